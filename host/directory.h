@@ -1,0 +1,24 @@
+// Directory listing for pick lists and file searches: names, sizes and kinds of entries.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+struct DirectoryEntry {
+  std::string name;
+  bool isDirectory = false;
+  bool isHidden = false;  // a host name starting with a dot
+  std::uint64_t size = 0;
+};
+
+// Lists the entries of a directory (DOS or host name), without "." and "..".
+int ListDirectory(std::string_view directory, std::vector<DirectoryEntry>* entries);
+
+// The current working directory as a host path.
+std::string CurrentDirectory();
+
+}  // namespace host

@@ -1,0 +1,18 @@
+// Maps DOS file names (drive letters, backslashes, case-free components) onto host paths.
+// Drive X: is the directory in VD_DRIVE_X; components match existing names case-insensitively,
+// and a component that does not exist yet keeps the case it was given.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// Resolves a DOS or host name to a host path. Returns kDosOk, or kDosPathNotFound for a drive
+// without a mapping. The path need not exist.
+int ResolveDosName(std::string_view name, std::string* hostPath);
+
+// Case-insensitive comparison of two names by the code page 437 upper-case rule.
+bool NamesEqualIgnoringCase(std::string_view a, std::string_view b);
+
+}  // namespace host

@@ -1,0 +1,33 @@
+// Fault injection for tests: fail or kill the process at a chosen file write.
+// Armed from VD_FAULT (read once, at the first file write) or directly by in-process tests.
+//   VD_FAULT=kill-after-writes:K   the process is killed (SIGKILL) right after its K-th write
+//   VD_FAULT=fail-after-writes:K   every write after the K-th writes nothing (disk full)
+//   VD_FAULT=fail-writes-to:NAME   every write to a file whose last name component is NAME
+//                                  (case-insensitive) writes nothing
+// Writes and truncations made through the host file services count; console output does not.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace host::fault {
+
+enum class Verdict { kProceed, kFail };
+
+// Called by the file services before every write or truncation of the file at hostPath.
+// May not return (kill mode).
+Verdict BeforeWrite(std::string_view hostPath);
+// Called after a write that went through, so that kill mode stops right after the K-th.
+void AfterWrite();
+
+// In-process arming; each call replaces the previous setting. Reset disarms and zeroes the count.
+void FailAfterWrites(std::int64_t count);
+void KillAfterWrites(std::int64_t count);
+void FailWritesTo(std::string_view fileName);
+void Reset();
+
+// Number of writes counted so far.
+std::int64_t WritesCounted();
+
+}  // namespace host::fault

@@ -1,0 +1,59 @@
+// Binary file services: create, open, positioned read and write, truncate, flush and
+// non-blocking exclusive byte-region locks. Names are DOS or host names (see dos_path.h);
+// every call returns a DosError code. Locks are open-file-description locks, so two opens of one
+// file conflict even inside one process, and a lock dies with its file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+enum class Access { kReadOnly, kReadWrite };
+
+class File {
+ public:
+  File() = default;
+  ~File();
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // Creates (or empties) the file, opened read/write.
+  static int Create(std::string_view name, File* out);
+  // Opens an existing file. DOS sharing modes have no host equivalent; sharing is by locks.
+  static int Open(std::string_view name, Access access, File* out);
+
+  bool IsOpen() const { return descriptor_ >= 0; }
+  const std::string& HostPath() const { return hostPath_; }
+
+  int Close();
+  // Reads up to length bytes at position; *transferred says how many were read (short at EOF).
+  int ReadAt(std::uint64_t position, void* buffer, std::size_t length, std::size_t* transferred);
+  // Writes length bytes at position; *transferred below length means the disk is full.
+  int WriteAt(std::uint64_t position, const void* buffer, std::size_t length,
+              std::size_t* transferred);
+  int Truncate(std::uint64_t position);
+  int Size(std::uint64_t* size) const;
+  // Forces data to the disk (fdatasync).
+  int Flush();
+  // Exclusive lock of [offset, offset + length); refused at once with kDosLockViolation when
+  // another open holds any part of it.
+  int LockRegion(std::uint64_t offset, std::uint64_t length);
+  int UnlockRegion(std::uint64_t offset, std::uint64_t length);
+
+ private:
+  int descriptor_ = -1;
+  std::string hostPath_;
+};
+
+int DeleteFile(std::string_view name);
+// True when the name exists and is not a directory.
+bool FileExists(std::string_view name);
+bool DirectoryExists(std::string_view name);
+// Size of an existing file; kDosFileNotFound when absent or a directory.
+int FileSizeOf(std::string_view name, std::uint64_t* size);
+
+}  // namespace host

@@ -1,0 +1,51 @@
+// Process-level services: the run-time I/O failure report, orderly exit with cleanup handlers
+// (open tables closed, terminal restored), the executable's directory, the environment and the
+// file search of the current directory, the program's directory and PATH.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+// Handlers run (last registered first) before the process exits through ExitProgram or
+// RuntimeError. Each runs at most once.
+using ExitHandler = void (*)();
+void RegisterExitHandler(ExitHandler handler);
+
+[[noreturn]] void ExitProgram(int code);
+
+// Writes "Runtime error N at P." to standard output, runs the exit handlers, exits with N.
+[[noreturn]] void RuntimeError(int code, std::string_view place);
+
+// Ends the run through RuntimeError when result is not 0.
+inline void CheckIo(int result, std::string_view place) {
+  if (result != 0) RuntimeError(result, place);
+}
+
+std::optional<std::string> GetEnvironment(std::string_view name);
+
+// Directory of the running executable, without a trailing slash.
+std::string ExecutableDirectory();
+
+struct SearchResult {
+  bool found = false;
+  std::string name;  // host path of the hit, or the unchanged name
+};
+// Current directory, then the executable's directory, then each PATH entry (split at ';' and
+// ':'); directories never count as hits.
+SearchResult SearchFile(std::string_view name);
+
+// Splits a PATH value at ';' and ':' (a ':' right after a single drive letter at the start of an
+// entry belongs to it); empty entries are dropped.
+std::vector<std::string> SplitSearchPath(std::string_view path);
+
+void WriteStandardOutputLine(std::string_view line);
+void WriteStandardErrorLine(std::string_view line);
+void WriteStandardOutput(std::string_view text);
+bool StandardOutputIsTerminal();
+bool StandardInputIsTerminal();
+
+}  // namespace host

@@ -1,0 +1,51 @@
+// Text files as the DOS programs wrote them: CR LF out; CR LF, CR or LF in; a Ctrl-Z ends the
+// file when read; appending starts at the first Ctrl-Z within the last 128 bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/file.h"
+
+namespace host {
+
+class TextReader {
+ public:
+  static int Open(std::string_view name, TextReader* out);
+  // Reads the next line without its end. At the end of the file yields an empty line.
+  int ReadLine(std::string* line);
+  // True once nothing but the end of the file (or a Ctrl-Z) is left.
+  bool AtEnd();
+  int Close();
+  bool IsOpen() const { return file_.IsOpen(); }
+
+ private:
+  int Fill();
+  File file_;
+  std::vector<char> buffer_;
+  std::size_t bufferPosition_ = 0;
+  std::uint64_t filePosition_ = 0;
+  bool endSeen_ = false;
+};
+
+class TextWriter {
+ public:
+  // Creates the file, replacing an existing one.
+  static int Create(std::string_view name, TextWriter* out);
+  // Opens for appending (the Ctrl-Z rule); creates the file when it does not exist.
+  static int Append(std::string_view name, TextWriter* out);
+  int Write(std::string_view text);
+  int WriteLine(std::string_view text);
+  int Close();
+  bool IsOpen() const { return file_.IsOpen(); }
+
+ private:
+  int Flush();
+  File file_;
+  std::uint64_t position_ = 0;
+  std::string pending_;
+};
+
+}  // namespace host
