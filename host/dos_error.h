@@ -5,28 +5,27 @@
 
 namespace host {
 
-enum DosError : int {
-  kDosOk = 0,
-  kDosFileNotFound = 2,
-  kDosPathNotFound = 3,
-  kDosTooManyOpenFiles = 4,
-  kDosAccessDenied = 5,
-  kDosInvalidHandle = 6,
-  kDosInvalidAccess = 12,
-  kDosDriveNotReady = 21,
-  kDosWriteFault = 29,
-  kDosReadFault = 30,
-  kDosGeneralFailure = 31,
-  kDosSharingViolation = 32,
-  kDosLockViolation = 33,
-};
+// Plain ints rather than enums, so that codes mix freely in results and conditionals.
+
+inline constexpr int kDosOk = 0;
+inline constexpr int kDosFileNotFound = 2;
+inline constexpr int kDosPathNotFound = 3;
+inline constexpr int kDosTooManyOpenFiles = 4;
+inline constexpr int kDosAccessDenied = 5;
+inline constexpr int kDosInvalidHandle = 6;
+inline constexpr int kDosInvalidAccess = 12;
+inline constexpr int kDosDriveNotReady = 21;
+inline constexpr int kDosWriteFault = 29;
+inline constexpr int kDosReadFault = 30;
+inline constexpr int kDosGeneralFailure = 31;
+inline constexpr int kDosSharingViolation = 32;
+inline constexpr int kDosLockViolation = 33;
 
 // Run-time error numbers beyond the DOS codes, as the Pascal run time reports them.
-enum RuntimeCode : int {
-  kRuntimeDiskRead = 100,   // read past the end of a file
-  kRuntimeDiskWrite = 101,  // short write (disk full)
-  kRuntimeFileNotOpen = 103,
-};
+
+inline constexpr int kRuntimeDiskRead = 100;   // read past the end of a file
+inline constexpr int kRuntimeDiskWrite = 101;  // short write (disk full)
+inline constexpr int kRuntimeFileNotOpen = 103;
 
 int DosErrorFromErrno(int errnoValue);
 

@@ -46,6 +46,8 @@ class File {
 
  private:
   int descriptor_ = -1;
+  bool readOnly_ = false;
+  bool exclusiveLocks_ = true;  // false when only a read-only descriptor could be had
   std::string hostPath_;
 };
 

@@ -1,0 +1,135 @@
+#include "host/dos_path.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "host/dos_error.h"
+#include "host/text.h"
+
+namespace host {
+namespace {
+
+std::string WorkingDirectory() {
+  std::vector<char> buffer(4096);
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return ".";
+    buffer.resize(buffer.size() * 2);
+  }
+  return buffer.data();
+}
+
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+bool IsWithin(const std::string& path, const std::string& directory) {
+  if (directory == "/") return true;
+  return path.size() >= directory.size() && path.compare(0, directory.size(), directory) == 0 &&
+         (path.size() == directory.size() || path[directory.size()] == '/');
+}
+
+// The mapped drive whose directory holds the working directory (the longest such mapping).
+std::string CurrentDriveRoot(const std::string& workingDirectory) {
+  std::string best;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const std::string variable = std::string("VD_DRIVE_") + letter;
+    const char* value = std::getenv(variable.c_str());
+    if (value == nullptr || *value == '\0') continue;
+    std::string root = WithoutTrailingSlashes(value);
+    if (IsWithin(workingDirectory, root) && root.size() > best.size()) best = root;
+  }
+  return best.empty() ? "/" : best;
+}
+
+std::string Join(const std::string& directory, const std::string& component) {
+  if (directory.empty()) return component;
+  if (directory.back() == '/') return directory + component;
+  return directory + "/" + component;
+}
+
+// The existing name in directory that equals component ignoring case: the exact spelling first,
+// then the first in byte order. Returns the component unchanged when nothing matches.
+std::string MatchComponent(const std::string& directory, const std::string& component) {
+  if (component == "." || component == "..") return component;
+  struct stat info;
+  if (lstat(Join(directory, component).c_str(), &info) == 0) return component;
+  DIR* stream = opendir(directory.empty() ? "." : directory.c_str());
+  if (stream == nullptr) return component;
+  std::string best;
+  bool found = false;
+  while (dirent* entry = readdir(stream)) {
+    const std::string name = entry->d_name;
+    if (NamesEqualIgnoringCase(name, component) && (!found || name < best)) {
+      best = name;
+      found = true;
+    }
+  }
+  closedir(stream);
+  return found ? best : component;
+}
+
+}  // namespace
+
+bool NamesEqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (UpperChar(static_cast<unsigned char>(a[i])) != UpperChar(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+int ResolveDosName(std::string_view name, std::string* hostPath) {
+  std::string rest(name);
+  for (char& c : rest) {
+    if (c == '\\') c = '/';
+  }
+  std::string base;  // empty: relative to the working directory
+  if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])));
+    const std::string variable = std::string("VD_DRIVE_") + letter;
+    const char* value = std::getenv(variable.c_str());
+    if (value == nullptr || *value == '\0') return kDosPathNotFound;
+    const std::string root = WithoutTrailingSlashes(value);
+    rest.erase(0, 2);
+    if (!rest.empty() && rest[0] == '/') {
+      base = root;
+    } else {
+      // "C:NAME" is relative to the drive's current directory: the working directory when it
+      // lies on that drive, else the drive's root.
+      const std::string working = WorkingDirectory();
+      base = IsWithin(working, root) ? working : root;
+    }
+  } else if (!rest.empty() && rest[0] == '/') {
+    if (name[0] == '\\') {
+      base = CurrentDriveRoot(WorkingDirectory());
+    } else {
+      base = "/";
+    }
+  }
+
+  const bool trailingSlash = !rest.empty() && rest.back() == '/';
+  std::string path = base;
+  std::size_t start = 0;
+  while (start <= rest.size()) {
+    std::size_t end = rest.find('/', start);
+    if (end == std::string::npos) end = rest.size();
+    const std::string component = rest.substr(start, end - start);
+    if (!component.empty()) path = Join(path, MatchComponent(path, component));
+    start = end + 1;
+  }
+  if (path.empty()) path = ".";
+  if (trailingSlash && path.back() != '/') path += '/';
+  *hostPath = path;
+  return kDosOk;
+}
+
+}  // namespace host

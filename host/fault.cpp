@@ -1,0 +1,115 @@
+#include "host/fault.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "host/dos_path.h"
+
+namespace host::fault {
+namespace {
+
+enum class Mode { kNone, kFailAfter, kKillAfter, kFailTo };
+
+struct State {
+  bool configured = false;
+  Mode mode = Mode::kNone;
+  std::int64_t threshold = 0;
+  std::string fileName;
+  std::int64_t writes = 0;
+};
+
+State& Current() {
+  static State state;
+  return state;
+}
+
+void ConfigureFromEnvironment(State& state) {
+  state.configured = true;
+  const char* value = std::getenv("VD_FAULT");
+  if (value == nullptr) return;
+  const std::string text = value;
+  const auto colon = text.find(':');
+  if (colon == std::string::npos) return;
+  const std::string kind = text.substr(0, colon);
+  const std::string argument = text.substr(colon + 1);
+  if (kind == "fail-writes-to") {
+    state.mode = Mode::kFailTo;
+    state.fileName = argument;
+    return;
+  }
+  char* end = nullptr;
+  const long long count = std::strtoll(argument.c_str(), &end, 10);
+  if (end == argument.c_str() || *end != '\0' || count < 0) return;
+  if (kind == "kill-after-writes") {
+    state.mode = Mode::kKillAfter;
+  } else if (kind == "fail-after-writes") {
+    state.mode = Mode::kFailAfter;
+  } else {
+    return;
+  }
+  state.threshold = count;
+}
+
+[[noreturn]] void KillNow() {
+  kill(getpid(), SIGKILL);
+  _exit(137);
+}
+
+std::string_view LastComponent(std::string_view path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+Verdict BeforeWrite(std::string_view hostPath) {
+  State& state = Current();
+  if (!state.configured) ConfigureFromEnvironment(state);
+  if (state.mode == Mode::kKillAfter && state.writes >= state.threshold) KillNow();
+  ++state.writes;
+  switch (state.mode) {
+    case Mode::kFailAfter:
+      return state.writes > state.threshold ? Verdict::kFail : Verdict::kProceed;
+    case Mode::kFailTo:
+      return NamesEqualIgnoringCase(LastComponent(hostPath), state.fileName) ? Verdict::kFail
+                                                                             : Verdict::kProceed;
+    default:
+      return Verdict::kProceed;
+  }
+}
+
+void AfterWrite() {
+  const State& state = Current();
+  if (state.mode == Mode::kKillAfter && state.writes >= state.threshold) KillNow();
+}
+
+void FailAfterWrites(std::int64_t count) {
+  Reset();
+  Current().mode = Mode::kFailAfter;
+  Current().threshold = count;
+}
+
+void KillAfterWrites(std::int64_t count) {
+  Reset();
+  Current().mode = Mode::kKillAfter;
+  Current().threshold = count;
+}
+
+void FailWritesTo(std::string_view fileName) {
+  Reset();
+  Current().mode = Mode::kFailTo;
+  Current().fileName = std::string(fileName);
+}
+
+void Reset() {
+  State& state = Current();
+  state = State{};
+  state.configured = true;  // an in-process setting wins over VD_FAULT
+}
+
+std::int64_t WritesCounted() { return Current().writes; }
+
+}  // namespace host::fault

@@ -1,0 +1,125 @@
+#include "host/runtime.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "host/dos_path.h"
+#include "host/file.h"
+
+namespace host {
+namespace {
+
+std::vector<ExitHandler>& Handlers() {
+  static std::vector<ExitHandler> handlers;
+  return handlers;
+}
+
+void RunExitHandlers() {
+  auto& handlers = Handlers();
+  while (!handlers.empty()) {
+    ExitHandler handler = handlers.back();
+    handlers.pop_back();  // taken off first, so a handler that exits again does not rerun it
+    handler();
+  }
+}
+
+}  // namespace
+
+void RegisterExitHandler(ExitHandler handler) { Handlers().push_back(handler); }
+
+void ExitProgram(int code) {
+  RunExitHandlers();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::exit(code);
+}
+
+void RuntimeError(int code, std::string_view place) {
+  RunExitHandlers();
+  std::string line = "Runtime error " + std::to_string(code) + " at " + std::string(place) + ".";
+  WriteStandardOutputLine(line);
+  std::fflush(stdout);
+  std::exit(code);
+}
+
+std::optional<std::string> GetEnvironment(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+std::string ExecutableDirectory() {
+  std::vector<char> buffer(4096);
+  const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  if (length <= 0) return ".";
+  std::string path(buffer.data(), static_cast<std::size_t>(length));
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::vector<std::string> SplitSearchPath(std::string_view path) {
+  std::vector<std::string> entries;
+  std::string current;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const char c = path[i];
+    const bool driveColon = c == ':' && current.size() == 1 &&
+                            std::isalpha(static_cast<unsigned char>(current[0]));
+    if ((c == ';' || c == ':') && !driveColon) {
+      if (!current.empty()) entries.push_back(current);
+      current.clear();
+    } else {
+      current.push_back(c);
+    }
+  }
+  if (!current.empty()) entries.push_back(current);
+  return entries;
+}
+
+SearchResult SearchFile(std::string_view name) {
+  SearchResult result;
+  result.name = std::string(name);
+  auto tryName = [&result](const std::string& candidate) {
+    std::string path;
+    if (ResolveDosName(candidate, &path) != 0 || !FileExists(path)) return false;
+    result.found = true;
+    result.name = path;
+    return true;
+  };
+  if (tryName(std::string(name))) return result;
+  if (tryName(ExecutableDirectory() + "/" + std::string(name))) return result;
+  if (auto path = GetEnvironment("PATH")) {
+    for (const std::string& directory : SplitSearchPath(*path)) {
+      const char last = directory.back();
+      const std::string separator = (last == '\\' || last == '/') ? "" : "\\";
+      if (tryName(directory + separator + std::string(name))) return result;
+    }
+  }
+  return result;
+}
+
+void WriteStandardOutput(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+void WriteStandardOutputLine(std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+}
+
+void WriteStandardErrorLine(std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+}
+
+bool StandardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+bool StandardInputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
+
+}  // namespace host
