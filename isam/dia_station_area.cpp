@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "host/dos_error.h"
 #include "isam/network_codes.h"
 
 namespace isam::dia {

@@ -1,6 +1,7 @@
 #include "isam/network_layer.h"
 
 #include "host/clock.h"
+#include "host/dos_error.h"
 
 namespace isam {
 
