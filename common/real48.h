@@ -1,0 +1,24 @@
+// The 6-byte real of the DOS programs' money amounts (VD.CFG, VD user record): one biased
+// exponent byte, then a 39-bit fraction least significant byte first with the sign in the top
+// bit of the last byte. Every value of the format converts to a double exactly; encoding rounds
+// the fraction to nearest, ties to even.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace common {
+
+inline constexpr int kReal48Size = 6;
+using Real48Bytes = std::array<std::uint8_t, kReal48Size>;
+
+// Exponent byte 0 reads as 0 whatever the other bytes hold.
+double DecodeReal48(const std::uint8_t* bytes);
+inline double DecodeReal48(const Real48Bytes& bytes) { return DecodeReal48(bytes.data()); }
+
+// 0 (and -0, and NaN) become six zero bytes; magnitudes below the smallest value of the format
+// become 0 and magnitudes above the largest (or infinite) become the largest, keeping the sign.
+Real48Bytes EncodeReal48(double value);
+void EncodeReal48(double value, std::uint8_t* bytes);
+
+}  // namespace common

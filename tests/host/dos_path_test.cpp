@@ -1,0 +1,84 @@
+#include "host/dos_path.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "host/dos_error.h"
+#include "host/file.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using testing_support::TempDir;
+
+class DosPathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("VD_DRIVE_C", dir.path().c_str(), 1);
+    unsetenv("VD_DRIVE_Q");
+  }
+  void TearDown() override { unsetenv("VD_DRIVE_C"); }
+  std::string Resolve(const std::string& name) {
+    std::string path;
+    EXPECT_EQ(host::ResolveDosName(name, &path), host::kDosOk) << name;
+    return path;
+  }
+  TempDir dir;
+};
+
+TEST_F(DosPathTest, DriveMapsToDirectoryAndBackslashesBecomeSlashes) {
+  dir.Write("WC30/BULL/BULL1.BBS", "x");
+  EXPECT_EQ(Resolve("C:\\WC30\\BULL\\BULL1.BBS"), dir.File("WC30/BULL/BULL1.BBS"));
+  EXPECT_EQ(Resolve("c:\\wc30\\bull\\bull1.bbs"), dir.File("WC30/BULL/BULL1.BBS"));
+}
+
+TEST_F(DosPathTest, UnmappedDriveIsPathNotFound) {
+  std::string path;
+  EXPECT_EQ(host::ResolveDosName("Q:\\X.DAT", &path), host::kDosPathNotFound);
+  EXPECT_FALSE(host::FileExists("Q:\\X.DAT"));
+}
+
+TEST_F(DosPathTest, ExactCaseWinsThenFirstInByteOrder) {
+  dir.Write("data/File.txt", "1");
+  dir.Write("data/FILE.TXT", "2");
+  dir.Write("data/file.txt", "3");
+  EXPECT_EQ(Resolve("C:\\data\\file.txt"), dir.File("data/file.txt"));
+  EXPECT_EQ(Resolve("C:\\DATA\\fILE.txt"), dir.File("data/FILE.TXT"));  // "FILE.TXT" < "File.txt"
+}
+
+TEST_F(DosPathTest, NewComponentsKeepTheirCase) {
+  dir.Write("Existing/keep", "");
+  EXPECT_EQ(Resolve("C:\\EXISTING\\NewDir\\New.Dat"), dir.File("Existing/NewDir/New.Dat"));
+  host::File file;
+  ASSERT_EQ(host::File::Create("C:\\existing\\Made.TXT", &file), host::kDosOk);
+  file.Close();
+  EXPECT_EQ(dir.Read("Existing/Made.TXT"), "");
+}
+
+TEST_F(DosPathTest, RelativeAndRootedNames) {
+  dir.Write("sub/a.txt", "");
+  dir.Write("top.txt", "");
+  dir.Enter();
+  EXPECT_EQ(Resolve("SUB\\A.TXT"), "sub/a.txt");
+  // A name starting with a backslash is taken from the root of the current drive.
+  std::filesystem::current_path(dir.File("sub"));
+  EXPECT_EQ(Resolve("\\TOP.TXT"), dir.File("top.txt"));
+  // A drive without a path is relative to the working directory when that lies on the drive.
+  EXPECT_EQ(Resolve("C:A.TXT"), dir.File("sub/a.txt"));
+}
+
+TEST_F(DosPathTest, HostAbsolutePathsAreUsedAsTheyAre) {
+  dir.Write("plain.txt", "");
+  EXPECT_EQ(Resolve(dir.File("plain.txt")), dir.File("plain.txt"));
+}
+
+TEST(NamesEqualIgnoringCase, UsesCodePageUpperCase) {
+  EXPECT_TRUE(host::NamesEqualIgnoringCase("abc.dat", "ABC.DAT"));
+  EXPECT_TRUE(host::NamesEqualIgnoringCase("\x81", "\x9A"));
+  EXPECT_FALSE(host::NamesEqualIgnoringCase("abc", "abd"));
+  EXPECT_FALSE(host::NamesEqualIgnoringCase("abc", "abcd"));
+}
+
+}  // namespace

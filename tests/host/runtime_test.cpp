@@ -1,0 +1,86 @@
+#include "host/runtime.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using testing_support::TempDir;
+
+TEST(SplitSearchPathTest, SplitsAtSemicolonsAndColonsButKeepsDriveLetters) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(host::SplitSearchPath("/usr/bin:/bin"), (V{"/usr/bin", "/bin"}));
+  EXPECT_EQ(host::SplitSearchPath("C:\\BIN;D:\\UTIL;;"), (V{"C:\\BIN", "D:\\UTIL"}));
+  EXPECT_EQ(host::SplitSearchPath("C:\\BIN:/opt/x;"), (V{"C:\\BIN", "/opt/x"}));
+  EXPECT_EQ(host::SplitSearchPath(""), V{});
+}
+
+TEST(SearchFileTest, CurrentDirectoryBeforePathAndDirectoriesDoNotCount) {
+  TempDir dir;
+  dir.Write("here/MAKEWILD.DAT", "here");
+  dir.Write("p1/MAKEWILD.DAT/inner", "a directory of that name");
+  dir.Write("p2/makewild.dat", "p2");
+  const char* oldPath = getenv("PATH");
+  const std::string saved = oldPath ? oldPath : "";
+  setenv("PATH", (dir.File("p1") + ":" + dir.File("p2")).c_str(), 1);
+  std::filesystem::current_path(dir.File("here"));
+  auto hit = host::SearchFile("MAKEWILD.DAT");
+  EXPECT_TRUE(hit.found);
+  EXPECT_EQ(hit.name, "MAKEWILD.DAT");
+  std::filesystem::current_path(dir.path());
+  hit = host::SearchFile("MAKEWILD.DAT");
+  EXPECT_TRUE(hit.found);
+  EXPECT_EQ(hit.name, dir.File("p2/makewild.dat"));
+  hit = host::SearchFile("NOWHERE.DAT");
+  EXPECT_FALSE(hit.found);
+  EXPECT_EQ(hit.name, "NOWHERE.DAT");
+  setenv("PATH", saved.c_str(), 1);
+  std::filesystem::current_path("/");
+}
+
+TEST(ExecutableDirectoryTest, HoldsTheTestProgram) {
+  EXPECT_TRUE(std::filesystem::exists(host::ExecutableDirectory() + "/host_tests"));
+}
+
+void CloseTablesHandler() { host::WriteStandardOutputLine("handler ran"); }
+
+TEST(RuntimeErrorTest, ReportsRunsHandlersAndExitsWithTheNumber) {
+  EXPECT_EXIT(
+      {
+        host::RegisterExitHandler(CloseTablesHandler);
+        host::RuntimeError(2, "OPEN VD.CFG");
+      },
+      ::testing::ExitedWithCode(2), "");
+  testing::internal::CaptureStdout();
+  EXPECT_EXIT(
+      {
+        host::RegisterExitHandler(CloseTablesHandler);
+        host::CheckIo(101, "WRITE VD.LOG");
+      },
+      ::testing::ExitedWithCode(101), "");
+  testing::internal::GetCapturedStdout();
+}
+
+TEST(RuntimeErrorTest, MessageText) {
+  TempDir dir;
+  const std::string out = dir.File("out.txt");
+  const pid_t child = fork();
+  if (child == 0) {
+    if (freopen(out.c_str(), "w", stdout) == nullptr) _exit(99);
+    host::RegisterExitHandler(CloseTablesHandler);
+    host::RuntimeError(103, "READ LIST.TXT");
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 103);
+  EXPECT_EQ(dir.Read("out.txt"), "handler ran\nRuntime error 103 at READ LIST.TXT.\n");
+}
+
+}  // namespace

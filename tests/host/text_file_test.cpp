@@ -1,0 +1,85 @@
+#include "host/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "host/dos_error.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using testing_support::TempDir;
+
+// Reads lines the way the DOS programs loop: read first, then test for the end.
+std::vector<std::string> ReadAll(const std::string& path) {
+  host::TextReader reader;
+  EXPECT_EQ(host::TextReader::Open(path, &reader), host::kDosOk);
+  std::vector<std::string> lines;
+  do {
+    std::string line;
+    EXPECT_EQ(reader.ReadLine(&line), host::kDosOk);
+    lines.push_back(line);
+  } while (!reader.AtEnd());
+  reader.Close();
+  return lines;
+}
+
+TEST(TextReaderTest, LineEndsAndControlZ) {
+  TempDir dir;
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\rb\nc", {"a", "b", "c"}},
+      {"a\n\nb\n", {"a", "", "b"}},
+      {"", {""}},
+      {"one\r\ntwo\x1Athree\r\n", {"one", "two"}},
+      {"\x1A" "after", {""}},
+      {"cr at end\r", {"cr at end"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadAll(dir.Write("t.txt", c.bytes)), c.lines) << testing::PrintToString(c.bytes);
+  }
+}
+
+TEST(TextReaderTest, LongLinesAcrossBuffers) {
+  TempDir dir;
+  const std::string longLine(20000, 'x');
+  EXPECT_EQ(ReadAll(dir.Write("t.txt", longLine + "\r\nend\r\n")),
+            (std::vector<std::string>{longLine, "end"}));
+}
+
+TEST(TextWriterTest, WritesCrLfAndAppendsAtControlZ) {
+  TempDir dir;
+  host::TextWriter writer;
+  ASSERT_EQ(host::TextWriter::Append(dir.File("log.txt"), &writer), host::kDosOk);  // creates
+  ASSERT_EQ(writer.WriteLine("first"), host::kDosOk);
+  ASSERT_EQ(writer.Close(), host::kDosOk);
+  ASSERT_EQ(host::TextWriter::Append(dir.File("log.txt"), &writer), host::kDosOk);
+  ASSERT_EQ(writer.WriteLine("second"), host::kDosOk);
+  ASSERT_EQ(writer.Close(), host::kDosOk);
+  EXPECT_EQ(dir.Read("log.txt"), "first\r\nsecond\r\n");
+
+  dir.Write("bull.txt", "old\r\n\x1A");
+  ASSERT_EQ(host::TextWriter::Append(dir.File("bull.txt"), &writer), host::kDosOk);
+  ASSERT_EQ(writer.WriteLine("new"), host::kDosOk);
+  ASSERT_EQ(writer.Close(), host::kDosOk);
+  EXPECT_EQ(dir.Read("bull.txt"), "old\r\nnew\r\n");
+
+  // A Ctrl-Z before the last 128 bytes does not count.
+  const std::string early = "x\x1A" + std::string(200, 'y');
+  dir.Write("early.txt", early);
+  ASSERT_EQ(host::TextWriter::Append(dir.File("early.txt"), &writer), host::kDosOk);
+  ASSERT_EQ(writer.WriteLine("z"), host::kDosOk);
+  ASSERT_EQ(writer.Close(), host::kDosOk);
+  EXPECT_EQ(dir.Read("early.txt"), early + "z\r\n");
+
+  ASSERT_EQ(host::TextWriter::Create(dir.File("log.txt"), &writer), host::kDosOk);
+  ASSERT_EQ(writer.Write("no end"), host::kDosOk);
+  ASSERT_EQ(writer.Close(), host::kDosOk);
+  EXPECT_EQ(dir.Read("log.txt"), "no end");
+}
+
+}  // namespace
