@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "isam/keys.h"
+
 namespace common {
 namespace {
 
@@ -71,6 +73,24 @@ VdFileRecord DecodeVdFileRecord(const std::uint8_t* bytes) {
         GetString(bytes, at::kKeywords + slot * at::kKeywordStride, kVdFileKeywordCapacity);
   }
   return record;
+}
+
+isam::KeyString VdFileNameKey(std::string_view fileName) {
+  return isam::PackKey(fileName.substr(0, kVdFileNameCapacity),
+                       static_cast<std::uint8_t>(kVdFileKeyLengths[kVdFileNameKey - 1]));
+}
+
+isam::KeyString VdFileAreaDateKey(std::uint16_t area, std::uint16_t fileDate) {
+  isam::KeyString areaKey = isam::IntKey(area);
+  isam::KeyString dateKey = isam::IntKey(fileDate);
+  return isam::KeyString(areaKey.str() + dateKey.str());
+}
+
+isam::KeyString VdFileDateKey(std::uint16_t fileDate) { return isam::IntKey(fileDate); }
+
+isam::KeyString VdFileKeywordKey(std::string_view keyword) {
+  return isam::PackKey(keyword.substr(0, kVdFileKeywordCapacity),
+                       static_cast<std::uint8_t>(kVdFileKeyLengths[kVdFileKeywordKey - 1]));
 }
 
 }  // namespace common

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "isam/key_string.h"
+
 namespace common {
 
 inline constexpr std::size_t kVdFileRecordSize = 154;
@@ -60,10 +62,11 @@ VdFileRecordBytes EncodeVdFileRecord(const VdFileRecord& record);
 // A length byte larger than its field is taken as the field's capacity.
 VdFileRecord DecodeVdFileRecord(const std::uint8_t* bytes);
 
-// Key strings (length byte not included: the string's size is the key's length).
-std::string VdFileNameKey(std::string_view fileName);         // packed, 9 bytes
-std::string VdFileAreaDateKey(std::uint16_t area, std::uint16_t fileDate);  // 4 bytes
-std::string VdFileDateKey(std::uint16_t fileDate);            // 2 bytes
-std::string VdFileKeywordKey(std::string_view keyword);       // packed, 8 bytes
+// The four keys. Names are cut to 12 characters and keywords to 10 before they are packed, so
+// names differing only in case (or in characters that pack as blanks) share one name key.
+isam::KeyString VdFileNameKey(std::string_view fileName);                       // 9 bytes
+isam::KeyString VdFileAreaDateKey(std::uint16_t area, std::uint16_t fileDate);  // 4 bytes
+isam::KeyString VdFileDateKey(std::uint16_t fileDate);                          // 2 bytes
+isam::KeyString VdFileKeywordKey(std::string_view keyword);                     // 8 bytes
 
 }  // namespace common

@@ -1,6 +1,7 @@
 #include "host/file_identity.h"
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <string>
 
@@ -23,6 +24,12 @@ FileIdentity IdentifyFile(std::string_view name) {
   identity.changedNanoseconds =
       static_cast<std::int64_t>(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
   return identity;
+}
+
+std::int64_t FileTimeNow() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 }  // namespace host

@@ -22,4 +22,12 @@ struct FileIdentity {
 // Identity of the file a DOS or host name resolves to; exists is false when there is none.
 FileIdentity IdentifyFile(std::string_view name);
 
+// The wall clock on the scale of file times (nanoseconds since 1970). It is not the clock that
+// tests may fix (clock.h): it is compared with times that the file system writes.
+std::int64_t FileTimeNow();
+
+// File systems keep times coarsely (FAT to 2 seconds), so a file changed within this long of a
+// reading may keep the time it had when it was read.
+inline constexpr std::int64_t kFileTimeUncertaintyNanoseconds = 3'000'000'000;
+
 }  // namespace host

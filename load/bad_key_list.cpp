@@ -13,12 +13,21 @@ BadKeyList::BadKeyList(std::string_view directory)
 bool BadKeyList::Lists(std::string_view upperCaseWord) {
   host::FileIdentity identity = host::IdentifyFile(fileName_);
   if (!identity.exists) return false;
-  if (!loaded_ || !(identity == loadedIdentity_)) Reload(identity);
+  if (!CacheHolds(identity)) Reload(identity);
   return words_.contains(std::string(upperCaseWord));
+}
+
+// A file whose time lay within the file system's time resolution of the moment it was read could
+// be rewritten with the same size and keep that time; such a reading is never trusted again, so
+// only a list that was already old when it was read is answered from memory.
+bool BadKeyList::CacheHolds(const host::FileIdentity& identity) const {
+  if (!loaded_ || !(identity == loadedIdentity_)) return false;
+  return loadedIdentity_.modifiedNanoseconds < loadedAt_ - host::kFileTimeUncertaintyNanoseconds;
 }
 
 void BadKeyList::Reload(const host::FileIdentity& identity) {
   words_.clear();
+  loadedAt_ = host::FileTimeNow();
   host::TextReader reader;
   host::CheckIo(host::TextReader::Open(fileName_, &reader), "RESET " + fileName_);
   std::string line;

@@ -1,8 +1,9 @@
 // The sysop's list of words never to use as keywords (BADKEYS.LST, one word per line). The list
-// is kept in memory between words and read again whenever the file's size, time or identity
-// changes, so every answer is the one a fresh reading of the file would give.
+// is kept in memory between words and read again whenever the file's size, times or identity
+// change, so every answer is the one a fresh reading of the file would give.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -23,11 +24,13 @@ class BadKeyList {
   const std::string& FileName() const { return fileName_; }
 
  private:
+  bool CacheHolds(const host::FileIdentity& identity) const;
   void Reload(const host::FileIdentity& identity);
 
   std::string fileName_;
   bool loaded_ = false;
   host::FileIdentity loadedIdentity_;
+  std::int64_t loadedAt_ = 0;
   // Only lines of at most ten characters can ever match, so only those are kept.
   std::unordered_set<std::string> words_;
 };

@@ -31,15 +31,15 @@ std::vector<std::string_view> SplitWords(std::string_view text) {
 void RemoveDuplicateKeywords(common::VdFileRecord* record) {
   constexpr std::size_t kSlots = common::kVdFileKeywordSlots;
   std::array<std::string, kSlots> cleaned;
-  std::array<std::string, kSlots> originalKeys;
+  std::array<isam::KeyString, kSlots> originalKeys;
   for (std::size_t i = 0; i < kSlots; ++i) {
     cleaned[i] = host::UpperCase(TrimControls(record->keywords[i]));
     originalKeys[i] = common::VdFileKeywordKey(record->keywords[i]);
   }
   for (std::size_t i = 0; i < kSlots; ++i) {
-    std::string key = common::VdFileKeywordKey(cleaned[i]);
+    isam::KeyString key = common::VdFileKeywordKey(cleaned[i]);
     for (std::size_t j = 0; j < kSlots; ++j) {
-      if (j == i || originalKeys[j] != key) continue;
+      if (j == i || !(originalKeys[j] == key)) continue;
       if (j >= 1) cleaned[j].clear();
       break;
     }
