@@ -29,7 +29,7 @@ void BadKeyList::Reload(const host::FileIdentity& identity) {
   words_.clear();
   loadedAt_ = host::FileTimeNow();
   host::TextReader reader;
-  host::CheckIo(host::TextReader::Open(fileName_, &reader), "RESET " + fileName_);
+  host::CheckIo(host::TextReader::Open(fileName_, &reader), "OPEN " + fileName_);
   std::string line;
   while (!reader.AtEnd()) {
     host::CheckIo(reader.ReadLine(&line), "READ " + fileName_);

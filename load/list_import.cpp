@@ -37,7 +37,7 @@ ImportCounts ImportList(const RunSettings& settings, StartMonth startMonth, BadK
   const std::string readPlace = "READ " + name;
 
   host::TextReader reader;
-  host::CheckIo(host::TextReader::Open(name, &reader), "RESET " + name);
+  host::CheckIo(host::TextReader::Open(name, &reader), "OPEN " + name);
 
   // Each skipped header line is one line of the file, an empty one included.
   std::string line;

@@ -128,7 +128,7 @@ TEST_F(ListImportTest, TwoLineModeTakesTheNextLineWhateverItIs) {
   std::string list = Entry("ONE.ZIP", "1", "01/01/93", "first half") + "\r\n" +
                      std::string(32, ' ') + "second half\r\n" +
                      Entry("TWO.ZIP", "1", "01/01/93", "two") + "\r\n" +
-                     "  * heading eaten as a continuation\r\n" +
+                     "  * games\r\n" +
                      Entry("THREE.ZIP", "1", "01/01/93", "three") + "\r\n";
   Import(list, 0, true);
   ASSERT_EQ(catalogue.records.size(), 3u);
