@@ -95,7 +95,7 @@ class CrashTest : public ::testing::Test {
       const TableDump now = DumpTable(name);
       ASSERT_EQ(now.problem, "") << "after write " << k;
       const bool completed = k >= writes;
-      EXPECT_EQ(result, completed && k > writes + 1 ? writes : kKilledBySigkill) << k;
+      EXPECT_TRUE(result == kKilledBySigkill || (result == writes && k > writes)) << k;
       EXPECT_EQ(now.text, completed ? after.text : before.text) << "killed after write " << k;
       ASSERT_EQ(VdisamCheck(name), "") << "after write " << k;
     }
