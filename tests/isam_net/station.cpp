@@ -33,10 +33,9 @@ void StationEngine::Close() {
 }
 
 std::string RecordFor(std::uint8_t owner, std::int32_t serial) {
-  char text[kRecordLength + 1];
-  std::snprintf(text, sizeof text, "owner %03u serial %08d ................",
-                static_cast<unsigned>(owner), static_cast<int>(serial));
-  return std::string(text, kRecordLength);
+  std::string text = "owner " + std::to_string(owner) + " serial " + std::to_string(serial) + " ";
+  text.resize(kRecordLength, '.');
+  return text;
 }
 
 KeyString Key1(std::uint8_t owner, std::int32_t serial) {
