@@ -1,0 +1,68 @@
+#include "common/reporting.h"
+
+#include <cstdio>
+
+#include "common/message_window.h"
+#include "host/clock.h"
+#include "host/runtime.h"
+#include "host/text_file.h"
+
+namespace common {
+namespace {
+
+// Messages are strings of the DOS programs: at most 255 characters.
+constexpr std::size_t kMessageCapacity = 255;
+constexpr std::size_t kSetupErrorMessageLength = 80;
+
+TableCloser& RegisteredCloser() {
+  static TableCloser closer = nullptr;
+  return closer;
+}
+
+// Opens the file for appending (creating it), writes one line and closes it; a failure is an
+// I/O failure of the run.
+void AppendLine(const char* fileName, std::string_view line) {
+  const std::string name(fileName);
+  host::TextWriter writer;
+  host::CheckIo(host::TextWriter::Append(name, &writer), "APPEND " + name);
+  host::CheckIo(writer.WriteLine(line.substr(0, kMessageCapacity)), "WRITE " + name);
+  host::CheckIo(writer.Close(), "CLOSE " + name);
+}
+
+}  // namespace
+
+std::string StampNow() {
+  const host::LocalTime now = host::Now();
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%02d/%02d/%02d %02d:%02d", now.month % 100, now.day % 100,
+                now.year % 100, now.hour % 100, now.minute % 100);
+  return stamp;
+}
+
+void WriteSetupError(bool stop, std::string_view message) {
+  AppendLine(kSetupErrorFile, StampNow() + " " + std::string(message.substr(0, kSetupErrorMessageLength)));
+  if (stop) host::ExitProgram(kFatalExitCode);
+}
+
+void ShowMessage(std::string_view message, std::uint16_t delayMilliseconds) {
+  if (!ShowMessageWindow(message.substr(0, kMessageCapacity), delayMilliseconds)) {
+    WriteSetupError(true, "Can't Init the DispOK window, Probably not enough Memory");
+  }
+}
+
+void FatalError(bool stop, std::string_view message) {
+  // VD.ERR is written and closed before the window shows, so the line survives whatever the
+  // operator does while the message is up.
+  AppendLine(kFatalErrorFile, message);
+  ShowMessage(message, 0);
+  if (!stop) return;
+  if (TableCloser closer = RegisteredCloser()) closer();
+  ClearScreenForExit();
+  host::ExitProgram(kFatalExitCode);
+}
+
+void LogLine(std::string_view message) { AppendLine(kLogFile, message); }
+
+void RegisterTableCloser(TableCloser closer) { RegisteredCloser() = closer; }
+
+}  // namespace common

@@ -1,0 +1,56 @@
+#include "common/wildcat_config.h"
+
+#include <algorithm>
+
+#include "common/reporting.h"
+#include "host/dos_error.h"
+#include "host/runtime.h"
+#include "host/text.h"
+
+namespace common {
+
+std::string MakewildRecord::StringAt(std::size_t offset) const {
+  const std::size_t available = bytes_.size() - offset - 1;
+  const std::size_t length = std::min<std::size_t>(bytes_[offset], available);
+  return std::string(reinterpret_cast<const char*>(bytes_.data() + offset + 1), length);
+}
+
+void LoadMakewild(WildcatConfig* config) {
+  const host::SearchResult hit = host::SearchFile(kMakewildFileName);
+  if (!hit.found) FatalError(true, "Could Not Find " + hit.name);
+  const std::string place = std::string(kMakewildFileName);
+  host::CheckIo(host::File::Open(hit.name, host::Access::kReadOnly, &config->makewildFile),
+                "OPEN " + place);
+  std::size_t got = 0;
+  host::CheckIo(config->makewildFile.ReadAt(0, config->makewild.MutableBytes(),
+                                            kMakewildRecordSize, &got),
+                "READ " + place);
+  if (got < kMakewildRecordSize) host::RuntimeError(host::kRuntimeDiskRead, "READ " + place);
+}
+
+void GetNodeNumber(WildcatConfig* config) {
+  const std::optional<std::string> value = host::GetEnvironment("WCNODEID");
+  if (!value || value->empty()) {
+    config->nodeNumber = config->makewild.DefaultNodeNumber();
+    return;
+  }
+  if (const std::optional<std::int32_t> number = host::ParseWholeNumber(*value)) {
+    config->nodeNumber = static_cast<std::uint8_t>(static_cast<std::uint32_t>(*number) & 0xFF);
+  }
+}
+
+void LoadNodeInfo(WildcatConfig* config) {
+  const std::string name = config->makewild.NodeInfoDirectory() + kNodeInfoFileName;
+  if (!host::FileExists(name)) FatalError(true, "Could Not Find " + name);
+  const std::string place = std::string(kNodeInfoFileName);
+  host::CheckIo(host::File::Open(name, host::Access::kReadOnly, &config->nodeInfoFile),
+                "OPEN " + place);
+  std::size_t got = 0;
+  const std::uint64_t position = std::uint64_t{config->nodeNumber} * kNodeInfoRecordSize;
+  host::CheckIo(config->nodeInfoFile.ReadAt(position, config->nodeInfo.data(),
+                                            kNodeInfoRecordSize, &got),
+                "READ " + place);
+  if (got < kNodeInfoRecordSize) host::RuntimeError(host::kRuntimeDiskRead, "READ " + place);
+}
+
+}  // namespace common

@@ -1,0 +1,110 @@
+#include "common/reporting.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/message_window.h"
+#include "host/clock.h"
+#include "tests/common/child_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace common {
+namespace {
+
+using common_testing::RunInChild;
+using testing_support::TempDir;
+
+class ReportingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.Enter();
+    host::SetClockForTesting(host::LocalTime{1994, 3, 4, 9, 5, 33, 0});
+  }
+  void TearDown() override { host::SetClockForTesting(std::nullopt); }
+  TempDir dir_;
+};
+
+TEST_F(ReportingTest, StampIsMonthDayYearHourMinute) {
+  EXPECT_EQ(StampNow(), "03/04/94 09:05");
+  host::SetClockForTesting(host::LocalTime{2001, 12, 31, 23, 59, 59, 99});
+  EXPECT_EQ(StampNow(), "12/31/01 23:59");
+}
+
+TEST_F(ReportingTest, LogLinesCreateThenAppendInOrder) {
+  LogLine("first");
+  LogLine("second");
+  EXPECT_EQ(dir_.Read("VD.LOG"), "first\r\nsecond\r\n");
+}
+
+TEST_F(ReportingTest, LogAppendsAtAControlZLeftByADosEditor) {
+  dir_.Write("VD.LOG", "old\r\n\x1A");
+  LogLine("new");
+  EXPECT_EQ(dir_.Read("VD.LOG"), "old\r\nnew\r\n");
+}
+
+TEST_F(ReportingTest, SetupErrorCutsTheMessageTo80Characters) {
+  std::string message;
+  for (int i = 0; i < 100; ++i) message += static_cast<char>('A' + i % 26);
+  WriteSetupError(false, message);
+  WriteSetupError(false, "short");
+  EXPECT_EQ(dir_.Read("VDSETUP.ERR"),
+            "03/04/94 09:05 " + message.substr(0, 80) + "\r\n03/04/94 09:05 short\r\n");
+}
+
+TEST_F(ReportingTest, SetupErrorWithStopEndsTheRunAsAFailure) {
+  const auto child = RunInChild([] {
+    WriteSetupError(true, "gone");
+    LogLine("not reached");
+  });
+  EXPECT_EQ(child.exitCode, kFatalExitCode);
+  EXPECT_EQ(dir_.Read("VDSETUP.ERR"), "03/04/94 09:05 gone\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("VD.LOG")));
+}
+
+TEST_F(ReportingTest, FatalErrorWithoutStopRecordsShowsAndGoesOn) {
+  const auto child = RunInChild([] {
+    FatalError(false, "Something went wrong");
+    LogLine("went on");
+  });
+  EXPECT_EQ(child.exitCode, 0);
+  EXPECT_EQ(dir_.Read("VD.ERR"), "Something went wrong\r\n");
+  EXPECT_EQ(dir_.Read("VD.LOG"), "went on\r\n");
+  // Without a terminal the message window is one line on standard error.
+  EXPECT_EQ(child.err, "Something went wrong\n");
+  EXPECT_EQ(child.out, "");
+}
+
+void CloseTablesForTest() { LogLine("tables closed"); }
+
+TEST_F(ReportingTest, FatalErrorWithStopClosesTablesAndExitsWithTwo) {
+  const auto child = RunInChild([] {
+    RegisterTableCloser(CloseTablesForTest);
+    FatalError(true, "Could Not Find VD.CFG");
+    LogLine("not reached");
+  });
+  EXPECT_EQ(child.exitCode, kFatalExitCode);
+  EXPECT_EQ(dir_.Read("VD.ERR"), "Could Not Find VD.CFG\r\n");
+  EXPECT_EQ(dir_.Read("VD.LOG"), "tables closed\r\n");
+  EXPECT_EQ(child.err, "Could Not Find VD.CFG\n");
+}
+
+TEST_F(ReportingTest, AnUnwritableLogIsARuntimeError) {
+  std::filesystem::create_directory(dir_.File("VD.LOG"));  // a directory where the file belongs
+  const auto child = RunInChild([] { LogLine("x"); });
+  EXPECT_NE(child.exitCode, 0);
+  EXPECT_EQ(child.out.rfind("Runtime error ", 0), 0u) << child.out;
+  EXPECT_NE(child.out.find(" at APPEND VD.LOG."), std::string::npos) << child.out;
+}
+
+TEST(MessageWindowLine, CentresInSixtyColumns) {
+  EXPECT_EQ(MessageWindowLine("abcd"), std::string(28, ' ') + "abcd" + std::string(28, ' '));
+  EXPECT_EQ(MessageWindowLine("abc"), std::string(28, ' ') + "abc" + std::string(29, ' '));
+  EXPECT_EQ(MessageWindowLine(""), std::string(60, ' '));
+  const std::string wide(61, 'w');
+  EXPECT_EQ(MessageWindowLine(wide), wide);
+  EXPECT_EQ(MessageWindowLine(std::string(60, 'z')), std::string(60, 'z'));
+}
+
+}  // namespace
+}  // namespace common
