@@ -1,0 +1,175 @@
+#include "setup/ascii_config.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "host/dos_error.h"
+#include "host/text.h"
+#include "host/text_file.h"
+
+namespace setup {
+namespace {
+
+// Decimals and minimum width of each money amount in the file.
+struct MoneyFormat {
+  const common::ConfigField* field;
+  int decimals;
+  int minWidth;
+};
+constexpr MoneyFormat kMoneyFormats[] = {
+    {&common::kStartingBalance, 2, 3},
+    {&common::kAmountCredit, 2, 3},
+    {&common::kCostPerKilobyte, 4, 5},
+};
+
+const MoneyFormat* MoneyFormatOf(const common::ConfigField& field) {
+  for (const auto& format : kMoneyFormats) {
+    if (format.field->offset == field.offset) return &format;
+  }
+  return nullptr;
+}
+
+// Leading and trailing blanks and control characters go.
+std::string_view TrimControls(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 0x20) text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 0x20) text.remove_suffix(1);
+  return text;
+}
+
+// The largest magnitude of the 6-byte real: (2 - 2^-39) * 2^126.
+constexpr double kLargestReal48 = 1.7014118346046923e38;
+
+}  // namespace
+
+std::string FormatFixed(double value, int decimals, int minWidth) {
+  char buffer[400];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
+                              decimals);
+  std::string text = result.ec == std::errc() ? std::string(buffer, result.ptr) : "0";
+  if (static_cast<int>(text.size()) < minWidth) {
+    text.insert(0, static_cast<std::size_t>(minWidth) - text.size(), ' ');
+  }
+  return text;
+}
+
+std::optional<double> ParseRealNumber(std::string_view text) {
+  std::size_t position = 0;
+  auto digitsAt = [&text](std::size_t at) {
+    std::size_t count = 0;
+    while (at + count < text.size() && text[at + count] >= '0' && text[at + count] <= '9') ++count;
+    return count;
+  };
+  if (position < text.size() && (text[position] == '+' || text[position] == '-')) ++position;
+  const std::size_t whole = digitsAt(position);
+  if (whole == 0) return std::nullopt;
+  position += whole;
+  if (position < text.size() && text[position] == '.') {
+    const std::size_t fraction = digitsAt(position + 1);
+    if (fraction == 0) return std::nullopt;
+    position += 1 + fraction;
+  }
+  if (position < text.size() && (text[position] == 'E' || text[position] == 'e')) {
+    ++position;
+    if (position < text.size() && (text[position] == '+' || text[position] == '-')) ++position;
+    const std::size_t exponent = digitsAt(position);
+    if (exponent == 0) return std::nullopt;
+    position += exponent;
+  }
+  if (position != text.size()) return std::nullopt;
+
+  // from_chars takes no leading '+'.
+  std::string_view number = text;
+  if (number.front() == '+') number.remove_prefix(1);
+  double value = 0;
+  auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (result.ec != std::errc() || !std::isfinite(value) || std::fabs(value) > kLargestReal48) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::vector<std::string> AsciiConfigLines(const common::ConfigRecord& record) {
+  std::vector<std::string> lines;
+  for (const auto& field : common::kConfigFields) {
+    std::string line(field.key);
+    line.resize(kAsciiKeyWidth, ' ');
+    switch (field.type) {
+      case common::ConfigFieldType::kWord:
+        line += std::to_string(record.Word(field));
+        break;
+      case common::ConfigFieldType::kString:
+        line += record.String(field);
+        break;
+      case common::ConfigFieldType::kReal: {
+        const MoneyFormat* format = MoneyFormatOf(field);
+        line += FormatFixed(record.Real(field), format->decimals, format->minWidth);
+        break;
+      }
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+void ApplyAsciiConfigLine(std::string_view line, common::ConfigRecord* record) {
+  if (line.size() > kAsciiLineLimit) line = line.substr(0, kAsciiLineLimit);
+  const std::string key = host::UpperCase(TrimControls(line.substr(0, kAsciiKeyWidth)));
+  std::string value =
+      line.size() > kAsciiKeyWidth ? host::UpperCase(TrimControls(line.substr(kAsciiKeyWidth))) : "";
+  if (value.size() > kAsciiValueLimit) value.resize(kAsciiValueLimit);
+  if (value.empty()) return;
+
+  for (const auto& field : common::kConfigFields) {
+    if (key != field.key) continue;
+    switch (field.type) {
+      case common::ConfigFieldType::kWord: {
+        const std::int32_t number = host::ParseWholeNumber(value).value_or(0);
+        record->SetWord(field, static_cast<std::uint16_t>(static_cast<std::uint32_t>(number)));
+        break;
+      }
+      case common::ConfigFieldType::kString:
+        record->SetString(field, value);
+        break;
+      case common::ConfigFieldType::kReal:
+        record->SetReal(field, ParseRealNumber(value).value_or(0.0));
+        break;
+    }
+    return;
+  }
+}
+
+int WriteAsciiConfig(std::string_view name, const common::ConfigRecord& record) {
+  host::TextWriter writer;
+  int result = host::TextWriter::Create(name, &writer);
+  if (result != host::kDosOk) return result;
+  for (const auto& line : AsciiConfigLines(record)) {
+    result = writer.WriteLine(line);
+    if (result != host::kDosOk) break;
+  }
+  const int closeResult = writer.Close();
+  return result != host::kDosOk ? result : closeResult;
+}
+
+int ReadAsciiConfig(std::string_view name, common::ConfigRecord* record,
+                    const std::function<void(std::uint8_t)>& onLine) {
+  host::TextReader reader;
+  int result = host::TextReader::Open(name, &reader);
+  if (result != host::kDosOk) return result;
+
+  common::ConfigRecord incoming;
+  std::uint8_t lineCounter = 0;
+  std::string line;
+  do {
+    result = reader.ReadLine(&line);
+    if (result != host::kDosOk) break;
+    ApplyAsciiConfigLine(line, &incoming);
+    ++lineCounter;
+    if (onLine) onLine(lineCounter);
+  } while (!reader.AtEnd());
+  const int closeResult = reader.Close();
+  if (result == host::kDosOk) result = closeResult;
+  if (result == host::kDosOk) *record = incoming;
+  return result;
+}
+
+}  // namespace setup

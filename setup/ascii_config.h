@@ -1,0 +1,45 @@
+// The ASCII configuration file: one line per setting, the key in columns 1 to 15 and the value
+// from column 16. Export writes the twelve settings in record order; import reads any such file
+// back, line by line, into a fresh record.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/config_record.h"
+
+namespace setup {
+
+inline constexpr std::size_t kAsciiKeyWidth = 15;
+inline constexpr std::size_t kAsciiLineLimit = 255;
+inline constexpr std::size_t kAsciiValueLimit = 80;
+
+// Rounded to the decimals, with a leading "-" when negative, padded on the left to minWidth.
+// Independent of the process locale.
+std::string FormatFixed(double value, int decimals, int minWidth);
+
+// A real number as the Pascal run time reads it: optional sign, digits, optional fraction and
+// exponent, nothing else. nullopt for anything else or a value beyond the 6-byte real's range.
+std::optional<double> ParseRealNumber(std::string_view text);
+
+// The twelve lines of an export, without line ends.
+std::vector<std::string> AsciiConfigLines(const common::ConfigRecord& record);
+
+// Stores one line of an ASCII file into the record (nothing when its value is empty or its key
+// is unknown).
+void ApplyAsciiConfigLine(std::string_view line, common::ConfigRecord* record);
+
+// Writes the export file. Returns 0 or a DOS / run-time error code.
+int WriteAsciiConfig(std::string_view name, const common::ConfigRecord& record);
+
+// Reads an ASCII file into a zero-filled record. After every line onLine gets the 8-bit line
+// counter (1, 2, ... wrapping past 255 to 0). Returns 0 or the DOS error code of the open or a
+// read; on an error *record is left as the caller passed it.
+int ReadAsciiConfig(std::string_view name, common::ConfigRecord* record,
+                    const std::function<void(std::uint8_t)>& onLine);
+
+}  // namespace setup

@@ -1,0 +1,40 @@
+#include "setup/config_file.h"
+
+#include <array>
+#include <cstdint>
+
+#include "host/dos_error.h"
+#include "host/file.h"
+
+namespace setup {
+
+LoadOutcome ReadConfigFile(std::string_view name, common::ConfigRecord* record) {
+  *record = common::ConfigRecord();
+  if (!host::FileExists(name)) return LoadOutcome::kNotFound;
+
+  host::File file;
+  if (host::File::Open(name, host::Access::kReadOnly, &file) != host::kDosOk) {
+    return LoadOutcome::kNotConfiguration;
+  }
+  std::array<std::uint8_t, common::kConfigRecordSize> buffer{};
+  std::size_t transferred = 0;
+  const int result = file.ReadAt(0, buffer.data(), buffer.size(), &transferred);
+  file.Close();
+  if (result != host::kDosOk) return LoadOutcome::kNotConfiguration;
+  *record = common::ConfigRecord::FromBytes(std::span<const std::uint8_t>(buffer.data(), transferred));
+  return transferred == buffer.size() ? LoadOutcome::kRead : LoadOutcome::kNotConfiguration;
+}
+
+int WriteConfigFile(std::string_view name, const common::ConfigRecord& record) {
+  host::File file;
+  int result = host::File::Create(name, &file);
+  if (result != host::kDosOk) return result;
+  const auto& bytes = record.RawBytes();
+  std::size_t transferred = 0;
+  result = file.WriteAt(0, bytes.data(), bytes.size(), &transferred);
+  if (result == host::kDosOk && transferred < bytes.size()) result = host::kRuntimeDiskWrite;
+  const int closeResult = file.Close();
+  return result != host::kDosOk ? result : closeResult;
+}
+
+}  // namespace setup
