@@ -11,6 +11,7 @@
 #include "screen/display.h"
 #include "screen/keyboard.h"
 #include "screen/keys.h"
+#include "tests/support/temp_dir.h"
 
 namespace common {
 namespace {
@@ -140,6 +141,23 @@ TEST_F(MessageWindowTest, KeyWaitThatRunsOutGoesOnAndLeavesLaterKeys) {
   ShowMessage("Nobody there", 0);
   EXPECT_EQ(keys->Remaining(), 1u);
   EXPECT_EQ(screen::ReadKey(), screen::keys::kEnter);
+  ExpectScreenUntouched();
+}
+
+TEST_F(MessageWindowTest, FatalErrorHasWrittenVdErrBeforeTheWindowWaits) {
+  testing_support::TempDir dir;
+  dir.Enter();
+  std::string errorFileWhileWaiting;
+  std::string messageRowWhileWaiting;
+  screen::SetKeySource(std::make_unique<WatchingKeys>(
+      [&] {
+        errorFileWhileWaiting = dir.Read("VD.ERR");
+        messageRowWhileWaiting = RowText(11, 10, 70);
+      },
+      screen::keys::kEnter));
+  FatalError(false, "Bad Key List");
+  EXPECT_EQ(errorFileWhileWaiting, "Bad Key List\r\n");
+  EXPECT_EQ(messageRowWhileWaiting, MessageWindowLine("Bad Key List") + " ");
   ExpectScreenUntouched();
 }
 
