@@ -233,11 +233,12 @@ TEST_F(PostingRun, KeywordsThatPackAlikeAreIndexedOnceAndTheRunGoesOn) {
 }
 
 TEST_F(PostingRun, NamesReachingOutsideTheAreaCountAsMissing) {
-  board_.Write("SECRET.TXT", "outside the area");
-  board_.Write("AREA\\SUB\\INNER.TXT", "in a subdirectory");
+  board_.Write("SECR.TXT", "outside the area");
+  board_.Write("AREA\\SUB\\IN.TXT", "in a subdirectory");
   board_.AddAccounts({{"USER ODD", 9, 0, 0, 0}});
-  const std::vector<std::string> names = {"..\\SECRET.TXT", "../SECRET.TXT", "SUB\\INNER.TXT",
-                                          "C:SECRET.TXT", ".."};
+  // Names of up to 12 characters: DOWNLOAD.DAT has no room for more.
+  const std::vector<std::string> names = {"..\\SECR.TXT", "../SECR.TXT", "SUB\\IN.TXT",
+                                          "C:SECR.TXT", ".."};
   std::vector<std::string> lines;
   for (const std::string& name : names) lines.push_back(SampleBoard::DownloadLine(name, "ODD USER"));
   board_.WriteDownloads(lines);
