@@ -28,7 +28,7 @@ Key Accept(const KeyEvent& event) {
 ScriptedKeys::ScriptedKeys(std::vector<Key> keys) { Add(keys); }
 
 ScriptedKeys& ScriptedKeys::Add(Key key) {
-  events_.push_back(Scripted{KeyEvent{key, 0, 0}, false});
+  events_.push_back(Scripted{KeyEvent{key, 0, 0}, false, {}});
   return *this;
 }
 
@@ -40,17 +40,30 @@ ScriptedKeys& ScriptedKeys::Add(const std::vector<Key>& keys) {
 ScriptedKeys& ScriptedKeys::Type(std::string_view text) { return Add(TextKeys(text)); }
 
 ScriptedKeys& ScriptedKeys::Click(int row, int column) {
-  events_.push_back(Scripted{KeyEvent{keys::kMouseLeft, row, column}, false});
+  events_.push_back(Scripted{KeyEvent{keys::kMouseLeft, row, column}, false, {}});
   return *this;
 }
 
 ScriptedKeys& ScriptedKeys::Pause() {
-  events_.push_back(Scripted{KeyEvent{}, true});
+  events_.push_back(Scripted{KeyEvent{}, true, {}});
   return *this;
 }
 
+ScriptedKeys& ScriptedKeys::Then(std::function<void()> action) {
+  events_.push_back(Scripted{KeyEvent{}, false, std::move(action)});
+  return *this;
+}
+
+void ScriptedKeys::RunLeadingActions() {
+  while (!events_.empty() && events_.front().action) {
+    const std::function<void()> action = std::move(events_.front().action);
+    events_.pop_front();
+    action();
+  }
+}
+
 std::optional<KeyEvent> ScriptedKeys::Next(int timeoutMilliseconds) {
-  while (!events_.empty()) {
+  for (RunLeadingActions(); !events_.empty(); RunLeadingActions()) {
     const Scripted front = events_.front();
     events_.pop_front();
     if (!front.pause) return front.event;
@@ -59,9 +72,15 @@ std::optional<KeyEvent> ScriptedKeys::Next(int timeoutMilliseconds) {
   return std::nullopt;
 }
 
-bool ScriptedKeys::KeyReady() { return !events_.empty() && !events_.front().pause; }
+bool ScriptedKeys::KeyReady() {
+  RunLeadingActions();
+  return !events_.empty() && !events_.front().pause;
+}
 
-bool ScriptedKeys::Ended() { return events_.empty(); }
+bool ScriptedKeys::Ended() {
+  RunLeadingActions();
+  return events_.empty();
+}
 
 void SetKeySource(std::unique_ptr<KeySource> source) {
   State().source = source ? std::move(source) : std::make_unique<NoKeys>();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -53,6 +54,8 @@ class ScriptedKeys : public KeySource {
   ScriptedKeys& Type(std::string_view text);
   ScriptedKeys& Click(int row, int column);
   ScriptedKeys& Pause();
+  // Runs an action when the script gets there (a test looks at the screen mid-dialogue).
+  ScriptedKeys& Then(std::function<void()> action);
 
   std::optional<KeyEvent> Next(int timeoutMilliseconds) override;
   bool KeyReady() override;
@@ -64,7 +67,9 @@ class ScriptedKeys : public KeySource {
   struct Scripted {
     KeyEvent event;
     bool pause = false;
+    std::function<void()> action;
   };
+  void RunLeadingActions();
   std::deque<Scripted> events_;
 };
 
