@@ -307,3 +307,47 @@ TEST_F(VdloadTest, ATableNameWithAnExtensionIsNotCreatedAfresh) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two nodes import overlapping lists into one shared table at the same time: every name must
+// end up stored exactly once, and the table must stay sound.
+TEST_F(VdloadTest, TwoNodesImportingOverlappingListsStoreEveryNameOnce) {
+  WriteMakewild(2, 1);
+  auto listOf = [](int first, int last) {
+    std::string list;
+    for (int n = first; n <= last; ++n) {
+      char name[16];
+      std::snprintf(name, sizeof name, "N%04d.ZIP", n % 10000);
+      list += Entry(name, std::to_string(n), "01/15/93", "shared file number " + std::to_string(n)) +
+              "\r\n";
+    }
+    return list;
+  };
+  dir_.Write("BOARD/A.LST", listOf(0, 399));
+  dir_.Write("BOARD/B.LST", listOf(200, 599));
+  std::string both = "(" + Command({"A.LST", "1", "1", "14", "24", "33", "0", "N", "Y"}, "a",
+                                   "WCNODEID=1") +
+                     ") & (" +
+                     Command({"B.LST", "2", "1", "14", "24", "33", "0", "N", "Y"}, "b",
+                             "WCNODEID=2") +
+                     ") & wait";
+  // The two runs share one table; create it first so that neither creates it under the other.
+  dir_.Write("BOARD/EMPTY.LST", "");
+  ASSERT_EQ(Vdload({"EMPTY.LST", "1", "1", "14", "24", "33", "0", "N"}).exitCode, 0);
+  ASSERT_EQ(std::system(both.c_str()), 0);
+  ProgramRun a = Collect(0, "a");
+  ProgramRun b = Collect(0, "b");
+  EXPECT_EQ(a.err, "");
+  EXPECT_EQ(b.err, "");
+
+  std::vector<VdFileRecord> records = StoredRecords();
+  std::map<std::string, int> seen;
+  for (const VdFileRecord& record : records) ++seen[record.fileName];
+  EXPECT_EQ(records.size(), 600u);
+  EXPECT_EQ(seen.size(), 600u);
+  for (const auto& [name, count] : seen) EXPECT_EQ(count, 1) << name;
+  EXPECT_EQ(VdisamCheck(), 0) << dir_.Read("check.out");
+}
+
+}  // namespace
