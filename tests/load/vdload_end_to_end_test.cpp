@@ -328,18 +328,16 @@ TEST_F(VdloadTest, TwoNodesImportingOverlappingListsStoreEveryNameOnce) {
   dir_.Write("BOARD/B.LST", listOf(200, 599));
   std::string both = "(" + Command({"A.LST", "1", "1", "14", "24", "33", "0", "N", "Y"}, "a",
                                    "WCNODEID=1") +
-                     ") & (" +
+                     "; echo $? >'" + dir_.File("a.rc") + "') & (" +
                      Command({"B.LST", "2", "1", "14", "24", "33", "0", "N", "Y"}, "b",
                              "WCNODEID=2") +
-                     ") & wait";
+                     "; echo $? >'" + dir_.File("b.rc") + "') & wait";
   // The two runs share one table; create it first so that neither creates it under the other.
   dir_.Write("BOARD/EMPTY.LST", "");
   ASSERT_EQ(Vdload({"EMPTY.LST", "1", "1", "14", "24", "33", "0", "N"}).exitCode, 0);
   ASSERT_EQ(std::system(both.c_str()), 0);
-  ProgramRun a = Collect(0, "a");
-  ProgramRun b = Collect(0, "b");
-  EXPECT_EQ(a.err, "");
-  EXPECT_EQ(b.err, "");
+  EXPECT_EQ(dir_.Read("a.rc"), "0\n") << dir_.Read("a.err");
+  EXPECT_EQ(dir_.Read("b.rc"), "0\n") << dir_.Read("b.err");
 
   std::vector<VdFileRecord> records = StoredRecords();
   std::map<std::string, int> seen;
