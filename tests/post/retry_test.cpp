@@ -6,6 +6,7 @@
 
 #include "common/wildcat_config.h"
 #include "post/lock_retry.h"
+#include "post/vd_tables.h"
 #include "post/wildcat_database.h"
 #include "post/wildcat_keys.h"
 #include "screen/cells.h"
@@ -160,6 +161,33 @@ TEST(RetryAfterLock, ASuccessOrAnotherFailureEndsTheRepetition) {
   EXPECT_EQ(retry.FailureCount(), 0);
   board.FindName();  // not found: not a lock refusal
   EXPECT_FALSE(retry.Retry());
+}
+
+}  // namespace
+}  // namespace post
+
+namespace post {
+namespace {
+
+TEST(RetryAfterLock, OpeningADoorTableIsRepeatedWhileAnotherNodeHoldsItsLock) {
+  LockedBoardDatabase board;  // the board database as the place of two stations
+  const VdTableDefinition& definition = VdUserTableDefinition();
+  board.holder.CreateTable("USERDAT", definition.recordLength, definition.keyCount,
+                           definition.keys);
+  isam::TableHandle users = nullptr;
+  board.holder.OpenTable(users, "USERDAT", false, false, false, true);
+  board.holder.LockTable(users);
+  ASSERT_TRUE(board.holder.OpOk()) << board.holder.OpError();
+  const auto result = common_testing::RunInChild([&] {
+    VdRetry retry(board.poster);
+    OpenVdTable(board.poster, retry, definition, "USERDAT", true);
+  });
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(board.directory.Read("VD.ERR"), "Could Not Lock the Database after 50 Tries\r\n");
+  // Once the lock is free, the same open succeeds.
+  board.holder.UnlockTable(users);
+  VdRetry retry(board.poster);
+  EXPECT_NE(OpenVdTable(board.poster, retry, definition, "USERDAT", true), nullptr);
 }
 
 }  // namespace
