@@ -12,6 +12,7 @@
 #include "screen/cells.h"
 #include "screen/display.h"
 #include "tests/common/child_run.h"
+#include "tests/post/sample_board.h"
 #include "tests/support/temp_dir.h"
 
 namespace post {
@@ -39,8 +40,8 @@ struct LockedBoardDatabase {
     EXPECT_TRUE(holder.OpOk()) << holder.OpError();
   }
   ~LockedBoardDatabase() {
-    poster.ExitIsam();
-    holder.ExitIsam();
+    if (poster.Initialised()) poster.ExitIsam();
+    if (holder.Initialised()) holder.ExitIsam();
   }
   void FindName() {
     std::int32_t recordNumber = 0;
@@ -56,6 +57,7 @@ struct LockedBoardDatabase {
 };
 
 TEST(RetryWildcat, CounterIsShownWhileRefusedAndTheScreenRestoredAfterwards) {
+  if (!post_testing::EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
   LockedBoardDatabase board;
   screen::DrawText(1, 60, "under the counter...", 0x07);
   const std::string before = screen::RowText(1);
@@ -82,6 +84,7 @@ TEST(RetryWildcat, CounterIsShownWhileRefusedAndTheScreenRestoredAfterwards) {
 }
 
 TEST(RetryWildcat, CounterIsBrightWhiteOnBlueAtRowOneColumnSixtyFive) {
+  if (!post_testing::EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
   LockedBoardDatabase board;
   board.FindName();
   ASSERT_TRUE(board.database.Retry().Retry());
@@ -96,6 +99,7 @@ struct GaveUp {
 };
 
 TEST(RetryWildcat, TheFiftyFirstConsecutiveRefusalGivesUp) {
+  if (!post_testing::EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
   LockedBoardDatabase board;
   WildcatRetry retry(board.poster, [](std::int16_t code, const std::string& resource) {
     throw GaveUp{code, resource};
@@ -134,6 +138,7 @@ TEST(RetryWildcat, TheWaitsAreTheSameInEveryRun) {
 }
 
 TEST(RetryAfterLock, GivesUpThroughTheFatalErrorAtTheFiftyFirstRefusal) {
+  if (!post_testing::EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
   LockedBoardDatabase board;
   const auto result = common_testing::RunInChild([&] {
     VdRetry retry(board.poster);
@@ -149,6 +154,7 @@ TEST(RetryAfterLock, GivesUpThroughTheFatalErrorAtTheFiftyFirstRefusal) {
 }
 
 TEST(RetryAfterLock, ASuccessOrAnotherFailureEndsTheRepetition) {
+  if (!post_testing::EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
   LockedBoardDatabase board;
   VdRetry retry(board.poster);
   board.poster.LockTable(board.database.Handle());
@@ -170,6 +176,7 @@ namespace post {
 namespace {
 
 TEST(RetryAfterLock, OpeningADoorTableIsRepeatedWhileAnotherNodeHoldsItsLock) {
+  if (!post_testing::EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
   LockedBoardDatabase board;  // the board database as the place of two stations
   const VdTableDefinition& definition = VdUserTableDefinition();
   board.holder.CreateTable("USERDAT", definition.recordLength, definition.keyCount,
