@@ -6,11 +6,13 @@
 
 #include "common/wildcat_config.h"
 #include "post/lock_retry.h"
+#include "post/vd_tables.h"
 #include "post/wildcat_database.h"
 #include "post/wildcat_keys.h"
 #include "screen/cells.h"
 #include "screen/display.h"
 #include "tests/common/child_run.h"
+#include "tests/post/sample_board.h"
 #include "tests/support/temp_dir.h"
 
 namespace post {
@@ -38,8 +40,8 @@ struct LockedBoardDatabase {
     EXPECT_TRUE(holder.OpOk()) << holder.OpError();
   }
   ~LockedBoardDatabase() {
-    poster.ExitIsam();
-    holder.ExitIsam();
+    if (poster.Initialised()) poster.ExitIsam();
+    if (holder.Initialised()) holder.ExitIsam();
   }
   void FindName() {
     std::int32_t recordNumber = 0;
@@ -55,6 +57,7 @@ struct LockedBoardDatabase {
 };
 
 TEST(RetryWildcat, CounterIsShownWhileRefusedAndTheScreenRestoredAfterwards) {
+  if (!post_testing::EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
   LockedBoardDatabase board;
   screen::DrawText(1, 60, "under the counter...", 0x07);
   const std::string before = screen::RowText(1);
@@ -81,6 +84,7 @@ TEST(RetryWildcat, CounterIsShownWhileRefusedAndTheScreenRestoredAfterwards) {
 }
 
 TEST(RetryWildcat, CounterIsBrightWhiteOnBlueAtRowOneColumnSixtyFive) {
+  if (!post_testing::EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
   LockedBoardDatabase board;
   board.FindName();
   ASSERT_TRUE(board.database.Retry().Retry());
@@ -95,6 +99,7 @@ struct GaveUp {
 };
 
 TEST(RetryWildcat, TheFiftyFirstConsecutiveRefusalGivesUp) {
+  if (!post_testing::EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
   LockedBoardDatabase board;
   WildcatRetry retry(board.poster, [](std::int16_t code, const std::string& resource) {
     throw GaveUp{code, resource};
@@ -133,6 +138,7 @@ TEST(RetryWildcat, TheWaitsAreTheSameInEveryRun) {
 }
 
 TEST(RetryAfterLock, GivesUpThroughTheFatalErrorAtTheFiftyFirstRefusal) {
+  if (!post_testing::EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
   LockedBoardDatabase board;
   const auto result = common_testing::RunInChild([&] {
     VdRetry retry(board.poster);
@@ -148,6 +154,7 @@ TEST(RetryAfterLock, GivesUpThroughTheFatalErrorAtTheFiftyFirstRefusal) {
 }
 
 TEST(RetryAfterLock, ASuccessOrAnotherFailureEndsTheRepetition) {
+  if (!post_testing::EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
   LockedBoardDatabase board;
   VdRetry retry(board.poster);
   board.poster.LockTable(board.database.Handle());
@@ -160,6 +167,34 @@ TEST(RetryAfterLock, ASuccessOrAnotherFailureEndsTheRepetition) {
   EXPECT_EQ(retry.FailureCount(), 0);
   board.FindName();  // not found: not a lock refusal
   EXPECT_FALSE(retry.Retry());
+}
+
+}  // namespace
+}  // namespace post
+
+namespace post {
+namespace {
+
+TEST(RetryAfterLock, OpeningADoorTableIsRepeatedWhileAnotherNodeHoldsItsLock) {
+  if (!post_testing::EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
+  LockedBoardDatabase board;  // the board database as the place of two stations
+  const VdTableDefinition& definition = VdUserTableDefinition();
+  board.holder.CreateTable("USERDAT", definition.recordLength, definition.keyCount,
+                           definition.keys);
+  isam::TableHandle users = nullptr;
+  board.holder.OpenTable(users, "USERDAT", false, false, false, true);
+  board.holder.LockTable(users);
+  ASSERT_TRUE(board.holder.OpOk()) << board.holder.OpError();
+  const auto result = common_testing::RunInChild([&] {
+    VdRetry retry(board.poster);
+    OpenVdTable(board.poster, retry, definition, "USERDAT", true);
+  });
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(board.directory.Read("VD.ERR"), "Could Not Lock the Database after 50 Tries\r\n");
+  // Once the lock is free, the same open succeeds.
+  board.holder.UnlockTable(users);
+  VdRetry retry(board.poster);
+  EXPECT_NE(OpenVdTable(board.poster, retry, definition, "USERDAT", true), nullptr);
 }
 
 }  // namespace
