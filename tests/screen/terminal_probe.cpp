@@ -12,6 +12,8 @@
 int main() {
   screen::StartDisplay();
   screen::SetBlink(false);
+  screen::SetMouseCursor(0x04, 0x4F);
+  screen::ShowMouseCursor(true);
   screen::FillArea(screen::Rect{1, 1, 80, 24}, 0xB0, 0x07);
   screen::Window window(screen::Rect{10, 10, 70, 12});
   window.SetTitle("   Window Display   ");

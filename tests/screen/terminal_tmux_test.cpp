@@ -55,6 +55,13 @@ class TerminalTest : public ::testing::Test {
     return rows;
   }
 
+  // Types bytes into the pane as they are.
+  void SendLiteral(const std::string& bytes) const {
+    std::string quoted = "'";
+    for (char c : bytes) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    Shell(Tmux("send-keys -t probe -l " + quoted + "'"));
+  }
+
   // Waits (up to ten seconds) until a row of the pane contains the text.
   bool WaitFor(int row, const std::string& text) const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -99,6 +106,19 @@ TEST_F(TerminalTest, ShowsCodePage437AndDecodesTheKeysOfTheKeyMaps) {
     Shell(Tmux("send-keys -t probe a"));  // a different key in between, so repeats show too
     ASSERT_TRUE(WaitFor(25, "key 1E61"));
   }
+  // Mouse reports as a terminal sends them (ESC [ M, then button, column and row, each plus
+  // 32): a left press at row 5 column 10 and its release, a move to row 7 column 12, a right
+  // press.
+  const auto mouse = [](char button, int row, int column) {
+    return std::string("\x1b[M") + button + static_cast<char>(32 + column) + static_cast<char>(32 + row);
+  };
+  SendLiteral(mouse(' ', 5, 10) + mouse('#', 5, 10));
+  EXPECT_TRUE(WaitFor(25, "click 5 10"));
+  SendLiteral(mouse('C', 7, 12));
+  EXPECT_TRUE(WaitFor(7, "\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2666"));
+  SendLiteral(mouse('"', 5, 10));
+  EXPECT_TRUE(WaitFor(25, "key 011B"));
+
   Shell(Tmux("send-keys -t probe q"));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   std::string state;
