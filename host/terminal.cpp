@@ -5,6 +5,7 @@
 
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <map>
@@ -33,6 +34,9 @@ TerminalState& State() {
 // PC colour order (black, blue, green, cyan, red, magenta, brown, grey) to curses order.
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+constexpr char kMotionTrackingOn[] = "\033[?1003h";
+constexpr char kMotionTrackingOff[] = "\033[?1003l";
 
 constexpr int kFatalSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE,
                                  SIGABRT, SIGSEGV, SIGBUS, SIGFPE};
@@ -168,9 +172,15 @@ StartReport Start(int minimumRows, int minimumColumns) {
     start_color();
     state.colours = COLORS;
   }
-  state.mouse = mousemask(BUTTON1_PRESSED | BUTTON1_CLICKED | BUTTON3_PRESSED | BUTTON3_CLICKED,
+  state.mouse = mousemask(BUTTON1_PRESSED | BUTTON1_CLICKED | BUTTON3_PRESSED | BUTTON3_CLICKED |
+                              REPORT_MOUSE_POSITION,
                           nullptr) != 0;
   mouseinterval(0);
+  // Motion reports (any-event tracking), so that the software mouse cursor can follow.
+  if (state.mouse) {
+    putp(kMotionTrackingOn);
+    fflush(stdout);
+  }
   LearnExtendedKeys();
   state.shown.clear();
   report.outcome = StartOutcome::kStarted;
@@ -181,6 +191,7 @@ void Stop() {
   TerminalState& state = State();
   if (!state.active) return;
   state.active = false;
+  if (state.mouse) putp(kMotionTrackingOff);
   curs_set(1);
   endwin();
 }
@@ -251,6 +262,10 @@ std::optional<Input> ReadInput(int timeoutMilliseconds) {
       }
       if (event.bstate & (BUTTON3_PRESSED | BUTTON3_CLICKED)) {
         input.kind = Input::Kind::kMouseRight;
+        return input;
+      }
+      if (event.bstate & REPORT_MOUSE_POSITION) {
+        input.kind = Input::Kind::kMouseMove;
         return input;
       }
       return std::nullopt;

@@ -211,4 +211,10 @@ std::int32_t PageStackKeepFree(Engine& engine) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(keepFree, 0, 0x3FFFFFFF));
 }
 
+std::int32_t KeepFreeForPageCount(Engine& engine, int pages) {
+  const std::int64_t needed = std::int64_t{pages} * kPageBufferAndNodeRounded;
+  if (engine.LargestFreeBlock() < needed + 65536) engine.SetHeapSize(needed + 65536);
+  return static_cast<std::int32_t>(engine.LargestFreeBlock() - needed);
+}
+
 }  // namespace isam

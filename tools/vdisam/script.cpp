@@ -62,13 +62,10 @@ std::string ScriptRunner::RunLine(std::string_view line) {
         *pages > 100000 || *station < 0 || *station > 65535) {
       return syntax();
     }
-    // KeepFree such that exactly PAGES buffers fit the modelled heap.
-    const long long needed = *pages * isam::kPageBufferAndNodeRounded;
-    if (engine_.LargestFreeBlock() < needed + 65536) engine_.SetHeapSize(needed + 65536);
-    const long long keepFree = engine_.LargestFreeBlock() - needed;
+    const std::int32_t keepFree = isam::KeepFreeForPageCount(engine_, static_cast<int>(*pages));
     engine_.SetStationNumber(static_cast<std::uint16_t>(*station));
     const std::int32_t result = engine_.InitIsam(static_cast<std::uint8_t>(*netType),
-                                                 static_cast<std::int32_t>(keepFree), 0);
+                                                 keepFree, 0);
     const std::string status = Result();
     if (engine_.OpOk()) {
       engine_.SetStationNumber(static_cast<std::uint16_t>(*station));
