@@ -30,15 +30,17 @@ class CrashTest : public ::testing::Test {
   CrashTest() : name(dir.File("SAVED")) { CreateTestTable(name); }
   ~CrashTest() override { host::fault::Reset(); }
 
-  // Fills the table without a network: records 1..count with their key 1 in ascending order.
-  void Fill(int count) {
+  // Fills the table without a network: records 1..count, the first `keyed` of them with their
+  // key 1 in ascending order.
+  void Fill(int count, int keyed = -1) {
+    if (keyed < 0) keyed = count;
     StationEngine station(0, 0);
     ASSERT_TRUE(station.Open(name, false, false));
     for (int i = 1; i <= count; ++i) {
       std::int32_t number = 0;
       const std::string record = RecordFor(0, i);
       station.engine.AddRecord(station.table, number, record.data());
-      station.engine.AddKey(station.table, 1, number, Key1(0, i));
+      if (i <= keyed) station.engine.AddKey(station.table, 1, number, Key1(0, i));
       ASSERT_TRUE(station.engine.OpOk()) << station.Failure();
     }
   }
@@ -145,7 +147,8 @@ Operation AddRecordOperation(std::int32_t serial) {
 
 Operation AddKeyOperation(std::int32_t serial) {
   return [serial](StationEngine& station) {
-    station.engine.AddKey(station.table, 1, serial, Key1(0, serial));
+    // Index 1 is unique by key; the entry points at an existing record.
+    station.engine.AddKey(station.table, 1, 1, Key1(0, serial));
     return station.engine.OpOk();
   };
 }
@@ -153,6 +156,21 @@ Operation AddKeyOperation(std::int32_t serial) {
 TEST_F(CrashTest, KilledInsideAddRecord) {
   Fill(3);
   CrashEverywhere(AddRecordOperation(4));
+}
+
+TEST_F(CrashTest, KilledInsideAddRecordTakingAFreedRecord) {
+  Fill(5, 1);
+  // Another program freed records 4 and 2: chain 4 -> 2 -> end.
+  std::string data = ReadFile(".DAT");
+  auto put = [&](std::size_t at, std::int32_t value) {
+    dia::PutLong(reinterpret_cast<std::uint8_t*>(data.data()) + at, value);
+  };
+  put(0, 4);
+  put(4, 2);
+  put(4 * kRecordLength, 2);
+  put(2 * kRecordLength, -1);
+  dir.Write("SAVED.DAT", data);
+  CrashEverywhere(AddRecordOperation(6));
 }
 
 TEST_F(CrashTest, KilledInsideAddKeyOfALeaf) {
@@ -171,10 +189,10 @@ TEST_F(CrashTest, KilledInsideAShiftIntoTheLeftSibling) {
 }
 
 TEST_F(CrashTest, KilledInsideALeafSplitBelowTheRoot) {
-  // Ascending keys: after 94 the right leaf shifts into its left sibling until both are full;
-  // the key that follows two full leaves splits one of them.
-  Fill(124);
-  CrashEverywhere(AddKeyOperation(125));
+  // Ascending keys: from 94 on the right leaf shifts into its left sibling until both are full;
+  // key 126 then splits the right leaf under the root.
+  Fill(125);
+  CrashEverywhere(AddKeyOperation(126));
 }
 
 TEST_F(CrashTest, FailingWritesAreUndone) {
@@ -268,6 +286,60 @@ TEST_F(LogAtOpenTest, MissingDiaIsCreatedAndAnnounced) {
   for (int s = 0; s <= 250; ++s) {
     EXPECT_EQ(static_cast<unsigned char>(bytes[3 + s]), s == 0 || s == 7 ? 0 : 0xFF) << s;
   }
+}
+
+}  // namespace
+}  // namespace isam::testing
+
+namespace isam::testing {
+namespace {
+
+// Without save mode nothing protects the files, but a failed AddKey must not leave half of
+// itself in the page stack to be written later (a split below, a failure above).
+TEST_F(CrashTest, FailedInsertionOutsideSaveModeNeverReachesTheFiles) {
+  Fill(61);
+  Snapshot();
+  auto run = [&](std::int64_t failAfter, bool* secondOk) {
+    Restore();
+    StationEngine station(0, 0);
+    EXPECT_TRUE(station.Open(name, false, false));
+    // A completed insertion whose pages still wait in the page stack...
+    station.engine.AddKey(station.table, 1, 1, Key1(0, 62));
+    EXPECT_TRUE(station.engine.OpOk());
+    // ...then the 63rd key of the root: a split, then a new root.
+    if (failAfter >= 0) host::fault::FailOnceAfterWrites(failAfter);
+    station.engine.AddKey(station.table, 1, 1, Key1(0, 63));
+    *secondOk = station.engine.OpOk();
+    const auto writes = host::fault::WritesCounted();
+    host::fault::Reset();
+    station.Close();
+    EXPECT_TRUE(station.engine.OpOk());
+    return writes;
+  };
+  bool ok = false;
+  run(-1, &ok);
+  ASSERT_TRUE(ok);
+  const std::string bothAdded = DumpTable(name).text;
+  Restore();
+  {
+    StationEngine station(0, 0);
+    ASSERT_TRUE(station.Open(name, false, false));
+    station.engine.AddKey(station.table, 1, 1, Key1(0, 62));
+  }
+  const std::string firstAdded = DumpTable(name).text;
+  int failures = 0;
+  for (int k = 0; k < 10; ++k) {
+    const auto writes = run(k, &ok);
+    const TableDump dump = DumpTable(name);
+    ASSERT_EQ(dump.problem, "") << k;
+    EXPECT_EQ(dump.text, ok ? bothAdded : firstAdded) << "write " << k + 1 << " failed";
+    ASSERT_EQ(VdisamCheck(name), "") << k;
+    if (!ok) ++failures;
+    if (ok && writes <= k) break;
+  }
+  // Each new page grows the index file by a row of zeros, written in three pieces: the split's
+  // page (writes 1 to 3), then the new root above it (writes 4 to 6).
+  EXPECT_EQ(failures, 6);
 }
 
 }  // namespace

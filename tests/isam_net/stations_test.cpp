@@ -200,11 +200,12 @@ TEST_F(StationsTest, ManyWritersAddEverythingExactlyOnce) {
       ASSERT_EQ(std::string(buffer, kRecordLength), RecordFor(static_cast<std::uint8_t>(s), i));
     }
   }
-  for (const std::string needle : {"entries " + std::to_string(kStations * kEach) + "\n"}) {
-    std::size_t count = 0;
-    for (std::size_t at = 0; (at = dump.text.find(needle, at)) != std::string::npos; ++at) ++count;
-    EXPECT_EQ(count, 3u);
+  const std::string entries = "entries " + std::to_string(kStations * kEach) + "\n";
+  std::size_t indexesComplete = 0;
+  for (std::size_t at = 0; (at = dump.text.find(entries, at)) != std::string::npos; ++at) {
+    ++indexesComplete;
   }
+  EXPECT_EQ(indexesComplete, 3u);
   std::string output;
   EXPECT_EQ(RunProgram({std::string(VD_BIN_DIR) + "/vdisam", "check", name}, &output), 0)
       << output;

@@ -1,5 +1,6 @@
 #include "tests/isam_net/table_dump.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -56,13 +57,23 @@ TableDump DumpTable(const std::string& base) {
     dump.text = out.str();
     return dump;
   }
+  // Only the link of a free record means anything.
+  std::vector<bool> free(static_cast<std::size_t>(std::max(used, 0)) + 1, false);
+  for (std::int32_t r = freeHead, steps = 0; r >= 1 && r <= used && steps <= used; ++steps) {
+    free[r] = true;
+    r = LongAt(data, static_cast<std::size_t>(r) * length);
+  }
   for (std::int32_t r = 1; r <= used; ++r) {
     const std::size_t at = static_cast<std::size_t>(r) * length;
     if (at + length > data.size()) {
       dump.problem = "record beyond the end of the data file";
       break;
     }
-    out << "record " << r << " " << Hex(data.substr(at, length)) << "\n";
+    if (free[r]) {
+      out << "record " << r << " free " << LongAt(data, at) << "\n";
+    } else {
+      out << "record " << r << " " << Hex(data.substr(at, length)) << "\n";
+    }
   }
   if (keys == 0) {
     dump.text = out.str();
