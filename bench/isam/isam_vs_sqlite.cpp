@@ -5,8 +5,8 @@
 // ordered scan of the name index by successive next-key searches. SQLite gets the same columns
 // and indexes, prepared statements, one transaction, no journal and no syncing.
 // At the end both figures, their ratio and the engine's file reads and writes per operation are
-// printed. The engine runs with the programs' page stack (about 30000 bytes) and with 2 MB, the
-// size of SQLite's default page cache.
+// printed. Both run with the programs' page stack size (about 30000 bytes) as their cache, and
+// again with 2 MB, SQLite's default page cache.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -157,9 +157,11 @@ class IsamTable {
 // SQLite side.
 class SqliteTable {
  public:
-  SqliteTable() {
+  explicit SqliteTable(std::int64_t cacheBytes) {
     sqlite3_open(directory_.File("vdfiles.db").c_str(), &db_);
     Exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
+    // A negative cache size is in KiB.
+    Exec(("PRAGMA cache_size=-" + std::to_string(std::max<std::int64_t>(cacheBytes / 1024, 1)) + ";").c_str());
     Exec("CREATE TABLE files(id INTEGER PRIMARY KEY, name BLOB, date BLOB, area BLOB, "
          "keyword BLOB, record BLOB);"
          "CREATE UNIQUE INDEX files_name ON files(name);"
@@ -270,7 +272,7 @@ void SqliteAdd(benchmark::State& state) {
   Rows();
   for (auto _ : state) {
     state.PauseTiming();
-    auto table = std::make_unique<SqliteTable>();
+    auto table = std::make_unique<SqliteTable>(state.range(0));
     state.ResumeTiming();
     if (!table->AddAll()) state.SkipWithError("add failed");
     state.PauseTiming();
@@ -291,9 +293,10 @@ Table& Filled(std::int64_t pageStack) {
     }
     return *table;
   } else {
-    static std::unique_ptr<SqliteTable> table;
+    static std::map<std::int64_t, std::unique_ptr<SqliteTable>> tables;
+    auto& table = tables[pageStack];
     if (!table) {
-      table = std::make_unique<SqliteTable>();
+      table = std::make_unique<SqliteTable>(pageStack);
       table->AddAll();
     }
     return *table;
@@ -311,7 +314,7 @@ void IsamFind(benchmark::State& state) {
 }
 
 void SqliteFind(benchmark::State& state) {
-  SqliteTable& table = Filled<SqliteTable>(0);
+  SqliteTable& table = Filled<SqliteTable>(state.range(0));
   const std::vector<int> order = FindOrder();
   for (auto _ : state) benchmark::DoNotOptimize(table.FindAll(order));
   state.SetItemsProcessed(state.iterations() * kRecords);
@@ -329,7 +332,7 @@ void IsamScan(benchmark::State& state) {
 }
 
 void SqliteScan(benchmark::State& state) {
-  SqliteTable& table = Filled<SqliteTable>(0);
+  SqliteTable& table = Filled<SqliteTable>(state.range(0));
   std::int64_t count = 0;
   for (auto _ : state) count = table.Scan();
   if (count != kRecords) state.SkipWithError("scan missed entries");
@@ -337,11 +340,11 @@ void SqliteScan(benchmark::State& state) {
 }
 
 BENCHMARK(IsamAdd)->Arg(kProgramPageStack)->Arg(kLargePageStack)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(SqliteAdd)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqliteAdd)->Arg(kProgramPageStack)->Arg(kLargePageStack)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(IsamFind)->Arg(kProgramPageStack)->Arg(kLargePageStack)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(SqliteFind)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqliteFind)->Arg(kProgramPageStack)->Arg(kLargePageStack)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(IsamScan)->Arg(kProgramPageStack)->Arg(kLargePageStack)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(SqliteScan)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqliteScan)->Arg(kProgramPageStack)->Arg(kLargePageStack)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // Collects each run's time per iteration so that the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -359,15 +362,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::printf("\nEngine against SQLite (time per 100,000 operations; ratio = SQLite / engine, "
                 "above 1 means the engine is faster)\n");
     for (const char* operation : {"Add", "Find", "Scan"}) {
-      const auto peer = times_.find(std::string("Sqlite") + operation + "/iterations:3");
-      if (peer == times_.end()) continue;
       for (std::int64_t stack : {kProgramPageStack, kLargePageStack}) {
-        const std::string name = std::string("Isam") + operation + "/" + std::to_string(stack) +
-                                 "/iterations:3";
+        const std::string suffix = std::string(operation) + "/" + std::to_string(stack) + "/iterations:3";
+        const std::string name = "Isam" + suffix;
         const auto mine = times_.find(name);
-        if (mine == times_.end()) continue;
+        const auto peer = times_.find("Sqlite" + suffix);
+        if (mine == times_.end() || peer == times_.end()) continue;
         const auto io = io_.find(name);
-        std::printf("  %-5s page stack %7lld bytes: engine %9.1f ms, SQLite %9.1f ms, ratio %.2f;%s\n",
+        std::printf("  %-5s cache %7lld bytes: engine %9.1f ms, SQLite %9.1f ms, ratio %.2f;%s\n",
                     operation, static_cast<long long>(stack), mine->second, peer->second,
                     peer->second / mine->second, io == io_.end() ? "" : io->second.c_str());
       }
