@@ -11,7 +11,7 @@
 namespace host::fault {
 namespace {
 
-enum class Mode { kNone, kFailAfter, kKillAfter, kFailTo };
+enum class Mode { kNone, kFailAfter, kFailOnceAfter, kKillAfter, kFailTo };
 
 struct State {
   bool configured = false;
@@ -47,6 +47,8 @@ void ConfigureFromEnvironment(State& state) {
     state.mode = Mode::kKillAfter;
   } else if (kind == "fail-after-writes") {
     state.mode = Mode::kFailAfter;
+  } else if (kind == "fail-once-after-writes") {
+    state.mode = Mode::kFailOnceAfter;
   } else {
     return;
   }
@@ -73,6 +75,8 @@ Verdict BeforeWrite(std::string_view hostPath) {
   switch (state.mode) {
     case Mode::kFailAfter:
       return state.writes > state.threshold ? Verdict::kFail : Verdict::kProceed;
+    case Mode::kFailOnceAfter:
+      return state.writes == state.threshold + 1 ? Verdict::kFail : Verdict::kProceed;
     case Mode::kFailTo:
       return NamesEqualIgnoringCase(LastComponent(hostPath), state.fileName) ? Verdict::kFail
                                                                              : Verdict::kProceed;
@@ -89,6 +93,12 @@ void AfterWrite() {
 void FailAfterWrites(std::int64_t count) {
   Reset();
   Current().mode = Mode::kFailAfter;
+  Current().threshold = count;
+}
+
+void FailOnceAfterWrites(std::int64_t count) {
+  Reset();
+  Current().mode = Mode::kFailOnceAfter;
   Current().threshold = count;
 }
 

@@ -2,6 +2,8 @@
 // Armed from VD_FAULT (read once, at the first file write) or directly by in-process tests.
 //   VD_FAULT=kill-after-writes:K   the process is killed (SIGKILL) right after its K-th write
 //   VD_FAULT=fail-after-writes:K   every write after the K-th writes nothing (disk full)
+//   VD_FAULT=fail-once-after-writes:K  only the write after the K-th writes nothing (a disk that
+//                                  fills and frees again; the writes after it go through)
 //   VD_FAULT=fail-writes-to:NAME   every write to a file whose last name component is NAME
 //                                  (case-insensitive) writes nothing
 // Writes and truncations made through the host file services count; console output does not.
@@ -23,6 +25,7 @@ void AfterWrite();
 
 // In-process arming; each call replaces the previous setting. Reset disarms and zeroes the count.
 void FailAfterWrites(std::int64_t count);
+void FailOnceAfterWrites(std::int64_t count);
 void KillAfterWrites(std::int64_t count);
 void FailWritesTo(std::string_view fileName);
 void Reset();

@@ -35,6 +35,21 @@ TEST_F(FaultTest, WritesAfterTheKthWriteNothing) {
   EXPECT_EQ(dir.Read("f.dat"), "ab");
 }
 
+TEST_F(FaultTest, OnlyTheWriteAfterTheKthFailsOnce) {
+  host::File file;
+  ASSERT_EQ(host::File::Create(dir.File("f.dat"), &file), host::kDosOk);
+  host::fault::FailOnceAfterWrites(1);
+  std::size_t moved = 0;
+  EXPECT_EQ(file.WriteAt(0, "a", 1, &moved), host::kDosOk);
+  EXPECT_EQ(moved, 1u);
+  EXPECT_EQ(file.WriteAt(1, "b", 1, &moved), host::kDosOk);
+  EXPECT_EQ(moved, 0u);
+  EXPECT_EQ(file.WriteAt(1, "c", 1, &moved), host::kDosOk);
+  EXPECT_EQ(moved, 1u);
+  file.Close();
+  EXPECT_EQ(dir.Read("f.dat"), "ac");
+}
+
 TEST_F(FaultTest, WritesToANamedFileFail) {
   host::fault::FailWritesTo("vd.log");
   host::TextWriter writer;

@@ -1,0 +1,35 @@
+#include "host/file_identity.h"
+
+#include <sys/stat.h>
+#include <time.h>
+
+#include <string>
+
+#include "host/dos_path.h"
+
+namespace host {
+
+FileIdentity IdentifyFile(std::string_view name) {
+  FileIdentity identity;
+  std::string path;
+  if (ResolveDosName(name, &path) != 0) return identity;
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return identity;
+  identity.exists = true;
+  identity.device = static_cast<std::uint64_t>(status.st_dev);
+  identity.inode = static_cast<std::uint64_t>(status.st_ino);
+  identity.size = static_cast<std::uint64_t>(status.st_size);
+  identity.modifiedNanoseconds =
+      static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+  identity.changedNanoseconds =
+      static_cast<std::int64_t>(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
+  return identity;
+}
+
+std::int64_t FileTimeNow() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+}  // namespace host

@@ -1,0 +1,287 @@
+#define NCURSES_WIDECHAR 1
+#include "host/terminal.h"
+
+#include <curses.h>
+
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cwchar>
+#include <map>
+#include <vector>
+
+#include "host/runtime.h"
+
+namespace host::terminal {
+namespace {
+
+struct TerminalState {
+  SCREEN* screen = nullptr;
+  bool active = false;
+  bool mouse = false;
+  int colours = 8;
+  std::vector<Glyph> shown;  // what the terminal shows now; empty: unknown
+  int shownColumns = 0;
+  std::map<int, NamedKey> extendedKeys;  // ncurses key codes of modified keys
+};
+
+TerminalState& State() {
+  static TerminalState state;
+  return state;
+}
+
+// PC colour order (black, blue, green, cyan, red, magenta, brown, grey) to curses order.
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+constexpr int kFatalSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE,
+                                 SIGABRT, SIGSEGV, SIGBUS, SIGFPE};
+
+void RestoreOnSignal(int signalNumber) {
+  Stop();
+  std::signal(signalNumber, SIG_DFL);
+  std::raise(signalNumber);
+}
+
+void StopAtExit() { Stop(); }
+
+// Modified keys that terminfo names (xterm style) or that common terminals send without a
+// terminfo name; each gets a key code once, so that ReadInput can tell them apart.
+void LearnExtendedKeys() {
+  struct Known {
+    const char* capability;
+    const char* sequence;
+    NamedKey key;
+  };
+  static const Known kKnown[] = {
+      {"kPRV5", "\033[5;5~", NamedKey::kCtrlPageUp},  {"kNXT5", "\033[6;5~", NamedKey::kCtrlPageDown},
+      {"kHOM5", "\033[1;5H", NamedKey::kCtrlHome},    {"kEND5", "\033[1;5F", NamedKey::kCtrlEnd},
+      {"kLFT5", "\033[1;5D", NamedKey::kCtrlLeft},    {"kRIT5", "\033[1;5C", NamedKey::kCtrlRight},
+      {nullptr, "\033[5^", NamedKey::kCtrlPageUp},    {nullptr, "\033[6^", NamedKey::kCtrlPageDown},
+      {nullptr, "\033[1;3P", NamedKey::kAltF1},       {nullptr, "\033O3P", NamedKey::kAltF1},
+      {nullptr, "\033[1~", NamedKey::kHome},          {nullptr, "\033[4~", NamedKey::kEnd},
+      {nullptr, "\033[H", NamedKey::kHome},           {nullptr, "\033[F", NamedKey::kEnd},
+      {nullptr, "\033[11~", NamedKey::kF1},           {nullptr, "\033[Z", NamedKey::kShiftTab},
+  };
+  int nextCode = KEY_MAX + 200;
+  for (const Known& known : kKnown) {
+    const char* sequence = known.sequence;
+    if (known.capability != nullptr) {
+      char* fromTerminfo = tigetstr(const_cast<char*>(known.capability));
+      if (fromTerminfo != nullptr && fromTerminfo != reinterpret_cast<char*>(-1)) {
+        const int code = key_defined(fromTerminfo);
+        if (code > 0) State().extendedKeys.emplace(code, known.key);
+      }
+    }
+    int code = key_defined(sequence);
+    if (code == 0) {
+      code = nextCode++;
+      define_key(sequence, code);
+    }
+    if (code > 0) State().extendedKeys.emplace(code, known.key);
+  }
+}
+
+std::optional<NamedKey> NamedKeyOf(int code) {
+  switch (code) {
+    case KEY_UP: return NamedKey::kUp;
+    case KEY_DOWN: return NamedKey::kDown;
+    case KEY_LEFT: return NamedKey::kLeft;
+    case KEY_RIGHT: return NamedKey::kRight;
+    case KEY_HOME: case KEY_FIND: case KEY_A1: return NamedKey::kHome;
+    case KEY_END: case KEY_SELECT: case KEY_C1: return NamedKey::kEnd;
+    case KEY_PPAGE: case KEY_A3: return NamedKey::kPageUp;
+    case KEY_NPAGE: case KEY_C3: return NamedKey::kPageDown;
+    case KEY_IC: return NamedKey::kInsert;
+    case KEY_DC: return NamedKey::kDelete;
+    case KEY_BACKSPACE: return NamedKey::kBackspace;
+    case KEY_BTAB: return NamedKey::kShiftTab;
+    case KEY_ENTER: return NamedKey::kEnter;
+    case KEY_F(1): return NamedKey::kF1;
+    case KEY_F(49): return NamedKey::kAltF1;  // xterm: F49 to F60 are Alt and F1 to F12
+    default: break;
+  }
+  const auto found = State().extendedKeys.find(code);
+  if (found != State().extendedKeys.end()) return found->second;
+  return std::nullopt;
+}
+
+attr_t AttributesAndPair(std::uint8_t attribute, bool blinkEnabled, short* pair) {
+  int foreground = attribute & 0x0F;
+  int background = (attribute >> 4) & 0x0F;
+  attr_t extra = A_NORMAL;
+  if (blinkEnabled && (background & 0x08)) {
+    background &= 0x07;
+    extra |= A_BLINK;
+  }
+  int cursesForeground = kCursesColour[foreground & 7];
+  int cursesBackground = kCursesColour[background & 7];
+  if (State().colours >= 16) {
+    if (foreground & 8) cursesForeground += 8;
+    if (background & 8) cursesBackground += 8;
+  } else if (foreground & 8) {
+    extra |= A_BOLD;
+  }
+  const int allocated = has_colors() ? alloc_pair(cursesForeground, cursesBackground) : 0;
+  *pair = static_cast<short>(allocated < 0 ? 0 : allocated);
+  if (!has_colors() && (attribute & 0x70) == 0x70) extra |= A_REVERSE;
+  return extra;
+}
+
+}  // namespace
+
+StartReport Start(int minimumRows, int minimumColumns) {
+  StartReport report;
+  TerminalState& state = State();
+  if (state.active) {
+    report.outcome = StartOutcome::kStarted;
+    getmaxyx(stdscr, report.rows, report.columns);
+    return report;
+  }
+  std::setlocale(LC_CTYPE, "");
+  state.screen = newterm(nullptr, stdout, stdin);
+  if (state.screen == nullptr) return report;
+  set_term(state.screen);
+  getmaxyx(stdscr, report.rows, report.columns);
+  if (report.rows < minimumRows || report.columns < minimumColumns) {
+    endwin();
+    delscreen(state.screen);
+    state.screen = nullptr;
+    report.outcome = StartOutcome::kTooSmall;
+    return report;
+  }
+  state.active = true;
+  static bool handlersInstalled = false;
+  if (!handlersInstalled) {
+    handlersInstalled = true;
+    RegisterExitHandler(&StopAtExit);
+    std::atexit(&StopAtExit);
+    for (int signalNumber : kFatalSignals) std::signal(signalNumber, &RestoreOnSignal);
+  }
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  set_escdelay(25);
+  if (has_colors()) {
+    start_color();
+    state.colours = COLORS;
+  }
+  state.mouse = mousemask(BUTTON1_PRESSED | BUTTON1_CLICKED | BUTTON3_PRESSED | BUTTON3_CLICKED,
+                          nullptr) != 0;
+  mouseinterval(0);
+  LearnExtendedKeys();
+  state.shown.clear();
+  report.outcome = StartOutcome::kStarted;
+  return report;
+}
+
+void Stop() {
+  TerminalState& state = State();
+  if (!state.active) return;
+  state.active = false;
+  curs_set(1);
+  endwin();
+}
+
+bool Active() { return State().active; }
+
+void Invalidate() { State().shown.clear(); }
+
+void Present(const Glyph* glyphs, int rows, int columns, int cursorRow, int cursorColumn,
+             bool cursorVisible, bool blinkEnabled) {
+  TerminalState& state = State();
+  if (!state.active) return;
+  const std::size_t count = static_cast<std::size_t>(rows * columns);
+  const bool repaintAll = state.shown.size() != count || state.shownColumns != columns;
+  if (repaintAll) {
+    state.shown.assign(count, Glyph{});
+    state.shownColumns = columns;
+    clearok(stdscr, TRUE);
+  }
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      const std::size_t index = static_cast<std::size_t>(row * columns + column);
+      const Glyph& glyph = glyphs[index];
+      if (!repaintAll && state.shown[index] == glyph) continue;
+      state.shown[index] = glyph;
+      short pair = 0;
+      const attr_t attributes = AttributesAndPair(glyph.attribute, blinkEnabled, &pair);
+      wchar_t text[2] = {static_cast<wchar_t>(glyph.character), L'\0'};
+      cchar_t cell;
+      setcchar(&cell, text, attributes, pair, nullptr);
+      mvadd_wch(row, column, &cell);
+    }
+  }
+  if (cursorVisible) {
+    move(cursorRow, cursorColumn);
+    curs_set(1);
+  } else {
+    curs_set(0);
+  }
+  refresh();
+}
+
+void Beep() {
+  if (State().active) beep();
+}
+
+std::optional<Input> ReadInput(int timeoutMilliseconds) {
+  if (!State().active) return std::nullopt;
+  timeout(timeoutMilliseconds < 0 ? -1 : timeoutMilliseconds);
+  wint_t character = 0;
+  const int kind = get_wch(&character);
+  if (kind == ERR) return std::nullopt;
+  Input input;
+  if (kind == KEY_CODE_YES) {
+    const int code = static_cast<int>(character);
+    if (code == KEY_RESIZE) {
+      input.kind = Input::Kind::kResize;
+      return input;
+    }
+    if (code == KEY_MOUSE) {
+      MEVENT event;
+      if (getmouse(&event) != OK) return std::nullopt;
+      input.row = event.y;
+      input.column = event.x;
+      if (event.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED)) {
+        input.kind = Input::Kind::kMouseLeft;
+        return input;
+      }
+      if (event.bstate & (BUTTON3_PRESSED | BUTTON3_CLICKED)) {
+        input.kind = Input::Kind::kMouseRight;
+        return input;
+      }
+      return std::nullopt;
+    }
+    const std::optional<NamedKey> named = NamedKeyOf(code);
+    if (!named) return std::nullopt;
+    input.kind = Input::Kind::kNamedKey;
+    input.namedKey = *named;
+    return input;
+  }
+  // Esc directly followed by F1 is how many terminals send Alt-F1.
+  if (character == 0x1B) {
+    timeout(0);
+    wint_t next = 0;
+    const int nextKind = get_wch(&next);
+    if (nextKind == KEY_CODE_YES && NamedKeyOf(static_cast<int>(next)) == NamedKey::kF1) {
+      input.kind = Input::Kind::kNamedKey;
+      input.namedKey = NamedKey::kAltF1;
+      return input;
+    }
+    if (nextKind == KEY_CODE_YES) {
+      ungetch(static_cast<int>(next));
+    } else if (nextKind == OK) {
+      unget_wch(static_cast<wchar_t>(next));
+    }
+  }
+  input.kind = Input::Kind::kCharacter;
+  input.character = static_cast<char32_t>(character);
+  return input;
+}
+
+bool MouseAvailable() { return State().active && State().mouse; }
+
+}  // namespace host::terminal

@@ -1,0 +1,64 @@
+// The terminal door of the screen layer: shows a grid of glyphs with text-mode attributes on the
+// controlling terminal through ncurses and reads keys and mouse clicks from it. Nothing else in
+// the suite talks to the terminal; the screen layer decides what to show and what keys mean.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace host::terminal {
+
+// One cell as the terminal shows it: a Unicode character and a text-mode attribute byte
+// (high nibble background, low nibble foreground, in the PC colour order).
+struct Glyph {
+  char32_t character = U' ';
+  std::uint8_t attribute = 0x07;
+  bool operator==(const Glyph&) const = default;
+};
+
+enum class StartOutcome { kStarted, kTooSmall, kFailed };
+
+struct StartReport {
+  StartOutcome outcome = StartOutcome::kFailed;
+  int rows = 0;  // the terminal's size, for the too-small message
+  int columns = 0;
+};
+
+// Takes over the terminal (raw keys, no echo, keypad and mouse decoding) when it has at least
+// minimumRows x minimumColumns; otherwise leaves it untouched. The terminal is put back by Stop,
+// which also runs at process exit (normal or through host::ExitProgram) and on a fatal signal.
+StartReport Start(int minimumRows, int minimumColumns);
+void Stop();
+bool Active();
+
+// Shows rows x columns glyphs (row by row) at the top left corner and places the cursor
+// (0-based). With blink off, attribute bit 7 selects a bright background; with blink on, it
+// blinks the character.
+void Present(const Glyph* glyphs, int rows, int columns, int cursorRow, int cursorColumn,
+             bool cursorVisible, bool blinkEnabled);
+// Forgets what is on the terminal, so that the next Present repaints every cell.
+void Invalidate();
+
+void Beep();
+
+enum class NamedKey {
+  kUp, kDown, kLeft, kRight, kHome, kEnd, kPageUp, kPageDown,
+  kCtrlPageUp, kCtrlPageDown, kCtrlHome, kCtrlEnd, kCtrlLeft, kCtrlRight,
+  kInsert, kDelete, kBackspace, kShiftTab, kEnter, kF1, kAltF1,
+};
+
+struct Input {
+  enum class Kind { kCharacter, kNamedKey, kMouseLeft, kMouseRight, kResize };
+  Kind kind = Kind::kCharacter;
+  char32_t character = 0;  // kCharacter: the Unicode character (control characters included)
+  NamedKey namedKey = NamedKey::kUp;
+  int row = 0;  // mouse clicks: the 0-based cell
+  int column = 0;
+};
+
+// Waits up to timeoutMilliseconds (negative: without limit) for one input.
+std::optional<Input> ReadInput(int timeoutMilliseconds);
+
+bool MouseAvailable();
+
+}  // namespace host::terminal

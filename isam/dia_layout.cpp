@@ -1,0 +1,55 @@
+#include "isam/dia_layout.h"
+
+#include <algorithm>
+
+#include "host/dos_error.h"
+#include "isam/network_codes.h"
+
+namespace isam {
+
+int net::EngineCodeFromDos(int dosError) {
+  if (dosError == host::kDosOk) return kOk;
+  if (host::IsDriveNotReady(dosError)) return kDriveNotReady;
+  if (dosError == host::kDosInvalidHandle) return kInvalidHandle;
+  return kDosFailure;
+}
+
+namespace dia {
+
+ChangeBits::ChangeBits(int keyCount, bool allOnes)
+    : keyCount_(keyCount), allOnes_(allOnes), bytes_(SlotSize(keyCount), allOnes ? 0xFF : 0) {}
+
+ChangeBits ChangeBits::FromBytes(int keyCount, const std::uint8_t* bytes) {
+  ChangeBits bits(keyCount, false);
+  std::copy(bytes, bytes + bits.bytes_.size(), bits.bytes_.begin());
+  bits.allOnes_ = std::all_of(bits.bytes_.begin(), bits.bytes_.end(),
+                              [](std::uint8_t b) { return b == 0xFF; });
+  return bits;
+}
+
+bool ChangeBits::Empty() const {
+  return std::all_of(bytes_.begin(), bytes_.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+int ReadExact(host::File& file, std::uint64_t position, void* buffer, std::size_t length) {
+  std::size_t transferred = 0;
+  int result = file.ReadAt(position, buffer, length, &transferred);
+  if (result != host::kDosOk) return net::EngineCodeFromDos(result);
+  return transferred < length ? net::kShortRead : net::kOk;
+}
+
+int WriteExact(host::File& file, std::uint64_t position, const void* buffer, std::size_t length) {
+  std::size_t transferred = 0;
+  int result = file.WriteAt(position, buffer, length, &transferred);
+  if (result != host::kDosOk) return net::EngineCodeFromDos(result);
+  return transferred < length ? net::kShortWrite : net::kOk;
+}
+
+int Flush(host::File& file) { return net::EngineCodeFromDos(file.Flush()); }
+
+int Truncate(host::File& file, std::uint64_t position) {
+  return net::EngineCodeFromDos(file.Truncate(position));
+}
+
+}  // namespace dia
+}  // namespace isam

@@ -1,0 +1,128 @@
+#include "isam/dia_open.h"
+
+#include "host/dos_error.h"
+#include "isam/change_log.h"
+#include "isam/dia_layout.h"
+#include "isam/dia_station_area.h"
+#include "isam/network_codes.h"
+
+namespace isam::dia {
+
+OpenPlan PlanOpen(const NetworkLayer& network, bool readOnly, bool noLocking, bool saveMode,
+                  bool net) {
+  (void)readOnly;
+  OpenPlan plan;
+  plan.shared = network.Active() && net;
+  plan.gateUse = plan.shared && !noLocking;
+  plan.wanted = (net && !noLocking) || (!net && saveMode);
+  return plan;
+}
+
+int OpenCodeFromDos(int dosError) {
+  switch (dosError) {
+    case host::kDosOk: return net::kOk;
+    case host::kDosFileNotFound:
+    case host::kDosPathNotFound: return 9903;
+    case host::kDosTooManyOpenFiles: return 9901;
+    case host::kDosInvalidAccess: return 9908;
+    default: return net::EngineCodeFromDos(dosError) == net::kDriveNotReady ? net::kDriveNotReady
+                                                                             : net::kDosFailure;
+  }
+}
+
+int CreateCodeFromDos(int dosError) {
+  switch (dosError) {
+    case host::kDosOk: return net::kOk;
+    case host::kDosPathNotFound: return 9900;
+    case host::kDosTooManyOpenFiles: return 9901;
+    default: return net::EngineCodeFromDos(dosError) == net::kDriveNotReady ? net::kDriveNotReady
+                                                                             : net::kDosFailure;
+  }
+}
+
+int OpenFile(std::string_view name, const OpenPlan& plan, bool readOnly, host::File* dia,
+             bool* created, bool* present) {
+  *created = false;
+  *present = true;
+  const host::Access access = readOnly ? host::Access::kReadOnly : host::Access::kReadWrite;
+  int result = OpenCodeFromDos(host::File::Open(name, access, dia));
+  if (result != 9903) return result;
+  if (!plan.wanted) {
+    *present = false;
+    return net::kOk;
+  }
+  if (readOnly) return net::kReadOnlyNeedsDia;
+  host::File fresh;
+  result = CreateCodeFromDos(host::File::Create(name, &fresh));
+  if (result != net::kOk) return result;
+  const std::uint8_t gate = 0;
+  result = WriteExact(fresh, kGateOffset, &gate, 1);
+  int closed = net::EngineCodeFromDos(fresh.Close());
+  if (result == net::kOk) result = closed;
+  if (result == net::kOk) result = OpenCodeFromDos(host::File::Open(name, access, dia));
+  if (result != net::kOk) {
+    host::DeleteFile(name);
+    return result;
+  }
+  *created = true;
+  return net::kOk;
+}
+
+int LockGateAtOpen(const NetworkLayer& network, host::File& dia) {
+  return network.LockRegion(dia, kGateOffset, kGateLength) ? net::kOk : net::kOpenGateFailed;
+}
+
+int UnlockGateAtOpen(const NetworkLayer& network, host::File& dia) {
+  return network.UnlockRegion(dia, kGateOffset, kGateLength) ? net::kOk
+                                                             : net::kReleaseGateFailed;
+}
+
+int TellState(host::File& dia, bool created, int keyCount, const NetworkLayer& network,
+              const OpenPlan& plan, bool readOnly, State* state) {
+  if (created) {
+    *state = State::kFresh;
+  } else {
+    std::uint64_t size = 0;
+    int result = net::EngineCodeFromDos(dia.Size(&size));
+    if (result != net::kOk) return result;
+    std::uint8_t marker[2] = {0, 0};
+    if (size == kFreshSize) {
+      *state = State::kFresh;
+    } else if (size == ValidSize(keyCount, network.maxStations) &&
+               ReadExact(dia, kMarkerOffset, marker, sizeof marker) == net::kOk &&
+               GetWord(marker) == kStationAreaMarker) {
+      *state = State::kClean;
+    } else {
+      *state = State::kLog;
+    }
+  }
+  if (readOnly && (*state == State::kLog || (*state == State::kFresh && plan.wanted))) {
+    return net::kReadOnlyNeedsDia;
+  }
+  return net::kOk;
+}
+
+int Settle(SharedTable& table, const OpenPlan& plan, bool net, State state) {
+  StationArea area(table.Network(), table.DiaFile(), table.KeyCount());
+  if (state == State::kLog) {
+    if (plan.gateUse) {
+      // A writer that is still working holds the area; its log is not ours to undo.
+      if (!area.LockAreaWithRetries()) return net::kDosFailure;
+      area.UnlockArea();
+    }
+    int result = change_log::Replay(table);
+    if (result != net::kOk) return result;
+    state = State::kFresh;
+  }
+  if (net && state == State::kFresh) {
+    int result = area.Broadcast(ChangeBits(table.KeyCount(), true));
+    if (result != net::kOk) return result;
+  }
+  if (table.SaveMode() && !table.Network().Active()) {
+    int result = Flush(table.DiaFile());
+    if (result != net::kOk) return result;
+  }
+  return net::kOk;
+}
+
+}  // namespace isam::dia

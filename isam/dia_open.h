@@ -1,0 +1,50 @@
+// The DIA steps of opening a table: whether the table needs a DIA file and the gate, opening or
+// creating the DIA file, telling its state (new, a valid station area, or a change log left by a
+// station that stopped half-way) and settling it before the table is used.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "host/file.h"
+#include "isam/network_block.h"
+#include "isam/network_layer.h"
+
+namespace isam::dia {
+
+struct OpenPlan {
+  bool shared = false;   // Net on an active network
+  bool gateUse = false;  // shared and locking
+  bool wanted = false;   // the table needs its DIA file
+};
+
+// readOnly and saveMode as adjusted by OpenTable (NoLocking implies read-only, read-only
+// excludes save mode).
+OpenPlan PlanOpen(const NetworkLayer& network, bool readOnly, bool noLocking, bool saveMode,
+                  bool net);
+
+enum class State { kFresh, kClean, kLog };
+
+// Opens the DIA file, creating it (one zero byte) when it is missing and wanted. *present is false
+// when it is missing and not wanted. 10440 for a wanted file missing on a read-only open.
+int OpenFile(std::string_view name, const OpenPlan& plan, bool readOnly, host::File* dia,
+             bool* created, bool* present);
+// 10355 when another station holds the gate.
+int LockGateAtOpen(const NetworkLayer& network, host::File& dia);
+// 10342 when the gate cannot be released.
+int UnlockGateAtOpen(const NetworkLayer& network, host::File& dia);
+
+// The state of a DIA file that is present; 10440 when a read-only open cannot use it.
+int TellState(host::File& dia, bool created, int keyCount, const NetworkLayer& network,
+              const OpenPlan& plan, bool readOnly, State* state);
+
+// After the network block exists: replays a log (waiting until no station holds the station
+// area), then announces a fresh DIA file to every other station.
+int Settle(SharedTable& table, const OpenPlan& plan, bool net, State state);
+
+// Host open failures as OpenTable reports them: not found 9903, too many files 9901, invalid
+// access 9908, otherwise 10140.
+int OpenCodeFromDos(int dosError);
+int CreateCodeFromDos(int dosError);
+
+}  // namespace isam::dia

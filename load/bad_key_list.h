@@ -1,0 +1,38 @@
+// The sysop's list of words never to use as keywords (BADKEYS.LST, one word per line). The list
+// is kept in memory between words and read again whenever the file's size, times or identity
+// change, so every answer is the one a fresh reading of the file would give.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "host/file_identity.h"
+
+namespace load {
+
+class BadKeyList {
+ public:
+  // directory is the configuration's bad-key directory, written without a trailing backslash.
+  explicit BadKeyList(std::string_view directory);
+
+  // True when a line of the file, in upper case, equals the word exactly. A file that is absent
+  // lists nothing; a file that exists but cannot be read ends the run as an I/O failure.
+  bool Lists(std::string_view upperCaseWord);
+
+  const std::string& FileName() const { return fileName_; }
+
+ private:
+  bool CacheHolds(const host::FileIdentity& identity) const;
+  void Reload(const host::FileIdentity& identity);
+
+  std::string fileName_;
+  bool loaded_ = false;
+  host::FileIdentity loadedIdentity_;
+  std::int64_t loadedAt_ = 0;
+  // Only lines of at most ten characters can ever match, so only those are kept.
+  std::unordered_set<std::string> words_;
+};
+
+}  // namespace load

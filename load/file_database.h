@@ -1,0 +1,54 @@
+// VDLOAD's side of the VD file database: creating or opening the table, the name test, storing
+// one entry with all its keys under the table's write lock, and repeating engine calls that a
+// lock held by another node refused.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/vd_file_record.h"
+#include "isam/engine.h"
+#include "load/list_import.h"
+
+namespace load {
+
+// Opens the table named by the configuration (creating it first when its data file is missing);
+// every failure is fatal. net asks for shared use on the board's network.
+isam::TableHandle OpenFileDatabase(isam::Engine* engine, std::string_view tableName, bool net);
+
+// The data file the engine uses for a table name: blanks removed, the part before a ";", and
+// the extension replaced by (or extended with) ".DAT".
+std::string DataFileNameOf(std::string_view tableName);
+
+class VdFileDatabase : public FileCatalogue {
+ public:
+  using Wait = void (*)(std::uint32_t milliseconds);
+  static constexpr std::uint32_t kRetryWaitMilliseconds = 500;
+  static constexpr std::uint8_t kMostLockFailures = 50;
+
+  VdFileDatabase(isam::Engine* engine, isam::TableHandle table);
+
+  // FindFileName: true when a record with that name key is stored. Only a refused lock is
+  // retried; any other failure, "not found" included, answers false.
+  bool Contains(std::string_view fileName) override;
+  // AddFileEntry: returns once the record is stored or found stored by another node meanwhile.
+  void Add(const common::VdFileRecord& record) override;
+
+  // After an engine call: true when it failed on a lock and is to be repeated (after the wait);
+  // the 51st refusal in a row ends the run.
+  bool RetryAfterLock();
+
+  // Tests replace the 500 ms wait.
+  void SetWaitForTesting(Wait wait) { wait_ = wait; }
+
+ private:
+  void Unlock();
+
+  isam::Engine* engine_;
+  isam::TableHandle table_;
+  std::uint8_t lockFailures_ = 0;
+  Wait wait_;
+};
+
+}  // namespace load

@@ -1,0 +1,19 @@
+// Choosing a file's keywords from its description: every word that is neither a stop word nor
+// listed in BADKEYS.LST, cut to ten characters and upper-cased, the first six kept, and
+// duplicates (by their packed keyword key) removed.
+#pragma once
+
+#include <string_view>
+
+#include "common/vd_file_record.h"
+#include "load/bad_key_list.h"
+
+namespace load {
+
+// word is at most ten characters; true for a stop word or a word listed in BADKEYS.LST.
+bool IsBadKeyword(std::string_view word, BadKeyList* badKeys);
+
+// Fills record->keywords from record->description.
+void BuildKeywords(common::VdFileRecord* record, BadKeyList* badKeys);
+
+}  // namespace load

@@ -1,0 +1,77 @@
+#include "load/list_import.h"
+
+#include <string>
+
+#include "host/runtime.h"
+#include "host/text_file.h"
+#include "load/keywords.h"
+
+namespace load {
+namespace {
+
+// Lines are held as the board's tools held them: at most 255 characters, the rest dropped.
+int ReadListLine(host::TextReader* reader, std::string* line) {
+  int error = reader->ReadLine(line);
+  if (line->size() > kMaximumLineLength) line->resize(kMaximumLineLength);
+  return error;
+}
+
+// Only the low 16 bits of the option count, taken as a signed number; 0 and below skip nothing.
+int LinesToSkip(std::int32_t option) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(option & 0xFFFF));
+}
+
+std::string PaddedName(const std::string& name) {
+  std::string padded = name;
+  if (padded.size() < common::kVdFileNameCapacity) padded.resize(common::kVdFileNameCapacity, ' ');
+  return padded;
+}
+
+}  // namespace
+
+ImportCounts ImportList(const RunSettings& settings, StartMonth startMonth, BadKeyList* badKeys,
+                        FileCatalogue* catalogue, ProgressDisplay* progress) {
+  ImportCounts counts;
+  std::uint16_t area = settings.startingArea;
+  const std::string& name = settings.listFileName;
+  const std::string readPlace = "READ " + name;
+
+  host::TextReader reader;
+  host::CheckIo(host::TextReader::Open(name, &reader), "OPEN " + name);
+
+  // Each skipped header line is one line of the file, an empty one included.
+  std::string line;
+  for (int skip = LinesToSkip(settings.linesToSkip); skip > 0 && !reader.AtEnd(); --skip) {
+    host::CheckIo(ReadListLine(&reader, &line), readPlace);
+  }
+
+  const FieldColumns columns{settings.nameColumn, settings.sizeColumn, settings.dateColumn,
+                             settings.descriptionColumn};
+  std::string continuation;
+  do {
+    host::CheckIo(ReadListLine(&reader, &line), readPlace);
+    if (IsAreaHeading(line)) ++area;
+    if (!IsEntryLine(line, columns.date)) continue;
+    if (settings.twoLineDescriptions) {
+      host::CheckIo(ReadListLine(&reader, &continuation), readPlace);
+    }
+    common::VdFileRecord record = BuildEntryRecord(
+        line, settings.twoLineDescriptions ? &continuation : nullptr, columns, area, startMonth);
+    if (settings.keywordsWanted) BuildKeywords(&record, badKeys);
+    if (catalogue->Contains(record.fileName)) {
+      ++counts.entries;
+      progress->Show(PaddedName(record.fileName) + " Already In Vd DataBase");
+    } else {
+      catalogue->Add(record);
+      ++counts.entries;
+      progress->Show("Adding Record " + std::to_string(counts.entries) + " To Vd File Area # " +
+                     std::to_string(area));
+    }
+  } while (!reader.AtEnd());
+
+  host::CheckIo(reader.Close(), "CLOSE " + name);
+  counts.finalArea = area;
+  return counts;
+}
+
+}  // namespace load

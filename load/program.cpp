@@ -1,0 +1,93 @@
+#include "load/program.h"
+
+#include "common/config_file.h"
+#include "common/config_record.h"
+#include "common/reporting.h"
+#include "common/wildcat_config.h"
+#include "host/clock.h"
+#include "host/runtime.h"
+#include "isam/engine.h"
+#include "load/bad_key_list.h"
+#include "load/file_database.h"
+#include "load/list_import.h"
+#include "load/progress.h"
+#include "load/run_settings.h"
+
+namespace load {
+namespace {
+
+// One engine for the run. Fatal errors and run-time I/O failures end the process from deep
+// inside the import; both close the open tables through this one object first.
+isam::Engine& ProgramEngine() {
+  static isam::Engine engine;
+  return engine;
+}
+
+void CloseAllTables() {
+  isam::Engine& engine = ProgramEngine();
+  if (engine.Initialised()) engine.CloseAllTables();
+}
+
+StartMonth NoteStartMonth() {
+  host::LocalTime now = host::Now();
+  return StartMonth{now.year, now.month};
+}
+
+}  // namespace
+
+int RunProgram(const std::vector<std::string>& arguments) {
+  StartProgress();
+  host::RegisterExitHandler(CloseAllTables);
+  common::RegisterTableCloser(CloseAllTables);
+  const StartMonth startMonth = NoteStartMonth();
+
+  ParsedOptions parsed = ParseOptions(arguments);
+  if (parsed.outcome == ParsedOptions::Outcome::kShowUsage) {
+    ClearProgressScreen();
+    for (const std::string& line : UsageText()) host::WriteStandardOutputLine(line);
+    return 1;
+  }
+  if (parsed.outcome == ParsedOptions::Outcome::kBadNumber) {
+    host::WriteStandardErrorLine(parsed.message);
+    return 1;
+  }
+  const RunSettings& settings = parsed.settings;
+  ClearProgressScreen();
+
+  common::WildcatConfig wildcat;
+  common::LoadMakewild(&wildcat);
+
+  isam::Engine& engine = ProgramEngine();
+  wildcat.nodeNumber = 1;
+  common::GetNodeNumber(&wildcat);
+  engine.SetStationNumber(wildcat.nodeNumber);
+  engine.InitIsam(wildcat.makewild.NetworkType(), isam::PageStackKeepFree(engine), 0);
+  engine.SetStationNumber(wildcat.nodeNumber);
+  if (!engine.OpOk()) {
+    common::FatalError(true, "Insufficient memory for pagestack " + std::to_string(engine.OpError()));
+  }
+
+  common::ConfigRecord config;
+  host::File configFile;
+  common::LoadConfig(&config, &configFile);
+
+  // Shared use exactly when the board runs on a network.
+  const bool net = wildcat.makewild.NetworkType() != 0;
+  isam::TableHandle table = OpenFileDatabase(&engine, config.FileDatabase(), net);
+
+  VdFileDatabase database(&engine, table);
+  BadKeyList badKeys(config.BadKeyPath());
+  ScreenProgress progress;
+  ImportList(settings, startMonth, settings.keywordsWanted ? &badKeys : nullptr, &database,
+             &progress);
+
+  wildcat.Close();
+  engine.CloseTable(table);
+  if (!engine.OpOk()) {
+    common::FatalError(true, "Unable to close file database " + std::to_string(engine.OpError()));
+  }
+  engine.ExitIsam();
+  return 0;
+}
+
+}  // namespace load

@@ -1,0 +1,23 @@
+// VDLOAD's screen: started at the beginning of the run, cleared before the work starts, and one
+// progress message per entry at row 10, column 10, each written over the last one.
+#pragma once
+
+#include <string_view>
+
+#include "load/list_import.h"
+
+namespace load {
+
+inline constexpr int kProgressRow = 10;
+inline constexpr int kProgressColumn = 10;
+
+void StartProgress();
+void ClearProgressScreen();
+
+class ScreenProgress : public ProgressDisplay {
+ public:
+  // No line end and nothing cleared: a shorter message leaves the tail of a longer one visible.
+  void Show(std::string_view message) override;
+};
+
+}  // namespace load

@@ -1,0 +1,34 @@
+// VDPOST's command line: file area number, the area's directory and the password choice,
+// and the usage text shown when fewer than three arguments are given.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace post {
+
+inline constexpr const char* kVersionText = "1.02";
+inline constexpr std::array<const char*, 2> kUsageLines = {
+    "VDPOST.EXE 1.02",
+    "VDPOST [Wildcat File Area Number] [Path To WildCat Area] [Use Passwords (Y/N)?]",
+};
+
+struct Arguments {
+  std::string areaNumberText;
+  std::string areaDirectory;  // without a trailing backslash
+  std::string passwordChoice;
+
+  // The area number as a 16-bit whole number (trailing blanks ignored); nullopt when the text
+  // is not a number, so that the record keeps its area number.
+  std::optional<std::uint16_t> AreaNumber() const;
+  bool PasswordsWanted() const;
+};
+
+// Fewer than three arguments gives nullopt (the caller shows the usage text); more are ignored.
+std::optional<Arguments> ParseArguments(const std::vector<std::string>& arguments);
+
+}  // namespace post

@@ -1,0 +1,50 @@
+#include "post/lock_retry.h"
+
+#include "common/reporting.h"
+#include "host/output_flush.h"
+#include "screen/display.h"
+
+namespace post {
+
+std::uint32_t RetryRandom::Next(std::uint32_t range) {
+  // A linear congruential generator over 32 bits, the high bits scaled into the range.
+  seed_ = seed_ * 134775813u + 1u;
+  return static_cast<std::uint32_t>((std::uint64_t{seed_} * range) >> 32);
+}
+
+bool WildcatRetry::Retry() {
+  if (engine_.OpOk() || engine_.ErrorClass() != isam::kClassRetryLater) {
+    retryCount_ = 0;
+    if (saved_) {
+      screen::RestoreArea(*saved_);
+      saved_.reset();
+    }
+    return false;
+  }
+  if (retryCount_ >= kMostLockRetries) lockFailure_(engine_.OpError(), resourceName_);
+  if (!saved_) {
+    saved_ = screen::SaveArea(
+        screen::Rect{kRetryTextColumn, kRetryTextRow, screen::kColumns, kRetryTextRow});
+  }
+  screen::WriteAt(kRetryTextRow, kRetryTextColumn, "Lock retry #" + std::to_string(retryCount_),
+                  kRetryTextAttribute);
+  host::FlushStandardOutput();
+  ++retryCount_;
+  screen::Delay(kLockRetryWaitMilliseconds + random_.Next(500));
+  return true;
+}
+
+bool VdRetry::Retry() {
+  if (engine_.OpOk() || engine_.ErrorClass() != isam::kClassRetryLater) {
+    failureCount_ = 0;
+    return false;
+  }
+  ++failureCount_;
+  screen::Delay(kLockRetryWaitMilliseconds);
+  if (failureCount_ > kMostLockRetries) {
+    common::FatalError(true, "Could Not Lock the Database after 50 Tries");
+  }
+  return true;
+}
+
+}  // namespace post

@@ -1,0 +1,92 @@
+#include "post/program.h"
+
+#include "common/config_file.h"
+#include "common/reporting.h"
+#include "common/wildcat_config.h"
+#include "host/runtime.h"
+#include "isam/engine.h"
+#include "post/arguments.h"
+#include "post/post_downloads.h"
+#include "post/vd_tables.h"
+#include "post/wildcat_database.h"
+#include "screen/display.h"
+
+namespace post {
+
+namespace {
+
+constexpr int kUsageExitCode = 1;
+
+// The one engine of the run, reachable by the routines that close every table on a fatal end.
+isam::Engine* runningEngine = nullptr;
+
+void CloseAllTables() {
+  if (runningEngine != nullptr && runningEngine->Initialised()) runningEngine->CloseAllTables();
+}
+
+void CloseOrFail(host::File& file, const std::string& name) {
+  if (file.IsOpen()) host::CheckIo(file.Close(), "CLOSE " + name);
+}
+
+}  // namespace
+
+int RunVdpost(const std::vector<std::string>& commandLine) {
+  const std::optional<Arguments> arguments = ParseArguments(commandLine);
+  if (!arguments) {
+    for (const char* line : kUsageLines) host::WriteStandardOutputLine(line);
+    return kUsageExitCode;
+  }
+  screen::StartDisplay();
+
+  static isam::Engine engine;
+  runningEngine = &engine;
+  common::RegisterTableCloser(&CloseAllTables);
+  host::RegisterExitHandler(&CloseAllTables);
+
+  static common::WildcatConfig wildcatConfig;
+  common::LoadMakewild(&wildcatConfig);
+  wildcatConfig.nodeNumber = 1;
+  common::GetNodeNumber(&wildcatConfig);
+
+  const common::MakewildRecord& makewild = wildcatConfig.makewild;
+  engine.SetStationNumber(wildcatConfig.nodeNumber);
+  engine.InitIsam(makewild.NetworkType(), isam::PageStackKeepFree(engine), 0);
+  engine.SetStationNumber(wildcatConfig.nodeNumber);
+  if (!engine.OpOk()) {
+    common::FatalError(true, "Insufficient memory for pagestack " + std::to_string(engine.OpError()));
+  }
+  if (!engine.AllocVarBuffer(kRecordBufferSize)) {
+    common::FatalError(true,
+                       "Insufficient memory for record buffer " + std::to_string(engine.OpError()));
+  }
+  common::LoadNodeInfo(&wildcatConfig);
+  static common::ConfigRecord config;
+  static host::File configFile;
+  common::LoadConfig(&config, &configFile);
+
+  static WildcatDatabase wildcat(engine);
+  wildcat.Open(makewild);
+  // The door's tables are shared on the same terms as the board's file database.
+  const bool shared = makewild.NetworkType() != 0;
+  const isam::TableHandle vdFiles =
+      OpenVdTable(engine, VdFileTableDefinition(), config.FileDatabase(), shared);
+  const isam::TableHandle vdUsers =
+      OpenVdTable(engine, VdUserTableDefinition(), config.UserDatabase(), shared);
+
+  common::LogLine("File Received By Vandrel - Starting VdPost Routine");
+  VdRetry vdRetry(engine);
+  PostingTables tables{engine, wildcat, vdFiles, vdUsers, vdRetry};
+  PostDownloads(tables, config, *arguments, &ReadLocalClock);
+  common::LogLine("File Added To Wildcat Database - Ending VdPost Routine");
+
+  CloseOrFail(configFile, common::kConfigFileName);
+  CloseOrFail(wildcatConfig.nodeInfoFile, common::kNodeInfoFileName);
+  CloseOrFail(wildcatConfig.makewildFile, common::kMakewildFileName);
+  engine.CloseAllTables();
+  engine.ExitIsam();
+  engine.FreeVarBuffer();
+  runningEngine = nullptr;
+  return 0;
+}
+
+}  // namespace post

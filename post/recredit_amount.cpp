@@ -1,0 +1,23 @@
+#include "post/recredit_amount.h"
+
+#include "common/real48.h"
+
+namespace post {
+
+double RecreditAmount(std::int32_t fileSize, double costPerKilobyte) {
+  const std::int32_t kilobytes = fileSize / 1024;
+  return common::DecodeReal48(common::EncodeReal48(kilobytes * costPerKilobyte));
+}
+
+void ApplyRecredit(std::uint16_t fileCount, std::int32_t fileSize, double amount,
+                   user::UserRecord* record) {
+  record->SetFileCount(static_cast<std::uint16_t>(record->FileCount() - fileCount));
+  record->SetByteCount(static_cast<std::int32_t>(static_cast<std::uint32_t>(record->ByteCount()) -
+                                                 static_cast<std::uint32_t>(fileSize)));
+  const double balance = common::DecodeReal48(record->Balance().data());
+  const double charged = common::DecodeReal48(record->AmountCharged().data());
+  common::EncodeReal48(balance + amount, record->Balance().data());
+  common::EncodeReal48(charged - amount, record->AmountCharged().data());
+}
+
+}  // namespace post

@@ -1,0 +1,21 @@
+#include "post/vd_user_record.h"
+
+namespace post::user {
+
+std::string ReverseName(std::string_view name) {
+  const std::string_view cut = name.substr(0, kUserNameCapacity);
+  const auto lastBlank = cut.find_last_of(' ');
+  if (lastBlank == std::string_view::npos) return std::string(cut);
+  std::string reversed(cut.substr(lastBlank + 1));
+  reversed += ' ';
+  reversed += cut.substr(0, lastBlank);
+  return reversed.substr(0, kUserNameCapacity);
+}
+
+std::string UserKeyText(std::string_view name) {
+  std::string text = ReverseName(name);
+  text.resize(kUserNameCapacity, ' ');
+  return text;
+}
+
+}  // namespace post::user

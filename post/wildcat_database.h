@@ -1,0 +1,61 @@
+// VDPOST's access to the board's file database ALLFILES, which the board and its other nodes
+// use at the same time: opening or creating it, its write lock (the resource FILE), the
+// duplicate test and the adding of a file record with its six keys. Its errors are shown on the
+// screen only, never written to VD.ERR or VD.LOG.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/wildcat_config.h"
+#include "isam/engine.h"
+#include "post/lock_retry.h"
+#include "post/wildcat_file_record.h"
+
+namespace post {
+
+inline constexpr int kWildcatErrorRow = 20;
+// The engine's code for an index entry that is already present.
+inline constexpr std::int16_t kKeyAlreadyPresent = 10230;
+inline constexpr std::uint32_t kWildcatErrorWaitMilliseconds = 2000;
+
+// Clears the screen, shows "Error" and the message with the code on row 20, waits two seconds,
+// closes every table and ends the run.
+[[noreturn]] void WildcatError(isam::Engine& engine, std::int32_t code, std::string_view message);
+
+class WildcatDatabase {
+ public:
+  explicit WildcatDatabase(isam::Engine& engine);
+
+  // The file database directory from MAKEWILD.DAT followed directly by "ALLFILES".
+  static std::string TableName(const common::MakewildRecord& makewild);
+
+  // Creates the table when its data file is missing, then opens it: shared when the network
+  // type is nonzero, in save mode when the file database mode is 2.
+  void Open(const common::MakewildRecord& makewild);
+
+  // Whether index 1 holds the name.
+  bool FileExists(std::string_view fileName);
+
+  // Adds the record and its keys under the FILE lock; false when a record of that name is
+  // already there. The file name is upper-cased in the record.
+  bool AddFileRecord(wildcat::FileRecord& record);
+
+  bool LockResource();
+  void UnlockResource();
+
+  isam::TableHandle Handle() const { return handle_; }
+  // The retry rule of this table, also used for reads of the door's file catalogue.
+  WildcatRetry& Retry() { return retry_; }
+
+ private:
+  void AddKeyOrFail(int keyNumber, std::int32_t recordNumber, const isam::KeyString& key);
+
+  isam::Engine& engine_;
+  isam::TableHandle handle_ = nullptr;
+  bool fileLockHeld_ = false;
+  WildcatRetry retry_;
+};
+
+}  // namespace post

@@ -1,0 +1,162 @@
+#include "screen/display.h"
+
+#include <string>
+#include <vector>
+
+#include "host/clock.h"
+#include "host/runtime.h"
+#include "host/terminal.h"
+#include "screen/cells.h"
+#include "screen/code_page.h"
+#include "screen/colours.h"
+#include "screen/console.h"
+#include "screen/keyboard.h"
+#include "screen/terminal_keys.h"
+
+namespace screen {
+namespace {
+
+struct DisplayState {
+  DisplayMode mode = DisplayMode::kModelOnly;
+  bool blink = true;
+  int bells = 0;
+  std::uint64_t delayed = 0;
+  bool mousePresent = false;
+  bool mouseCursorShown = false;
+  std::uint8_t mouseCharacter = 0x04;
+  std::uint8_t mouseAttribute = 0x4F;
+  std::uint64_t presentedChanges = ~std::uint64_t{0};
+};
+
+DisplayState& State() {
+  static DisplayState state;
+  return state;
+}
+
+}  // namespace
+
+void StartDisplay() {
+  DisplayState& state = State();
+  if (state.mode != DisplayMode::kModelOnly) return;
+  if (!host::StandardOutputIsTerminal()) {
+    state.mode = DisplayMode::kHeadless;
+    SetKeySource(std::make_unique<NoKeys>());
+    return;
+  }
+  const host::terminal::StartReport report = host::terminal::Start(kRows, kColumns);
+  if (report.outcome == host::terminal::StartOutcome::kTooSmall) {
+    host::WriteStandardErrorLine("This program needs a terminal of at least 80 columns and 25 rows; this one has " +
+                                 std::to_string(report.columns) + " columns and " +
+                                 std::to_string(report.rows) + " rows.");
+    host::ExitProgram(1);
+  }
+  if (report.outcome != host::terminal::StartOutcome::kStarted) {
+    host::WriteStandardErrorLine("Cannot use this terminal (is TERM set?).");
+    host::ExitProgram(1);
+  }
+  state.mode = DisplayMode::kTerminal;
+  state.mousePresent = host::terminal::MouseAvailable();
+  state.presentedChanges = ~std::uint64_t{0};
+  if (host::StandardInputIsTerminal()) {
+    SetKeySource(MakeTerminalKeySource());
+  } else {
+    SetKeySource(std::make_unique<NoKeys>());
+  }
+  Refresh();
+}
+
+void StopDisplay() {
+  if (State().mode == DisplayMode::kTerminal) host::terminal::Stop();
+  State().mode = DisplayMode::kModelOnly;
+}
+
+DisplayMode CurrentDisplayMode() { return State().mode; }
+
+void ResetForTesting() {
+  StopDisplay();
+  State() = DisplayState{};
+  ResetCells();
+  SetMonochrome(false);
+  SetKeySource(nullptr);
+  ResetConsole();
+}
+
+void WriteAt(int row, int column, std::string_view text, std::uint8_t attribute) {
+  DrawText(row, column, text, attribute);
+  EchoLine(text);
+}
+
+void ClearScreen(std::uint8_t attribute) {
+  FillArea(Rect{}, ' ', attribute);
+  SetCursor(1, 1);
+}
+
+void EchoLine(std::string_view text) {
+  if (State().mode == DisplayMode::kHeadless) host::WriteStandardOutputLine(text);
+}
+
+void Refresh() {
+  DisplayState& state = State();
+  if (state.mode != DisplayMode::kTerminal) return;
+  if (state.presentedChanges == ChangeCount()) return;
+  state.presentedChanges = ChangeCount();
+  std::vector<host::terminal::Glyph> glyphs(kRows * kColumns);
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const Cell cell = CellAt(row, column);
+      glyphs[(row - 1) * kColumns + (column - 1)] =
+          host::terminal::Glyph{UnicodeOf(cell.character), cell.attribute};
+    }
+  }
+  const MousePoint mouse = MousePosition();
+  if (state.mouseCursorShown && OnScreen(mouse.row, mouse.column)) {
+    glyphs[(mouse.row - 1) * kColumns + (mouse.column - 1)] =
+        host::terminal::Glyph{UnicodeOf(state.mouseCharacter), state.mouseAttribute};
+  }
+  const CursorState cursor = Cursor();
+  const bool cursorShown = cursor.visible && OnScreen(cursor.row, cursor.column);
+  host::terminal::Present(glyphs.data(), kRows, kColumns, cursor.row - 1, cursor.column - 1,
+                          cursorShown, state.blink);
+}
+
+void Bell() {
+  ++State().bells;
+  if (State().mode == DisplayMode::kTerminal) host::terminal::Beep();
+}
+
+int BellCount() { return State().bells; }
+
+void Delay(std::uint32_t milliseconds) {
+  if (State().mode == DisplayMode::kModelOnly) {
+    State().delayed += milliseconds;
+    return;
+  }
+  Refresh();
+  host::DelayMilliseconds(milliseconds);
+}
+
+std::uint64_t DelayedMilliseconds() { return State().delayed; }
+
+void SetBlink(bool enabled) {
+  State().blink = enabled;
+  State().presentedChanges = ~std::uint64_t{0};
+  host::terminal::Invalidate();
+}
+
+bool BlinkEnabled() { return State().blink; }
+
+bool MousePresent() { return State().mousePresent; }
+void SetMousePresentForTesting(bool present) { State().mousePresent = present; }
+
+void SetMouseCursor(std::uint8_t character, std::uint8_t attribute) {
+  State().mouseCharacter = character;
+  State().mouseAttribute = attribute;
+  State().presentedChanges = ~std::uint64_t{0};
+}
+
+void ShowMouseCursor(bool visible) {
+  State().mouseCursorShown = visible;
+  State().presentedChanges = ~std::uint64_t{0};
+}
+
+}  // namespace screen

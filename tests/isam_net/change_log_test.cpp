@@ -1,0 +1,148 @@
+// Change log entries as stored in the DIA file, and replaying them into the table's files.
+#include <gtest/gtest.h>
+
+#include "host/fault.h"
+#include "isam/change_log.h"
+#include "isam/dia_layout.h"
+#include "isam/network_codes.h"
+#include "tests/isam_net/fake_table.h"
+#include "tests/support/temp_dir.h"
+
+namespace isam::change_log {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using isam::testing::FakeTable;
+
+class ChangeLogTest : public ::testing::Test {
+ protected:
+  // Two indexes of key lengths 4 and 2 (page sizes 812 and 688), no network.
+  ChangeLogTest() : table(dir.path(), "T", {4, 2}, NetworkLayer{}, false) {}
+  ~ChangeLogTest() override { host::fault::Reset(); }
+  void AppendAll(const std::vector<Bytes>& entries) {
+    for (const auto& e : entries) ASSERT_EQ(Append(table.dia, e), 0);
+  }
+  testing_support::TempDir dir;
+  FakeTable table;
+};
+
+Bytes StoredPage(std::uint16_t count, std::int32_t leftmost, int keyLength, std::uint8_t fill) {
+  Bytes page(6 + count * (keyLength + 9), fill);
+  dia::PutWord(&page[0], count);
+  dia::PutLong(&page[2], leftmost);
+  return page;
+}
+
+TEST_F(ChangeLogTest, HeaderImageLayout) {
+  Bytes header(26);
+  for (int i = 0; i < 26; ++i) header[i] = static_cast<std::uint8_t>(i + 1);
+  const Bytes data = EncodeHeaderImage(0, header.data(), -2);
+  ASSERT_EQ(data.size(), 34u);
+  EXPECT_EQ(dia::GetWord(&data[0]), 1000);
+  EXPECT_EQ(dia::GetWord(&data[2]), 0);
+  EXPECT_EQ(data[4], 1);
+  EXPECT_EQ(data[4 + 19], 20);
+  EXPECT_EQ(data[4 + 20], 0);  // dirty flag logged as 0
+  EXPECT_EQ(data[4 + 21], 0);  // beyond the 21 data header bytes
+  EXPECT_EQ(dia::GetLong(&data[30]), -2);
+  const Bytes index = EncodeHeaderImage(2, header.data(), 17);
+  EXPECT_EQ(dia::GetWord(&index[2]), 2);
+  EXPECT_EQ(index[4 + 25], 26);
+  EXPECT_EQ(dia::GetLong(&index[30]), 17);
+}
+
+TEST_F(ChangeLogTest, PageImageLayout) {
+  const Bytes page = StoredPage(3, 0x12345678, 4, 0xAB);
+  const Bytes image = EncodePageImage(1, 9, page.data(), 4);
+  ASSERT_EQ(image.size(), 3u * 13 + 14);
+  EXPECT_EQ(dia::GetWord(&image[0]), 3);
+  EXPECT_EQ(dia::GetWord(&image[2]), 1);
+  EXPECT_EQ(dia::GetWord(&image[4]), 0x1234);
+  EXPECT_EQ(image[6], 0xAB);
+  EXPECT_EQ(image[6 + 38], 0xAB);
+  EXPECT_EQ(dia::GetLong(&image[6 + 39]), 9);
+  EXPECT_EQ(dia::GetLong(&image[6 + 43]), 0x12345678);
+}
+
+TEST_F(ChangeLogTest, ReplayRestoresPagesHeadersAndLinks) {
+  const std::uint32_t row = table.RowSize();
+  ASSERT_EQ(row, 812u + 688u);
+  table.WriteBytes(table.index, 0, Bytes(row * 4, 0xEE));
+  table.WriteBytes(table.data, 0, Bytes(40 * 6, 0xEE));
+  const Bytes page1 = StoredPage(2, 7, 4, 0x11);
+  const Bytes page2 = StoredPage(62, 0, 2, 0x22);
+  Bytes indexHeader(26, 0x33);
+  dia::PutLong(&indexHeader[0], 3);  // free head: page 3
+  Bytes dataHeader(26, 0);
+  dia::PutLong(&dataHeader[0], 5);  // free head: record 5
+  AppendAll({EncodePageImage(1, 2, page1.data(), 4), EncodeHeaderImage(2, indexHeader.data(), 8),
+             EncodePageImage(2, 1, page2.data(), 2), EncodeHeaderImage(0, dataHeader.data(), -1)});
+  ASSERT_EQ(Replay(table), 0);
+  EXPECT_EQ(table.allDropped, 1);
+  EXPECT_EQ(table.ReadBytes(table.index, 2 * row + 0, page1.size()), page1);
+  EXPECT_EQ(table.ReadBytes(table.index, 2 * row + page1.size(), 1), Bytes{0xEE});
+  EXPECT_EQ(table.ReadBytes(table.index, 1 * row + 812, page2.size()), page2);
+  EXPECT_EQ(dia::GetLong(table.ReadBytes(table.index, 3 * row + 812, 4).data()), 8);
+  EXPECT_EQ(dia::GetLong(table.ReadBytes(table.data, 5 * 40, 4).data()), -1);
+  EXPECT_EQ(table.restored, (std::vector<int>{2, 0}));
+  EXPECT_EQ(table.SizeOf(table.dia), 1u);  // the log is cut away
+}
+
+TEST_F(ChangeLogTest, LogEndsAtMarkerOrAtEndOfFile) {
+  const Bytes header(26, 0);
+  AppendAll({EncodeHeaderImage(1, header.data(), -2), Bytes{0xD0, 0x07},
+             EncodeHeaderImage(2, header.data(), -2)});
+  ASSERT_EQ(Replay(table), 0);
+  EXPECT_EQ(table.restored, (std::vector<int>{1}));
+  // An entry cut short by the end of the file ends the log.
+  table.restored.clear();
+  Bytes cut = EncodeHeaderImage(2, header.data(), -2);
+  cut.resize(20);
+  AppendAll({EncodeHeaderImage(1, header.data(), -2), cut});
+  ASSERT_EQ(Replay(table), 0);
+  EXPECT_EQ(table.restored, (std::vector<int>{1}));
+}
+
+TEST_F(ChangeLogTest, UnknownEntryWordsFailAndKeepTheLog) {
+  for (std::uint16_t word : {0, 63, 999, 1001, 1999}) {
+    table.dia.Truncate(1);
+    Bytes entry(34, 0);
+    dia::PutWord(&entry[0], word);
+    AppendAll({entry});
+    EXPECT_EQ(Replay(table), net::kReplayFailed) << word;
+    EXPECT_EQ(table.SizeOf(table.dia), 35u) << word;
+  }
+  // An index number outside the table cannot be replayed either.
+  table.dia.Truncate(1);
+  const Bytes header(26, 0);
+  AppendAll({EncodeHeaderImage(3, header.data(), -2)});
+  EXPECT_EQ(Replay(table), net::kReplayFailed);
+}
+
+TEST_F(ChangeLogTest, ReplayRefusedOnReadOnlyOrWhenTheDiaCannotBeWritten) {
+  const Bytes header(26, 0);
+  AppendAll({EncodeHeaderImage(1, header.data(), -2)});
+  table.readOnly = true;
+  EXPECT_EQ(Replay(table), net::kReplayOnReadOnly);
+  table.readOnly = false;
+  host::fault::FailWritesTo("T.DIA");
+  EXPECT_EQ(Replay(table), net::kReplayFailed);
+  EXPECT_TRUE(table.restored.empty());
+}
+
+TEST_F(ChangeLogTest, ResetCutsToTheGateByteAndOperationLogRemembers) {
+  AppendAll({Bytes(34, 0)});
+  ASSERT_EQ(Reset(table), 0);
+  EXPECT_EQ(table.SizeOf(table.dia), 1u);
+  OperationLog log;
+  log.Begin();
+  EXPECT_FALSE(log.PageLogged(1, 4));
+  log.MarkPageLogged(1, 4);
+  EXPECT_TRUE(log.PageLogged(1, 4));
+  EXPECT_FALSE(log.PageLogged(2, 4));
+  log.Begin();
+  EXPECT_FALSE(log.PageLogged(1, 4));
+}
+
+}  // namespace
+}  // namespace isam::change_log

@@ -1,0 +1,84 @@
+// Opening a table's DIA file: when it is needed, creating it, telling its state.
+#include <gtest/gtest.h>
+
+#include "isam/dia_layout.h"
+#include "isam/dia_open.h"
+#include "isam/network_codes.h"
+#include "tests/isam_net/fake_table.h"
+#include "tests/support/temp_dir.h"
+
+namespace isam::dia {
+namespace {
+
+TEST(DiaOpenTest, PlanFollowsNetLockingAndSaveMode) {
+  NetworkLayer none;
+  NetworkLayer dos = isam::testing::Station(1);
+  struct Case { const NetworkLayer* net; bool noLocking, saveMode, netFlag; OpenPlan plan; };
+  const Case cases[] = {
+      {&dos, false, false, true, {true, true, true}},
+      {&dos, true, false, true, {true, false, false}},
+      {&none, false, false, true, {false, false, true}},
+      {&none, false, true, false, {false, false, true}},
+      {&dos, false, false, false, {false, false, false}},
+  };
+  for (const auto& c : cases) {
+    const OpenPlan plan = PlanOpen(*c.net, false, c.noLocking, c.saveMode, c.netFlag);
+    EXPECT_EQ(plan.shared, c.plan.shared);
+    EXPECT_EQ(plan.gateUse, c.plan.gateUse);
+    EXPECT_EQ(plan.wanted, c.plan.wanted);
+  }
+}
+
+TEST(DiaOpenTest, MissingFileIsCreatedOnlyWhenWanted) {
+  testing_support::TempDir dir;
+  const std::string name = dir.File("T.DIA");
+  host::File file;
+  bool created = false, present = false;
+  EXPECT_EQ(OpenFile(name, OpenPlan{false, false, false}, false, &file, &created, &present), 0);
+  EXPECT_FALSE(present);
+  EXPECT_EQ(OpenFile(name, OpenPlan{true, true, true}, true, &file, &created, &present),
+            net::kReadOnlyNeedsDia);
+  EXPECT_FALSE(host::FileExists(name));
+  ASSERT_EQ(OpenFile(name, OpenPlan{true, true, true}, false, &file, &created, &present), 0);
+  EXPECT_TRUE(created && present);
+  EXPECT_EQ(dir.Read("T.DIA"), std::string(1, '\0'));
+}
+
+TEST(DiaOpenTest, StatesAndReadOnlyRefusals) {
+  testing_support::TempDir dir;
+  NetworkLayer dos = isam::testing::Station(1);
+  const OpenPlan wanted{true, true, true};
+  struct Case { std::string bytes; State state; };
+  const Case cases[] = {
+      {std::string(1, '\0'), State::kFresh},
+      {std::string(1, '\0') + "\xD0\x07" + std::string(251, '\0'), State::kClean},
+      {std::string(1, '\0') + "\xD0\x07" + std::string(250, '\0'), State::kLog},
+      {std::string(1, '\0') + "\xE8\x03" + std::string(251, '\0'), State::kLog},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.Write("T.DIA", c.bytes);
+    host::File file;
+    ASSERT_EQ(host::File::Open(path, host::Access::kReadOnly, &file), 0);
+    State state;
+    ASSERT_EQ(TellState(file, false, 2, dos, wanted, false, &state), 0);
+    EXPECT_EQ(state, c.state) << c.bytes.size();
+    const int readOnly = TellState(file, false, 2, dos, wanted, true, &state);
+    EXPECT_EQ(readOnly, c.state == State::kClean ? 0 : net::kReadOnlyNeedsDia);
+  }
+}
+
+TEST(DiaOpenTest, SettleReplaysALogAndAnnouncesTheFreshArea) {
+  testing_support::TempDir dir;
+  isam::testing::FakeTable table(dir.path(), "T", {4, 2}, isam::testing::Station(3), true);
+  table.WriteBytes(table.dia, 1, {0xE8, 0x03, 1, 0});  // header image of index 1, cut short
+  const OpenPlan plan{true, true, true};
+  ASSERT_EQ(Settle(table, plan, true, State::kLog), 0);
+  EXPECT_EQ(table.allDropped, 1);
+  const auto file = dir.Read("T.DIA");
+  ASSERT_EQ(file.size(), ValidSize(2, 250));
+  EXPECT_EQ(static_cast<unsigned char>(file[3 + 3]), 0);
+  EXPECT_EQ(static_cast<unsigned char>(file[3 + 4]), 0xFF);
+}
+
+}  // namespace
+}  // namespace isam::dia

@@ -1,0 +1,122 @@
+// The DIA file's locks and change slots between stations, each with its own open of the file
+// (open-file-description locks make two opens conflict inside one process).
+#include <gtest/gtest.h>
+
+#include "isam/dia_layout.h"
+#include "isam/dia_station_area.h"
+#include "isam/network_codes.h"
+#include "tests/isam_net/fake_table.h"
+#include "tests/support/temp_dir.h"
+
+namespace isam::dia {
+namespace {
+
+using isam::testing::Station;
+
+struct Node {
+  Node(const std::string& path, std::uint16_t number, int keyCount)
+      : network(Station(number)) {
+    EXPECT_EQ(host::File::Open(path, host::Access::kReadWrite, &file), 0);
+    area = std::make_unique<StationArea>(network, file, keyCount);
+  }
+  NetworkLayer network;
+  host::File file;
+  std::unique_ptr<StationArea> area;
+};
+
+class StationAreaTest : public ::testing::Test {
+ protected:
+  StationAreaTest() { path = dir.Write("T.DIA", std::string(1, '\0')); }
+  std::string Bytes() { return dir.Read("T.DIA"); }
+  testing_support::TempDir dir;
+  std::string path;
+};
+
+TEST(DiaLayoutTest, SlotSizesAndValidSize) {
+  struct { int keys; std::uint16_t slot; } cases[] = {{0, 1}, {6, 1}, {7, 2}, {10, 2}};
+  for (auto c : cases) EXPECT_EQ(SlotSize(c.keys), c.slot) << c.keys;
+  EXPECT_EQ(ValidSize(6, 250), 3u + 251u);
+  EXPECT_EQ(ValidSize(10, 250), 3u + 502u);
+  EXPECT_EQ(SlotOffset(7, 2), 17u);
+  ChangeBits bits(10, false);
+  bits.Set(0);
+  bits.Set(11);
+  EXPECT_EQ(bits.Bytes(), (std::vector<std::uint8_t>{0x01, 0x08}));
+  EXPECT_TRUE(bits.SomethingChanged());
+  EXPECT_EQ(kLockRetryCount, 40);
+  EXPECT_EQ(kLockRetryDelayMilliseconds, 50);
+}
+
+TEST_F(StationAreaTest, ReadersShareAndKeepWritersOut) {
+  Node a(path, 1, 2), b(path, 2, 2), c(path, 3, 2);
+  EXPECT_EQ(a.area->TakeReadLock(), 0);
+  EXPECT_EQ(b.area->TakeReadLock(), 0);
+  EXPECT_EQ(c.area->TakeWriteLock(), net::kLockFailed);
+  // The refused writer gave the gate back: a reader still gets in.
+  EXPECT_EQ(c.area->TakeReadLock(), 0);
+  EXPECT_EQ(c.area->ReleaseReadLock(), 0);
+  EXPECT_EQ(a.area->ReleaseReadLock(), 0);
+  EXPECT_EQ(c.area->TakeWriteLock(), net::kLockFailed);  // b still reads
+  EXPECT_EQ(b.area->ReleaseReadLock(), 0);
+  EXPECT_EQ(c.area->TakeWriteLock(), 0);
+  EXPECT_EQ(a.area->TakeReadLock(), net::kDosFailure);
+  EXPECT_EQ(b.area->TakeWriteLock(), net::kLockFailed);
+  EXPECT_EQ(c.area->ReleaseWriteLock(), 0);
+  EXPECT_EQ(a.area->TakeReadLock(), 0);
+}
+
+TEST_F(StationAreaTest, BroadcastOrsBitsIntoOtherSlotsOnly) {
+  Node a(path, 1, 2), b(path, 2, 2);
+  ChangeBits bits(2, false);
+  bits.Set(2);
+  bits.Set(3);
+  ASSERT_EQ(a.area->Broadcast(bits), 0);
+  std::string file = Bytes();
+  ASSERT_EQ(file.size(), ValidSize(2, 250));
+  EXPECT_EQ(static_cast<unsigned char>(file[1]) | (static_cast<unsigned char>(file[2]) << 8),
+            2000);
+  EXPECT_EQ(file[3 + 0], 0);  // slot 0 kept (zeros)
+  EXPECT_EQ(file[3 + 1], 0);  // own slot
+  for (int s = 2; s <= 250; ++s) ASSERT_EQ(file[3 + s], 0x0C) << s;
+
+  ChangeBits other(2, false);
+  other.Set(0);
+  other.Set(3);
+  ASSERT_EQ(b.area->Broadcast(other), 0);
+  file = Bytes();
+  EXPECT_EQ(file[3 + 1], 0x09);
+  EXPECT_EQ(file[3 + 2], 0);
+  EXPECT_EQ(file[3 + 7], 0x0D);
+
+  bool valid = false;
+  ChangeBits mine;
+  ASSERT_EQ(a.area->ReadOwnSlot(&valid, &mine), 0);
+  EXPECT_TRUE(valid);
+  EXPECT_TRUE(mine.Test(0) && mine.SomethingChanged() && !mine.Test(2));
+  ASSERT_EQ(a.area->ClearOwnSlot(), 0);
+  ASSERT_EQ(a.area->ReadOwnSlot(&valid, &mine), 0);
+  EXPECT_TRUE(mine.Empty());
+}
+
+TEST_F(StationAreaTest, AllOnesBroadcastZeroesSlotZeroWithoutReading) {
+  dir.Write("T.DIA", std::string(1, '\0') + "\xD0\x07" + std::string(251, '\x55'));
+  Node a(path, 5, 3);
+  ASSERT_EQ(a.area->Broadcast(ChangeBits(3, true)), 0);
+  const std::string file = Bytes();
+  EXPECT_EQ(file[3], 0);
+  EXPECT_EQ(file[3 + 5], 0);
+  EXPECT_EQ(static_cast<unsigned char>(file[3 + 4]), 0xFF);
+}
+
+TEST_F(StationAreaTest, OwnSlotOfALogIsNotValid) {
+  Node a(path, 1, 2);
+  bool valid = true;
+  ChangeBits bits;
+  EXPECT_EQ(a.area->ReadOwnSlot(&valid, &bits), net::kShortRead);  // a fresh file
+  dir.Write("T.DIA", std::string(1, '\0') + "\xE8\x03" + std::string(40, '\0'));
+  EXPECT_EQ(a.area->ReadOwnSlot(&valid, &bits), 0);
+  EXPECT_FALSE(valid);
+}
+
+}  // namespace
+}  // namespace isam::dia

@@ -1,0 +1,93 @@
+#include "load/keywords.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include "tests/support/temp_dir.h"
+
+namespace load {
+namespace {
+
+using Slots = std::array<std::string, 6>;
+
+Slots KeywordsOf(const std::string& description, BadKeyList* badKeys = nullptr) {
+  common::VdFileRecord record;
+  record.description = description;
+  BuildKeywords(&record, badKeys);
+  return record.keywords;
+}
+
+TEST(Keywords, StopWordsAreLeftOut) {
+  EXPECT_EQ(KeywordsOf("The best DOS utility for you"), (Slots{"BEST", "DOS", "UTILITY"}));
+  EXPECT_EQ(KeywordsOf("of the at this for from to your you i it that just a"), Slots{});
+  EXPECT_EQ(KeywordsOf("Version b of it"), (Slots{"VERSION", "B"}));
+}
+
+TEST(Keywords, WordsSplitAtBlanksAndCommasAndAreCutToTen) {
+  EXPECT_EQ(KeywordsOf("  zip,,arc , lzh"), (Slots{"ZIP", "ARC", "LZH"}));
+  EXPECT_EQ(KeywordsOf("Communications"), (Slots{"COMMUNICAT"}));
+  EXPECT_EQ(KeywordsOf(""), Slots{});
+}
+
+TEST(Keywords, OnlyTheFirstSixAcceptedWordsAreKept) {
+  EXPECT_EQ(KeywordsOf("one two the three four five six seven"),
+            (Slots{"ONE", "TWO", "THREE", "FOUR", "FIVE", "SIX"}));
+}
+
+TEST(Keywords, DuplicateRemovalKeepsItsOddities) {
+  EXPECT_EQ(KeywordsOf("zip ZIP"), (Slots{"ZIP"}));
+  // Three times: slots 1 and 3 survive, since a slot is compared with the slots as they were.
+  EXPECT_EQ(KeywordsOf("zip zip zip"), (Slots{"ZIP", "ZIP"}));
+  EXPECT_EQ(KeywordsOf("arc zip zip"), (Slots{"ARC", "ZIP"}));
+  // "~" packs like a blank, so the word packs like an empty slot and is removed...
+  EXPECT_EQ(KeywordsOf("arc ~~~"), (Slots{"ARC"}));
+  // ...unless it stands in slot 1, or no slot is empty.
+  EXPECT_EQ(KeywordsOf("~~~ arc"), (Slots{"~~~", "ARC"}));
+  EXPECT_EQ(KeywordsOf("a1 a2 a3 a4 a5 ~~~"), (Slots{"A1", "A2", "A3", "A4", "A5", "~~~"}));
+}
+
+class BadKeysTest : public ::testing::Test {
+ protected:
+  testing_support::TempDir dir;
+};
+
+TEST_F(BadKeysTest, ListedWordsMatchOnlyWholeUntrimmedLines) {
+  dir.Write("BADKEYS.LST", "shareware\r\nDemo \r\nCOMMUNICAT\r\nCommunications\r\n");
+  BadKeyList badKeys(dir.path());
+  EXPECT_EQ(KeywordsOf("Shareware demo communications program", &badKeys),
+            (Slots{"DEMO", "PROGRAM"}));
+  EXPECT_TRUE(IsBadKeyword("the", &badKeys));
+  EXPECT_TRUE(IsBadKeyword("SHAREWARE", &badKeys));
+  EXPECT_FALSE(IsBadKeyword("DEMO", &badKeys));
+}
+
+TEST_F(BadKeysTest, MissingListExcludesNothing) {
+  BadKeyList badKeys(dir.path());
+  EXPECT_FALSE(IsBadKeyword("SHAREWARE", &badKeys));
+}
+
+TEST_F(BadKeysTest, ChangesToTheFileAreNoticed) {
+  BadKeyList badKeys(dir.path());
+  EXPECT_FALSE(badKeys.Lists("GAME"));
+  // An old list is answered from memory until the file changes.
+  std::string path = dir.Write("badkeys.lst", "GAME\r\n");
+  std::filesystem::last_write_time(path,
+                                   std::filesystem::last_write_time(path) - std::chrono::hours(1));
+  EXPECT_TRUE(badKeys.Lists("GAME"));
+  EXPECT_FALSE(badKeys.Lists("TOOL"));
+  // Same size, new content, written just now.
+  dir.Write("badkeys.lst", "TOOL\r\n");
+  EXPECT_FALSE(badKeys.Lists("GAME"));
+  EXPECT_TRUE(badKeys.Lists("TOOL"));
+  dir.Write("badkeys.lst", "TOOL\r\nGAME\r\n\x1AGHOST\r\n");
+  EXPECT_TRUE(badKeys.Lists("GAME"));
+  EXPECT_FALSE(badKeys.Lists("GHOST"));  // after the Ctrl-Z
+  std::remove(dir.File("badkeys.lst").c_str());
+  EXPECT_FALSE(badKeys.Lists("GAME"));
+}
+
+}  // namespace
+}  // namespace load

@@ -1,0 +1,174 @@
+#include "load/list_import.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "common/vd_file_record.h"
+#include "tests/support/temp_dir.h"
+
+namespace load {
+namespace {
+
+constexpr StartMonth kStart{2026, 12};
+
+// Remembers stored records; names collide by their packed name key, as in the real table.
+class FakeCatalogue : public FileCatalogue {
+ public:
+  bool Contains(std::string_view fileName) override {
+    return names_.contains(common::VdFileNameKey(fileName).str());
+  }
+  void Add(const common::VdFileRecord& record) override {
+    names_.insert(common::VdFileNameKey(record.fileName).str());
+    records.push_back(record);
+  }
+  std::vector<common::VdFileRecord> records;
+
+ private:
+  std::set<std::string> names_;
+};
+
+class RecordingProgress : public ProgressDisplay {
+ public:
+  void Show(std::string_view message) override { messages.emplace_back(message); }
+  std::vector<std::string> messages;
+};
+
+// Columns used throughout: name 1, size 14, date 24, description 33.
+std::string Entry(const std::string& name, const std::string& size, const std::string& date,
+                  const std::string& description) {
+  std::string line = name;
+  line.resize(13, ' ');
+  line += std::string(9 - size.size(), ' ') + size + " " + date + " " + description;
+  return line;
+}
+
+class ListImportTest : public ::testing::Test {
+ protected:
+  ImportCounts Import(const std::string& text, int skip = 0, bool twoLines = false,
+                      std::uint16_t area = 1) {
+    settings.listFileName = dir.Write("LIST.TXT", text);
+    settings.startingArea = area;
+    settings.nameColumn = 1;
+    settings.sizeColumn = 14;
+    settings.dateColumn = 24;
+    settings.descriptionColumn = 33;
+    settings.linesToSkip = skip;
+    settings.twoLineDescriptions = twoLines;
+    return ImportList(settings, kStart, nullptr, &catalogue, &progress);
+  }
+
+  testing_support::TempDir dir;
+  RunSettings settings;
+  FakeCatalogue catalogue;
+  RecordingProgress progress;
+};
+
+TEST_F(ListImportTest, HeadingsAdvanceTheAreaAndEntriesTakeIt) {
+  std::string list = Entry("BEFORE.ZIP", "1", "01/01/93", "before any heading") + "\r\n" +
+                     "  * Area two\r\n" + Entry("TWO.ZIP", "2", "01/02/93", "in two") + "\r\n" +
+                     "\xB2\xB2\xB2 three\r\n" + "  * four\r\n" +
+                     Entry("FOUR.ZIP", "1,024", "01/03/93", "in four") + "\r\n";
+  // A heading mark on an entry line: the area moves first and the entry gets the new one.
+  std::string both = Entry("FIVE.ZIP", "5", "01/04/93", "five");
+  both[2] = '*';
+  list += both + "\r\n";
+  ImportCounts counts = Import(list);
+  ASSERT_EQ(catalogue.records.size(), 4u);
+  EXPECT_EQ(catalogue.records[0].areaNumber, 1);
+  EXPECT_EQ(catalogue.records[1].areaNumber, 2);
+  EXPECT_EQ(catalogue.records[2].areaNumber, 4);
+  EXPECT_EQ(catalogue.records[2].fileSize, 1024);
+  EXPECT_EQ(catalogue.records[3].areaNumber, 5);
+  EXPECT_EQ(catalogue.records[3].fileName, "FI*E.ZIP");
+  EXPECT_EQ(counts.entries, 4u);
+  EXPECT_EQ(counts.finalArea, 5);
+  EXPECT_EQ(progress.messages.back(), "Adding Record 4 To Vd File Area # 5");
+}
+
+TEST_F(ListImportTest, SkippedLinesCountEvenWhenEmptyAndTheirHeadingsDoNot) {
+  std::string list = std::string("Title of the list\r\n") + "\r\n" + "  * not an area\r\n" +
+                     Entry("FIRST.ZIP", "1", "01/01/93", "first") + "\r\n" +
+                     Entry("SECOND.ZIP", "1", "01/01/93", "second") + "\r\n";
+  Import(list, 4);
+  ASSERT_EQ(catalogue.records.size(), 1u);
+  EXPECT_EQ(catalogue.records[0].fileName, "SECOND.ZIP");
+  EXPECT_EQ(catalogue.records[0].areaNumber, 1);
+}
+
+TEST_F(ListImportTest, SkipCountUsesItsLowSixteenBitsAsSignedNumber) {
+  std::string list = Entry("A.ZIP", "1", "01/01/93", "a") + "\r\n" +
+                     Entry("B.ZIP", "1", "01/01/93", "b") + "\r\n";
+  Import(list, 65536 + 1);
+  ASSERT_EQ(catalogue.records.size(), 1u);
+  EXPECT_EQ(catalogue.records[0].fileName, "B.ZIP");
+  catalogue = FakeCatalogue();
+  dir.Write("LIST.TXT", "");
+  Import(list, -3);
+  EXPECT_EQ(catalogue.records.size(), 2u);
+  catalogue = FakeCatalogue();
+  Import(list, 40000);  // negative as a 16-bit number: nothing skipped
+  EXPECT_EQ(catalogue.records.size(), 2u);
+}
+
+TEST_F(ListImportTest, DuplicateNamesAreReportedAndStillCounted) {
+  std::string list = Entry("GAME.ZIP", "1", "01/01/93", "one") + "\r\n" + "  * next\r\n" +
+                     Entry("game.zip", "2", "01/01/93", "two") + "\r\n" +
+                     Entry("OTHER.ZIP", "3", "01/01/93", "three") + "\r\n";
+  ImportCounts counts = Import(list);
+  ASSERT_EQ(catalogue.records.size(), 2u);
+  EXPECT_EQ(counts.entries, 3u);
+  ASSERT_EQ(progress.messages.size(), 3u);
+  EXPECT_EQ(progress.messages[0], "Adding Record 1 To Vd File Area # 1");
+  EXPECT_EQ(progress.messages[1], "game.zip     Already In Vd DataBase");
+  EXPECT_EQ(progress.messages[2], "Adding Record 3 To Vd File Area # 2");
+}
+
+TEST_F(ListImportTest, TwoLineModeTakesTheNextLineWhateverItIs) {
+  std::string list = Entry("ONE.ZIP", "1", "01/01/93", "first half") + "\r\n" +
+                     std::string(32, ' ') + "second half\r\n" +
+                     Entry("TWO.ZIP", "1", "01/01/93", "two") + "\r\n" +
+                     "  * games\r\n" +
+                     Entry("THREE.ZIP", "1", "01/01/93", "three") + "\r\n";
+  Import(list, 0, true);
+  ASSERT_EQ(catalogue.records.size(), 3u);
+  EXPECT_EQ(catalogue.records[0].description, "first half second half");
+  EXPECT_EQ(catalogue.records[1].description, "two ");
+  EXPECT_EQ(catalogue.records[2].areaNumber, 1);  // the heading's mark was lost
+  EXPECT_EQ(catalogue.records[2].description, "three ");  // continuation at end of file: empty
+}
+
+TEST_F(ListImportTest, LineEndsAndTheEndOfFile) {
+  // LF-only and CR-only line ends, a missing final line end, and a Ctrl-Z that ends the list.
+  std::string list = Entry("LF.ZIP", "1", "01/01/93", "lf") + "\n" +
+                     Entry("CR.ZIP", "1", "01/01/93", "cr") + "\r" +
+                     Entry("LAST.ZIP", "1", "01/01/93", "last") + "\x1A" +
+                     Entry("AFTER.ZIP", "1", "01/01/93", "after");
+  Import(list);
+  ASSERT_EQ(catalogue.records.size(), 3u);
+  EXPECT_EQ(catalogue.records[2].fileName, "LAST.ZIP");
+  EXPECT_EQ(catalogue.records[2].description, "last");
+}
+
+TEST_F(ListImportTest, EmptyListStoresNothing) {
+  ImportCounts counts = Import("");
+  EXPECT_EQ(counts.entries, 0u);
+  EXPECT_TRUE(progress.messages.empty());
+}
+
+TEST_F(ListImportTest, LongLinesAreCutAt255Characters) {
+  // The date sits beyond column 255: the line is no entry once it is cut.
+  std::string filler(260, 'x');
+  std::string list = filler + "01/01/93\r\n" + Entry("OK.ZIP", "1", "01/01/93", "ok") + "\r\n";
+  settings.dateColumn = 261;
+  settings.listFileName = dir.Write("LIST.TXT", list);
+  settings.startingArea = 1;
+  settings.nameColumn = 1;
+  settings.sizeColumn = 14;
+  settings.descriptionColumn = 33;
+  ImportList(settings, kStart, nullptr, &catalogue, &progress);
+  EXPECT_TRUE(catalogue.records.empty());
+}
+
+}  // namespace
+}  // namespace load

@@ -1,0 +1,214 @@
+#include "tests/post/sample_board.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/real48.h"
+#include "common/wildcat_config.h"
+#include "host/file.h"
+#include "isam/engine.h"
+#include "isam/keys.h"
+#include "post/vd_tables.h"
+
+namespace post_testing {
+
+namespace {
+
+// Runs body with the board's directory as the working directory, so that the engine sees the
+// same relative DOS names as the programs.
+template <typename Body>
+void InDirectory(const std::string& directory, Body body) {
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(directory);
+  body();
+  std::filesystem::current_path(previous);
+}
+
+void PutString(std::string* bytes, std::size_t offset, const std::string& text) {
+  (*bytes)[offset] = static_cast<char>(text.size());
+  bytes->replace(offset + 1, text.size(), text);
+}
+
+// Adds records with one key each to a door table, creating it first when it is missing.
+void AddToTable(const post::VdTableDefinition& definition, const std::string& name,
+                const std::vector<std::pair<std::string, std::vector<std::pair<int, isam::KeyString>>>>&
+                    records) {
+  isam::Engine engine;
+  engine.InitIsam(0, isam::PageStackKeepFree(engine), 0);
+  ASSERT_TRUE(engine.OpOk()) << engine.OpError();
+  if (!host::FileExists(name + ".DAT")) {
+    engine.CreateTable(name, definition.recordLength, definition.keyCount, definition.keys);
+    ASSERT_TRUE(engine.OpOk()) << engine.OpError();
+  }
+  isam::TableHandle handle = nullptr;
+  engine.OpenTable(handle, name, false, false, false, false);
+  ASSERT_TRUE(engine.OpOk()) << engine.OpError();
+  for (const auto& [bytes, keys] : records) {
+    std::int32_t recordNumber = 0;
+    engine.AddRecord(handle, recordNumber, bytes.data());
+    ASSERT_TRUE(engine.OpOk()) << engine.OpError();
+    for (const auto& [keyNumber, key] : keys) {
+      engine.AddKey(handle, static_cast<std::uint16_t>(keyNumber), recordNumber, key);
+      // Duplicate keywords of one record are left out, as VDLOAD leaves them.
+      ASSERT_TRUE(engine.OpOk() || engine.OpError() == 10230) << engine.OpError();
+    }
+  }
+  engine.CloseTable(handle);
+  engine.ExitIsam();
+}
+
+std::string Slashed(std::string name) {
+  for (char& c : name) {
+    if (c == '\\') c = '/';
+  }
+  return name;
+}
+
+}  // namespace
+
+SampleBoard::SampleBoard(const BoardSettings& settings) : settings_(settings) {
+  for (const char* folder : {"WC30/FILES", "WC30/NODE", "AREA", "BULL", "VD"}) {
+    std::filesystem::create_directories(std::filesystem::path(dir_.path()) / folder);
+  }
+  WriteMakewild();
+  config_.SetString(common::kBulletinAscii, kPlainBulletin);
+  config_.SetString(common::kBulletinAnsi, kAnsiBulletin);
+  config_.SetRealBytes(common::kCostPerKilobyte, {0x79, 0x71, 0x3D, 0x0A, 0xD7, 0x23});  // 0.005
+  config_.SetString(common::kUserDatabase, kUserDatabase);
+  config_.SetString(common::kFileDatabase, kFileDatabase);
+  WriteConfig(config_);
+  if (settings_.plainBulletin) Write(kPlainBulletin, "Welcome\r\n");
+  if (settings_.ansiBulletin) Write(kAnsiBulletin, "\x1B[0mWelcome\r\n");
+}
+
+std::string SampleBoard::HostName(const std::string& dosName) const { return Slashed(dosName); }
+
+std::string SampleBoard::Path(const std::string& dosName) const {
+  return dir_.File(HostName(dosName));
+}
+
+bool SampleBoard::Exists(const std::string& dosName) const {
+  return std::filesystem::exists(Path(dosName));
+}
+
+void SampleBoard::WriteMakewild() {
+  std::string makewild(common::kMakewildRecordSize, '\0');
+  PutString(&makewild, common::kMakewildFileDatabaseDirectory, kFileDatabaseDirectory);
+  PutString(&makewild, common::kMakewildNodeInfoDirectory, kNodeInfoDirectory);
+  makewild[common::kMakewildNetworkType] = static_cast<char>(settings_.networkType);
+  makewild[common::kMakewildFileDatabaseMode] = static_cast<char>(settings_.fileDatabaseMode);
+  makewild[common::kMakewildDefaultNodeNumber] = static_cast<char>(settings_.defaultNode);
+  Write("MAKEWILD.DAT", makewild);
+  Write(std::string(kNodeInfoDirectory) + "NODEINFO.DAT",
+        std::string(common::kNodeInfoRecordSize * static_cast<std::size_t>(settings_.nodeInfoRecords),
+                    '\0'));
+}
+
+void SampleBoard::WriteConfig(const common::ConfigRecord& config) {
+  config_ = config;
+  const auto& bytes = config.RawBytes();
+  Write("VD.CFG", std::string(bytes.begin(), bytes.end()));
+}
+
+void SampleBoard::AddAccounts(const std::vector<Account>& accounts) {
+  std::vector<std::pair<std::string, std::vector<std::pair<int, isam::KeyString>>>> records;
+  for (const Account& account : accounts) {
+    post::user::UserRecord record;
+    record.SetUserName(account.name);
+    record.SetFileCount(account.fileCount);
+    record.SetByteCount(account.byteCount);
+    common::EncodeReal48(account.balance, record.Balance().data());
+    common::EncodeReal48(account.amountCharged, record.AmountCharged().data());
+    const auto bytes = record.bytes();
+    records.push_back(
+        {std::string(bytes.begin(), bytes.end()),
+         {{1, isam::PackKey(post::user::UserKeyText(account.name), post::user::kKeyLength)}}});
+  }
+  InDirectory(Directory(), [&] { AddToTable(post::VdUserTableDefinition(), kUserDatabase, records); });
+}
+
+void SampleBoard::AddCatalogue(const std::vector<common::VdFileRecord>& files) {
+  std::vector<std::pair<std::string, std::vector<std::pair<int, isam::KeyString>>>> records;
+  for (const common::VdFileRecord& file : files) {
+    const auto bytes = common::EncodeVdFileRecord(file);
+    std::vector<std::pair<int, isam::KeyString>> keys = {
+        {1, common::VdFileNameKey(file.fileName)},
+        {2, common::VdFileAreaDateKey(file.areaNumber, file.fileDate)},
+        {3, common::VdFileDateKey(file.fileDate)}};
+    for (const std::string& keyword : file.keywords) {
+      if (!keyword.empty()) keys.push_back({4, common::VdFileKeywordKey(keyword)});
+    }
+    records.push_back({std::string(bytes.begin(), bytes.end()), keys});
+  }
+  InDirectory(Directory(), [&] { AddToTable(post::VdFileTableDefinition(), kFileDatabase, records); });
+}
+
+void SampleBoard::Receive(const std::string& name, std::size_t size) {
+  Write(std::string(kAreaDirectory) + "\\" + name, std::string(size, 'x'));
+}
+
+void SampleBoard::WriteDownloads(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  Write("DOWNLOAD.DAT", text);
+}
+
+std::string SampleBoard::DownloadLine(const std::string& fileName, const std::string& userName) {
+  std::string line = fileName;
+  line.resize(21, ' ');
+  return line + userName;
+}
+
+RunOptions SampleBoard::PostOptions(std::vector<std::string> arguments) const {
+  RunOptions options;
+  options.directory = Directory();
+  options.arguments = std::move(arguments);
+  return options;
+}
+
+RunResult SampleBoard::Post(
+    std::vector<std::string> arguments,
+    std::vector<std::pair<std::string, std::optional<std::string>>> environment) {
+  RunOptions options = PostOptions(std::move(arguments));
+  options.environment = std::move(environment);
+  return Run(options);
+}
+
+TableFiles SampleBoard::Allfiles() const {
+  return ReadTableFiles(Path(std::string(kFileDatabaseDirectory) + "ALLFILES"));
+}
+
+TableFiles SampleBoard::Users() const { return ReadTableFiles(Path(kUserDatabase)); }
+
+std::optional<post::wildcat::FileRecord> SampleBoard::Posted(const std::string& upperName) const {
+  for (const std::string& physical : Allfiles().records) {
+    post::wildcat::FileRecord record;
+    std::copy_n(physical.begin(), post::wildcat::kLogicalRecordLength, record.bytes().begin());
+    if (record.FileName() != upperName) continue;
+    const auto* tail = reinterpret_cast<const std::uint8_t*>(physical.data());
+    EXPECT_EQ(tail[291] | (tail[292] << 8), 291) << "data bytes of the head record";
+    EXPECT_EQ(tail[293] | tail[294] | tail[295] | tail[296], 0) << "continuation link";
+    return record;
+  }
+  return std::nullopt;
+}
+
+std::optional<post::user::UserRecord> SampleBoard::Account(const std::string& userName) const {
+  for (const std::string& bytes : Users().records) {
+    post::user::UserRecord record;
+    std::copy_n(bytes.begin(), post::user::kRecordLength, record.bytes().begin());
+    if (record.UserName() == userName) return record;
+  }
+  return std::nullopt;
+}
+
+double Balance(const post::user::UserRecord& record) {
+  return common::DecodeReal48(record.Balance().data());
+}
+
+double AmountCharged(const post::user::UserRecord& record) {
+  return common::DecodeReal48(record.AmountCharged().data());
+}
+
+}  // namespace post_testing

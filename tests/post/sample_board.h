@@ -1,0 +1,97 @@
+// A small board in a fresh temporary directory for end-to-end runs of vdpost: MAKEWILD.DAT,
+// NODEINFO.DAT, VD.CFG, the door's two tables with accounts and catalogue entries, an area
+// directory with received files, the two bulletins and DOWNLOAD.DAT.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/config_record.h"
+#include "common/vd_file_record.h"
+#include "post/vd_user_record.h"
+#include "post/wildcat_file_record.h"
+#include "tests/post/program_run.h"
+#include "tests/post/table_files.h"
+#include "tests/support/temp_dir.h"
+
+namespace post_testing {
+
+// The board's layout, relative to its directory (the programs' working directory).
+inline constexpr char kFileDatabaseDirectory[] = "WC30\\FILES\\";
+inline constexpr char kNodeInfoDirectory[] = "WC30\\NODE\\";
+inline constexpr char kAreaDirectory[] = "AREA";
+inline constexpr char kPlainBulletin[] = "BULL\\BULL1.BBS";
+inline constexpr char kAnsiBulletin[] = "BULL\\BULL1.SCR";
+inline constexpr char kUserDatabase[] = "VD\\USERDAT";
+inline constexpr char kFileDatabase[] = "VD\\FILEDAT";
+
+struct BoardSettings {
+  std::uint8_t networkType = 0;
+  std::uint8_t fileDatabaseMode = 0;
+  std::uint8_t defaultNode = 1;
+  int nodeInfoRecords = 3;
+  bool plainBulletin = true;
+  bool ansiBulletin = true;
+};
+
+struct Account {
+  std::string name;
+  std::uint16_t fileCount = 0;
+  std::int32_t byteCount = 0;
+  double balance = 0;
+  double amountCharged = 0;
+};
+
+class SampleBoard {
+ public:
+  explicit SampleBoard(const BoardSettings& settings = {});
+
+  const std::string& Directory() const { return dir_.path(); }
+  std::string Path(const std::string& dosName) const;
+  std::string Read(const std::string& dosName) const { return dir_.Read(HostName(dosName)); }
+  void Write(const std::string& dosName, const std::string& bytes) const {
+    dir_.Write(HostName(dosName), bytes);
+  }
+  bool Exists(const std::string& dosName) const;
+
+  void WriteMakewild();
+  void WriteConfig(const common::ConfigRecord& config);
+  common::ConfigRecord& Config() { return config_; }
+
+  void AddAccounts(const std::vector<Account>& accounts);
+  void AddCatalogue(const std::vector<common::VdFileRecord>& files);
+  // A received file of size bytes in the area directory.
+  void Receive(const std::string& name, std::size_t size);
+  // DOWNLOAD.DAT from lines (CR LF after each).
+  void WriteDownloads(const std::vector<std::string>& lines);
+  // A line of DOWNLOAD.DAT: the name in columns 1 to 12, the user from column 22.
+  static std::string DownloadLine(const std::string& fileName, const std::string& userName);
+
+  RunResult Post(std::vector<std::string> arguments = {"5", kAreaDirectory, "Y"},
+                 std::vector<std::pair<std::string, std::optional<std::string>>> environment = {});
+  RunOptions PostOptions(std::vector<std::string> arguments = {"5", kAreaDirectory, "Y"}) const;
+
+  // Reading back.
+  TableFiles Allfiles() const;
+  TableFiles Users() const;
+  // The logical part of the posted record of that name (upper case), if there is one.
+  std::optional<post::wildcat::FileRecord> Posted(const std::string& upperName) const;
+  std::optional<post::user::UserRecord> Account(const std::string& userName) const;
+
+  BoardSettings& Settings() { return settings_; }
+
+ private:
+  std::string HostName(const std::string& dosName) const;
+  testing_support::TempDir dir_;
+  BoardSettings settings_;
+  common::ConfigRecord config_;
+};
+
+// The decoded balance and amount charged of an account.
+double Balance(const post::user::UserRecord& record);
+double AmountCharged(const post::user::UserRecord& record);
+
+}  // namespace post_testing

@@ -1,0 +1,167 @@
+// Runs the built vdterm on fixtures in a fresh directory and compares its output byte for byte.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using testing_support::TempDir;
+
+struct ProgramRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+class VdtermTest : public ::testing::Test {
+ protected:
+  void SetUp() override { std::filesystem::create_directories(work()); }
+
+  std::string work() const { return dir_.File("work"); }
+  void Write(const std::string& name, const std::string& bytes) { dir_.Write("work/" + name, bytes); }
+  std::string Read(const std::string& name) const { return dir_.Read("work/" + name); }
+
+  // Runs vdterm in the work directory with drive C: mapped to the temporary directory.
+  ProgramRun Vdterm(const std::vector<std::string>& arguments) {
+    std::string command = "cd '" + work() + "' && VD_DRIVE_C='" + dir_.path() + "' '" +
+                          VD_BIN_DIR + "/vdterm'";
+    for (const std::string& argument : arguments) command += " '" + argument + "'";
+    command += " >'" + dir_.File("out") + "' 2>'" + dir_.File("err") + "' </dev/null";
+    const int status = std::system(command.c_str());
+    ProgramRun run;
+    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    run.out = dir_.Read("out");
+    run.err = dir_.Read("err");
+    return run;
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(VdtermTest, FewerThanTwoArgumentsShowTheUsage) {
+  const std::string usage =
+      "VDTERM.EXE 1.02\nVDTERM [Script File Cfg Name] [QMODEM or PCPLUS]\n";
+  for (const auto& arguments : {std::vector<std::string>{}, std::vector<std::string>{"X.CFG"}}) {
+    const ProgramRun run = Vdterm(arguments);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, usage);
+  }
+}
+
+TEST_F(VdtermTest, MissingConfigurationFile) {
+  std::filesystem::create_directory(work() + "/DIR.CFG");
+  for (const char* name : {"NONE.CFG", "DIR.CFG", "Q:\\NODRIVE.CFG"}) {
+    const ProgramRun run = Vdterm({name, "QMODEM"});
+    EXPECT_EQ(run.exitCode, 2) << name;
+    EXPECT_EQ(run.out, "Config File not found \n") << name;
+  }
+}
+
+TEST_F(VdtermTest, QmodemScriptFromPrologueListAndEpilogue) {
+  Write("TERM.CFG", "SCRIPTS\\GET.SCR\r\nLIST.TXT\r\nGET\r\n");
+  Write("Scripts/get1", "; prologue\r\nWaitfor \"ready\"\r\n");
+  Write("Scripts/GET2", "; epilogue\n");
+  Write("LIST.TXT", "FILE.ZIP    12345  A file with a description\r\n"
+                    "  AB.TXT\r\n"
+                    "LONGERTHAN12.ZIP\r\n");
+  Write("Scripts/get.scr", "an old script that is replaced");
+  const ProgramRun run = Vdterm({"term.cfg", "qmodem"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out,
+            "Writting FILE.ZIP     To Script\n"
+            "Writting   AB.TXT To Script\n"
+            "Writting LONGERTHAN12 To Script\n");
+  EXPECT_EQ(Read("Scripts/get.scr"),
+            "; prologue\r\nWaitfor \"ready\"\r\n"
+            "Send      \"FILE.ZIP^M\"\r\nDelay 100\r\n"
+            "Send      \"AB.TXT^M\"\r\nDelay 100\r\n"
+            "Send      \"LONGERTHAN12^M\"\r\nDelay 100\r\n"
+            "; epilogue\r\n");
+}
+
+TEST_F(VdtermTest, PcplusScriptThroughADriveLetter) {
+  Write("TERM.CFG", "C:\\WORK\\OUT\\SEND.CMD\nC:\\WORK\\LIST.TXT\nPC\n");
+  Write("OUT/PC1", "begin\n");
+  Write("OUT/PC2", "end\n");
+  Write("LIST.TXT", "ONE.ARJ\nTWO.ARJ\n");
+  const ProgramRun run = Vdterm({"TERM.CFG", "PcPlus"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(Read("OUT/SEND.CMD"),
+            "begin\r\n"
+            "Transmit  \"ONE.ARJ^M\"\r\nPause 1\r\n"
+            "Transmit  \"TWO.ARJ^M\"\r\nPause 1\r\n"
+            "end\r\n");
+}
+
+TEST_F(VdtermTest, OtherTerminalGivesPrologueAndEpilogueOnly) {
+  Write("TERM.CFG", "S\\GET.SCR\nLIST.TXT\nGET\n");
+  Write("S/GET1", "p\n");
+  Write("S/GET2", "e\n");
+  Write("LIST.TXT", "A.ZIP\nB.ZIP\n");
+  const ProgramRun run = Vdterm({"TERM.CFG", "TELIX"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "Writting A.ZIP To Script\nWritting B.ZIP To Script\n");
+  EXPECT_EQ(Read("S/GET.SCR"), "p\r\ne\r\n");
+}
+
+TEST_F(VdtermTest, EmptyFilesEachGiveOneEmptyLine) {
+  Write("TERM.CFG", "S\\GET.SCR\nLIST.TXT\nGET\n");
+  Write("S/GET1", "");
+  Write("S/GET2", "\x1A");
+  Write("LIST.TXT", "");
+  const ProgramRun run = Vdterm({"TERM.CFG", "QMODEM"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "Writting  To Script\n");
+  EXPECT_EQ(Read("S/GET.SCR"), "\r\nSend      \"^M\"\r\nDelay 100\r\n\r\n");
+}
+
+TEST_F(VdtermTest, ScriptWithoutDirectoryTakesPartsFromTheDriveRoot) {
+  // The work directory lies on drive C:, whose root is the temporary directory.
+  Write("TERM.CFG", "GET.SCR\nLIST.TXT\nGET\n");
+  dir_.Write("GET1", "root prologue\n");
+  dir_.Write("GET2", "root epilogue\n");
+  Write("LIST.TXT", "X.ZIP\n");
+  EXPECT_EQ(Vdterm({"TERM.CFG", "QMODEM"}).exitCode, 0);
+  EXPECT_EQ(Read("GET.SCR"), "root prologue\r\nSend      \"X.ZIP^M\"\r\nDelay 100\r\nroot epilogue\r\n");
+
+  // C:\NAME gives a doubled backslash after the drive, which names the same root files.
+  Write("TERM.CFG", "C:\\GET.SCR\nLIST.TXT\nGET\n");
+  EXPECT_EQ(Vdterm({"TERM.CFG", "QMODEM"}).exitCode, 0);
+  EXPECT_EQ(dir_.Read("GET.SCR"), Read("GET.SCR"));
+}
+
+TEST_F(VdtermTest, MissingPrologueIsAnIoFailureAfterTheScriptIsCreated) {
+  Write("TERM.CFG", "S\\GET.SCR\nLIST.TXT\nGET\n");
+  Write("S/GET.SCR", "old");
+  Write("LIST.TXT", "A.ZIP\n");
+  const ProgramRun run = Vdterm({"TERM.CFG", "QMODEM"});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.out, "Runtime error 2 at OPEN S\\GET1.\n");
+  EXPECT_EQ(Read("S/GET.SCR"), "");
+}
+
+TEST_F(VdtermTest, MissingListIsAnIoFailure) {
+  Write("TERM.CFG", "S\\GET.SCR\nNOLIST.TXT\nGET\n");
+  Write("S/GET1", "p\n");
+  Write("S/GET2", "e\n");
+  const ProgramRun run = Vdterm({"TERM.CFG", "QMODEM"});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.out, "Runtime error 2 at OPEN NOLIST.TXT.\n");
+  EXPECT_TRUE(std::filesystem::exists(work() + "/S/GET.SCR"));
+}
+
+TEST_F(VdtermTest, ScriptInAMissingDirectoryCannotBeCreated) {
+  Write("TERM.CFG", "NODIR\\GET.SCR\nLIST.TXT\nGET\n");
+  const ProgramRun run = Vdterm({"TERM.CFG", "QMODEM"});
+  EXPECT_EQ(run.exitCode, 3);
+  EXPECT_EQ(run.out, "Runtime error 3 at CREATE NODIR\\GET.SCR.\n");
+}
+
+}  // namespace
