@@ -6,6 +6,7 @@
 
 #include "common/message_window.h"
 #include "host/clock.h"
+#include "screen/display.h"
 #include "tests/common/child_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -64,6 +65,7 @@ TEST_F(ReportingTest, SetupErrorWithStopEndsTheRunAsAFailure) {
 
 TEST_F(ReportingTest, FatalErrorWithoutStopRecordsShowsAndGoesOn) {
   const auto child = RunInChild([] {
+    screen::StartDisplay();  // standard output is a file: headless
     FatalError(false, "Something went wrong");
     LogLine("went on");
   });
@@ -79,6 +81,7 @@ void CloseTablesForTest() { LogLine("tables closed"); }
 
 TEST_F(ReportingTest, FatalErrorWithStopClosesTablesAndExitsWithTwo) {
   const auto child = RunInChild([] {
+    screen::StartDisplay();
     RegisterTableCloser(CloseTablesForTest);
     FatalError(true, "Could Not Find VD.CFG");
     LogLine("not reached");

@@ -1,0 +1,146 @@
+#include "screen/help_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/dos_error.h"
+
+namespace screen {
+
+namespace hf = help_format;
+
+namespace {
+
+const std::uint8_t* Bytes(const std::string& s) {
+  return reinterpret_cast<const std::uint8_t*>(s.data());
+}
+
+}  // namespace
+
+int HelpFile::Open(std::string_view name) {
+  header_ = HelpHeader{};
+  if (int error = host::File::Open(name, host::Access::kReadOnly, &file_); error != 0) {
+    return error;
+  }
+  std::uint8_t raw[hf::kHeaderSize];
+  int result = ReadHeader(raw);
+  if (result != 0) {
+    file_.Close();
+    return result;
+  }
+  header_.topicCount = hf::ReadWord(raw + hf::kTopicCountOffset);
+  header_.bufferSize = hf::ReadWord(raw + hf::kBufferSizeOffset);
+  header_.indexCount = hf::ReadWord(raw + hf::kIndexCountOffset);
+  header_.nameTableSize = hf::ReadWord(raw + hf::kNameTableSizeOffset);
+  header_.longestName = raw[hf::kLongestNameOffset];
+  header_.longestIndexName = raw[hf::kLongestIndexNameOffset];
+  header_.textWidth = raw[hf::kTextWidthOffset];
+  header_.longestLine = hf::ReadWord(raw + hf::kLongestLineOffset);
+  std::memcpy(header_.decodingTable.data(), raw + hf::kDecodingTableOffset,
+              hf::kDecodingTableSize);
+  return 0;
+}
+
+int HelpFile::ReadHeader(std::uint8_t* raw) {
+  if (int error = file_.Size(&fileSize_); error != 0) return error;
+  std::size_t got = 0;
+  if (int error = file_.ReadAt(0, raw, hf::kHeaderSize, &got); error != 0) return error;
+  // A file shorter than its header: the read past the end of the run time.
+  if (got < hf::kHeaderSize) return host::kRuntimeDiskRead;
+  if (std::memcmp(raw + hf::kMagicOffset, hf::kMagic, hf::kMagicSize) != 0) {
+    return hf::kSetupWrongMagic;
+  }
+  return 0;
+}
+
+std::uint64_t HelpFile::NameOffsetsStart() const { return hf::kHeaderSize; }
+std::uint64_t HelpFile::NameTableStart() const {
+  return NameOffsetsStart() + hf::kNameOffsetSize * static_cast<std::uint64_t>(header_.topicCount);
+}
+std::uint64_t HelpFile::IndexStart() const { return NameTableStart() + header_.nameTableSize; }
+std::uint64_t HelpFile::TopicTableStart() const {
+  return IndexStart() + hf::kIndexEntrySize * static_cast<std::uint64_t>(header_.indexCount);
+}
+
+HelpStatus HelpFile::ReadExactly(std::uint64_t position, std::size_t length, std::string* bytes) {
+  if (!file_.IsOpen()) return HelpStatus::kReadError;
+  if (position > fileSize_ || length > fileSize_ - position) return HelpStatus::kCorrupt;
+  bytes->assign(length, '\0');
+  std::size_t got = 0;
+  if (length == 0) return HelpStatus::kOk;
+  if (file_.ReadAt(position, bytes->data(), length, &got) != 0) return HelpStatus::kReadError;
+  // The file shrank under us: treat like any other text that does not fit.
+  if (got < length) return HelpStatus::kCorrupt;
+  return HelpStatus::kOk;
+}
+
+HelpStatus HelpFile::ReadTopicText(int topic, std::string* text) {
+  text->clear();
+  if (topic < 1 || topic > header_.topicCount) return HelpStatus::kNoSuchTopic;
+  std::string entry;
+  std::uint64_t entryAt =
+      TopicTableStart() + hf::kTopicEntrySize * static_cast<std::uint64_t>(topic - 1);
+  if (HelpStatus s = ReadExactly(entryAt, hf::kTopicEntrySize, &entry); s != HelpStatus::kOk) {
+    return s;
+  }
+  std::uint32_t offset = hf::ReadLong(Bytes(entry));
+  std::size_t length = hf::ReadWord(Bytes(entry) + hf::kTopicEntryLengthOffset);
+  if (offset == hf::kAbsentTopic) return HelpStatus::kAbsentTopic;
+  // The compressed text is read into the tail of the text buffer, so it has to fit there.
+  if (length > header_.bufferSize) return HelpStatus::kCorrupt;
+  std::string compressed;
+  if (HelpStatus s = ReadExactly(offset, length, &compressed); s != HelpStatus::kOk) return s;
+  if (DecodeHelpText(compressed, header_.decodingTable, header_.bufferSize, text) !=
+      DecodeResult::kOk) {
+    text->clear();
+    return HelpStatus::kCorrupt;
+  }
+  return HelpStatus::kOk;
+}
+
+HelpStatus HelpFile::ReadTopicName(int topic, HelpName* name) {
+  *name = HelpName{};
+  if (topic < 1 || topic > header_.topicCount) return HelpStatus::kNoSuchTopic;
+  if (header_.nameTableSize == 0) return HelpStatus::kOk;
+  std::string word;
+  std::uint64_t wordAt =
+      NameOffsetsStart() + hf::kNameOffsetSize * static_cast<std::uint64_t>(topic - 1);
+  if (HelpStatus s = ReadExactly(wordAt, hf::kNameOffsetSize, &word); s != HelpStatus::kOk) {
+    return s;
+  }
+  std::uint16_t offset = hf::ReadWord(Bytes(word));
+  if (offset == hf::kNoName) return HelpStatus::kOk;
+  if (offset >= header_.nameTableSize) return HelpStatus::kCorrupt;
+  // A name is at most a length byte and 127 characters, and never runs past the table.
+  std::size_t available = std::min<std::size_t>(header_.nameTableSize - offset,
+                                                hf::kLongestName + 1);
+  std::string stored;
+  if (HelpStatus s = ReadExactly(NameTableStart() + offset, available, &stored);
+      s != HelpStatus::kOk) {
+    return s;
+  }
+  if (!DecodeHelpName(stored, name)) return HelpStatus::kCorrupt;
+  return HelpStatus::kOk;
+}
+
+HelpStatus HelpFile::ReadIndex(std::vector<int>* topics) {
+  topics->clear();
+  std::string list;
+  if (HelpStatus s = ReadExactly(IndexStart(),
+                                 hf::kIndexEntrySize * static_cast<std::size_t>(header_.indexCount),
+                                 &list);
+      s != HelpStatus::kOk) {
+    return s;
+  }
+  for (int i = 0; i < header_.indexCount; ++i) {
+    int topic = hf::ReadWord(Bytes(list) + hf::kIndexEntrySize * i);
+    if (topic < 1 || topic > header_.topicCount) {
+      topics->clear();
+      return HelpStatus::kCorrupt;
+    }
+    topics->push_back(topic);
+  }
+  return HelpStatus::kOk;
+}
+
+}  // namespace screen

@@ -1,0 +1,87 @@
+#include "screen/help_text.h"
+
+#include "screen/help_format.h"
+
+namespace screen {
+
+namespace hf = help_format;
+
+namespace {
+
+HelpStyle StyleOfEmphasis(std::uint8_t code) {
+  switch (code) {
+    case hf::kEmphasisA: return HelpStyle::kEmphasisA;
+    case hf::kEmphasisB: return HelpStyle::kEmphasisB;
+    default: return HelpStyle::kEmphasisC;
+  }
+}
+
+}  // namespace
+
+HelpText LayOutHelpText(std::string_view decoded) {
+  HelpText text;
+  std::vector<HelpCell> line;
+  bool lineOpen = false;  // something follows the last line end
+  std::vector<std::uint8_t> emphases;
+  int pendingTopic = 0;
+  int openReference = -1;
+
+  for (std::size_t i = 0; i < decoded.size(); ++i) {
+    auto byte = static_cast<std::uint8_t>(decoded[i]);
+    if (byte == hf::kEndOfTopic) break;
+    switch (byte) {
+      case hf::kEmphasisA:
+      case hf::kEmphasisB:
+      case hf::kEmphasisC:
+        if (!emphases.empty() && emphases.back() == byte) {
+          emphases.pop_back();
+        } else if (static_cast<int>(emphases.size()) < hf::kMostOpenEmphases) {
+          emphases.push_back(byte);
+        }
+        lineOpen = true;
+        break;
+      case hf::kCrossReference:
+        pendingTopic = 0;
+        if (i + 2 < decoded.size()) {
+          pendingTopic = static_cast<std::uint8_t>(decoded[i + 1]) |
+                         (static_cast<std::uint8_t>(decoded[i + 2]) << 8);
+        }
+        i += 2;
+        lineOpen = true;
+        break;
+      case hf::kCrossReferenceText:
+        if (openReference >= 0) {
+          openReference = -1;
+        } else {
+          openReference = static_cast<int>(text.crossReferences.size());
+          text.crossReferences.push_back(HelpCrossReference{
+              pendingTopic, text.LineCount(), static_cast<int>(line.size())});
+          pendingTopic = 0;
+        }
+        lineOpen = true;
+        break;
+      case hf::kLineEnd:
+      case hf::kLineEndFormFeed:
+        text.lines.push_back(std::move(line));
+        line.clear();
+        lineOpen = false;
+        break;
+      default: {
+        HelpCell cell;
+        cell.character = byte;
+        if (openReference >= 0) {
+          cell.style = HelpStyle::kCrossReference;
+          cell.crossReference = openReference;
+        } else if (!emphases.empty()) {
+          cell.style = StyleOfEmphasis(emphases.back());
+        }
+        line.push_back(cell);
+        lineOpen = true;
+      }
+    }
+  }
+  if (lineOpen) text.lines.push_back(std::move(line));
+  return text;
+}
+
+}  // namespace screen

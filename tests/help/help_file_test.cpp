@@ -1,0 +1,189 @@
+#include "screen/help_file.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/help/help_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace screen {
+namespace {
+
+namespace hf = help_format;
+using help_testing::CompileHelp;
+using help_testing::LayoutOf;
+using help_testing::PatchLong;
+using help_testing::PatchWord;
+using help_testing::WordAt;
+
+const std::vector<std::string> kSource = {
+    ".topic 1 First topic",
+    "Line one of the first topic.",
+    "See {3:the third}.",
+    ".topic 3 Third",
+    ".nosearch",
+    "Third topic text.",
+    ".index 3 1",
+};
+
+class HelpFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { bytes_ = CompileHelp(kSource); }
+  int OpenBytes(const std::string& bytes) {
+    return file_.Open(dir_.Write("VDSETUP.HLP", bytes));
+  }
+  std::size_t TopicEntry(int topic) const {
+    return LayoutOf(bytes_).topicTable + hf::kTopicEntrySize * (topic - 1);
+  }
+
+  testing_support::TempDir dir_;
+  std::string bytes_;
+  HelpFile file_;
+};
+
+TEST_F(HelpFileTest, OpenChecksTheHeader) {
+  EXPECT_EQ(file_.Open(dir_.File("MISSING.HLP")), hf::kSetupFileNotFound);
+  std::string wrongMagic = bytes_;
+  wrongMagic[3] = '2';
+  EXPECT_EQ(OpenBytes(wrongMagic), hf::kSetupWrongMagic);
+  EXPECT_FALSE(file_.IsOpen());
+  EXPECT_EQ(OpenBytes(bytes_.substr(0, hf::kHeaderSize - 1)), 100);
+  ASSERT_EQ(OpenBytes(bytes_), 0);
+  EXPECT_EQ(file_.Header().topicCount, 3);
+  EXPECT_EQ(file_.Header().indexCount, 2);
+  EXPECT_EQ(file_.Header().longestIndexName, 11);  // "First topic"
+}
+
+TEST_F(HelpFileTest, ReadsTopicsNamesAndIndex) {
+  ASSERT_EQ(OpenBytes(bytes_), 0);
+  std::string text;
+  ASSERT_EQ(file_.ReadTopicText(3, &text), HelpStatus::kOk);
+  EXPECT_EQ(text.substr(0, 19), std::string("Third topic text.\r\0", 19));
+  HelpName name;
+  ASSERT_EQ(file_.ReadTopicName(1, &name), HelpStatus::kOk);
+  EXPECT_EQ(name.text, "First topic");
+  EXPECT_TRUE(name.searchable);
+  ASSERT_EQ(file_.ReadTopicName(3, &name), HelpStatus::kOk);
+  EXPECT_EQ(name.text, "Third");
+  EXPECT_FALSE(name.searchable);
+  std::vector<int> index;
+  ASSERT_EQ(file_.ReadIndex(&index), HelpStatus::kOk);
+  EXPECT_EQ(index, (std::vector<int>{3, 1}));
+}
+
+TEST_F(HelpFileTest, MissingAndOutOfRangeTopics) {
+  ASSERT_EQ(OpenBytes(bytes_), 0);
+  std::string text;
+  EXPECT_EQ(file_.ReadTopicText(2, &text), HelpStatus::kAbsentTopic);
+  EXPECT_EQ(file_.ReadTopicText(4, &text), HelpStatus::kNoSuchTopic);
+  EXPECT_EQ(file_.ReadTopicText(0, &text), HelpStatus::kNoSuchTopic);
+  HelpName name{"old", true};
+  ASSERT_EQ(file_.ReadTopicName(2, &name), HelpStatus::kOk);  // no name stored
+  EXPECT_EQ(name.text, "");
+}
+
+TEST_F(HelpFileTest, FileWithoutNames) {
+  std::string bytes = CompileHelp({".topic 1", "Text."});
+  ASSERT_EQ(WordAt(bytes, hf::kNameTableSizeOffset), 0);
+  ASSERT_EQ(OpenBytes(bytes), 0);
+  HelpName name;
+  ASSERT_EQ(file_.ReadTopicName(1, &name), HelpStatus::kOk);
+  EXPECT_EQ(name.text, "");
+}
+
+// Each broken file gives kCorrupt for the read that meets the damage.
+TEST_F(HelpFileTest, BrokenFilesAreReportedNotRead) {
+  auto layout = LayoutOf(bytes_);
+  std::uint16_t firstLength = WordAt(bytes_, TopicEntry(1) + hf::kTopicEntryLengthOffset);
+  struct Case {
+    const char* what;
+    std::function<void(std::string*)> damage;
+    std::function<HelpStatus(HelpFile&)> read;
+  };
+  auto readText = [](HelpFile& f) {
+    std::string text;
+    return f.ReadTopicText(1, &text);
+  };
+  auto readName = [](HelpFile& f) {
+    HelpName name;
+    return f.ReadTopicName(1, &name);
+  };
+  auto readIndex = [](HelpFile& f) {
+    std::vector<int> index;
+    return f.ReadIndex(&index);
+  };
+  std::vector<Case> cases = {
+      {"text offset past the end",
+       [&](std::string* b) { PatchLong(b, TopicEntry(1), static_cast<std::uint32_t>(b->size())); },
+       readText},
+      {"text offset far outside", [&](std::string* b) { PatchLong(b, TopicEntry(1), 0x7FFFFFF0); },
+       readText},
+      {"text length past the end",
+       [&](std::string* b) {
+         PatchWord(b, TopicEntry(3) + hf::kTopicEntryLengthOffset,
+                   static_cast<std::uint16_t>(b->size()));
+         PatchWord(b, hf::kBufferSizeOffset, 0xFFFF);
+       },
+       [](HelpFile& f) {
+         std::string text;
+         return f.ReadTopicText(3, &text);
+       }},
+      {"compressed text longer than the buffer",
+       [&](std::string* b) {
+         PatchWord(b, hf::kBufferSizeOffset, static_cast<std::uint16_t>(firstLength - 1));
+       },
+       readText},
+      {"decoded text longer than the buffer",
+       [&](std::string* b) { PatchWord(b, hf::kBufferSizeOffset, firstLength); }, readText},
+      {"literal escape cut off",
+       [&](std::string* b) {
+         // The text becomes one byte: an escape and half of its literal.
+         std::uint32_t at = hf::ReadLong(reinterpret_cast<const std::uint8_t*>(b->data()) +
+                                         TopicEntry(1));
+         PatchWord(b, TopicEntry(1) + hf::kTopicEntryLengthOffset, 1);
+         (*b)[at] = '\x2F';
+       },
+       readText},
+      {"topic count reaching past the file",
+       [&](std::string* b) { PatchWord(b, hf::kTopicCountOffset, 0xFFFF); },
+       [](HelpFile& f) {
+         std::string text;
+         return f.ReadTopicText(0xFFFF, &text);
+       }},
+      {"name offset outside the name table",
+       [&](std::string* b) {
+         PatchWord(b, layout.nameOffsets, WordAt(*b, hf::kNameTableSizeOffset));
+       },
+       readName},
+      {"name length past the name table",
+       [&](std::string* b) {
+         // Topic 3's name is the last one: make it claim 127 characters.
+         std::size_t at = layout.nameTable + WordAt(*b, layout.nameOffsets + 4);
+         (*b)[at] = static_cast<char>(~0x7F & 0xFF);
+       },
+       [](HelpFile& f) {
+         HelpName name;
+         return f.ReadTopicName(3, &name);
+       }},
+      {"name table size past the file",
+       [&](std::string* b) {
+         b->resize(layout.nameTable + 2);  // cut inside the name table
+       },
+       readName},
+      {"index entry naming no topic", [&](std::string* b) { PatchWord(b, layout.index, 9); },
+       readIndex},
+      {"index count past the file",
+       [&](std::string* b) { PatchWord(b, hf::kIndexCountOffset, 0xFFFF); }, readIndex},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = bytes_;
+    c.damage(&bytes);
+    ASSERT_EQ(OpenBytes(bytes), 0);
+    EXPECT_EQ(c.read(file_), HelpStatus::kCorrupt);
+  }
+}
+
+}  // namespace
+}  // namespace screen

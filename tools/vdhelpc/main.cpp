@@ -1,0 +1,68 @@
+// vdhelpc: the help compiler. Reads the plain-text source of a help file (markup in README.md)
+// and writes the compressed, indexed help file that VDSETUP shows with F1.
+#include <string>
+#include <vector>
+
+#include "host/dos_error.h"
+#include "host/file.h"
+#include "host/runtime.h"
+#include "host/text_file.h"
+#include "tools/vdhelpc/help_source.h"
+#include "tools/vdhelpc/help_writer.h"
+
+namespace {
+
+constexpr int kUsageExit = 1;
+constexpr int kSourceErrorExit = 2;
+
+std::vector<std::string> ReadSource(const std::string& name) {
+  host::TextReader reader;
+  host::CheckIo(host::TextReader::Open(name, &reader), "OPEN " + name);
+  std::vector<std::string> lines;
+  while (!reader.AtEnd()) {
+    std::string line;
+    host::CheckIo(reader.ReadLine(&line), "READ " + name);
+    lines.push_back(std::move(line));
+  }
+  reader.Close();
+  return lines;
+}
+
+void WriteHelpFile(const std::string& name, const std::string& bytes) {
+  host::File file;
+  host::CheckIo(host::File::Create(name, &file), "CREATE " + name);
+  std::size_t written = 0;
+  host::CheckIo(file.WriteAt(0, bytes.data(), bytes.size(), &written), "WRITE " + name);
+  if (written < bytes.size()) host::RuntimeError(host::kRuntimeDiskWrite, "WRITE " + name);
+  host::CheckIo(file.Close(), "CLOSE " + name);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    host::WriteStandardOutputLine("Usage: vdhelpc SOURCE HELPFILE");
+    host::WriteStandardOutputLine("  compiles the help source SOURCE into the help file HELPFILE");
+    host::ExitProgram(kUsageExit);
+  }
+  std::string sourceName = argv[1];
+  std::string helpName = argv[2];
+
+  std::vector<std::string> lines = ReadSource(sourceName);
+  help_compiler::HelpSource source;
+  std::vector<help_compiler::SourceError> errors;
+  std::string bytes;
+  if (help_compiler::ParseHelpSource(lines, &source, &errors)) {
+    help_compiler::BuildHelpFile(source, &bytes, &errors);
+  }
+  if (!errors.empty()) {
+    for (const auto& error : errors) {
+      std::string where = sourceName;
+      if (error.line > 0) where += ":" + std::to_string(error.line);
+      host::WriteStandardErrorLine(where + ": " + error.message);
+    }
+    host::ExitProgram(kSourceErrorExit);
+  }
+  WriteHelpFile(helpName, bytes);
+  host::ExitProgram(0);
+}
