@@ -1,8 +1,10 @@
 #include "setup/start_help.h"
 
+#include "common/reporting.h"
 #include "host/runtime.h"
 #include "screen/console.h"
 #include "screen/display.h"
+#include "screen/help_window.h"
 
 namespace setup {
 
@@ -13,8 +15,10 @@ std::function<void(int topic)> StartHelp() {
     screen::Delay(500);
     return {};
   }
-  // The help window joins here once it is built.
-  return {};
+  // One window over the open file for the whole run.
+  static screen::HelpWindow window;
+  if (window.Open(found.name) != 0) common::FatalError(true, "Couldnt init Paged Help ");
+  return [](int topic) { window.ShowTopic(topic); };
 }
 
 }  // namespace setup
