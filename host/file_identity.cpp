@@ -9,10 +9,15 @@
 
 namespace host {
 
-FileIdentity IdentifyFile(std::string_view name) {
-  FileIdentity identity;
+FileIdentity IdentifyFile(std::string_view name, std::string* hostPath) {
   std::string path;
-  if (ResolveDosName(name, &path) != 0) return identity;
+  if (ResolveDosName(name, &path) != 0) return FileIdentity{};
+  if (hostPath != nullptr) *hostPath = path;
+  return IdentifyHostPath(path);
+}
+
+FileIdentity IdentifyHostPath(const std::string& path) {
+  FileIdentity identity;
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return identity;
   identity.exists = true;

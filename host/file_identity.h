@@ -20,7 +20,11 @@ struct FileIdentity {
 };
 
 // Identity of the file a DOS or host name resolves to; exists is false when there is none.
-FileIdentity IdentifyFile(std::string_view name);
+// *hostPath, when given, receives the path that the name resolved to.
+FileIdentity IdentifyFile(std::string_view name, std::string* hostPath = nullptr);
+// The same for a host path as IdentifyFile gave it: no name resolution, so it is cheap enough to
+// ask before every use of a cached file.
+FileIdentity IdentifyHostPath(const std::string& hostPath);
 
 // The wall clock on the scale of file times (nanoseconds since 1970). It is not the clock that
 // tests may fix (clock.h): it is compared with times that the file system writes.

@@ -3,11 +3,15 @@
 
 #include <curses.h>
 
+#include <langinfo.h>
+
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include "host/runtime.h"
@@ -33,6 +37,9 @@ TerminalState& State() {
 // PC colour order (black, blue, green, cyan, red, magenta, brown, grey) to curses order.
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+constexpr char kMotionTrackingOn[] = "\033[?1003h";
+constexpr char kMotionTrackingOff[] = "\033[?1003l";
 
 constexpr int kFatalSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE,
                                  SIGABRT, SIGSEGV, SIGBUS, SIGFPE};
@@ -138,7 +145,12 @@ StartReport Start(int minimumRows, int minimumColumns) {
     getmaxyx(stdscr, report.rows, report.columns);
     return report;
   }
-  std::setlocale(LC_CTYPE, "");
+  // The screen's code page 437 characters go out as UTF-8; a locale without it (LANG unset,
+  // as under cron or CI) falls back to C.UTF-8 rather than showing question marks.
+  const char* locale = std::setlocale(LC_CTYPE, "");
+  if (locale == nullptr || std::string_view(nl_langinfo(CODESET)) != "UTF-8") {
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+  }
   state.screen = newterm(nullptr, stdout, stdin);
   if (state.screen == nullptr) return report;
   set_term(state.screen);
@@ -168,9 +180,15 @@ StartReport Start(int minimumRows, int minimumColumns) {
     start_color();
     state.colours = COLORS;
   }
-  state.mouse = mousemask(BUTTON1_PRESSED | BUTTON1_CLICKED | BUTTON3_PRESSED | BUTTON3_CLICKED,
+  state.mouse = mousemask(BUTTON1_PRESSED | BUTTON1_CLICKED | BUTTON3_PRESSED | BUTTON3_CLICKED |
+                              REPORT_MOUSE_POSITION,
                           nullptr) != 0;
   mouseinterval(0);
+  // Motion reports (any-event tracking), so that the software mouse cursor can follow.
+  if (state.mouse) {
+    putp(kMotionTrackingOn);
+    fflush(stdout);
+  }
   LearnExtendedKeys();
   state.shown.clear();
   report.outcome = StartOutcome::kStarted;
@@ -181,6 +199,7 @@ void Stop() {
   TerminalState& state = State();
   if (!state.active) return;
   state.active = false;
+  if (state.mouse) putp(kMotionTrackingOff);
   curs_set(1);
   endwin();
 }
@@ -251,6 +270,10 @@ std::optional<Input> ReadInput(int timeoutMilliseconds) {
       }
       if (event.bstate & (BUTTON3_PRESSED | BUTTON3_CLICKED)) {
         input.kind = Input::Kind::kMouseRight;
+        return input;
+      }
+      if (event.bstate & REPORT_MOUSE_POSITION) {
+        input.kind = Input::Kind::kMouseMove;
         return input;
       }
       return std::nullopt;

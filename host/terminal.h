@@ -48,11 +48,11 @@ enum class NamedKey {
 };
 
 struct Input {
-  enum class Kind { kCharacter, kNamedKey, kMouseLeft, kMouseRight, kResize };
+  enum class Kind { kCharacter, kNamedKey, kMouseLeft, kMouseRight, kMouseMove, kResize };
   Kind kind = Kind::kCharacter;
   char32_t character = 0;  // kCharacter: the Unicode character (control characters included)
   NamedKey namedKey = NamedKey::kUp;
-  int row = 0;  // mouse clicks: the 0-based cell
+  int row = 0;  // mouse clicks and moves: the 0-based cell
   int column = 0;
 };
 

@@ -103,5 +103,7 @@ class Engine {
 // KeepFree for InitIsam so that about 30000 bytes (or the bytes set in the environment
 // variable VD_PAGE_STACK_BYTES) go to the page stack; enlarges the modelled heap when needed.
 std::int32_t PageStackKeepFree(Engine& engine);
+// KeepFree for InitIsam so that exactly `pages` page buffers fit (tools and tests).
+std::int32_t KeepFreeForPageCount(Engine& engine, int pages);
 
 }  // namespace isam

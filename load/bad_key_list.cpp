@@ -11,10 +11,22 @@ BadKeyList::BadKeyList(std::string_view directory)
     : fileName_(std::string(directory) + "\\BADKEYS.LST") {}
 
 bool BadKeyList::Lists(std::string_view upperCaseWord) {
-  host::FileIdentity identity = host::IdentifyFile(fileName_);
-  if (!identity.exists) return false;
-  if (!CacheHolds(identity)) Reload(identity);
-  return words_.contains(std::string(upperCaseWord));
+  CheckForChanges();
+  return ListedAtLastCheck(upperCaseWord);
+}
+
+bool BadKeyList::ListedAtLastCheck(std::string_view upperCaseWord) const {
+  return present_ && words_.contains(std::string(upperCaseWord));
+}
+
+void BadKeyList::CheckForChanges() {
+  // The resolved path is asked first; only when nothing is there (the file or a directory on
+  // the way was removed or renamed) is the DOS name resolved again.
+  host::FileIdentity identity;
+  if (!hostPath_.empty()) identity = host::IdentifyHostPath(hostPath_);
+  if (!identity.exists) identity = host::IdentifyFile(fileName_, &hostPath_);
+  present_ = identity.exists;
+  if (present_ && !CacheHolds(identity)) Reload(identity);
 }
 
 // A file whose time lay within the file system's time resolution of the moment it was read could

@@ -21,6 +21,12 @@ class BadKeyList {
   // lists nothing; a file that exists but cannot be read ends the run as an I/O failure.
   bool Lists(std::string_view upperCaseWord);
 
+  // For testing the words of one description: one look at the file, then answers from memory.
+  // The file cannot change between two words faster than a reader could notice, so this gives
+  // the answers of a reading per word at the cost of one file-system question per description.
+  void CheckForChanges();
+  bool ListedAtLastCheck(std::string_view upperCaseWord) const;
+
   const std::string& FileName() const { return fileName_; }
 
  private:
@@ -28,6 +34,8 @@ class BadKeyList {
   void Reload(const host::FileIdentity& identity);
 
   std::string fileName_;
+  std::string hostPath_;  // what fileName_ resolved to when last looked up
+  bool present_ = false;  // the file existed at the last check
   bool loaded_ = false;
   host::FileIdentity loadedIdentity_;
   std::int64_t loadedAt_ = 0;

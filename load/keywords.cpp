@@ -51,23 +51,30 @@ void RemoveDuplicateKeywords(common::VdFileRecord* record) {
   }
 }
 
+bool IsStopWord(std::string_view upperCaseWord) {
+  for (std::string_view stopWord : kStopWords) {
+    if (upperCaseWord == stopWord) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool IsBadKeyword(std::string_view word, BadKeyList* badKeys) {
   std::string upper = host::UpperCase(word);
-  for (std::string_view stopWord : kStopWords) {
-    if (upper == stopWord) return true;
-  }
-  return badKeys != nullptr && badKeys->Lists(upper);
+  return IsStopWord(upper) || (badKeys != nullptr && badKeys->Lists(upper));
 }
 
 void BuildKeywords(common::VdFileRecord* record, BadKeyList* badKeys) {
   record->keywords = {};
+  if (badKeys != nullptr) badKeys->CheckForChanges();
   std::size_t accepted = 0;
   for (std::string_view word : SplitWords(record->description)) {
     std::string candidate =
         host::UpperCase(word.substr(0, std::min(word.size(), common::kVdFileKeywordCapacity)));
-    if (IsBadKeyword(candidate, badKeys)) continue;
+    if (IsStopWord(candidate) || (badKeys != nullptr && badKeys->ListedAtLastCheck(candidate))) {
+      continue;
+    }
     ++accepted;
     if (accepted <= common::kVdFileKeywordSlots) record->keywords[accepted - 1] = candidate;
   }

@@ -2,9 +2,10 @@
 #include <string>
 #include <vector>
 
+#include "host/runtime.h"
 #include "load/program.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> arguments(argv + 1, argv + argc);
-  return load::RunProgram(arguments);
+  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  host::ExitProgram(load::RunProgram(arguments));
 }

@@ -28,6 +28,8 @@ void CloseAllTables() {
   if (engine.Initialised()) engine.CloseAllTables();
 }
 
+constexpr int kUsageExitCode = 1;
+
 StartMonth NoteStartMonth() {
   host::LocalTime now = host::Now();
   return StartMonth{now.year, now.month};
@@ -36,22 +38,23 @@ StartMonth NoteStartMonth() {
 }  // namespace
 
 int RunProgram(const std::vector<std::string>& arguments) {
-  StartProgress();
   host::RegisterExitHandler(CloseAllTables);
   common::RegisterTableCloser(CloseAllTables);
   const StartMonth startMonth = NoteStartMonth();
 
+  // The usage text and the option errors are plain lines on the console, so the screen view is
+  // only started for a run that goes ahead.
   ParsedOptions parsed = ParseOptions(arguments);
   if (parsed.outcome == ParsedOptions::Outcome::kShowUsage) {
-    ClearProgressScreen();
     for (const std::string& line : UsageText()) host::WriteStandardOutputLine(line);
-    return 1;
+    return kUsageExitCode;
   }
   if (parsed.outcome == ParsedOptions::Outcome::kBadNumber) {
     host::WriteStandardErrorLine(parsed.message);
-    return 1;
+    return kUsageExitCode;
   }
   const RunSettings& settings = parsed.settings;
+  StartProgress();
   ClearProgressScreen();
 
   common::WildcatConfig wildcat;

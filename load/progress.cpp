@@ -1,13 +1,17 @@
 #include "load/progress.h"
 
-#include "host/runtime.h"
+#include "screen/cells.h"
+#include "screen/display.h"
 
 namespace load {
 
-void StartProgress() {}
+void StartProgress() { screen::StartDisplay(); }
 
-void ClearProgressScreen() {}
+void ClearProgressScreen() { screen::ClearScreen(); }
 
-void ScreenProgress::Show(std::string_view message) { host::WriteStandardOutputLine(message); }
+void ScreenProgress::Show(std::string_view message) {
+  screen::WriteAt(kProgressRow, kProgressColumn, message, screen::kNormalAttribute);
+  screen::Refresh();
+}
 
 }  // namespace load

@@ -10,6 +10,7 @@
 #include "post/download_list.h"
 #include "post/recredit.h"
 #include "post/recredit_amount.h"
+#include "screen/console.h"
 #include "screen/display.h"
 
 namespace post {
@@ -29,7 +30,8 @@ void HandleLine(PostingTables& tables, const common::ConfigRecord& config,
                 wildcat::FileRecord* record) {
   const std::string& fileName = entry.fileName;
   if (tables.wildcat.FileExists(fileName)) {
-    host::WriteStandardOutputLine(fileName + " Already Exists In Wildcat Database ");
+    // Standard output through the screen: these lines scroll, unlike the fixed "Added" line.
+    screen::ConsoleWriteLine(fileName + " Already Exists In Wildcat Database ");
     common::LogLine(fileName + " Already In Wildcat Database...Exiting");
     return;
   }

@@ -68,13 +68,13 @@ int RunVdpost(const std::vector<std::string>& commandLine) {
   wildcat.Open(makewild);
   // The door's tables are shared on the same terms as the board's file database.
   const bool shared = makewild.NetworkType() != 0;
+  VdRetry vdRetry(engine);
   const isam::TableHandle vdFiles =
-      OpenVdTable(engine, VdFileTableDefinition(), config.FileDatabase(), shared);
+      OpenVdTable(engine, vdRetry, VdFileTableDefinition(), config.FileDatabase(), shared);
   const isam::TableHandle vdUsers =
-      OpenVdTable(engine, VdUserTableDefinition(), config.UserDatabase(), shared);
+      OpenVdTable(engine, vdRetry, VdUserTableDefinition(), config.UserDatabase(), shared);
 
   common::LogLine("File Received By Vandrel - Starting VdPost Routine");
-  VdRetry vdRetry(engine);
   PostingTables tables{engine, wildcat, vdFiles, vdUsers, vdRetry};
   PostDownloads(tables, config, *arguments, &ReadLocalClock);
   common::LogLine("File Added To Wildcat Database - Ending VdPost Routine");

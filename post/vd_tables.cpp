@@ -37,8 +37,9 @@ const VdTableDefinition& VdUserTableDefinition() {
   return definition;
 }
 
-isam::TableHandle OpenVdTable(isam::Engine& engine, const VdTableDefinition& definition,
-                              const std::string& name, bool shared) {
+isam::TableHandle OpenVdTable(isam::Engine& engine, VdRetry& retry,
+                              const VdTableDefinition& definition, const std::string& name,
+                              bool shared) {
   if (!host::FileExists(name + ".DAT")) {
     engine.CreateTable(name, definition.recordLength, definition.keyCount, definition.keys);
     if (!engine.OpOk()) {
@@ -46,8 +47,10 @@ isam::TableHandle OpenVdTable(isam::Engine& engine, const VdTableDefinition& def
     }
   }
   isam::TableHandle handle = nullptr;
-  engine.OpenTable(handle, name, /*readOnly=*/false, /*noLocking=*/false, /*saveMode=*/false,
-                   shared);
+  Repeat(retry, [&] {
+    engine.OpenTable(handle, name, /*readOnly=*/false, /*noLocking=*/false, /*saveMode=*/false,
+                     shared);
+  });
   if (!engine.OpOk()) {
     common::FatalError(true, definition.openFailureMessage + std::to_string(engine.OpError()));
   }

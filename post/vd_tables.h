@@ -7,6 +7,7 @@
 #include <string>
 
 #include "isam/engine.h"
+#include "post/lock_retry.h"
 
 namespace post {
 
@@ -22,8 +23,11 @@ const VdTableDefinition& VdFileTableDefinition();
 const VdTableDefinition& VdUserTableDefinition();
 
 // Creates the table when name + ".DAT" does not exist, then opens it; either failure ends the
-// run through FatalError with the definition's message and the engine's code.
-isam::TableHandle OpenVdTable(isam::Engine& engine, const VdTableDefinition& definition,
-                              const std::string& name, bool shared);
+// run through FatalError with the definition's message and the engine's code. An open that
+// another node's lock refuses (it is opening the table, or holds its write lock) is repeated
+// by the door tables' retry rule.
+isam::TableHandle OpenVdTable(isam::Engine& engine, VdRetry& retry,
+                              const VdTableDefinition& definition, const std::string& name,
+                              bool shared);
 
 }  // namespace post

@@ -1,5 +1,6 @@
 #include "screen/display.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -92,7 +93,10 @@ void ClearScreen(std::uint8_t attribute) {
 }
 
 void EchoLine(std::string_view text) {
-  if (State().mode == DisplayMode::kHeadless) host::WriteStandardOutputLine(text);
+  if (State().mode != DisplayMode::kHeadless) return;
+  host::WriteStandardOutputLine(text);
+  // Each line reaches a pipe at once, so that a watcher sees progress as it happens.
+  std::fflush(stdout);
 }
 
 void Refresh() {
@@ -152,6 +156,12 @@ void SetMouseCursor(std::uint8_t character, std::uint8_t attribute) {
   State().mouseCharacter = character;
   State().mouseAttribute = attribute;
   State().presentedChanges = ~std::uint64_t{0};
+}
+
+void RefreshMouseCursor() {
+  if (!State().mouseCursorShown) return;
+  State().presentedChanges = ~std::uint64_t{0};
+  Refresh();
 }
 
 void ShowMouseCursor(bool visible) {

@@ -53,5 +53,7 @@ bool MousePresent();
 void SetMousePresentForTesting(bool present);
 void SetMouseCursor(std::uint8_t character, std::uint8_t attribute);
 void ShowMouseCursor(bool visible);
+// Repaints after the mouse moved (only when its cursor is shown).
+void RefreshMouseCursor();
 
 }  // namespace screen

@@ -133,4 +133,6 @@ bool InputEnded() { return State().source->Ended(); }
 
 MousePoint MousePosition() { return State().mouse; }
 
+void NoteMousePosition(int row, int column) { State().mouse = MousePoint{row, column}; }
+
 }  // namespace screen

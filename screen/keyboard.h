@@ -94,7 +94,9 @@ struct MousePoint {
   int row = 0;
   int column = 0;
 };
-// The cell of the last left click.
+// The cell of the last left click (or, on a terminal that reports motion, where the mouse is).
 MousePoint MousePosition();
+// Mouse motion seen by the terminal key source.
+void NoteMousePosition(int row, int column);
 
 }  // namespace screen

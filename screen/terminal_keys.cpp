@@ -70,6 +70,12 @@ class TerminalKeys : public KeySource {
         Refresh();
         continue;
       }
+      if (input->kind == Input::Kind::kMouseMove) {
+        NoteMousePosition(input->row + 1, input->column + 1);
+        RefreshMouseCursor();
+        if (timeoutMilliseconds >= 0) return std::nullopt;
+        continue;
+      }
       if (std::optional<KeyEvent> event = KeyFromTerminal(*input)) return event;
       if (timeoutMilliseconds >= 0) return std::nullopt;
     }
@@ -103,6 +109,7 @@ std::optional<KeyEvent> KeyFromTerminal(const Input& input) {
       event.column = input.column + 1;
       break;
     case Input::Kind::kMouseRight: event.key = keys::kEscape; break;
+    case Input::Kind::kMouseMove:
     case Input::Kind::kResize: return std::nullopt;
   }
   if (event.key == keys::kNone) return std::nullopt;

@@ -108,6 +108,7 @@ TEST(HelpCompiler, SourceErrorsNameTheirLine) {
       {{".topic 1 A", "{a:open"}, 2},
       {{".topic 1 A", "close}"}, 2},
       {{".topic 1 A", "{a:{a:x}}"}, 2},
+      {{".topic 1 A", "{a:{1:{a:x}}}"}, 2},
       {{".topic 1 A", "{9:nowhere}"}, 2},
       {{".topic 1 A", "{1:{1:x}}"}, 2},
       {{".topic 1 A", "{q:x}"}, 2},

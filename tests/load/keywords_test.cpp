@@ -82,7 +82,9 @@ TEST_F(BadKeysTest, ChangesToTheFileAreNoticed) {
   dir.Write("badkeys.lst", "TOOL\r\n");
   EXPECT_FALSE(badKeys.Lists("GAME"));
   EXPECT_TRUE(badKeys.Lists("TOOL"));
+  EXPECT_EQ(KeywordsOf("tool game", &badKeys), (Slots{"GAME"}));
   dir.Write("badkeys.lst", "TOOL\r\nGAME\r\n\x1AGHOST\r\n");
+  EXPECT_EQ(KeywordsOf("tool game ghost", &badKeys), (Slots{"GHOST"}));
   EXPECT_TRUE(badKeys.Lists("GAME"));
   EXPECT_FALSE(badKeys.Lists("GHOST"));  // after the Ctrl-Z
   std::remove(dir.File("badkeys.lst").c_str());

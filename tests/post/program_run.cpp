@@ -51,7 +51,7 @@ int ExitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1
 
 }  // namespace
 
-RunResult Run(const RunOptions& options) {
+RunResult RunProgram(const RunOptions& options) {
   testing_support::TempDir capture;
   const std::string outName = capture.File("stdout");
   const std::string errName = capture.File("stderr");

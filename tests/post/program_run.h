@@ -29,7 +29,7 @@ struct RunResult {
   std::string err;
 };
 
-RunResult Run(const RunOptions& options);
+RunResult RunProgram(const RunOptions& options);
 
 // A program started with its standard output on a pipe.
 class RunningProgram {

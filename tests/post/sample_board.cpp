@@ -111,9 +111,9 @@ void SampleBoard::WriteConfig(const common::ConfigRecord& config) {
   Write("VD.CFG", std::string(bytes.begin(), bytes.end()));
 }
 
-void SampleBoard::AddAccounts(const std::vector<Account>& accounts) {
+void SampleBoard::AddAccounts(const std::vector<UserAccount>& accounts) {
   std::vector<std::pair<std::string, std::vector<std::pair<int, isam::KeyString>>>> records;
-  for (const Account& account : accounts) {
+  for (const UserAccount& account : accounts) {
     post::user::UserRecord record;
     record.SetUserName(account.name);
     record.SetFileCount(account.fileCount);
@@ -123,7 +123,7 @@ void SampleBoard::AddAccounts(const std::vector<Account>& accounts) {
     const auto bytes = record.bytes();
     records.push_back(
         {std::string(bytes.begin(), bytes.end()),
-         {{1, isam::PackKey(post::user::UserKeyText(account.name), post::user::kKeyLength)}}});
+         {{1, isam::PackKey(account.name, post::user::kKeyLength)}}});
   }
   InDirectory(Directory(), [&] { AddToTable(post::VdUserTableDefinition(), kUserDatabase, records); });
 }
@@ -172,7 +172,7 @@ RunResult SampleBoard::Post(
     std::vector<std::pair<std::string, std::optional<std::string>>> environment) {
   RunOptions options = PostOptions(std::move(arguments));
   options.environment = std::move(environment);
-  return Run(options);
+  return RunProgram(options);
 }
 
 TableFiles SampleBoard::Allfiles() const {
@@ -209,6 +209,67 @@ double Balance(const post::user::UserRecord& record) {
 
 double AmountCharged(const post::user::UserRecord& record) {
   return common::DecodeReal48(record.AmountCharged().data());
+}
+
+}  // namespace post_testing
+
+namespace post_testing {
+
+StationHoldingLock::StationHoldingLock(const SampleBoard& board, const std::string& table,
+                                       int stationNumber)
+    : engine_(std::make_unique<isam::Engine>()) {
+  engine_->SetStationNumber(static_cast<std::uint16_t>(stationNumber));
+  engine_->InitIsam(2, isam::PageStackKeepFree(*engine_), 0);
+  engine_->SetStationNumber(static_cast<std::uint16_t>(stationNumber));
+  EXPECT_TRUE(engine_->OpOk()) << engine_->OpError();
+  InDirectory(board.Directory(), [&] { engine_->OpenTable(handle_, table, false, false, false, true); });
+  EXPECT_TRUE(engine_->OpOk()) << engine_->OpError();
+}
+
+StationHoldingLock::~StationHoldingLock() {
+  if (engine_->Initialised()) engine_->ExitIsam();
+}
+
+void StationHoldingLock::Lock() {
+  engine_->LockTable(handle_);
+  EXPECT_TRUE(engine_->OpOk()) << engine_->OpError();
+}
+
+void StationHoldingLock::Unlock() {
+  engine_->UnlockTable(handle_);
+  EXPECT_TRUE(engine_->OpOk()) << engine_->OpError();
+}
+
+}  // namespace post_testing
+
+namespace post_testing {
+
+bool EngineLocksTables() {
+  testing_support::TempDir directory;
+  bool refused = false;
+  InDirectory(directory.path(), [&] {
+    isam::Engine first;
+    isam::Engine second;
+    for (auto [engine, station] : {std::pair{&first, 1}, std::pair{&second, 2}}) {
+      engine->SetStationNumber(static_cast<std::uint16_t>(station));
+      engine->InitIsam(2, isam::PageStackKeepFree(*engine), 0);
+    }
+    isam::KeyDefinitions keys{};
+    keys[0] = {4, 0};
+    first.CreateTable("PROBE", 21, 1, keys);
+    isam::TableHandle a = nullptr;
+    isam::TableHandle b = nullptr;
+    first.OpenTable(a, "PROBE", false, false, false, true);
+    second.OpenTable(b, "PROBE", false, false, false, true);
+    first.LockTable(a);
+    if (first.OpOk()) {
+      second.LockTable(b);
+      refused = !second.OpOk() && second.ErrorClass() == isam::kClassRetryLater;
+    }
+    first.ExitIsam();
+    second.ExitIsam();
+  });
+  return refused;
 }
 
 }  // namespace post_testing

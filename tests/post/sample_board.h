@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "common/config_record.h"
 #include "common/vd_file_record.h"
+#include "isam/engine.h"
 #include "post/vd_user_record.h"
 #include "post/wildcat_file_record.h"
 #include "tests/post/program_run.h"
@@ -37,8 +39,8 @@ struct BoardSettings {
   bool ansiBulletin = true;
 };
 
-struct Account {
-  std::string name;
+struct UserAccount {
+  std::string name;  // last name first, as the account's key is made
   std::uint16_t fileCount = 0;
   std::int32_t byteCount = 0;
   double balance = 0;
@@ -61,7 +63,7 @@ class SampleBoard {
   void WriteConfig(const common::ConfigRecord& config);
   common::ConfigRecord& Config() { return config_; }
 
-  void AddAccounts(const std::vector<Account>& accounts);
+  void AddAccounts(const std::vector<UserAccount>& accounts);
   void AddCatalogue(const std::vector<common::VdFileRecord>& files);
   // A received file of size bytes in the area directory.
   void Receive(const std::string& name, std::size_t size);
@@ -93,5 +95,32 @@ class SampleBoard {
 // The decoded balance and amount charged of an account.
 double Balance(const post::user::UserRecord& record);
 double AmountCharged(const post::user::UserRecord& record);
+
+}  // namespace post_testing
+
+namespace post_testing {
+
+// Another station (a board node of its own) holding a shared table's write lock.
+class StationHoldingLock {
+ public:
+  // Opens the table (DOS name relative to the board) shared as station stationNumber under
+  // network type 2.
+  StationHoldingLock(const SampleBoard& board, const std::string& table, int stationNumber);
+  ~StationHoldingLock();
+  void Lock();
+  void Unlock();
+
+ private:
+  std::unique_ptr<isam::Engine> engine_;
+  isam::TableHandle handle_ = nullptr;
+};
+
+}  // namespace post_testing
+
+namespace post_testing {
+
+// Whether the engine refuses a second station the write lock of a shared table. The runs that
+// need two stations to exclude each other are skipped until it does.
+bool EngineLocksTables();
 
 }  // namespace post_testing

@@ -136,9 +136,14 @@ struct Parser {
           if ((letter == 'a' || letter == 'b' || letter == 'c') && i + 2 < text.size() &&
               text[i + 2] == ':') {
             auto code = static_cast<std::uint8_t>(hf::kEmphasisA + (letter - 'a'));
-            if (std::find(open.begin(), open.end(), code) != open.end()) {
+            // The viewer closes an emphasis when its code comes while it is the innermost one
+            // open, so it cannot be opened again right inside itself.
+            auto innermost = std::find_if(open.rbegin(), open.rend(), [](std::uint8_t o) {
+              return o != hf::kCrossReferenceText;
+            });
+            if (innermost != open.rend() && *innermost == code) {
               Error(line, std::string("emphasis ") + static_cast<char>(std::toupper(letter)) +
-                              " inside itself");
+                              " right inside itself");
             } else if (std::count_if(open.begin(), open.end(), [](std::uint8_t o) {
                          return o != hf::kCrossReferenceText;
                        }) >= hf::kMostOpenEmphases) {

@@ -1,5 +1,6 @@
 // vdhelpc: the help compiler. Reads the plain-text source of a help file (markup in README.md)
-// and writes the compressed, indexed help file that VDSETUP shows with F1.
+// and writes the compressed, indexed help file that VDSETUP shows with F1; with -l it lists a
+// help file back as source.
 #include <string>
 #include <vector>
 
@@ -7,6 +8,9 @@
 #include "host/file.h"
 #include "host/runtime.h"
 #include "host/text_file.h"
+#include "screen/help_file.h"
+#include "screen/help_format.h"
+#include "tools/vdhelpc/help_listing.h"
 #include "tools/vdhelpc/help_source.h"
 #include "tools/vdhelpc/help_writer.h"
 
@@ -37,12 +41,39 @@ void WriteHelpFile(const std::string& name, const std::string& bytes) {
   host::CheckIo(file.Close(), "CLOSE " + name);
 }
 
+[[noreturn]] void ListToSource(const std::string& helpName, const std::string& sourceName) {
+  screen::HelpFile file;
+  if (int error = file.Open(helpName); error != 0) {
+    host::WriteStandardErrorLine(helpName + ": " +
+                                 (error == screen::help_format::kSetupWrongMagic
+                                      ? std::string("not a help file")
+                                      : "cannot be opened (error " + std::to_string(error) + ")"));
+    host::ExitProgram(kSourceErrorExit);
+  }
+  std::vector<std::string> lines;
+  std::string failure;
+  if (!help_compiler::ListHelpFile(&file, &lines, &failure)) {
+    host::WriteStandardErrorLine(helpName + ": " + failure);
+    host::ExitProgram(kSourceErrorExit);
+  }
+  host::TextWriter writer;
+  host::CheckIo(host::TextWriter::Create(sourceName, &writer), "CREATE " + sourceName);
+  for (const std::string& line : lines) {
+    host::CheckIo(writer.WriteLine(line), "WRITE " + sourceName);
+  }
+  host::CheckIo(writer.Close(), "CLOSE " + sourceName);
+  host::ExitProgram(0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "-l") ListToSource(argv[2], argv[3]);
   if (argc != 3) {
     host::WriteStandardOutputLine("Usage: vdhelpc SOURCE HELPFILE");
     host::WriteStandardOutputLine("  compiles the help source SOURCE into the help file HELPFILE");
+    host::WriteStandardOutputLine("       vdhelpc -l HELPFILE SOURCE");
+    host::WriteStandardOutputLine("  lists the help file HELPFILE as help source into SOURCE");
     host::ExitProgram(kUsageExit);
   }
   std::string sourceName = argv[1];

@@ -1,0 +1,20 @@
+// Builds the benchmark's board in a directory: MAKEWILD.DAT, VD.CFG, a file list of N entries in
+// areas of 1,000, a BADKEYS.LST of 500 words (dated an hour back, as a sysop's list would be),
+// and an SQL script that stores the same rows and keywords with the sqlite3 tool.
+#pragma once
+
+#include <string>
+
+namespace bench_load {
+
+struct GeneratedBoard {
+  std::string directory;
+  std::string listFile;   // LIST.TXT, columns 1, 14, 24, 33
+  std::string sqlScript;  // IMPORT.SQL
+  std::size_t entries = 0;
+  std::size_t keywords = 0;
+};
+
+GeneratedBoard GenerateBoard(const std::string& directory, std::size_t entries);
+
+}  // namespace bench_load

@@ -1,0 +1,353 @@
+// The B-tree operations: FindKey, SearchKey and AddKey over the pages of the page stack.
+#include <cstring>
+
+#include "isam/btree_page.h"
+#include "isam/engine_state.h"
+#include "isam/records.h"
+
+namespace isam {
+namespace {
+
+constexpr int kMaxItems = page::kMaxItems;
+// Largest item, and room for a sibling shift: both pages, the separator and the new entry.
+constexpr int kLargestItem = page::ItemSize(kMaxKeyLength);
+constexpr int kMostShiftEntries = 2 * kMaxItems + 2;
+
+struct Index {
+  EngineState& state;
+  Table& table;
+  int number;
+  IndexDescriptor& descriptor;
+
+  Index(EngineState& s, Table& t, int i)
+      : state(s), table(t), number(i), descriptor(t.descriptors[i]) {}
+
+  int Get(std::int32_t pageNumber, PageNode** node) {
+    return state.pages.Get(state, table, number, pageNumber, node);
+  }
+  PageView View(PageNode* node) const { return PageView(node->bytes, descriptor.keyLength); }
+};
+
+// Descends from the root recording the key position. *found when an item equals the entry.
+int Descend(Index& index, const KeyString& key, std::int32_t record, bool* found,
+            std::int32_t* recordFound) {
+  IndexDescriptor& d = index.descriptor;
+  d.depth = 0;
+  *found = false;
+  std::int32_t pageNumber = d.root;
+  while (pageNumber != 0) {
+    if (d.depth >= kMaxTreeDepth) return code::kCorruptIndexPage;
+    d.path[d.depth] = PathEntry{pageNumber, 0};
+    ++d.depth;
+    PageNode* node = nullptr;
+    const int result = index.Get(pageNumber, &node);
+    if (result != code::kOk) return result;
+    const PageView page = index.View(node);
+    int high = 0;
+    int middle = 0;
+    if (HalvingSearch(page, key, record, d.allowDuplicates, &high, &middle)) {
+      d.path[d.depth - 1].slot = static_cast<std::uint8_t>(middle);
+      *recordFound = page.Record(middle);
+      *found = true;
+      return code::kOk;
+    }
+    d.path[d.depth - 1].slot = static_cast<std::uint8_t>(high);
+    pageNumber = page.ChildAfter(high);
+  }
+  while (d.depth > 0 && d.path[d.depth - 1].slot == 0) --d.depth;
+  return code::kOk;
+}
+
+// The entry after the key position left by a failed descent.
+int StepToNext(Index& index, bool* exists, std::int32_t* record, KeyString* key) {
+  IndexDescriptor& d = index.descriptor;
+  *exists = false;
+  std::int32_t pageNumber = d.root;
+  PageNode* node = nullptr;
+  int result = code::kOk;
+  if (d.depth > 0) {
+    result = index.Get(d.path[d.depth - 1].page, &node);
+    if (result != code::kOk) return result;
+    pageNumber = index.View(node).Child(d.path[d.depth - 1].slot);
+  }
+  while (pageNumber != 0) {
+    if (d.depth >= kMaxTreeDepth) return code::kCorruptIndexPage;
+    d.path[d.depth] = PathEntry{pageNumber, 0};
+    ++d.depth;
+    result = index.Get(pageNumber, &node);
+    if (result != code::kOk) return result;
+    pageNumber = index.View(node).LeftChild();
+  }
+  if (d.depth == 0) return code::kOk;
+  result = index.Get(d.path[d.depth - 1].page, &node);
+  if (result != code::kOk) return result;
+  while (d.depth >= 2 && d.path[d.depth - 1].slot == index.View(node).Count()) {
+    --d.depth;
+    result = index.Get(d.path[d.depth - 1].page, &node);
+    if (result != code::kOk) return result;
+  }
+  const PageView page = index.View(node);
+  PathEntry& last = d.path[d.depth - 1];
+  if (last.slot < page.Count()) {
+    ++last.slot;
+    *exists = true;
+    *record = page.Record(last.slot);
+    *key = page.Key(last.slot);
+  } else {
+    d.depth = 0;
+  }
+  return code::kOk;
+}
+
+// The item waiting to be inserted into the next level up, in file layout.
+struct Pending {
+  std::uint8_t bytes[kLargestItem];
+};
+
+// Items 1..count of a page with the pending item placed after slot `after`, into out.
+std::uint8_t* CopyWithPending(const PageView& page, int after, const Pending& pending,
+                              std::uint8_t* out) {
+  const int size = page.ItemSize();
+  const int count = page.Count();
+  std::memcpy(out, page.Item(1), static_cast<std::size_t>(after * size));
+  out += after * size;
+  std::memcpy(out, pending.bytes, static_cast<std::size_t>(size));
+  out += size;
+  std::memcpy(out, page.Item(after + 1), static_cast<std::size_t>((count - after) * size));
+  return out + (count - after) * size;
+}
+
+// Moves entries from a full page Q into one sibling. *shifted is false when the sibling is full.
+int ShiftIntoSibling(Index& index, std::int32_t qNumber, int after, std::int32_t parentNumber,
+                     int parentSlot, const Pending& pending, bool* shifted) {
+  *shifted = false;
+  PageNode* parentNode = nullptr;
+  int result = index.Get(parentNumber, &parentNode);
+  if (result != code::kOk) return result;
+  PageView parent = index.View(parentNode);
+  const bool qIsLeft = parentSlot < parent.Count();
+  const int separatorSlot = qIsLeft ? parentSlot + 1 : parentSlot;
+  const std::int32_t siblingNumber =
+      qIsLeft ? parent.Child(parentSlot + 1) : parent.ChildAfter(parentSlot - 1);
+  PageNode* siblingNode = nullptr;
+  result = index.Get(siblingNumber, &siblingNode);
+  if (result != code::kOk) return result;
+  PageView sibling = index.View(siblingNode);
+  if (sibling.Count() >= kMaxItems) return code::kOk;
+  // The pages just read are resident; take them again so that no pointer is stale.
+  PageNode* qNode = nullptr;
+  if ((result = index.Get(qNumber, &qNode)) != code::kOk) return result;
+  if ((result = index.Get(parentNumber, &parentNode)) != code::kOk) return result;
+  if ((result = index.Get(siblingNumber, &siblingNode)) != code::kOk) return result;
+  // change log: in save mode log the parent's and the sibling's images here.
+  PageView q = index.View(qNode);
+  parent = index.View(parentNode);
+  sibling = index.View(siblingNode);
+
+  const int size = q.ItemSize();
+  const int m = sibling.Count();
+  const int total = m + kMaxItems + 2;
+  std::uint8_t sequence[kMostShiftEntries * kLargestItem];
+  PageView& left = qIsLeft ? q : sibling;
+  PageView& right = qIsLeft ? sibling : q;
+  std::uint8_t* out = sequence;
+  if (qIsLeft) {
+    out = CopyWithPending(q, after, pending, out);
+  } else {
+    std::memcpy(out, sibling.Item(1), static_cast<std::size_t>(m * size));
+    out += m * size;
+  }
+  std::memcpy(out, parent.Item(separatorSlot), static_cast<std::size_t>(size));
+  PutLong(out + page::kItemChild, right.LeftChild());
+  out += size;
+  if (qIsLeft) {
+    std::memcpy(out, sibling.Item(1), static_cast<std::size_t>(m * size));
+  } else {
+    CopyWithPending(q, after, pending, out);
+  }
+
+  const int qKeeps = total / 2;
+  const int leftCount = qIsLeft ? qKeeps : total - qKeeps - 1;
+  const int rightCount = total - leftCount - 1;
+  std::uint8_t* separator = sequence + leftCount * size;
+  std::memcpy(left.Item(1), sequence, static_cast<std::size_t>(leftCount * size));
+  left.SetCount(leftCount);
+  std::memcpy(right.Item(1), separator + size, static_cast<std::size_t>(rightCount * size));
+  right.SetCount(rightCount);
+  right.SetLeftChild(GetLong(separator + page::kItemChild));
+  PutLong(separator + page::kItemChild, qIsLeft ? siblingNumber : qNumber);
+  std::memcpy(parent.Item(separatorSlot), separator, static_cast<std::size_t>(size));
+  PageStack::MarkDirty(qNode);
+  PageStack::MarkDirty(siblingNode);
+  PageStack::MarkDirty(parentNode);
+  *shifted = true;
+  return code::kOk;
+}
+
+// Splits the full page Q with the pending item after slot `after`: items 1..31 stay, item 32
+// becomes the pending item for the parent, items 33..63 go to a new page.
+int Split(Index& index, std::int32_t qNumber, int after, Pending* pending) {
+  std::int32_t newNumber = 0;
+  PageNode* newNode = nullptr;
+  int result = index.state.pages.New(index.state, index.table, index.number, &newNumber, &newNode);
+  if (result != code::kOk) return result;
+  // change log: in save mode log the header image after the first page allocation.
+  PageNode* qNode = nullptr;
+  result = index.Get(qNumber, &qNode);
+  if (result != code::kOk) return result;
+  PageView q = index.View(qNode);
+  PageView fresh = index.View(newNode);
+  const int size = q.ItemSize();
+  constexpr int kStay = 31;
+  std::uint8_t sequence[(kMaxItems + 1) * kLargestItem];
+  CopyWithPending(q, after, *pending, sequence);
+  const std::uint8_t* middle = sequence + kStay * size;
+  std::memcpy(q.Item(1), sequence, static_cast<std::size_t>(kStay * size));
+  q.SetCount(kStay);
+  fresh.SetCount(kStay);
+  fresh.SetLeftChild(GetLong(middle + page::kItemChild));
+  std::memcpy(fresh.Item(1), middle + size, static_cast<std::size_t>(kStay * size));
+  std::memcpy(pending->bytes, middle, static_cast<std::size_t>(size));
+  PutLong(pending->bytes + page::kItemChild, newNumber);
+  PageStack::MarkDirty(qNode);
+  PageStack::MarkDirty(newNode);
+  return code::kOk;
+}
+
+int InsertEntry(Index& index, const KeyString& key, std::int32_t record) {
+  IndexDescriptor& d = index.descriptor;
+  d.depth = 0;  // the key position of earlier searches is gone
+  PathEntry levels[kMaxTreeDepth];
+  int depth = 0;
+  std::int32_t pageNumber = d.root;
+  while (pageNumber != 0) {
+    if (depth >= kMaxTreeDepth) return code::kCorruptIndexPage;
+    PageNode* node = nullptr;
+    const int result = index.Get(pageNumber, &node);
+    if (result != code::kOk) return result;
+    const PageView page = index.View(node);
+    int high = 0;
+    int middle = 0;
+    if (HalvingSearch(page, key, record, d.allowDuplicates, &high, &middle)) {
+      return code::kDuplicateEntry;
+    }
+    levels[depth++] = PathEntry{pageNumber, static_cast<std::uint8_t>(high)};
+    pageNumber = page.ChildAfter(high);
+  }
+
+  Pending pending;
+  EncodeItem(pending.bytes, record, 0, key, d.keyLength);
+  bool isPending = true;
+  for (int level = depth - 1; level >= 0 && isPending; --level) {
+    const std::int32_t qNumber = levels[level].page;
+    const int after = levels[level].slot;
+    PageNode* node = nullptr;
+    int result = index.Get(qNumber, &node);
+    if (result != code::kOk) return result;
+    // change log: in save mode log this page's image before its first change.
+    PageView q = index.View(node);
+    const int count = q.Count();
+    if (count < kMaxItems) {
+      const int size = q.ItemSize();
+      std::memmove(q.Item(after + 2), q.Item(after + 1),
+                   static_cast<std::size_t>((count - after) * size));
+      std::memcpy(q.Item(after + 1), pending.bytes, static_cast<std::size_t>(size));
+      q.SetCount(count + 1);
+      PageStack::MarkDirty(node);
+      isPending = false;
+      break;
+    }
+    if (level > 0) {
+      bool shifted = false;
+      result = ShiftIntoSibling(index, qNumber, after, levels[level - 1].page,
+                                levels[level - 1].slot, pending, &shifted);
+      if (result != code::kOk) return result;
+      if (shifted) {
+        isPending = false;
+        break;
+      }
+    }
+    result = Split(index, qNumber, after, &pending);
+    if (result != code::kOk) return result;
+  }
+  if (isPending) {
+    std::int32_t rootNumber = 0;
+    PageNode* rootNode = nullptr;
+    const int result =
+        index.state.pages.New(index.state, index.table, index.number, &rootNumber, &rootNode);
+    if (result != code::kOk) return result;
+    PageView root = index.View(rootNode);
+    root.SetCount(1);
+    root.SetLeftChild(d.root);
+    std::memcpy(root.Item(1), pending.bytes, static_cast<std::size_t>(root.ItemSize()));
+    PageStack::MarkDirty(rootNode);
+    d.root = rootNumber;
+  }
+  ++d.keyTotal;
+  d.headerModified = true;
+  return code::kOk;
+}
+
+}  // namespace
+
+void Engine::FindKey(TableHandle handle, std::uint16_t keyNumber, std::int32_t& recordNumber,
+                     const KeyString& key) {
+  EngineState& state = *state_;
+  if (!EnterTable(state, handle, kGuardKey | kGuardRead, keyNumber)) return;
+  Index index(state, *handle, keyNumber);
+  recordNumber = 0;
+  bool found = false;
+  std::int32_t record = 0;
+  int result = Descend(index, key, 0, &found, &record);
+  if (result == code::kOk && !found) {
+    if (index.descriptor.allowDuplicates) {
+      KeyString next;
+      bool exists = false;
+      result = StepToNext(index, &exists, &record, &next);
+      found = exists && next == key;
+    }
+    if (result == code::kOk && !found) result = code::kKeyNotFound;
+  }
+  if (result == code::kOk) recordNumber = record;
+  state.SetResult(result);
+  LeaveTable(state, handle);
+}
+
+void Engine::SearchKey(TableHandle handle, std::uint16_t keyNumber, std::int32_t& recordNumber,
+                       KeyString& key) {
+  EngineState& state = *state_;
+  if (!EnterTable(state, handle, kGuardKey | kGuardRead, keyNumber)) return;
+  Index index(state, *handle, keyNumber);
+  recordNumber = 0;
+  bool found = false;
+  std::int32_t record = 0;
+  int result = Descend(index, key, 0, &found, &record);
+  if (result == code::kOk && !found) {
+    KeyString next;
+    bool exists = false;
+    result = StepToNext(index, &exists, &record, &next);
+    if (result == code::kOk && !exists) result = code::kNoKeyAtOrAfter;
+    if (result == code::kOk) key = next;
+  }
+  if (result == code::kOk) recordNumber = record;
+  state.SetResult(result);
+  LeaveTable(state, handle);
+}
+
+void Engine::AddKey(TableHandle handle, std::uint16_t keyNumber, std::int32_t recordNumber,
+                    const KeyString& key) {
+  EngineState& state = *state_;
+  if (!EnterTable(state, handle, kGuardKey | kGuardWrite, keyNumber)) return;
+  Table& table = *handle;
+  Index index(state, table, keyNumber);
+  int result = code::kOk;
+  if (key.size() > index.descriptor.keyLength) result = code::kKeyTooLong;
+  if (result == code::kOk) result = BeginChange(state, table);
+  // change log: in save mode take the index header's image here.
+  if (result == code::kOk) result = InsertEntry(index, key, recordNumber);
+  // change log: in save mode write back, flush, reset the log (or replay it: 10003).
+  state.SetResult(result);
+  LeaveTable(state, handle);
+}
+
+}  // namespace isam

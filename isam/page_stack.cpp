@@ -1,0 +1,275 @@
+#include "isam/page_stack.h"
+
+#include <cstring>
+
+#include "isam/engine_state.h"
+#include "isam/table_headers.h"
+
+namespace isam {
+namespace {
+
+constexpr std::int32_t kEightBuffersOnly = 0x40000000;
+
+bool SharedOnNetwork(const EngineState& state, const Table& table) {
+  return table.network != nullptr && state.network.netType != 0;
+}
+
+}  // namespace
+
+int WritePageBytes(EngineState& state, Table& table, int index, std::int32_t pageNumber,
+                   const std::uint8_t* bytes) {
+  const int itemSize = page::ItemSize(table.descriptors[index].keyLength);
+  const std::uint32_t length = page::kItems + GetWord(bytes + page::kCount) * itemSize;
+  return state.files.Write(table.indexFile, table.PagePosition(index, pageNumber), bytes, length);
+}
+
+int PageStack::Build(EngineState& state, std::int32_t keepFree) {
+  bool eightOnly = false;
+  if (keepFree >= kEightBuffersOnly) {
+    keepFree -= kEightBuffersOnly;
+    eightOnly = true;
+  }
+  HeapModel& heap = state.heap;
+  while (heap.Free() >= std::int64_t{keepFree} + kPageBufferAndNodeRounded &&
+         heap.LargestBlock() >= kPageBufferBytes &&
+         !(eightOnly && Count() >= kMinPageBuffers)) {
+    if (!heap.Take(kPageBufferBytes)) break;
+    if (!heap.Take(kPageNodeBytes)) {
+      heap.Give(kPageBufferBytes);
+      break;
+    }
+    auto node = std::make_unique<PageNode>();  // value-initialised: the buffer is zero-filled
+    PageNode* raw = node.get();
+    nodes_.push_back(std::move(node));
+    // New nodes join at the least recently used end.
+    raw->newer = lru_;
+    if (lru_ != nullptr) lru_->older = raw;
+    lru_ = raw;
+    if (mru_ == nullptr) mru_ = raw;
+  }
+  std::size_t bucketCount = 16;
+  while (bucketCount < nodes_.size() * 2) bucketCount *= 2;
+  buckets_.assign(bucketCount, nullptr);
+  return Count();
+}
+
+void PageStack::Release(EngineState& state) {
+  for (std::size_t i = 0; i < nodes_.size(); ++i) {
+    state.heap.Give(kPageBufferBytes);
+    state.heap.Give(kPageNodeBytes);
+  }
+  nodes_.clear();
+  buckets_.clear();
+  mru_ = lru_ = nullptr;
+}
+
+std::size_t PageStack::Bucket(const Table* table, int index, std::int32_t pageNumber) const {
+  std::uint64_t h = reinterpret_cast<std::uintptr_t>(table);
+  h ^= (static_cast<std::uint64_t>(static_cast<std::uint32_t>(pageNumber)) << 4) ^
+       static_cast<std::uint64_t>(index);
+  h *= 0x9E3779B97F4A7C15ull;
+  return static_cast<std::size_t>(h >> 32) & (buckets_.size() - 1);
+}
+
+PageNode* PageStack::Lookup(const Table* table, int index, std::int32_t pageNumber) const {
+  for (PageNode* node = buckets_[Bucket(table, index, pageNumber)]; node != nullptr;
+       node = node->hashNext) {
+    if (node->table == table && node->pageNumber == pageNumber && node->index == index) {
+      return node;
+    }
+  }
+  return nullptr;
+}
+
+void PageStack::HashInsert(PageNode* node) {
+  PageNode*& head = buckets_[Bucket(node->table, node->index, node->pageNumber)];
+  node->hashNext = head;
+  head = node;
+}
+
+void PageStack::HashRemove(PageNode* node) {
+  if (node->table == nullptr) return;
+  PageNode** link = &buckets_[Bucket(node->table, node->index, node->pageNumber)];
+  while (*link != nullptr && *link != node) link = &(*link)->hashNext;
+  if (*link == node) *link = node->hashNext;
+  node->hashNext = nullptr;
+}
+
+void PageStack::MoveToFront(PageNode* node) {
+  if (node == mru_) return;
+  // Unlink (node is not the most recently used, so it has a newer neighbour).
+  node->newer->older = node->older;
+  if (node->older != nullptr) {
+    node->older->newer = node->newer;
+  } else {
+    lru_ = node->newer;
+  }
+  node->older = mru_;
+  node->newer = nullptr;
+  mru_->newer = node;
+  mru_ = node;
+}
+
+void PageStack::MoveToBack(PageNode* node) {
+  if (node == lru_) return;
+  node->older->newer = node->newer;
+  if (node->newer != nullptr) {
+    node->newer->older = node->older;
+  } else {
+    mru_ = node->older;
+  }
+  node->newer = lru_;
+  node->older = nullptr;
+  lru_->older = node;
+  lru_ = node;
+}
+
+void PageStack::Free(PageNode* node) {
+  HashRemove(node);
+  node->table = nullptr;
+  node->dirty = false;
+  node->logged = false;
+  MoveToBack(node);
+}
+
+int PageStack::Store(EngineState& state, PageNode* node) {
+  Table& table = *node->table;
+  if (table.saveMode && node->logged && !SharedOnNetwork(state, table)) {
+    // The page's old image must be on the disk before the page itself changes there.
+    const int flushed = state.files.Flush(table.diaFile, false);
+    if (flushed != code::kOk) return flushed;
+    for (auto& other : nodes_) other->logged = false;
+  }
+  const int result = WritePageBytes(state, table, node->index, node->pageNumber, node->bytes);
+  if (result == code::kOk) node->dirty = false;
+  return result;
+}
+
+int PageStack::Get(EngineState& state, Table& table, int index, std::int32_t pageNumber,
+                   PageNode** out) {
+  if (PageNode* hit = Lookup(&table, index, pageNumber)) {
+    MoveToFront(hit);
+    *out = hit;
+    return code::kOk;
+  }
+  const IndexDescriptor& descriptor = table.descriptors[index];
+  if (pageNumber < 1 || pageNumber > descriptor.used) return code::kCorruptIndexPage;
+  PageNode* node = lru_;
+  if (node->table != nullptr && node->dirty) {
+    const int stored = Store(state, node);
+    if (stored != code::kOk) return stored;
+  }
+  HashRemove(node);
+  node->table = nullptr;
+  node->dirty = false;
+  node->logged = false;
+  const int result = state.files.Read(table.indexFile, table.PagePosition(index, pageNumber),
+                                      node->bytes, static_cast<std::uint32_t>(descriptor.unitSize));
+  if (result != code::kOk) return result;
+  // A page from the file is trusted only as far as the buffer's bounds are concerned.
+  const unsigned count = GetWord(node->bytes + page::kCount);
+  if (count < 1 || count > page::kMaxItems) return code::kCorruptIndexPage;
+  const int itemSize = page::ItemSize(descriptor.keyLength);
+  const std::uint8_t* item = node->bytes + page::kItems;
+  for (unsigned j = 0; j < count; ++j, item += itemSize) {
+    if (item[page::kItemKey] > descriptor.keyLength) return code::kCorruptIndexPage;
+  }
+  node->table = &table;
+  node->index = static_cast<std::uint8_t>(index);
+  node->pageNumber = pageNumber;
+  HashInsert(node);
+  MoveToFront(node);
+  *out = node;
+  return code::kOk;
+}
+
+int PageStack::New(EngineState& state, Table& table, int index, std::int32_t* pageNumber,
+                   PageNode** out) {
+  PageNode* node = lru_;
+  if (node->table != nullptr && node->dirty) {
+    const int stored = Store(state, node);
+    if (stored != code::kOk) return stored;
+  }
+  IndexDescriptor& descriptor = table.descriptors[index];
+  descriptor.headerModified = true;
+  std::int32_t number = 0;
+  if (descriptor.freeHead == kEndOfChain) {
+    descriptor.takenFromFreeChain = false;
+    number = ++descriptor.used;
+    if (number > table.rowsAllocated) {
+      const int grown =
+          state.files.WriteZeros(table.indexFile,
+                                 static_cast<std::uint32_t>(table.rowsAllocated + 1) * table.rowSize,
+                                 table.rowSize);
+      if (grown != code::kOk) {
+        --descriptor.used;
+        return grown;
+      }
+      ++table.rowsAllocated;
+    }
+  } else {
+    const std::int32_t head = descriptor.freeHead;
+    if (head < 1 || head > descriptor.used) return code::kBadFreeChain;
+    std::uint8_t link[4];
+    const int result = state.files.Read(table.indexFile, table.PagePosition(index, head), link, 4);
+    if (result != code::kOk) return result;
+    const std::int32_t next = GetLong(link);
+    if (next == 0 || (next != kEndOfChain && (next < 1 || next > descriptor.used))) {
+      return code::kBadFreeChain;
+    }
+    number = head;
+    descriptor.freeHead = next;
+    descriptor.takenFromFreeChain = true;
+    --descriptor.freeCount;
+  }
+  // A stale copy of a page that another program freed must not answer for the new one.
+  if (PageNode* stale = Lookup(&table, index, number)) Free(stale);
+  if (node->table != nullptr) {
+    HashRemove(node);
+  }
+  node->table = &table;
+  node->index = static_cast<std::uint8_t>(index);
+  node->pageNumber = number;
+  node->dirty = false;
+  node->logged = false;
+  HashInsert(node);
+  MoveToFront(node);
+  *pageNumber = number;
+  *out = node;
+  return code::kOk;
+}
+
+int PageStack::WriteBack(EngineState& state, Table& table, bool release) {
+  for (auto& owned : nodes_) {
+    PageNode* node = owned.get();
+    if (node->table != &table) continue;
+    if (node->dirty) {
+      const int result = Store(state, node);
+      if (result != code::kOk) return result;
+    }
+    if (release) Free(node);
+  }
+  for (int i = 1; i <= table.keyCount; ++i) {
+    IndexDescriptor& descriptor = table.descriptors[i];
+    if (!descriptor.headerModified) continue;
+    const int result = WriteIndexHeader(state, table, i);
+    if (result != code::kOk) return result;
+    descriptor.headerModified = false;
+    descriptor.headerWritten = true;
+  }
+  return code::kOk;
+}
+
+void PageStack::Drop(Table& table) {
+  for (auto& node : nodes_) {
+    if (node->table == &table) Free(node.get());
+  }
+}
+
+void PageStack::Drop(Table& table, int index) {
+  for (auto& node : nodes_) {
+    if (node->table == &table && node->index == index) Free(node.get());
+  }
+}
+
+}  // namespace isam

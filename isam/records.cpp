@@ -1,0 +1,132 @@
+// Data file records: AddRecord, GetRecord, PutRecord and the slot allocation behind AddRecord.
+#include "isam/records.h"
+
+#include "isam/engine_state.h"
+#include "isam/table_headers.h"
+
+namespace isam {
+namespace {
+
+// The file position of a record, or false when it lies past what 32-bit positions reach.
+bool RecordPosition(const Table& table, std::int32_t recordNumber, std::uint32_t* position) {
+  if (recordNumber < 0) return false;
+  const std::uint64_t at = static_cast<std::uint64_t>(recordNumber) *
+                           static_cast<std::uint64_t>(table.RecordLength());
+  if (at + static_cast<std::uint64_t>(table.RecordLength()) > 0xFFFFFFFFull) return false;
+  *position = static_cast<std::uint32_t>(at);
+  return true;
+}
+
+}  // namespace
+
+int BeginChange(EngineState& state, Table& table) {
+  if (table.dirty) return code::kOk;
+  if (!table.saveMode) {
+    const int result = WriteDirtyByte(state, table, 1);
+    if (result != code::kOk) return result;
+  }
+  table.dirty = true;
+  return code::kOk;
+}
+
+int AllocateRecord(EngineState& state, Table& table, std::int32_t* recordNumber) {
+  IndexDescriptor& data = table.Data();
+  data.headerModified = true;
+  if (data.freeHead == kEndOfChain) {
+    data.takenFromFreeChain = false;
+    *recordNumber = ++data.used;
+    return code::kOk;
+  }
+  const std::int32_t head = data.freeHead;
+  if (head < 1 || head > data.used) return code::kBadFreeChain;
+  std::uint8_t link[4];
+  const int result = state.files.Read(table.dataFile, table.RecordPosition(head), link, 4);
+  if (result != code::kOk) return result;
+  const std::int32_t next = GetLong(link);
+  if (next == 0 || (next != kEndOfChain && (next < 1 || next > data.used))) {
+    return code::kBadFreeChain;
+  }
+  *recordNumber = head;
+  data.freeHead = next;
+  data.takenFromFreeChain = true;
+  --data.freeCount;
+  return code::kOk;
+}
+
+void UndoRecordAllocation(Table& table, std::int32_t recordNumber, std::int32_t oldFreeHead) {
+  IndexDescriptor& data = table.Data();
+  if (data.takenFromFreeChain) {
+    data.freeHead = oldFreeHead;
+    ++data.freeCount;
+  } else if (data.used == recordNumber) {
+    --data.used;
+  }
+}
+
+void Engine::AddRecord(TableHandle handle, std::int32_t& recordNumber, const void* buffer) {
+  EngineState& state = *state_;
+  if (!EnterTable(state, handle, kGuardWrite)) return;
+  Table& table = *handle;
+  int result = BeginChange(state, table);
+  // change log: in save mode take the data header's image here.
+  const std::int32_t oldFreeHead = table.Data().freeHead;
+  std::int32_t number = 0;
+  if (result == code::kOk) result = AllocateRecord(state, table, &number);
+  // change log: in save mode log the header image (link: the free head if taken from the
+  // chain, else -2) and flush the DIA file unless shared.
+  std::uint32_t position = 0;
+  if (result == code::kOk) {
+    if (!RecordPosition(table, number, &position)) {
+      result = code::kShortWrite;
+      UndoRecordAllocation(table, number, oldFreeHead);
+    } else {
+      result = state.files.Write(table.dataFile, position, buffer,
+                                 static_cast<std::uint32_t>(table.RecordLength()));
+      if (result != code::kOk) UndoRecordAllocation(table, number, oldFreeHead);
+    }
+  }
+  // change log: in save mode write the data header and flush, then reset the log; on failure
+  // replay it and report 10001.
+  if (result == code::kOk) recordNumber = number;
+  state.SetResult(result);
+  LeaveTable(state, handle);
+}
+
+void Engine::GetRecord(TableHandle handle, std::int32_t recordNumber, void* buffer,
+                       bool noReadLock) {
+  EngineState& state = *state_;
+  if (!EnterTable(state, handle, noReadLock ? kGuardNone : kGuardRead)) return;
+  Table& table = *handle;
+  std::uint32_t position = 0;
+  int result = code::kShortRead;
+  // network: lock the record read region (4 bytes at the record) around the read.
+  if (RecordPosition(table, recordNumber, &position)) {
+    result = state.files.Read(table.dataFile, position, buffer,
+                              static_cast<std::uint32_t>(table.RecordLength()));
+  }
+  state.SetResult(result);
+  LeaveTable(state, handle);
+}
+
+void Engine::PutRecord(TableHandle handle, std::int32_t recordNumber, const void* buffer,
+                       bool noLockCheck) {
+  EngineState& state = *state_;
+  if (!EnterTable(state, handle, noLockCheck ? kGuardNone : kGuardWrite)) return;
+  Table& table = *handle;
+  std::uint32_t position = 0;
+  int result = code::kOk;
+  // Record 0 is the header; a negative number would wrap into the file.
+  if (recordNumber <= 0 || !RecordPosition(table, recordNumber, &position)) {
+    result = code::kRecordZero;
+  } else {
+    result = state.files.Write(table.dataFile, position, buffer,
+                               static_cast<std::uint32_t>(table.RecordLength()));
+    if (result == code::kOk && table.saveMode && !(table.network && state.network.netType != 0)) {
+      result = state.files.Flush(table.dataFile, false);
+    }
+  }
+  state.SetResult(result);
+  LeaveTable(state, handle);
+}
+
+}  // namespace isam

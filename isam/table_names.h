@@ -1,0 +1,24 @@
+// A table's one name gives the names of its three files: blanks removed, an optional ";" that
+// names the index file apart, each name's extension replaced by the default, cut to 64 characters.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace isam {
+
+inline constexpr std::size_t kMaxTableNameLength = 192;
+
+struct TableFileNames {
+  std::string data;   // .DAT
+  std::string index;  // .IX
+  std::string dia;    // .DIA
+};
+
+TableFileNames FileNamesOf(std::string_view tableName);
+
+// The extension rule alone: a "." with no "\" after the last one marks an extension, which is
+// replaced; otherwise "." and the extension are appended. The result is cut to 64 characters.
+std::string WithExtension(std::string_view name, std::string_view extension);
+
+}  // namespace isam

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "isam/table_check.h"
+#include "tests/isam/table_fixture.h"
+
+namespace isam_testing {
+namespace {
+
+using isam::KeyString;
+
+class BTreeTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    Start();
+    // Index 1: 2-byte keys without duplicates; index 2: 2-byte keys with duplicates.
+    table = Make("T", 30, {{2, 0}, {2, 1}});
+    // Records for every record number the tests put into the indexes.
+    const std::string record(30, 'r');
+    for (int i = 0; i < 3100; ++i) {
+      std::int32_t number = 0;
+      engine.AddRecord(table, number, record.data());
+    }
+  }
+  void TearDown() override {
+    if (table != nullptr) {
+      engine.CloseTable(table);
+      EXPECT_TRUE(engine.OpOk());
+      const isam::TableCheck check = isam::CheckTable("T");
+      EXPECT_TRUE(check.Sound()) << (check.problems.empty() ? "" : check.problems.front());
+    }
+  }
+  void Add(int index, std::int32_t record, const KeyString& key) {
+    engine.AddKey(table, static_cast<std::uint16_t>(index), record, key);
+    ASSERT_TRUE(engine.OpOk()) << Status();
+  }
+  // The index's header and pages as the file holds them (after a close and reopen).
+  std::string IndexFileAfterWriteBack() {
+    engine.CloseTable(table);
+    engine.OpenTable(table, "T", false, false, false, false);
+    return Bytes("T.IX");
+  }
+  // Row size of the table: two indexes of key length 2.
+  static constexpr int kPage = 62 * 2 + 564;
+  static constexpr int kRow = 2 * kPage;
+  static constexpr int kItem = 11;
+
+  isam::TableHandle table = nullptr;
+};
+
+KeyString Key2(int value) { return isam::IntKey(static_cast<std::uint16_t>(value)); }
+
+TEST_F(BTreeTest, EmptyIndexSearchesAndFirstAdd) {
+  std::int32_t record = 0;
+  KeyString key = "AB";
+  engine.SearchKey(table, 1, record, key);
+  EXPECT_EQ(engine.OpError(), 10210);
+  engine.FindKey(table, 1, record, "AB");
+  EXPECT_EQ(engine.OpError(), 10200);
+  Add(1, 5, "AB");
+  const std::string file = IndexFileAfterWriteBack();
+  EXPECT_EQ(LongAt(file, 8), 1);    // pages used
+  EXPECT_EQ(LongAt(file, 16), 1);   // root
+  EXPECT_EQ(LongAt(file, 22), 1);   // entries
+  const std::string page = file.substr(kRow, 6 + kItem);
+  EXPECT_EQ(page, LittleWord(1) + LittleLong(0) + LittleLong(5) + LittleLong(0) + "\x02" "AB");
+}
+
+TEST_F(BTreeTest, The63rdAscendingKeySplitsTheRoot) {
+  for (int i = 1; i <= 63; ++i) Add(1, i, Key2(i));
+  const std::string file = IndexFileAfterWriteBack();
+  EXPECT_EQ(LongAt(file, 8), 3);   // pages used
+  EXPECT_EQ(LongAt(file, 16), 3);  // the new root
+  const std::string root = file.substr(3 * kRow, kPage);
+  EXPECT_EQ(root.substr(0, 2), LittleWord(1));
+  EXPECT_EQ(LongAt(root, 2), 1);                   // leftmost child: the old root
+  EXPECT_EQ(LongAt(root, 6), 32);                  // item 32 went up
+  EXPECT_EQ(LongAt(root, 10), 2);                  // over the new page
+  EXPECT_EQ(root.substr(14, 3), "\x02" + Key2(32).str());
+  EXPECT_EQ(file.substr(kRow, 2), LittleWord(31));
+  EXPECT_EQ(file.substr(2 * kRow, 2), LittleWord(31));
+  EXPECT_EQ(LongAt(file, 2 * kRow + 6), 33);       // first item of the new page
+}
+
+TEST_F(BTreeTest, AFullLeafShiftsIntoItsRightSibling) {
+  // Root over leaves 1 (31 items: 1..31) and 2 (31 items: 33..63), separator 32.
+  for (int i = 1; i <= 63; ++i) Add(1, i, Key2(i * 10));
+  // Fill the right leaf to 61 and the left leaf to 62.
+  for (int i = 1; i <= 30; ++i) Add(1, 1000 + i, Key2(630 + i));
+  for (int i = 1; i <= 31; ++i) Add(1, 2000 + i, Key2(i * 10 - 5));
+  // The left leaf is full and its right sibling holds 61: both end with 62, no new page.
+  Add(1, 3000, Key2(1));
+  const std::string file = IndexFileAfterWriteBack();
+  EXPECT_EQ(LongAt(file, 8), 3);
+  EXPECT_EQ(file.substr(kRow, 2), LittleWord(62));
+  EXPECT_EQ(file.substr(2 * kRow, 2), LittleWord(62));
+}
+
+TEST_F(BTreeTest, AFullLastChildShiftsIntoItsLeftSibling) {
+  for (int i = 1; i <= 63; ++i) Add(1, i, Key2(i * 10));
+  // The right leaf (the root's last child) becomes full; the left one keeps 31.
+  for (int i = 1; i <= 31; ++i) Add(1, 1000 + i, Key2(630 + i));
+  Add(1, 3000, Key2(700));
+  const std::string file = IndexFileAfterWriteBack();
+  EXPECT_EQ(LongAt(file, 8), 3);  // no page added
+  // 31 + 1 + 62 + 1 = 95 entries: the right page keeps 95 div 2 = 47, the left gets 47.
+  EXPECT_EQ(file.substr(2 * kRow, 2), LittleWord(47));
+  EXPECT_EQ(file.substr(kRow, 2), LittleWord(47));
+}
+
+TEST_F(BTreeTest, DuplicatesSitInRecordOrder) {
+  Add(2, 7, "K");
+  Add(2, 3, "K");
+  Add(2, 5, "K");
+  std::int32_t record = 0;
+  engine.FindKey(table, 2, record, "K");
+  EXPECT_EQ(record, 3);
+  engine.AddKey(table, 2, 5, "K");
+  EXPECT_EQ(engine.OpError(), 10230);
+  // Without duplicates the same key with another record is refused.
+  Add(1, 1, "K");
+  engine.AddKey(table, 1, 2, "K");
+  EXPECT_EQ(engine.OpError(), 10230);
+  std::vector<std::int32_t> order;
+  engine.CloseTable(table);
+  std::string error;
+  isam::ListIndexEntries("T", 2, [&](const KeyString&, std::int32_t r) { order.push_back(r); },
+                         &error);
+  EXPECT_EQ(order, (std::vector<std::int32_t>{3, 5, 7}));
+  engine.OpenTable(table, "T", false, false, false, false);
+}
+
+TEST_F(BTreeTest, SearchKeyFindsTheNextKeyAndReplacesTheCallersKey) {
+  Add(1, 1, "AA");
+  Add(1, 2, "AC");
+  Add(1, 3, "B");
+  struct Case {
+    KeyString from;
+    int error;
+    std::int32_t record;
+    KeyString found;
+  };
+  const Case cases[] = {
+      {"AB", 0, 2, "AC"}, {"AC", 0, 2, "AC"}, {"", 0, 1, "AA"},
+      {"A", 0, 1, "AA"},  {"AD", 0, 3, "B"},  {"C", 10210, 0, "C"},
+  };
+  for (const Case& c : cases) {
+    KeyString key = c.from;
+    std::int32_t record = -1;
+    engine.SearchKey(table, 1, record, key);
+    EXPECT_EQ(engine.OpError(), c.error) << c.from.str();
+    if (c.error == 0) {
+      EXPECT_EQ(record, c.record) << c.from.str();
+      EXPECT_EQ(key, c.found) << c.from.str();
+    }
+  }
+}
+
+TEST_F(BTreeTest, EmptyAndPrefixKeysSortFirst) {
+  Add(1, 1, "AB");
+  Add(1, 2, "A");
+  Add(1, 3, "");
+  std::int32_t record = 0;
+  KeyString key = "";
+  engine.SearchKey(table, 1, record, key);
+  EXPECT_EQ(record, 3);
+  engine.FindKey(table, 1, record, "A");
+  EXPECT_EQ(record, 2);
+  key = "A";
+  engine.SearchKey(table, 1, record, key);
+  EXPECT_EQ(record, 2);
+  engine.FindKey(table, 1, record, "B");
+  EXPECT_EQ(engine.OpError(), 10200);
+  EXPECT_EQ(record, 0);
+}
+
+TEST_F(BTreeTest, FindKeyWithDuplicatesWantsTheExactKey) {
+  Add(2, 4, "AB");
+  Add(2, 9, "AC");
+  std::int32_t record = 0;
+  engine.FindKey(table, 2, record, "A");
+  EXPECT_EQ(engine.OpError(), 10200);
+  engine.FindKey(table, 2, record, "AC");
+  EXPECT_EQ(record, 9);
+  engine.FindKey(table, 2, record, "AD");
+  EXPECT_EQ(engine.OpError(), 10200);
+}
+
+TEST_F(BTreeTest, KeyArgumentsAreChecked) {
+  engine.AddKey(table, 1, 1, "ABC");
+  EXPECT_EQ(engine.OpError(), 10125);
+  for (int number : {0, 3}) {
+    engine.AddKey(table, static_cast<std::uint16_t>(number), 1, "A");
+    EXPECT_EQ(engine.OpError(), 10164);
+    std::int32_t record = 0;
+    engine.FindKey(table, static_cast<std::uint16_t>(number), record, "A");
+    EXPECT_EQ(engine.OpError(), 10164);
+  }
+}
+
+}  // namespace
+}  // namespace isam_testing

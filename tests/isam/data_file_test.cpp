@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/file.h"
+#include "isam/table_check.h"
+#include "tests/isam/table_fixture.h"
+
+namespace isam_testing {
+namespace {
+
+using DataFileTest = EngineTest;
+
+std::string Record(std::size_t length, char fill) { return std::string(length, fill); }
+
+TEST_F(DataFileTest, CreateValidatesRecordLengthAndKeys) {
+  Start();
+  isam::KeyDefinitions keys{};
+  engine.CreateTable("T", 20, 0, keys);
+  EXPECT_EQ(engine.OpError(), 10020);
+  engine.CreateTable("T", 20, 11, keys);
+  EXPECT_EQ(engine.OpError(), 10050);  // the last failing check is reported
+  engine.CreateTable("T", 21, 11, keys);
+  EXPECT_EQ(engine.OpError(), 10050);
+  for (int badLength : {0, 31}) {
+    keys[0] = {static_cast<std::uint8_t>(badLength), 0};
+    engine.CreateTable("T", 40, 1, keys);
+    EXPECT_EQ(engine.OpError(), 10055);
+    EXPECT_TRUE(host::FileExists("T.DAT"));
+  }
+}
+
+TEST_F(DataFileTest, ATableWithoutKeysIsOneHeaderRecord) {
+  Start();
+  isam::KeyDefinitions keys{};
+  engine.CreateTable("T", 21, 0, keys);
+  ASSERT_TRUE(engine.OpOk());
+  EXPECT_FALSE(host::FileExists("T.IX"));
+  const std::string expected = LittleLong(-1) + LittleLong(0) + LittleLong(0) + LittleLong(21) +
+                               LittleLong(0) + std::string(1, '\0');
+  EXPECT_EQ(Bytes("T.DAT"), expected);
+}
+
+TEST_F(DataFileTest, RecordsAreAddedReadAndRewritten) {
+  Start();
+  isam::TableHandle table = Make("T", 30, {});
+  std::int32_t first = 0;
+  std::int32_t second = 0;
+  engine.AddRecord(table, first, Record(30, 'a').data());
+  engine.AddRecord(table, second, Record(30, 'b').data());
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 2);
+  engine.PutRecord(table, 1, Record(30, 'c').data(), false);
+  std::string buffer(30, '\0');
+  engine.GetRecord(table, 1, buffer.data(), false);
+  EXPECT_EQ(buffer, Record(30, 'c'));
+  // Record 0 is the header; a record past the end is a short read.
+  engine.GetRecord(table, 0, buffer.data(), false);
+  EXPECT_TRUE(engine.OpOk());
+  EXPECT_EQ(LongAt(buffer, 12), 30);
+  engine.GetRecord(table, 3, buffer.data(), false);
+  EXPECT_EQ(engine.OpError(), 10070);
+  engine.GetRecord(table, -1, buffer.data(), false);
+  EXPECT_EQ(engine.OpError(), 10070);
+  engine.PutRecord(table, 0, Record(30, 'x').data(), false);
+  EXPECT_EQ(engine.OpError(), 10130);
+  engine.PutRecord(table, -5, Record(30, 'x').data(), false);
+  EXPECT_EQ(engine.OpError(), 10130);
+  engine.GetRecord(table, 0, buffer.data(), false);
+  EXPECT_EQ(LongAt(buffer, 12), 30);  // nothing was written over the header
+}
+
+TEST_F(DataFileTest, DirtyFlagIsSetDuringChangesAndClearedAtClose) {
+  Start();
+  isam::TableHandle table = Make("T", 30, {});
+  EXPECT_EQ(Bytes("T.DAT")[20], 0);
+  std::int32_t record = 0;
+  engine.AddRecord(table, record, Record(30, 'a').data());
+  EXPECT_EQ(Bytes("T.DAT")[20], 1);
+  // The header stays in memory until the close writes it.
+  EXPECT_EQ(LongAt(Bytes("T.DAT"), 8), 0);
+  engine.CloseTable(table);
+  EXPECT_EQ(Bytes("T.DAT")[20], 0);
+  EXPECT_EQ(LongAt(Bytes("T.DAT"), 8), 1);
+}
+
+TEST_F(DataFileTest, ATableLeftDirtyCannotBeOpened) {
+  Start();
+  isam::TableHandle table = Make("T", 30, {});
+  engine.CloseTable(table);
+  std::string bytes = Bytes("T.DAT");
+  bytes[20] = 1;
+  directory.Write("T.DAT", bytes);
+  engine.OpenTable(table, "T", false, false, false, false);
+  EXPECT_EQ(engine.OpError(), 10010);
+  EXPECT_EQ(table, nullptr);
+}
+
+// A data file with records 1..4 in use of which 3 and 1 are free (chain 3 -> 1 -> end), as
+// another program that deletes records leaves it.
+std::string TableWithFreeChain(std::int32_t head, std::int32_t link3, std::int32_t link1) {
+  std::string header = LittleLong(head) + LittleLong(2) + LittleLong(4) + LittleLong(24) +
+                       LittleLong(0) + std::string(1, '\0');
+  header.resize(24, '\0');
+  std::string file = header;
+  file += LittleLong(link1) + std::string(20, 'F');
+  file += std::string(24, '2');
+  file += LittleLong(link3) + std::string(20, 'F');
+  file += std::string(24, '4');
+  return file;
+}
+
+TEST_F(DataFileTest, AddRecordReusesTheFreeChain) {
+  Start();
+  directory.Write("T.DAT", TableWithFreeChain(3, 1, -1));
+  isam::TableHandle table = nullptr;
+  engine.OpenTable(table, "T", false, false, false, false);
+  ASSERT_TRUE(engine.OpOk()) << Status();
+  std::int32_t record = 0;
+  engine.AddRecord(table, record, Record(24, 'x').data());
+  EXPECT_EQ(record, 3);
+  engine.AddRecord(table, record, Record(24, 'y').data());
+  EXPECT_EQ(record, 1);
+  engine.AddRecord(table, record, Record(24, 'z').data());
+  EXPECT_EQ(record, 5);
+  engine.CloseTable(table);
+  const std::string bytes = Bytes("T.DAT");
+  EXPECT_EQ(LongAt(bytes, 0), -1);
+  EXPECT_EQ(LongAt(bytes, 4), 0);
+  EXPECT_EQ(LongAt(bytes, 8), 5);
+  EXPECT_EQ(bytes.substr(3 * 24, 24), Record(24, 'x'));
+  EXPECT_TRUE(isam::CheckTable("T").Sound());
+}
+
+TEST_F(DataFileTest, ABadFreeChainIsRefusedWithoutChange) {
+  Start();
+  struct Case {
+    std::int32_t head;
+    std::int32_t link3;
+  };
+  // A head outside 1..used, a link of 0, a link past the records in use.
+  for (const Case& c : {Case{9, 1}, Case{-2, 1}, Case{3, 0}, Case{3, 5}}) {
+    const std::string original = TableWithFreeChain(c.head, c.link3, -1);
+    directory.Write("T.DAT", original);
+    isam::TableHandle table = nullptr;
+    engine.OpenTable(table, "T", false, false, false, false);
+    ASSERT_TRUE(engine.OpOk()) << Status();
+    std::int32_t record = 0;
+    engine.AddRecord(table, record, Record(24, 'x').data());
+    EXPECT_EQ(engine.OpError(), 10170) << c.head << " " << c.link3;
+    engine.CloseTable(table);
+    std::string bytes = Bytes("T.DAT");
+    EXPECT_EQ(bytes.substr(24), original.substr(24));
+    EXPECT_EQ(LongAt(bytes, 0), c.head);
+    EXPECT_EQ(LongAt(bytes, 8), 4);
+  }
+}
+
+TEST_F(DataFileTest, SplitNamesOpenTheirFiles) {
+  Start();
+  isam::KeyDefinitions keys{};
+  keys[0] = {4, 0};
+  engine.CreateTable("DATA.X1;INDEX", 30, 1, keys);
+  ASSERT_TRUE(engine.OpOk());
+  EXPECT_TRUE(host::FileExists("DATA.DAT"));
+  EXPECT_TRUE(host::FileExists("INDEX.IX"));
+  isam::TableHandle table = nullptr;
+  engine.OpenTable(table, " DATA ; INDEX ", false, false, false, false);
+  EXPECT_TRUE(engine.OpOk()) << Status();
+  std::int32_t record = 0;
+  engine.AddRecord(table, record, Record(30, 'a').data());
+  engine.AddKey(table, 1, record, "ABCD");
+  EXPECT_TRUE(engine.OpOk());
+  engine.CloseTable(table);
+  EXPECT_TRUE(isam::CheckTable("DATA;INDEX").Sound());
+}
+
+TEST_F(DataFileTest, ReadOnlyTablesRefuseChanges) {
+  Start();
+  isam::TableHandle table = Make("T", 30, {{4, 0}});
+  engine.CloseTable(table);
+  const std::string before = Bytes("T.DAT") + Bytes("T.IX");
+  engine.OpenTable(table, "T", true, false, false, false);
+  ASSERT_TRUE(engine.OpOk());
+  std::int32_t record = 0;
+  engine.AddRecord(table, record, Record(30, 'a').data());
+  EXPECT_FALSE(engine.OpOk());
+  engine.AddKey(table, 1, 1, "ABCD");
+  EXPECT_FALSE(engine.OpOk());
+  engine.CloseTable(table);
+  EXPECT_TRUE(engine.OpOk());
+  EXPECT_EQ(Bytes("T.DAT") + Bytes("T.IX"), before);
+}
+
+TEST_F(DataFileTest, MissingTablesAreNotFound) {
+  Start();
+  isam::TableHandle table = nullptr;
+  engine.OpenTable(table, "NOSUCH", false, false, false, false);
+  EXPECT_EQ(engine.OpError(), 9903);
+  EXPECT_EQ(engine.ErrorClass(), 1);
+  // A data file whose index file is missing.
+  Make("T", 30, {{4, 0}});
+  engine.CloseAllTables();
+  host::DeleteFile("T.IX");
+  engine.OpenTable(table, "T", false, false, false, false);
+  EXPECT_EQ(engine.OpError(), 10010);
+}
+
+}  // namespace
+}  // namespace isam_testing

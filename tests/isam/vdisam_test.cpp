@@ -1,0 +1,72 @@
+// The vdisam tool end to end: a script's result lines, check's verdict and dump's listing.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+struct ToolRun {
+  int exitCode;
+  std::string out;
+};
+
+ToolRun RunTool(const testing_support::TempDir& directory, const std::string& arguments) {
+  const std::string command = "cd '" + directory.path() + "' && '" VD_BIN_DIR "/vdisam' " +
+                              arguments + " > tool.out 2> tool.err";
+  const int status = std::system(command.c_str());
+  return ToolRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, directory.Read("tool.out")};
+}
+
+TEST(Vdisam, ScriptPrintsOneResultPerOperation) {
+  testing_support::TempDir directory;
+  directory.Write("s.txt",
+                  "# a table with one unique and one duplicates index\n"
+                  "init 0 8\n"
+                  "\n"
+                  "create T 24 3:0 2:1\n"
+                  "open T\n"
+                  "addrec 414243\n"
+                  "addkey 1 1 414243\n"
+                  "addkey 1 1 414243\n"
+                  "addkey 2 1 -\n"
+                  "findkey 1 414243\n"
+                  "searchkey 1 41\n"
+                  "searchkey 2 -\n"
+                  "getrec 1\n"
+                  "putrec 0 00\n"
+                  "bogus\n"
+                  "close\n"
+                  "exit\n");
+  const ToolRun run = RunTool(directory, "script s.txt");
+  EXPECT_EQ(run.exitCode, 1);  // the bogus line
+  EXPECT_EQ(run.out,
+            "ok 8\nok\nok\nok 1\nok\nerror 10230\nok\nok 1\nok 1 414243\nok 1 -\n"
+            "ok 414243" + std::string(42, '0') + "\nerror 10130\nerror syntax\nok\nok\n");
+  EXPECT_EQ(RunTool(directory, "check T").exitCode, 0);
+  const ToolRun dump = RunTool(directory, "dump T --index 1");
+  EXPECT_EQ(dump.out, "414243 1\n");
+  const ToolRun headers = RunTool(directory, "dump T");
+  EXPECT_NE(headers.out.find("data: record length 24, keys 2, in use 1"), std::string::npos);
+  EXPECT_NE(headers.out.find("record 1: 414243"), std::string::npos);
+}
+
+TEST(Vdisam, CheckReportsProblemsAndFails) {
+  testing_support::TempDir directory;
+  directory.Write("s.txt", "init 0 8\ncreate T 24 3:0\nopen T\naddrec 41\naddkey 1 1 41\nclose\n");
+  ASSERT_EQ(RunTool(directory, "script s.txt").exitCode, 0);
+  std::string data = directory.Read("T.DAT");
+  data[20] = 1;  // dirty flag
+  directory.Write("T.DAT", data);
+  const ToolRun run = RunTool(directory, "check T");
+  EXPECT_NE(run.exitCode, 0);
+  EXPECT_NE(run.out.find("dirty flag"), std::string::npos);
+  EXPECT_EQ(RunTool(directory, "check NOSUCH").exitCode, 2);
+  EXPECT_EQ(RunTool(directory, "").exitCode, 1);
+  EXPECT_EQ(RunTool(directory, "dump T --index x").exitCode, 1);
+}
+
+}  // namespace

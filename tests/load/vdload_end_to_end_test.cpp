@@ -1,0 +1,385 @@
+// Runs the built vdload on a small board in a fresh directory (drive C: mapped to it) and checks
+// what it stored: the records on disk, the keys through the engine, and the table with vdisam.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/vd_file_record.h"
+#include "host/clock.h"
+#include "isam/engine.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using common::VdFileRecord;
+
+struct ProgramRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Entry(const std::string& name, const std::string& size, const std::string& date,
+                  const std::string& description) {
+  std::string line = name;
+  line.resize(13, ' ');
+  line += std::string(size.size() < 9 ? 9 - size.size() : 0, ' ') + size + " " + date + " " +
+          description;
+  return line;
+}
+
+// The header record of an empty VD file database: no free records, record length 154, 4 keys.
+std::string DataFileHeaderOnly() {
+  std::string header(154, '\0');
+  header.replace(0, 4, "\xFF\xFF\xFF\xFF");
+  header[12] = static_cast<char>(154);
+  header[16] = 4;
+  return header;
+}
+
+class VdloadTest : public ::testing::Test {
+ protected:
+  // The temporary directory's name may hold a ".", which a table name would take for the start
+  // of an extension; the tables are therefore named through drive C:, as the programs name them.
+  void SetUp() override {
+    ::setenv("VD_DRIVE_C", dir_.path().c_str(), 1);
+    std::filesystem::create_directories(dir_.File("BOARD"));
+    std::filesystem::create_directories(dir_.File("VD"));
+    std::filesystem::create_directories(dir_.File("BAD"));
+    WriteMakewild(0, 1);
+    WriteConfig("C:\\VD\\FILEDAT", "C:\\BAD");
+  }
+
+  void WriteMakewild(std::uint8_t networkType, std::uint8_t node) {
+    std::string makewild(5379, '\0');
+    makewild[380] = static_cast<char>(networkType);
+    makewild[794] = static_cast<char>(node);
+    dir_.Write("BOARD/MAKEWILD.DAT", makewild);
+  }
+
+  void WriteConfig(const std::string& fileDatabase, const std::string& badKeyPath) {
+    std::string config(330, '\0');
+    config[175] = static_cast<char>(fileDatabase.size());
+    config.replace(176, fileDatabase.size(), fileDatabase);
+    config[226] = static_cast<char>(badKeyPath.size());
+    config.replace(227, badKeyPath.size(), badKeyPath);
+    dir_.Write("BOARD/VD.CFG", config);
+  }
+
+  std::string Command(const std::vector<std::string>& arguments, const std::string& tag,
+                      const std::string& environment = "") {
+    std::string command = "cd '" + dir_.File("BOARD") + "' && VD_DRIVE_C='" + dir_.path() +
+                          "' PATH=/nonexistent " + environment + " '" VD_BIN_DIR "/vdload'";
+    for (const std::string& argument : arguments) command += " '" + argument + "'";
+    command += " >'" + dir_.File(tag + ".out") + "' 2>'" + dir_.File(tag + ".err") + "' </dev/null";
+    return command;
+  }
+
+  ProgramRun Collect(int status, const std::string& tag) {
+    ProgramRun run;
+    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    run.out = dir_.Read(tag + ".out");
+    run.err = dir_.Read(tag + ".err");
+    return run;
+  }
+
+  ProgramRun Vdload(const std::vector<std::string>& arguments) {
+    return Collect(std::system(Command(arguments, "run").c_str()), "run");
+  }
+
+  // The records as they stand in the data file: record 0 is the header, whose bytes 8 to 11
+  // count the slots in use.
+  std::vector<VdFileRecord> StoredRecords() {
+    std::string data = dir_.Read("VD/FILEDAT.DAT");
+    std::vector<VdFileRecord> records;
+    if (data.size() < 154) return records;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
+    std::int32_t used = bytes[8] | (bytes[9] << 8) | (bytes[10] << 16) | (bytes[11] << 24);
+    EXPECT_EQ(data.size(), static_cast<std::size_t>(used + 1) * 154);
+    for (std::int32_t n = 1; n <= used && static_cast<std::size_t>(n + 1) * 154 <= data.size(); ++n) {
+      records.push_back(common::DecodeVdFileRecord(bytes + n * 154));
+    }
+    return records;
+  }
+
+  // Record number found for a key, or 0 when the key is not in the index.
+  std::int32_t Find(std::uint16_t keyNumber, const isam::KeyString& key) {
+    isam::Engine engine;
+    engine.InitIsam(0, isam::PageStackKeepFree(engine), 0);
+    EXPECT_TRUE(engine.OpOk());
+    isam::TableHandle table = nullptr;
+    engine.OpenTable(table, "C:\\VD\\FILEDAT", true, false, false, false);
+    EXPECT_TRUE(engine.OpOk()) << engine.OpError();
+    std::int32_t recordNumber = 0;
+    engine.FindKey(table, keyNumber, recordNumber, key);
+    bool found = engine.OpOk();
+    engine.CloseTable(table);
+    engine.ExitIsam();
+    return found ? recordNumber : 0;
+  }
+
+  int VdisamCheck() {
+    std::string command = "VD_DRIVE_C='" + dir_.path() + "' '" VD_BIN_DIR
+                          "/vdisam' check 'C:\\VD\\FILEDAT' >'" + dir_.File("check.out") +
+                          "' 2>&1";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  testing_support::TempDir dir_;
+};
+
+TEST_F(VdloadTest, ImportsASampleListWithHeadingsKeywordsAndDuplicates) {
+  dir_.Write("BAD/BADKEYS.LST", "shareware\r\nDEMO \r\nCOMMUNICAT\r\n");
+  std::string tetris = Entry("TETRIS.ZIP", "45,002", "12-31-99", "Tetris the game, version b");
+  tetris[2] = '*';  // a heading mark on an entry line: the area moves on first
+  std::string list = std::string("Sample BBS file list\r\n") + "\r\n" + "  * skipped heading\r\n" +
+                     Entry("EARLY.ZIP", "1,234,567", "01/15/93",
+                           "The best DOS utility for you") + "\r\n" +
+                     "  * Utilities\r\n" +
+                     Entry("PKZ204G.EXE", "  12,345", "02/29/00",
+                           "Shareware demo Communications compressor") + "\r\n" +
+                     "\xB2\xB2\xB2 Games\r\n" + "  * More games\r\n" +
+                     Entry("pkz204g.exe", "1", "01/01/93", "the same name in another case") +
+                     "\r\n" + tetris + "\r\n" +
+                     Entry("SHORT.ZIP", "1234     ", "13/01/93", "zip zip zip") + "\r\n";
+  std::string cut = Entry("CUT.ZIP", "10", "01/", "");
+  cut.pop_back();  // the line ends right after the "/" two columns into the date
+  list += cut + "\r\n";
+  dir_.Write("BOARD/FILES.LST", list);
+
+  ProgramRun run = Vdload({"FILES.LST", "5", "1", "14", "24", "33", "3", "n", "y"});
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_EQ(run.out,
+            "Adding Record 1 To Vd File Area # 5\n"
+            "Adding Record 2 To Vd File Area # 6\n"
+            "pkz204g.exe  Already In Vd DataBase\n"
+            "Adding Record 4 To Vd File Area # 9\n"
+            "Adding Record 5 To Vd File Area # 9\n"
+            "Adding Record 6 To Vd File Area # 9\n");
+
+  std::vector<VdFileRecord> records = StoredRecords();
+  ASSERT_EQ(records.size(), 5u);
+  EXPECT_EQ(records[0].fileName, "EARLY.ZIP");
+  EXPECT_EQ(records[0].fileSize, 1234567);
+  EXPECT_EQ(records[0].fileDate, 33982);
+  EXPECT_EQ(records[0].secondDate, 33982);
+  EXPECT_EQ(records[0].areaNumber, 5);
+  EXPECT_EQ(records[0].description, "The best DOS utility for you");
+  EXPECT_EQ(records[0].keywords, (std::array<std::string, 6>{"BEST", "DOS", "UTILITY"}));
+  EXPECT_EQ(records[1].fileName, "PKZ204G.EXE");
+  EXPECT_EQ(records[1].fileSize, 12345);
+  EXPECT_EQ(records[1].fileDate, 65535);  // 29 February 1900 did not exist
+  EXPECT_EQ(records[1].keywords, (std::array<std::string, 6>{"DEMO", "COMPRESSOR"}));
+  EXPECT_EQ(records[2].fileName, "TE*RIS.ZIP");
+  EXPECT_EQ(records[2].fileDate, 36523);
+  EXPECT_EQ(records[2].areaNumber, 9);
+  EXPECT_EQ(records[2].keywords, (std::array<std::string, 6>{"TETRIS", "GAME", "VERSION", "B"}));
+  EXPECT_EQ(records[3].fileSize, 0);
+  EXPECT_EQ(records[3].fileDate, 65535);
+  EXPECT_EQ(records[3].keywords, (std::array<std::string, 6>{"ZIP", "ZIP"}));
+  EXPECT_EQ(records[4].fileName, "CUT.ZIP");
+  EXPECT_EQ(records[4].description, "");
+  // A date cut short by the line end: the first day of the month the run started in.
+  int year = 0, month = 0, day = 0;
+  host::DateFromDayNumber(records[4].fileDate, &year, &month, &day);
+  EXPECT_EQ(day, 1);
+  EXPECT_GE(year, 2026);
+  for (const VdFileRecord& record : records) {
+    EXPECT_EQ(record.recordLink, 0);
+  }
+
+  EXPECT_EQ(Find(1, common::VdFileNameKey("early.zip")), 1);
+  EXPECT_EQ(Find(1, common::VdFileNameKey("Pkz204g.Exe")), 2);
+  EXPECT_EQ(Find(2, common::VdFileAreaDateKey(9, 36523)), 3);
+  EXPECT_EQ(Find(3, common::VdFileDateKey(65535)), 2);
+  EXPECT_EQ(Find(4, common::VdFileKeywordKey("UTILITY")), 1);
+  EXPECT_EQ(Find(4, common::VdFileKeywordKey("ZIP")), 4);
+  EXPECT_EQ(Find(4, common::VdFileKeywordKey("SHAREWARE")), 0);
+  EXPECT_EQ(Find(4, common::VdFileKeywordKey("THE")), 0);
+  EXPECT_EQ(VdisamCheck(), 0) << dir_.Read("check.out");
+
+  // A second run opens the table as it is and stores nothing new.
+  run = Vdload({"FILES.LST", "5", "1", "14", "24", "33", "3", "N", "Y"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out.find("Adding"), std::string::npos) << run.out;
+  EXPECT_EQ(StoredRecords().size(), 5u);
+  EXPECT_EQ(VdisamCheck(), 0) << dir_.Read("check.out");
+}
+
+TEST_F(VdloadTest, TwoLineDescriptionsWithoutKeywords) {
+  std::string list = Entry("ONE.ZIP", "100", "01/15/93", "First line of one") + "\r\n" +
+                     std::string(32, ' ') + "second line of one\r\n" +
+                     Entry("TWO.ZIP", "200", "01/16/93", "Two") + "\r\n" + "  * eaten\r\n";
+  dir_.Write("BOARD/LIST.TXT", list);
+  ProgramRun run = Vdload({"LIST.TXT", "1", "1", "14", "24", "33", "0", "Y"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::vector<VdFileRecord> records = StoredRecords();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].description, "First line of one second line of one");
+  EXPECT_EQ(records[1].description, "Two ");
+  EXPECT_EQ(records[1].areaNumber, 1);
+  EXPECT_EQ(records[0].keywords, (std::array<std::string, 6>{}));
+  EXPECT_EQ(Find(4, common::VdFileKeywordKey("FIRST")), 0);
+  EXPECT_EQ(VdisamCheck(), 0) << dir_.Read("check.out");
+}
+
+TEST_F(VdloadTest, UsageAndBadOptionsOpenNothing) {
+  ProgramRun run = Vdload({"LIST.TXT", "1", "1", "14", "24", "33", "0"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out,
+            "VDLOAD.EXE 1.02\n"
+            "Usage : vdload (options) [1] [2] [3] [4] [5] [6] [7] [8] [9]\n"
+            "\n"
+            "[1] = Path To File List To Add\n"
+            "[2] = Start Adding Begining With File Area #?\n"
+            "[3] = Start Reading File Name At Position #?\n"
+            "[4] = Start Reading File Size At Position #?\n"
+            "[5] = Start Reading File Date At Position #?\n"
+            "[6] = Start Reading File Description At Position #?\n"
+            "[7] = Start Reading File List At Line #?\n"
+            "[8] = Use Two Line Descriptions (Y/N) ?\n"
+            "[9] = Add Keywords (Y/N) ?\n");
+
+  run = Vdload({"LIST.TXT", "1", "one", "14", "24", "33", "0", "N"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("[3]"), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("VD/FILEDAT.DAT")));
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("BOARD/VD.ERR")));
+}
+
+TEST_F(VdloadTest, FatalConditionsExitWithTwoAndLeaveTheirLineInVdErr) {
+  const std::vector<std::string> arguments = {"LIST.TXT", "1", "1", "14", "24", "33", "0", "N"};
+  dir_.Write("BOARD/LIST.TXT", Entry("A.ZIP", "1", "01/01/93", "a") + "\r\n");
+
+  std::filesystem::rename(dir_.File("BOARD/VD.CFG"), dir_.File("VD.CFG"));
+  ProgramRun run = Vdload(arguments);
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(dir_.Read("BOARD/VD.ERR"), "Could Not Find VD.CFG\r\n");
+  std::filesystem::rename(dir_.File("VD.CFG"), dir_.File("BOARD/VD.CFG"));
+
+  std::filesystem::remove(dir_.File("BOARD/VD.ERR"));
+  std::filesystem::rename(dir_.File("BOARD/MAKEWILD.DAT"), dir_.File("MAKEWILD.DAT"));
+  run = Vdload(arguments);
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(dir_.Read("BOARD/VD.ERR"), "Could Not Find MAKEWILD.DAT\r\n");
+  std::filesystem::rename(dir_.File("MAKEWILD.DAT"), dir_.File("BOARD/MAKEWILD.DAT"));
+
+  // A data file without its index file.
+  std::filesystem::remove(dir_.File("BOARD/VD.ERR"));
+  dir_.Write("VD/FILEDAT.DAT", DataFileHeaderOnly());
+  run = Vdload(arguments);
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(dir_.Read("BOARD/VD.ERR").rfind("Unable to open file database", 0), 0u)
+      << dir_.Read("BOARD/VD.ERR");
+  EXPECT_EQ(dir_.Read("VD/FILEDAT.DAT"), DataFileHeaderOnly());
+  std::filesystem::remove(dir_.File("VD/FILEDAT.DAT"));
+
+  // A table in a directory that does not exist cannot be created.
+  std::filesystem::remove(dir_.File("BOARD/VD.ERR"));
+  WriteConfig("C:\\NOWHERE\\FILEDAT", "C:\\BAD");
+  run = Vdload(arguments);
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(dir_.Read("BOARD/VD.ERR").rfind("Unable to create File database ", 0), 0u)
+      << dir_.Read("BOARD/VD.ERR");
+}
+
+TEST_F(VdloadTest, AMissingListIsARunTimeFailure) {
+  ProgramRun run = Vdload({"NOLIST.TXT", "1", "1", "14", "24", "33", "0", "N"});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.out.rfind("Runtime error 2 at ", 0), 0u) << run.out;
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("BOARD/VD.ERR")));
+  // The table was created and opened before the list was read, and closed again at the failure.
+  EXPECT_TRUE(std::filesystem::exists(dir_.File("VD/FILEDAT.DAT")));
+  EXPECT_EQ(VdisamCheck(), 0) << dir_.Read("check.out");
+}
+
+TEST_F(VdloadTest, ATableNameWithAnExtensionIsNotCreatedAfresh) {
+  dir_.Write("BOARD/LIST.TXT", Entry("A.ZIP", "1", "01/01/93", "a") + "\r\n");
+  ASSERT_EQ(Vdload({"LIST.TXT", "1", "1", "14", "24", "33", "0", "N"}).exitCode, 0);
+  // The engine replaces an extension with DAT, so "FILEDAT.OLD" names the same table.
+  WriteConfig("C:\\VD\\FILEDAT.OLD", "C:\\BAD");
+  dir_.Write("BOARD/LIST.TXT", Entry("B.ZIP", "1", "01/01/93", "b") + "\r\n");
+  ASSERT_EQ(Vdload({"LIST.TXT", "1", "1", "14", "24", "33", "0", "N"}).exitCode, 0);
+  EXPECT_EQ(StoredRecords().size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// Two nodes import overlapping lists into one shared table at the same time: every name must
+// end up stored exactly once, and the table must stay sound.
+// True when a second station is refused the write lock that a first one holds.
+bool EngineLocksTables() {
+  isam::Engine first;
+  isam::Engine second;
+  for (auto [engine, station] : {std::pair{&first, 1}, std::pair{&second, 2}}) {
+    engine->SetStationNumber(static_cast<std::uint16_t>(station));
+    engine->InitIsam(2, isam::PageStackKeepFree(*engine), 0);
+  }
+  isam::KeyDefinitions keys{};
+  keys[0] = {4, 0};
+  first.CreateTable("C:\\PROBE", 21, 1, keys);
+  isam::TableHandle a = nullptr;
+  isam::TableHandle b = nullptr;
+  first.OpenTable(a, "C:\\PROBE", false, false, false, true);
+  second.OpenTable(b, "C:\\PROBE", false, false, false, true);
+  first.LockTable(a);
+  bool refused = false;
+  if (first.OpOk()) {
+    second.LockTable(b);
+    refused = !second.OpOk() && second.ErrorClass() == isam::kClassRetryLater;
+    first.UnlockTable(a);
+  }
+  first.ExitIsam();
+  second.ExitIsam();
+  return refused;
+}
+
+TEST_F(VdloadTest, TwoNodesImportingOverlappingListsStoreEveryNameOnce) {
+  if (!EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
+  WriteMakewild(2, 1);
+  auto listOf = [](int first, int last) {
+    std::string list;
+    for (int n = first; n <= last; ++n) {
+      char name[16];
+      std::snprintf(name, sizeof name, "N%04d.ZIP", n % 10000);
+      list += Entry(name, std::to_string(n), "01/15/93", "shared file number " + std::to_string(n)) +
+              "\r\n";
+    }
+    return list;
+  };
+  dir_.Write("BOARD/A.LST", listOf(0, 399));
+  dir_.Write("BOARD/B.LST", listOf(200, 599));
+  std::string both = "(" + Command({"A.LST", "1", "1", "14", "24", "33", "0", "N", "Y"}, "a",
+                                   "WCNODEID=1") +
+                     "; echo $? >'" + dir_.File("a.rc") + "') & (" +
+                     Command({"B.LST", "2", "1", "14", "24", "33", "0", "N", "Y"}, "b",
+                             "WCNODEID=2") +
+                     "; echo $? >'" + dir_.File("b.rc") + "') & wait";
+  // The two runs share one table; create it first so that neither creates it under the other.
+  dir_.Write("BOARD/EMPTY.LST", "");
+  ASSERT_EQ(Vdload({"EMPTY.LST", "1", "1", "14", "24", "33", "0", "N"}).exitCode, 0);
+  ASSERT_EQ(std::system(both.c_str()), 0);
+  EXPECT_EQ(dir_.Read("a.rc"), "0\n") << dir_.Read("a.err");
+  EXPECT_EQ(dir_.Read("b.rc"), "0\n") << dir_.Read("b.err");
+
+  std::vector<VdFileRecord> records = StoredRecords();
+  std::map<std::string, int> seen;
+  for (const VdFileRecord& record : records) ++seen[record.fileName];
+  EXPECT_EQ(records.size(), 600u);
+  EXPECT_EQ(seen.size(), 600u);
+  for (const auto& [name, count] : seen) EXPECT_EQ(count, 1) << name;
+  EXPECT_EQ(VdisamCheck(), 0) << dir_.Read("check.out");
+}
+
+}  // namespace

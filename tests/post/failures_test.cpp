@@ -1,0 +1,124 @@
+// Runs of vdpost that end early: the usage text, a missing list or account, tables that cannot
+// be opened or created, and the exit codes they end with.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/post/sample_board.h"
+
+namespace post_testing {
+namespace {
+
+TEST(VdpostFailures, FewerThanThreeArgumentsShowTheUsageAndTouchNothing) {
+  testing_support::TempDir empty;
+  RunOptions options;
+  options.directory = empty.path();
+  options.arguments = {"5", "AREA"};
+  const RunResult run = RunProgram(options);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out,
+            "VDPOST.EXE 1.02\n"
+            "VDPOST [Wildcat File Area Number] [Path To WildCat Area] [Use Passwords (Y/N)?]\n");
+  EXPECT_TRUE(std::filesystem::is_empty(empty.path()));
+}
+
+TEST(VdpostFailures, AnUnknownUserEndsTheRunThroughTheFatalError) {
+  SampleBoard board;
+  board.AddAccounts({{"SMITH JOHN", 5, 0, 0, 0}});
+  board.WriteDownloads({SampleBoard::DownloadLine("GONE.ZIP", "Nobody Here"),
+                        SampleBoard::DownloadLine("GONE.ZIP", "JOHN SMITH")});
+  const RunResult run = board.Post();
+  EXPECT_EQ(run.exitCode, 2);
+  const std::string expected = "Error Searching for HERE NOBODY" + std::string(14, ' ') + " 10200";
+  EXPECT_EQ(board.Read("VD.ERR"), expected + "\r\n");
+  EXPECT_NE(run.err.find(expected), std::string::npos);
+  const std::string log = board.Read("VD.LOG");
+  EXPECT_NE(log.find("User Account For : Nobody Here Was Re-Credited"), std::string::npos);
+  EXPECT_EQ(log.find("Ending VdPost Routine"), std::string::npos);
+  EXPECT_EQ(board.Account("SMITH JOHN")->FileCount(), 5);  // the next line was not handled
+}
+
+TEST(VdpostFailures, AMissingListIsAnIoFailureAfterTheStartingLine) {
+  SampleBoard board;
+  const RunResult run = board.Post();
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.out.substr(run.out.find("Runtime error")), "Runtime error 2 at OPEN DOWNLOAD.DAT.\n");
+  EXPECT_EQ(board.Read("VD.LOG"), "File Received By Vandrel - Starting VdPost Routine\r\n");
+}
+
+TEST(VdpostFailures, BothDoorTablesAreCreatedWhenMissing) {
+  SampleBoard board;
+  board.WriteDownloads({});
+  ASSERT_EQ(board.Post().exitCode, 0);
+  for (const char* file : {"VD\\USERDAT.DAT", "VD\\USERDAT.IX", "VD\\FILEDAT.DAT",
+                           "VD\\FILEDAT.IX", "WC30\\FILES\\ALLFILES.DAT",
+                           "WC30\\FILES\\ALLFILES.IX"}) {
+    EXPECT_TRUE(board.Exists(file)) << file;
+  }
+  EXPECT_EQ(board.Users().recordLength, 51);
+  EXPECT_EQ(ReadTableFiles(board.Path(kFileDatabase)).recordLength, 154);
+  EXPECT_EQ(ReadTableFiles(board.Path(kFileDatabase)).indexes.size(), 4u);
+  EXPECT_EQ(board.Allfiles().indexes.size(), 6u);
+}
+
+TEST(VdpostFailures, ATableWithoutItsIndexFileIsNotCreatedAgain) {
+  const struct {
+    const char* indexFile;
+    const char* message;
+  } cases[] = {{"VD\\FILEDAT.IX", "Unable to open file database"},
+               {"VD\\USERDAT.IX", "Unable to open user database "}};
+  for (const auto& c : cases) {
+    SampleBoard board;
+    board.WriteDownloads({});
+    ASSERT_EQ(board.Post().exitCode, 0);
+    std::filesystem::remove(board.Path(c.indexFile));
+    const RunResult run = board.Post();
+    EXPECT_EQ(run.exitCode, 2) << c.indexFile;
+    const std::string error = board.Read("VD.ERR");
+    EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
+    // The engine's code follows the message directly.
+    ASSERT_GT(error.size(), std::string(c.message).size());
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(error[std::string(c.message).size()])))
+        << error;
+    EXPECT_FALSE(board.Exists(c.indexFile));
+  }
+}
+
+TEST(VdpostFailures, TheBoardDatabaseErrorIsShownOnTheScreenOnly) {
+  SampleBoard board;
+  board.Write("MAKEWILD.DAT", [&] {
+    std::string makewild = board.Read("MAKEWILD.DAT");
+    const std::string missing = "NOWHERE\\";
+    makewild[95] = static_cast<char>(missing.size());
+    makewild.replace(96, missing.size(), missing);
+    return makewild;
+  }());
+  board.WriteDownloads({});
+  const RunResult run = board.Post();
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.out.find("Error\nUnable to create file database  "), std::string::npos) << run.out;
+  EXPECT_FALSE(board.Exists("VD.ERR"));
+  EXPECT_FALSE(board.Exists("VD.LOG"));
+}
+
+TEST(VdpostFailures, MissingConfigurationFilesEndTheRun) {
+  const struct {
+    const char* file;
+    const char* message;
+  } cases[] = {{"VD.CFG", "Could Not Find VD.CFG"},
+               {"MAKEWILD.DAT", "Could Not Find MAKEWILD.DAT"},
+               {"WC30\\NODE\\NODEINFO.DAT", "Could Not Find WC30\\NODE\\NODEINFO.DAT"}};
+  for (const auto& c : cases) {
+    SampleBoard board;
+    board.WriteDownloads({});
+    std::filesystem::remove(board.Path(c.file));
+    RunOptions options = board.PostOptions();
+    options.environment = {{"PATH", std::string("/nonexistent")}};
+    const RunResult run = RunProgram(options);
+    EXPECT_EQ(run.exitCode, 2) << c.file;
+    EXPECT_EQ(board.Read("VD.ERR"), std::string(c.message) + "\r\n") << c.file;
+  }
+}
+
+}  // namespace
+}  // namespace post_testing

@@ -1,0 +1,186 @@
+// Runs of vdpost as a board node: the node number from WCNODEID or MAKEWILD.DAT, the network
+// and save modes of MAKEWILD.DAT, two nodes posting at once, and a lock held by another node.
+#include <gtest/gtest.h>
+
+#include "tests/post/sample_board.h"
+
+namespace post_testing {
+
+namespace {
+
+const std::vector<bool> kAllfilesDuplicates = {false, false, true, false, true, true};
+
+std::size_t Occurrences(const std::string& text, const std::string& what) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+TEST(VdpostNodes, NodeNumberSelectsTheNodeInformationRecord) {
+  const struct {
+    std::optional<std::string> wcnodeid;
+    std::uint8_t defaultNode;
+    int records;
+    int exitCode;
+  } cases[] = {
+      {std::nullopt, 2, 3, 0},    // MAKEWILD.DAT's node 2: the third record
+      {std::nullopt, 3, 3, 100},  // node 3 has no record
+      {"", 3, 3, 100},            // empty is as unset
+      {"2", 7, 3, 0},
+      {"3", 1, 3, 100},
+      {"X3", 7, 3, 0},  // not a number: node 1, not MAKEWILD.DAT's 7
+      {"2 ", 7, 3, 0},  // a trailing blank makes it invalid: node 1
+      {"300", 1, 45, 0},   // node 44
+      {"300", 1, 44, 100},
+  };
+  for (const auto& c : cases) {
+    BoardSettings settings;
+    settings.defaultNode = c.defaultNode;
+    settings.nodeInfoRecords = c.records;
+    SampleBoard board(settings);
+    board.WriteDownloads({});
+    const RunResult run =
+        board.Post({"5", kAreaDirectory, "Y"}, {{"WCNODEID", c.wcnodeid}});
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.wcnodeid.value_or("(unset)") << " " << run.out;
+    if (c.exitCode == 100) {
+      EXPECT_NE(run.out.find("Runtime error 100 at "), std::string::npos) << run.out;
+    }
+  }
+}
+
+TEST(VdpostNodes, NetworkTypeTwoRefusesNodesOutsideOneTo250) {
+  for (const char* node : {"0", "251"}) {
+    BoardSettings settings;
+    settings.networkType = 2;
+    settings.nodeInfoRecords = 252;
+    SampleBoard board(settings);
+    board.WriteDownloads({});
+    const RunResult run = board.Post({"5", kAreaDirectory, "Y"}, {{"WCNODEID", node}});
+    EXPECT_EQ(run.exitCode, 2) << node;
+    EXPECT_EQ(board.Read("VD.ERR"), "Insufficient memory for pagestack 10310\r\n") << node;
+  }
+}
+
+TEST(VdpostNodes, TablesAreSharedExactlyWhenTheNetworkTypeIsNonzero) {
+  for (const std::uint8_t networkType : {0, 2}) {
+    BoardSettings settings;
+    settings.networkType = networkType;
+    SampleBoard board(settings);
+    board.AddAccounts({{"SMITH JOHN", 5, 0, 0, 0}});
+    board.Receive("A.ZIP", 3000);
+    board.WriteDownloads({SampleBoard::DownloadLine("A.ZIP", "JOHN SMITH"),
+                          SampleBoard::DownloadLine("GONE.ZIP", "JOHN SMITH")});
+    const RunResult run = board.Post();
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const bool shared = networkType != 0;
+    EXPECT_EQ(board.Exists("WC30\\FILES\\ALLFILES.DIA"), shared);
+    EXPECT_EQ(board.Exists("VD\\USERDAT.DIA"), shared);
+    EXPECT_EQ(board.Exists("VD\\FILEDAT.DIA"), shared);
+    EXPECT_TRUE(board.Posted("A.ZIP").has_value());
+    EXPECT_EQ(board.Account("SMITH JOHN")->FileCount(), 4);
+  }
+}
+
+TEST(VdpostNodes, SaveModeOfTheBoardDatabase) {
+  if (!EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
+  BoardSettings settings;
+  settings.networkType = 2;
+  settings.fileDatabaseMode = 2;
+  SampleBoard board(settings);
+  board.Receive("A.ZIP", 3000);
+  board.Receive("B.ZIP", 30);
+  board.WriteDownloads({SampleBoard::DownloadLine("A.ZIP", "JOHN SMITH"),
+                        SampleBoard::DownloadLine("B.ZIP", "JOHN SMITH")});
+  const RunResult run = board.Post();
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  const TableFiles allfiles = board.Allfiles();
+  EXPECT_EQ(allfiles.records.size(), 2u);
+  EXPECT_TRUE(IndexesAreOrdered(allfiles, kAllfilesDuplicates));
+  EXPECT_TRUE(board.Posted("B.ZIP").has_value());
+  // Posting the same list again only reports the files.
+  const RunResult again = board.Post();
+  ASSERT_EQ(again.exitCode, 0);
+  EXPECT_EQ(Occurrences(again.out, "Already Exists In Wildcat Database"), 2u);
+  EXPECT_EQ(board.Allfiles().records.size(), 2u);
+}
+
+TEST(VdpostNodes, TwoNodesPostingTheSameListAddEachFileOnce) {
+  if (!EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
+  BoardSettings settings;
+  settings.networkType = 2;
+  SampleBoard board(settings);
+  board.AddAccounts({{"SMITH JOHN", 10, 100000, 0, 0}});
+  board.AddCatalogue({});
+  std::vector<std::string> lines;
+  for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP", "D.ZIP", "E.ZIP"}) {
+    board.Receive(name, 2048);
+    lines.push_back(SampleBoard::DownloadLine(name, "JOHN SMITH"));
+  }
+  lines.push_back(SampleBoard::DownloadLine("GONE.ZIP", "JOHN SMITH"));
+  board.WriteDownloads({});
+  ASSERT_EQ(board.Post().exitCode, 0);  // creates the board's database
+  board.WriteDownloads(lines);
+  // A third node holds the board database's write lock until both posting nodes wait for it,
+  // so that they start together.
+  const std::uint16_t filesBefore = board.Account("SMITH JOHN")->FileCount();
+  StationHoldingLock third(board, "WC30\\FILES\\ALLFILES", 3);
+  third.Lock();
+  RunOptions first = board.PostOptions();
+  first.environment = {{"WCNODEID", std::string("1")}};
+  RunOptions second = board.PostOptions();
+  second.environment = {{"WCNODEID", std::string("2")}};
+  RunningProgram one(first);
+  RunningProgram two(second);
+  ASSERT_TRUE(one.WaitForOutput("Lock retry #0"));
+  ASSERT_TRUE(two.WaitForOutput("Lock retry #0"));
+  third.Unlock();
+  const RunResult resultOne = one.Finish();
+  const RunResult resultTwo = two.Finish();
+  ASSERT_EQ(resultOne.exitCode, 0) << resultOne.out << resultOne.err;
+  ASSERT_EQ(resultTwo.exitCode, 0) << resultTwo.out << resultTwo.err;
+
+  const TableFiles allfiles = board.Allfiles();
+  EXPECT_EQ(allfiles.records.size(), 5u);
+  ASSERT_EQ(allfiles.indexes.size(), 6u);
+  EXPECT_EQ(allfiles.indexes[0].size(), 5u);
+  EXPECT_TRUE(IndexesAreOrdered(allfiles, kAllfilesDuplicates));
+  EXPECT_TRUE(IndexesAreOrdered(board.Users(), {false}));
+  EXPECT_TRUE(IndexesAreOrdered(ReadTableFiles(board.Path(kFileDatabase)),
+                                {false, true, true, true}));
+  const std::string log = board.Read("VD.LOG");
+  EXPECT_EQ(Occurrences(log, "Was Added To Wildcat Database By VdPost"), 5u);
+  // Each node re-credited the missing file once, and neither update was lost.
+  EXPECT_EQ(board.Account("SMITH JOHN")->FileCount(), filesBefore - 2);
+}
+
+TEST(VdpostNodes, ALockHeldByAnotherNodeIsWaitedForWithACounter) {
+  if (!EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
+  BoardSettings settings;
+  settings.networkType = 2;
+  SampleBoard board(settings);
+  board.WriteDownloads({});
+  ASSERT_EQ(board.Post().exitCode, 0);  // creates the tables
+  board.Receive("A.ZIP", 100);
+  board.WriteDownloads({SampleBoard::DownloadLine("A.ZIP", "JOHN SMITH")});
+
+  StationHoldingLock other(board, "WC30\\FILES\\ALLFILES", 2);
+  other.Lock();
+  RunningProgram post(board.PostOptions());
+  // Four refusals, 500 to 999 ms apart: the lock is held for about three seconds.
+  for (const char* text : {"Lock retry #0", "Lock retry #1", "Lock retry #2", "Lock retry #3"}) {
+    ASSERT_TRUE(post.WaitForOutput(text)) << text;
+  }
+  other.Unlock();
+  const RunResult run = post.Finish();
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  const std::size_t lastRetry = run.out.rfind("Lock retry #");
+  const std::size_t added = run.out.find("A.ZIP        Added To Wildcat Database");
+  ASSERT_NE(added, std::string::npos) << run.out;
+  EXPECT_LT(lastRetry, added);
+  EXPECT_TRUE(board.Posted("A.ZIP").has_value());
+}
+
+}  // namespace
+}  // namespace post_testing

@@ -1,0 +1,291 @@
+// End-to-end runs of vdpost on a sample board: files present, missing and listed twice, the
+// catalogue's descriptions and keywords, passwords, bulletins and the re-credit of accounts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "host/clock.h"
+#include "isam/keys.h"
+#include "post/wildcat_keys.h"
+#include "tests/post/sample_board.h"
+
+namespace post_testing {
+namespace {
+
+using post::wildcat::FileRecord;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::istringstream in(text);
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+common::VdFileRecord Catalogued(const std::string& name, std::int32_t size,
+                                const std::string& description,
+                                std::array<std::string, 6> keywords = {}) {
+  common::VdFileRecord record;
+  record.fileName = name;
+  record.fileSize = size;
+  record.description = description;
+  record.areaNumber = 1;
+  record.fileDate = 34000;
+  record.secondDate = 34000;
+  record.keywords = keywords;
+  return record;
+}
+
+// Entries of an index that point at the record.
+std::vector<std::string> KeysOf(const TableFiles& table, int index, std::int32_t recordNumber) {
+  std::vector<std::string> keys;
+  for (const IndexEntry& entry : table.indexes[static_cast<std::size_t>(index - 1)]) {
+    if (entry.recordNumber == recordNumber) keys.push_back(entry.key);
+  }
+  return keys;
+}
+
+std::int32_t RecordNumberOf(const TableFiles& table, const std::string& upperName) {
+  for (const IndexEntry& entry : table.indexes[0]) {
+    if (entry.key == post::wildcat::NameKey(upperName).str()) return entry.recordNumber;
+  }
+  return 0;
+}
+
+const std::vector<bool> kAllfilesDuplicates = {false, false, true, false, true, true};
+
+class PostingRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    board_.AddAccounts({{"SMITH JOHN", 5, 300000, 1.0, 2.0}, {"JONES MARY", 1, 10, 0, 0}});
+    board_.AddCatalogue({Catalogued("README.TXT", 4000, "Read me first", {"READ", "X", "ME"}),
+                         Catalogued("PKZ204G.EXE", 202574, "PKZIP compression utility")});
+    board_.Receive("README.TXT", 4096);
+    board_.Receive("NOTINCAT.ZIP", 10);
+    board_.Write(kPlainBulletin, "Welcome\r\n\x1A old tail");
+  }
+
+  std::vector<std::string> Downloads() const {
+    return {SampleBoard::DownloadLine("readme.txt", "JOHN SMITH"),
+            "",
+            SampleBoard::DownloadLine("PKZ204G.EXE", "JOHN SMITH"),
+            SampleBoard::DownloadLine("NOTINCAT.ZIP", "MARY JONES"),
+            "   \t",
+            SampleBoard::DownloadLine("README.TXT", "JOHN SMITH")};
+  }
+
+  SampleBoard board_;
+};
+
+TEST_F(PostingRun, PostsPresentFilesReportsDuplicatesAndRecreditsMissingOnes) {
+  board_.WriteDownloads(Downloads());
+  const std::string downloads = board_.Read("DOWNLOAD.DAT");
+  const std::uint16_t today = [] {
+    const host::LocalTime now = host::Now();
+    return host::DayNumber(now.year, now.month, now.day);
+  }();
+
+  const RunResult run = board_.Post();
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_FALSE(board_.Exists("VD.ERR"));
+  EXPECT_EQ(Lines(board_.Read("VD.LOG")),
+            (std::vector<std::string>{
+                "File Received By Vandrel - Starting VdPost Routine",
+                "readme.txt Was Added To Wildcat Database By VdPost",
+                "VdPost Bulletin UpDate Has Been Completed",
+                "PKZ204G.EXE Was Not Found In Directory AREA",
+                "User Account For : JOHN SMITH Was Re-Credited",
+                "NOTINCAT.ZIP Was Added To Wildcat Database By VdPost",
+                "VdPost Bulletin UpDate Has Been Completed",
+                "README.TXT Already In Wildcat Database...Exiting",
+                "File Added To Wildcat Database - Ending VdPost Routine",
+            }));
+  EXPECT_EQ(Lines(run.out), (std::vector<std::string>{
+                                "readme.txt   Added To Wildcat Database",
+                                "NOTINCAT.ZIP Added To Wildcat Database",
+                                "README.TXT Already Exists In Wildcat Database ",
+                            }));
+  EXPECT_EQ(board_.Read("DOWNLOAD.DAT"), downloads);
+
+  // The bulletins: the plain one loses its end-of-file mark and what followed it.
+  EXPECT_EQ(board_.Read(kPlainBulletin),
+            "Welcome\r\n"
+            "readme.txt Is Now Available For Download *\r\n \r\n"
+            "NOTINCAT.ZIP Is Now Available For Download *\r\n \r\n");
+  EXPECT_EQ(board_.Read(kAnsiBulletin),
+            "\x1B[0mWelcome\r\n"
+            "\x1B[1;34;40mreadme.txt Is Now Available For Download *\r\n\x1B[1;37;40m \r\n"
+            "\x1B[1;34;40mNOTINCAT.ZIP Is Now Available For Download *\r\n\x1B[1;37;40m \r\n");
+
+  const TableFiles allfiles = board_.Allfiles();
+  EXPECT_EQ(allfiles.recordLength, 297);
+  ASSERT_EQ(allfiles.records.size(), 2u);
+  EXPECT_TRUE(IndexesAreOrdered(allfiles, kAllfilesDuplicates));
+
+  const std::optional<FileRecord> readme = board_.Posted("README.TXT");
+  ASSERT_TRUE(readme.has_value());
+  EXPECT_EQ(readme->RecordLink(), 0);
+  EXPECT_EQ(readme->FileSize(), 4096);
+  EXPECT_EQ(readme->Password(), "JOHN SMITH");
+  EXPECT_EQ(readme->Uploader(), "VANDREL");
+  EXPECT_EQ(readme->Description(), "Read me first");
+  const char* keywords[] = {"READ", "", "ME", "", "", ""};
+  for (int slot = 1; slot <= 6; ++slot) EXPECT_EQ(readme->Keyword(slot), keywords[slot - 1]);
+  EXPECT_EQ(readme->AreaNumber(), 5);
+  EXPECT_EQ(readme->Flags(), post::wildcat::kPasswordFlag);
+  EXPECT_EQ(readme->ExtendedLength(), 0);
+  EXPECT_LE(std::abs(readme->Date1() - today), 1);
+  EXPECT_EQ(readme->Date1(), readme->Date2());
+  EXPECT_GE(readme->Time1(), 0);
+  EXPECT_LT(readme->Time2(), 86400);
+  for (std::size_t offset = 139; offset < 291; ++offset) {
+    if (offset >= 143 && offset < 211) continue;  // area number and keywords
+    EXPECT_EQ(readme->bytes()[offset], 0) << offset;
+  }
+
+  const std::optional<FileRecord> uncatalogued = board_.Posted("NOTINCAT.ZIP");
+  ASSERT_TRUE(uncatalogued.has_value());
+  EXPECT_EQ(uncatalogued->FileSize(), 10);
+  EXPECT_EQ(uncatalogued->Description(), "");
+  EXPECT_EQ(uncatalogued->Password(), "MARY JONES");
+  for (int slot = 1; slot <= 6; ++slot) EXPECT_EQ(uncatalogued->Keyword(slot), "");
+
+  // Keys: one entry per index for each file, the keyword index only for README.TXT's two
+  // keywords of two characters or more.
+  const std::int32_t readmeNumber = RecordNumberOf(allfiles, "README.TXT");
+  const std::int32_t otherNumber = RecordNumberOf(allfiles, "NOTINCAT.ZIP");
+  ASSERT_NE(readmeNumber, 0);
+  ASSERT_NE(otherNumber, 0);
+  for (int index = 1; index <= 5; ++index) {
+    EXPECT_EQ(KeysOf(allfiles, index, readmeNumber),
+              std::vector<std::string>{post::wildcat::FileKey(*readme, index).str()})
+        << index;
+  }
+  EXPECT_EQ(KeysOf(allfiles, 4, readmeNumber)[0][0], '1');
+  std::vector<std::string> keywordKeys = KeysOf(allfiles, 6, readmeNumber);
+  std::sort(keywordKeys.begin(), keywordKeys.end());
+  EXPECT_EQ(keywordKeys, (std::vector<std::string>{post::wildcat::KeywordKey("ME").str(),
+                                                   post::wildcat::KeywordKey("READ").str()}));
+  EXPECT_TRUE(KeysOf(allfiles, 6, otherNumber).empty());
+
+  // The re-credit of the missing PKZ204G.EXE: 197 whole kilobytes at 0.005.
+  const std::optional<post::user::UserRecord> john = board_.Account("SMITH JOHN");
+  ASSERT_TRUE(john.has_value());
+  EXPECT_EQ(john->FileCount(), 4);
+  EXPECT_EQ(john->ByteCount(), 300000 - 202574);
+  EXPECT_NEAR(Balance(*john), 1.985, 1e-9);
+  EXPECT_NEAR(AmountCharged(*john), 2.0 - 0.985, 1e-9);
+  const std::optional<post::user::UserRecord> mary = board_.Account("JONES MARY");
+  ASSERT_TRUE(mary.has_value());
+  EXPECT_EQ(mary->FileCount(), 1);
+}
+
+TEST_F(PostingRun, WithoutPasswordsTheFourthKeyStartsWithZero) {
+  board_.WriteDownloads({SampleBoard::DownloadLine("readme.txt", "JOHN SMITH")});
+  const RunResult run = board_.Post({"5", kAreaDirectory, "n"});
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  const std::optional<FileRecord> readme = board_.Posted("README.TXT");
+  ASSERT_TRUE(readme.has_value());
+  EXPECT_EQ(readme->Password(), "");
+  EXPECT_EQ(readme->Flags(), 0);
+  const TableFiles allfiles = board_.Allfiles();
+  ASSERT_EQ(allfiles.indexes[3].size(), 1u);
+  EXPECT_EQ(allfiles.indexes[3][0].key[0], '0');
+}
+
+TEST_F(PostingRun, AnAreaNumberThatIsNoNumberGivesAreaZero) {
+  board_.WriteDownloads({SampleBoard::DownloadLine("readme.txt", "JOHN SMITH")});
+  ASSERT_EQ(board_.Post({"five", kAreaDirectory, "Y", "ignored"}).exitCode, 0);
+  EXPECT_EQ(board_.Posted("README.TXT")->AreaNumber(), 0);
+}
+
+TEST_F(PostingRun, AnEmptyListPostsNothing) {
+  board_.WriteDownloads({});
+  const RunResult run = board_.Post();
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_EQ(Lines(board_.Read("VD.LOG")),
+            (std::vector<std::string>{"File Received By Vandrel - Starting VdPost Routine",
+                                      "File Added To Wildcat Database - Ending VdPost Routine"}));
+  EXPECT_TRUE(board_.Allfiles().records.empty());
+  EXPECT_EQ(board_.Account("SMITH JOHN")->FileCount(), 5);
+}
+
+TEST_F(PostingRun, KeywordsThatPackAlikeAreIndexedOnceAndTheRunGoesOn) {
+  board_.AddCatalogue({Catalogued("TWICE.ZIP", 100, "Zip twice", {"ZIP", "zip", "ARC"})});
+  board_.Receive("TWICE.ZIP", 100);
+  board_.WriteDownloads({SampleBoard::DownloadLine("TWICE.ZIP", "JOHN SMITH"),
+                         SampleBoard::DownloadLine("README.TXT", "JOHN SMITH")});
+  const RunResult run = board_.Post();
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  const TableFiles allfiles = board_.Allfiles();
+  ASSERT_EQ(allfiles.records.size(), 2u);
+  const std::int32_t twice = RecordNumberOf(allfiles, "TWICE.ZIP");
+  std::vector<std::string> keywordKeys = KeysOf(allfiles, 6, twice);
+  std::sort(keywordKeys.begin(), keywordKeys.end());
+  EXPECT_EQ(keywordKeys, (std::vector<std::string>{post::wildcat::KeywordKey("ARC").str(),
+                                                   post::wildcat::KeywordKey("ZIP").str()}));
+  EXPECT_TRUE(board_.Posted("README.TXT").has_value());
+  EXPECT_TRUE(IndexesAreOrdered(allfiles, kAllfilesDuplicates));
+}
+
+TEST_F(PostingRun, NamesReachingOutsideTheAreaCountAsMissing) {
+  board_.Write("SECR.TXT", "outside the area");
+  board_.Write("AREA\\SUB\\IN.TXT", "in a subdirectory");
+  board_.AddAccounts({{"USER ODD", 9, 0, 0, 0}});
+  // Names of up to 12 characters: DOWNLOAD.DAT has no room for more.
+  const std::vector<std::string> names = {"..\\SECR.TXT", "../SECR.TXT", "SUB\\IN.TXT",
+                                          "C:SECR.TXT", ".."};
+  std::vector<std::string> lines;
+  for (const std::string& name : names) lines.push_back(SampleBoard::DownloadLine(name, "ODD USER"));
+  board_.WriteDownloads(lines);
+  const RunResult run = board_.Post();
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_TRUE(board_.Allfiles().records.empty());
+  const std::string log = board_.Read("VD.LOG");
+  for (const std::string& name : names) {
+    EXPECT_NE(log.find(name + " Was Not Found In Directory AREA"), std::string::npos) << name;
+  }
+  EXPECT_EQ(board_.Account("USER ODD")->FileCount(), 9 - names.size());
+}
+
+TEST_F(PostingRun, ADirectoryEntryInTheAreaCountsAsPresent) {
+  board_.Write("AREA\\NESTED\\FILE.TXT", "x");
+  board_.WriteDownloads({SampleBoard::DownloadLine("nested", "JOHN SMITH")});
+  ASSERT_EQ(board_.Post().exitCode, 0);
+  const std::optional<FileRecord> nested = board_.Posted("NESTED");
+  ASSERT_TRUE(nested.has_value());
+  EXPECT_EQ(nested->FileSize(), 0);
+}
+
+TEST_F(PostingRun, AMissingFileNotInTheCatalogueIsRecreditedWithNothing) {
+  board_.WriteDownloads({SampleBoard::DownloadLine("GONE.ZIP", "john smith")});
+  ASSERT_EQ(board_.Post().exitCode, 0);
+  const std::optional<post::user::UserRecord> john = board_.Account("SMITH JOHN");
+  EXPECT_EQ(john->FileCount(), 4);
+  EXPECT_EQ(john->ByteCount(), 300000);
+  EXPECT_EQ(Balance(*john), 1.0);
+  EXPECT_EQ(AmountCharged(*john), 2.0);
+}
+
+TEST(PostingBulletins, OnlyExistingBulletinsAreAppendedToAndTheLogLineStays) {
+  for (const bool plain : {false, true}) {
+    BoardSettings settings;
+    settings.plainBulletin = plain;
+    settings.ansiBulletin = false;
+    SampleBoard board(settings);
+    board.Receive("A.ZIP", 1);
+    board.WriteDownloads({SampleBoard::DownloadLine("A.ZIP", "JOHN SMITH")});
+    ASSERT_EQ(board.Post().exitCode, 0);
+    EXPECT_FALSE(board.Exists(kAnsiBulletin));
+    EXPECT_EQ(board.Exists(kPlainBulletin), plain);
+    EXPECT_NE(board.Read("VD.LOG").find("VdPost Bulletin UpDate Has Been Completed"),
+              std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace post_testing

@@ -1,0 +1,201 @@
+// The retry rules in one process with two stations: the board database's counter at the top
+// right of the screen, its removal, the 51st refusal, and the door tables' rule.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/wildcat_config.h"
+#include "post/lock_retry.h"
+#include "post/vd_tables.h"
+#include "post/wildcat_database.h"
+#include "post/wildcat_keys.h"
+#include "screen/cells.h"
+#include "screen/display.h"
+#include "tests/common/child_run.h"
+#include "tests/post/sample_board.h"
+#include "tests/support/temp_dir.h"
+
+namespace post {
+namespace {
+
+struct LockedBoardDatabase {
+  LockedBoardDatabase() {
+    directory.Enter();
+    std::filesystem::create_directories("WC30/FILES");
+    screen::ResetForTesting();
+    const std::string folder = "WC30\\FILES\\";
+    std::uint8_t* bytes = makewild.MutableBytes();
+    bytes[common::kMakewildFileDatabaseDirectory] = static_cast<std::uint8_t>(folder.size());
+    std::copy(folder.begin(), folder.end(), bytes + common::kMakewildFileDatabaseDirectory + 1);
+    bytes[common::kMakewildNetworkType] = 2;
+    for (auto [engine, station] : {std::pair{&poster, 1}, std::pair{&holder, 2}}) {
+      engine->SetStationNumber(static_cast<std::uint16_t>(station));
+      engine->InitIsam(2, isam::PageStackKeepFree(*engine), 0);
+      EXPECT_TRUE(engine->OpOk()) << engine->OpError();
+    }
+    database.Open(makewild);
+    holder.OpenTable(held, WildcatDatabase::TableName(makewild), false, false, false, true);
+    EXPECT_TRUE(holder.OpOk()) << holder.OpError();
+    holder.LockTable(held);
+    EXPECT_TRUE(holder.OpOk()) << holder.OpError();
+  }
+  ~LockedBoardDatabase() {
+    if (poster.Initialised()) poster.ExitIsam();
+    if (holder.Initialised()) holder.ExitIsam();
+  }
+  void FindName() {
+    std::int32_t recordNumber = 0;
+    poster.FindKey(database.Handle(), 1, recordNumber, wildcat::NameKey("NOTHERE.ZIP"));
+  }
+
+  testing_support::TempDir directory;
+  common::MakewildRecord makewild;
+  isam::Engine poster;
+  isam::Engine holder;
+  WildcatDatabase database{poster};
+  isam::TableHandle held = nullptr;
+};
+
+TEST(RetryWildcat, CounterIsShownWhileRefusedAndTheScreenRestoredAfterwards) {
+  if (!post_testing::EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
+  LockedBoardDatabase board;
+  screen::DrawText(1, 60, "under the counter...", 0x07);
+  const std::string before = screen::RowText(1);
+  std::vector<std::string> shown;
+  int attempts = 0;
+  Repeat(board.database.Retry(), [&] {
+    shown.push_back(screen::RowText(1, 65, 80));
+    if (++attempts == 4) board.holder.UnlockTable(board.held);
+    board.FindName();
+  });
+  EXPECT_EQ(attempts, 4);
+  EXPECT_EQ(board.poster.ErrorClass(), isam::kClassNotFound);  // the last attempt got through
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_EQ(shown[1].substr(0, 13), "Lock retry #0");
+  EXPECT_EQ(shown[2].substr(0, 13), "Lock retry #1");
+  EXPECT_EQ(shown[3].substr(0, 13), "Lock retry #2");
+  EXPECT_EQ(screen::RowText(1), before);
+  EXPECT_EQ(screen::CellAt(1, 65).attribute, 0x07);
+  EXPECT_FALSE(board.database.Retry().RetryTextShown());
+  EXPECT_EQ(board.database.Retry().RetryCount(), 0);
+  // Three waits of 500 ms plus 0 to 499 ms.
+  EXPECT_GE(screen::DelayedMilliseconds(), 1500u);
+  EXPECT_LE(screen::DelayedMilliseconds(), 2997u);
+}
+
+TEST(RetryWildcat, CounterIsBrightWhiteOnBlueAtRowOneColumnSixtyFive) {
+  if (!post_testing::EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
+  LockedBoardDatabase board;
+  board.FindName();
+  ASSERT_TRUE(board.database.Retry().Retry());
+  EXPECT_EQ(screen::RowText(1, 65, 77), "Lock retry #0");
+  EXPECT_EQ(screen::CellAt(1, 65).attribute, 0x1F);
+  EXPECT_EQ(screen::CellAt(1, 64).character, ' ');
+}
+
+struct GaveUp {
+  std::int16_t code;
+  std::string resource;
+};
+
+TEST(RetryWildcat, TheFiftyFirstConsecutiveRefusalGivesUp) {
+  if (!post_testing::EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
+  LockedBoardDatabase board;
+  WildcatRetry retry(board.poster, [](std::int16_t code, const std::string& resource) {
+    throw GaveUp{code, resource};
+  });
+  retry.SetResourceName("FILE");
+  int attempts = 0;
+  try {
+    Repeat(retry, [&] {
+      ++attempts;
+      board.FindName();
+    });
+    FAIL() << "the rule never gave up";
+  } catch (const GaveUp& gaveUp) {
+    EXPECT_EQ(gaveUp.resource, "FILE");
+    EXPECT_NE(gaveUp.code, 0);
+  }
+  EXPECT_EQ(attempts, 51);
+  EXPECT_EQ(screen::RowText(1, 65, 77), "Lock retry #49");
+  EXPECT_GE(screen::DelayedMilliseconds(), 50u * 500u);
+  EXPECT_LE(screen::DelayedMilliseconds(), 50u * 999u);
+}
+
+TEST(RetryWildcat, TheWaitsAreTheSameInEveryRun) {
+  RetryRandom first;
+  RetryRandom second;
+  bool varies = false;
+  std::uint32_t previous = 0;
+  for (int i = 0; i < 200; ++i) {
+    const std::uint32_t value = first.Next(500);
+    EXPECT_EQ(value, second.Next(500));
+    EXPECT_LT(value, 500u);
+    if (i > 0 && value != previous) varies = true;
+    previous = value;
+  }
+  EXPECT_TRUE(varies);
+}
+
+TEST(RetryAfterLock, GivesUpThroughTheFatalErrorAtTheFiftyFirstRefusal) {
+  if (!post_testing::EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
+  LockedBoardDatabase board;
+  const auto result = common_testing::RunInChild([&] {
+    VdRetry retry(board.poster);
+    int attempts = 0;
+    Repeat(retry, [&] {
+      ++attempts;
+      board.poster.LockTable(board.database.Handle());
+    });
+    std::printf("stopped after %d\n", attempts);  // not reached
+  });
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(board.directory.Read("VD.ERR"), "Could Not Lock the Database after 50 Tries\r\n");
+}
+
+TEST(RetryAfterLock, ASuccessOrAnotherFailureEndsTheRepetition) {
+  if (!post_testing::EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
+  LockedBoardDatabase board;
+  VdRetry retry(board.poster);
+  board.poster.LockTable(board.database.Handle());
+  EXPECT_TRUE(retry.Retry());
+  EXPECT_EQ(retry.FailureCount(), 1);
+  EXPECT_EQ(screen::DelayedMilliseconds(), 500u);
+  board.holder.UnlockTable(board.held);
+  board.poster.LockTable(board.database.Handle());
+  EXPECT_FALSE(retry.Retry());
+  EXPECT_EQ(retry.FailureCount(), 0);
+  board.FindName();  // not found: not a lock refusal
+  EXPECT_FALSE(retry.Retry());
+}
+
+}  // namespace
+}  // namespace post
+
+namespace post {
+namespace {
+
+TEST(RetryAfterLock, OpeningADoorTableIsRepeatedWhileAnotherNodeHoldsItsLock) {
+  if (!post_testing::EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
+  LockedBoardDatabase board;  // the board database as the place of two stations
+  const VdTableDefinition& definition = VdUserTableDefinition();
+  board.holder.CreateTable("USERDAT", definition.recordLength, definition.keyCount,
+                           definition.keys);
+  isam::TableHandle users = nullptr;
+  board.holder.OpenTable(users, "USERDAT", false, false, false, true);
+  board.holder.LockTable(users);
+  ASSERT_TRUE(board.holder.OpOk()) << board.holder.OpError();
+  const auto result = common_testing::RunInChild([&] {
+    VdRetry retry(board.poster);
+    OpenVdTable(board.poster, retry, definition, "USERDAT", true);
+  });
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(board.directory.Read("VD.ERR"), "Could Not Lock the Database after 50 Tries\r\n");
+  // Once the lock is free, the same open succeeds.
+  board.holder.UnlockTable(users);
+  VdRetry retry(board.poster);
+  EXPECT_NE(OpenVdTable(board.poster, retry, definition, "USERDAT", true), nullptr);
+}
+
+}  // namespace
+}  // namespace post

@@ -1,0 +1,157 @@
+// The terminal view in a real terminal: the probe runs under tmux at 80 x 25; keys go in with
+// send-keys and the screen comes back with capture-pane. Skipped where tmux is not installed.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::string Shell(const std::string& command) {
+  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return {};
+  std::string output;
+  char buffer[4096];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+  pclose(pipe);
+  return output;
+}
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux not installed";
+    socket_ = "vd-screen-test-" + std::to_string(getpid());
+  }
+  void TearDown() override {
+    if (!socket_.empty()) Shell(Tmux("kill-server"));
+  }
+
+  std::string Tmux(const std::string& arguments) const {
+    return "tmux -L " + socket_ + " -f /dev/null " + arguments;
+  }
+
+  void Start(int columns, int rows, const std::string& command) {
+    Shell(Tmux("new-session -d -s probe -x " + std::to_string(columns) + " -y " +
+             std::to_string(rows) + " \"" + command + "\""));
+  }
+
+  std::vector<std::string> Screen() const {
+    std::vector<std::string> rows;
+    const std::string text = Shell(Tmux("capture-pane -p -J -t probe"));
+    std::size_t start = 0;
+    while (start < text.size()) {
+      const std::size_t end = text.find('\n', start);
+      rows.push_back(text.substr(start, end - start));
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    return rows;
+  }
+
+  // Waits (up to ten seconds) until some row of the pane contains the text.
+  bool WaitForAnywhere(const std::string& text) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      for (const std::string& row : Screen()) {
+        if (row.find(text) != std::string::npos) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
+  // Types bytes into the pane as they are.
+  void SendLiteral(const std::string& bytes) const {
+    std::string quoted = "'";
+    for (char c : bytes) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    Shell(Tmux("send-keys -t probe -l " + quoted + "'"));
+  }
+
+  // Waits (up to ten seconds) until a row of the pane contains the text.
+  bool WaitFor(int row, const std::string& text) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      const std::vector<std::string> rows = Screen();
+      if (static_cast<int>(rows.size()) >= row &&
+          rows[static_cast<std::size_t>(row - 1)].find(text) != std::string::npos) {
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
+  std::string socket_;
+};
+
+TEST_F(TerminalTest, ShowsCodePage437AndDecodesTheKeysOfTheKeyMaps) {
+  Start(80, 25, std::string(VD_TERMINAL_PROBE) + "; echo exit=\\$?; read line");
+  ASSERT_TRUE(WaitFor(11, "probe ready"));
+  const std::vector<std::string> rows = Screen();
+  EXPECT_EQ(rows[10].find("\u2551 probe ready \u2191\u2193\u2192\u2190 \u2666 \u0398"), 8u * 3);
+  EXPECT_NE(rows[8].find("\u2554\u2550"), std::string::npos);
+  EXPECT_NE(rows[8].find("   Window Display   "), std::string::npos);
+  EXPECT_NE(rows[9].find("\u2551\u2588\u2591"), std::string::npos);  // frame, shadow, background
+
+  struct Case {
+    const char* keys;
+    const char* code;
+  };
+  const Case cases[] = {
+      {"Up", "4800"},     {"Down", "5000"},   {"Left", "4B00"},    {"Right", "4D00"},
+      {"Home", "4700"},   {"End", "4F00"},    {"PPage", "4900"},   {"NPage", "5100"},
+      {"C-PPage", "8400"}, {"C-NPage", "7600"}, {"IC", "5200"},     {"DC", "5300"},
+      {"BSpace", "0E08"}, {"Tab", "0F09"},    {"BTab", "0F00"},    {"Enter", "1C0D"},
+      {"Escape", "011B"}, {"F1", "3B00"},     {"M-F1", "6800"},    {"C-x", "2D18"},
+      {"C-j", "240A"},    {"C-q", "1011"},    {"C-k", "250B"},     {"y", "1579"},
+  };
+  for (const Case& c : cases) {
+    Shell(Tmux(std::string("send-keys -t probe ") + c.keys));
+    EXPECT_TRUE(WaitFor(25, std::string("key ") + c.code)) << c.keys;
+    Shell(Tmux("send-keys -t probe a"));  // a different key in between, so repeats show too
+    ASSERT_TRUE(WaitFor(25, "key 1E61"));
+  }
+  // Mouse reports as a terminal sends them (ESC [ M, then button, column and row, each plus
+  // 32): a left press at row 5 column 10 and its release, a move to row 7 column 12, a right
+  // press.
+  const auto mouse = [](char button, int row, int column) {
+    return std::string("\x1b[M") + button + static_cast<char>(32 + column) + static_cast<char>(32 + row);
+  };
+  SendLiteral(mouse(' ', 5, 10) + mouse('#', 5, 10));
+  EXPECT_TRUE(WaitFor(25, "click 5 10"));
+  SendLiteral(mouse('C', 7, 12));
+  EXPECT_TRUE(WaitFor(7, "\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2666"));
+  SendLiteral(mouse('"', 5, 10));
+  EXPECT_TRUE(WaitFor(25, "key 011B"));
+
+  Shell(Tmux("send-keys -t probe q"));
+  EXPECT_TRUE(WaitForAnywhere("exit=0"));
+}
+
+TEST_F(TerminalTest, RefusesATerminalSmallerThan80By25) {
+  // The shell waits for a line after the run, so that the pane outlives the probe.
+  Start(60, 20, std::string(VD_TERMINAL_PROBE) + "; echo exit=\\$?; read line");
+  EXPECT_TRUE(WaitFor(1, "needs a terminal of at least 80 columns and 25 rows; this one has 60"));
+  EXPECT_TRUE(WaitFor(2, "exit=1"));
+}
+
+TEST_F(TerminalTest, TerminalIsRestoredWhenTheProgramIsKilled) {
+  // The shell prints the terminal's line mode after the probe ends: "icanon" (restored) or
+  // "-icanon" (left raw).
+  Start(80, 25, std::string(VD_TERMINAL_PROBE) +
+                    "; stty -a | tr ' ' '\\n' | grep -x -- '-*icanon' | sed 's/^/mode=/'; read line");
+  ASSERT_TRUE(WaitFor(11, "probe ready"));
+  const std::string shell = Shell(Tmux("display-message -p -t probe '#{pane_pid}'"));
+  const std::string probe = Shell("pgrep -P " + shell.substr(0, shell.find('\n')));
+  ASSERT_FALSE(probe.empty());
+  Shell("kill -TERM " + probe.substr(0, probe.find('\n')));
+  EXPECT_TRUE(WaitForAnywhere("mode=icanon"));
+}
+
+}  // namespace

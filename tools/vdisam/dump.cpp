@@ -1,0 +1,81 @@
+#include "tools/vdisam/dump.h"
+
+#include <string>
+#include <vector>
+
+#include "host/file.h"
+#include "host/runtime.h"
+#include "isam/table_check.h"
+#include "isam/table_names.h"
+#include "tools/vdisam/hex.h"
+
+namespace vdisam {
+
+int RunCheck(std::string_view tableName) {
+  const isam::TableCheck check = isam::CheckTable(tableName);
+  for (const std::string& problem : check.problems) host::WriteStandardOutputLine(problem);
+  if (check.Sound()) {
+    host::WriteStandardOutputLine("ok");
+    return 0;
+  }
+  host::WriteStandardOutputLine(std::to_string(check.problems.size()) + " problem(s)");
+  return 2;
+}
+
+int RunDump(std::string_view tableName, int index) {
+  std::string error;
+  if (index > 0) {
+    bool ok = isam::ListIndexEntries(
+        tableName, index,
+        [](const isam::KeyString& key, std::int32_t record) {
+          host::WriteStandardOutputLine((key.empty() ? std::string("-") : ToHex(key.view())) +
+                                        " " + std::to_string(record));
+        },
+        &error);
+    if (!ok) {
+      host::WriteStandardErrorLine("vdisam: " + error);
+      return 2;
+    }
+    return 0;
+  }
+  isam::HeaderSummary s;
+  std::vector<std::int32_t> records;
+  if (!isam::ReadTableHeaders(tableName, &s, &error) ||
+      !isam::ListLiveRecords(tableName, &records, &error)) {
+    host::WriteStandardErrorLine("vdisam: " + error);
+    return 2;
+  }
+  host::WriteStandardOutputLine(
+      "data: record length " + std::to_string(s.recordLength) + ", keys " +
+      std::to_string(s.keyCount) + ", in use " + std::to_string(s.recordsInUse) +
+      ", free head " + std::to_string(s.freeHead) + ", free count " +
+      std::to_string(s.freeCount) + ", dirty " + std::to_string(s.dirtyFlag));
+  for (std::size_t i = 0; i < s.indexes.size(); ++i) {
+    const auto& x = s.indexes[i];
+    host::WriteStandardOutputLine(
+        "index " + std::to_string(i + 1) + ": key length " + std::to_string(x.keyLength) +
+        ", duplicates " + std::to_string(x.duplicates ? 1 : 0) + ", root " +
+        std::to_string(x.root) + ", pages " + std::to_string(x.pagesInUse) + ", free head " +
+        std::to_string(x.freeHead) + ", free count " + std::to_string(x.freeCount) +
+        ", entries " + std::to_string(x.entries));
+  }
+  host::File data;
+  if (host::File::Open(isam::FileNamesOf(tableName).data, host::Access::kReadOnly, &data) != 0) {
+    host::WriteStandardErrorLine("vdisam: cannot open the data file");
+    return 2;
+  }
+  std::string bytes(static_cast<std::size_t>(s.recordLength), '\0');
+  for (std::int32_t record : records) {
+    std::size_t got = 0;
+    const std::uint64_t position = static_cast<std::uint64_t>(record) * s.recordLength;
+    if (data.ReadAt(position, bytes.data(), bytes.size(), &got) != 0 || got != bytes.size()) {
+      host::WriteStandardErrorLine("vdisam: record " + std::to_string(record) +
+                                   " lies past the end of the data file");
+      return 2;
+    }
+    host::WriteStandardOutputLine("record " + std::to_string(record) + ": " + ToHex(bytes));
+  }
+  return 0;
+}
+
+}  // namespace vdisam

@@ -1,0 +1,241 @@
+#include "tools/vdisam/script.h"
+
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "host/runtime.h"
+#include "host/standard_input.h"
+#include "host/text_file.h"
+#include "isam/engine_state.h"
+#include "tools/vdisam/hex.h"
+
+namespace vdisam {
+namespace {
+
+std::vector<std::string_view> Words(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
+  }
+  return words;
+}
+
+std::optional<long long> Number(std::string_view text) {
+  if (text.empty() || text.size() > 18) return std::nullopt;
+  std::string copy(text);
+  char* end = nullptr;
+  const long long value = std::strtoll(copy.c_str(), &end, 10);
+  if (*end != '\0') return std::nullopt;
+  return value;
+}
+
+const std::string kSyntax = "error syntax";
+
+}  // namespace
+
+ScriptRunner::ScriptRunner() = default;
+
+std::string ScriptRunner::Result() {
+  return engine_.OpOk() ? std::string("ok") : "error " + std::to_string(engine_.OpError());
+}
+
+std::string ScriptRunner::RunLine(std::string_view line) {
+  const auto words = Words(line);
+  if (words.empty() || words[0][0] == '#') return std::string();
+  const std::string_view command = words[0];
+  auto syntax = [&] {
+    allParsed_ = false;
+    return kSyntax;
+  };
+  if (command == "init") {
+    if (words.size() < 3 || words.size() > 4) return syntax();
+    const auto netType = Number(words[1]);
+    const auto pages = Number(words[2]);
+    std::optional<long long> station = 0;
+    if (words.size() == 4) station = Number(words[3]);
+    if (!netType || !pages || !station || *netType < 0 || *netType > 255 || *pages < 0 ||
+        *pages > 100000 || *station < 0 || *station > 65535) {
+      return syntax();
+    }
+    const std::int32_t keepFree = isam::KeepFreeForPageCount(engine_, static_cast<int>(*pages));
+    engine_.SetStationNumber(static_cast<std::uint16_t>(*station));
+    const std::int32_t result = engine_.InitIsam(static_cast<std::uint8_t>(*netType),
+                                                 keepFree, 0);
+    const std::string status = Result();
+    if (engine_.OpOk()) {
+      engine_.SetStationNumber(static_cast<std::uint16_t>(*station));
+      return status + " " + std::to_string(result & 0xFFFF);
+    }
+    return status;
+  }
+  if (command == "exit") {
+    if (words.size() != 1) return syntax();
+    engine_.ExitIsam();
+    if (engine_.OpOk()) table_ = nullptr;
+    return Result();
+  }
+  if (command == "create") {
+    if (words.size() < 3) return syntax();
+    const auto recordLength = Number(words[2]);
+    if (!recordLength || *recordLength < -2147483647 || *recordLength > 2147483647) {
+      return syntax();
+    }
+    isam::KeyDefinitions keys{};
+    const std::size_t keyCount = words.size() - 3;
+    for (std::size_t i = 0; i < keyCount; ++i) {
+      const std::string_view spec = words[3 + i];
+      const auto colon = spec.find(':');
+      if (colon == std::string_view::npos) return syntax();
+      const auto length = Number(spec.substr(0, colon));
+      const auto duplicates = Number(spec.substr(colon + 1));
+      if (!length || !duplicates || *length < 0 || *length > 255 || *duplicates < 0 ||
+          *duplicates > 255) {
+        return syntax();
+      }
+      if (i < keys.size()) {
+        keys[i].keyLength = static_cast<std::uint8_t>(*length);
+        keys[i].allowDuplicates = static_cast<std::uint8_t>(*duplicates);
+      }
+    }
+    engine_.CreateTable(words[1], static_cast<std::int32_t>(*recordLength),
+                        static_cast<std::uint16_t>(keyCount), keys);
+    return Result();
+  }
+  if (command == "open") {
+    if (words.size() < 2) return syntax();
+    bool readOnly = false, noLocking = false, saveMode = false, net = false;
+    for (std::size_t i = 2; i < words.size(); ++i) {
+      if (words[i] == "ro") readOnly = true;
+      else if (words[i] == "nolock") noLocking = true;
+      else if (words[i] == "save") saveMode = true;
+      else if (words[i] == "net") net = true;
+      else return syntax();
+    }
+    isam::TableHandle handle = nullptr;
+    engine_.OpenTable(handle, words[1], readOnly, noLocking, saveMode, net);
+    if (engine_.OpOk()) table_ = handle;
+    return Result();
+  }
+  if (command == "close") {
+    if (words.size() != 1) return syntax();
+    engine_.CloseTable(table_);
+    return Result();
+  }
+  if (command == "lock" || command == "unlock") {
+    if (words.size() != 1) return syntax();
+    if (command == "lock") {
+      engine_.LockTable(table_);
+    } else {
+      engine_.UnlockTable(table_);
+    }
+    return Result();
+  }
+  // The record and key commands need the table's record length for their buffers.
+  const std::size_t recordLength =
+      (table_ != nullptr && engine_.State().IsOpenTable(table_))
+          ? static_cast<std::size_t>(table_->RecordLength())
+          : 0;
+  if (command == "addrec" || command == "addvar") {
+    if (words.size() != 2) return syntax();
+    auto bytes = FromHex(words[1]);
+    if (!bytes) return syntax();
+    std::int32_t record = 0;
+    if (command == "addrec") {
+      if (bytes->size() > recordLength) return syntax();
+      bytes->resize(recordLength, '\0');
+      engine_.AddRecord(table_, record, bytes->data());
+    } else {
+      if (bytes->size() > 65535) return syntax();
+      if (!engine_.AllocVarBuffer(static_cast<std::uint16_t>(std::max<std::size_t>(recordLength, 512)))) {
+        return "error memory";
+      }
+      engine_.AddVarRecord(table_, record, bytes->data(), static_cast<std::uint16_t>(bytes->size()));
+    }
+    const std::string status = Result();
+    return engine_.OpOk() ? status + " " + std::to_string(record) : status;
+  }
+  if (command == "getrec") {
+    if (words.size() != 2) return syntax();
+    const auto record = Number(words[1]);
+    if (!record || *record < -2147483647 || *record > 2147483647) return syntax();
+    std::string bytes(recordLength, '\0');
+    engine_.GetRecord(table_, static_cast<std::int32_t>(*record), bytes.data(), false);
+    const std::string status = Result();
+    return engine_.OpOk() ? status + " " + ToHex(bytes) : status;
+  }
+  if (command == "putrec") {
+    if (words.size() != 3) return syntax();
+    const auto record = Number(words[1]);
+    auto bytes = FromHex(words[2]);
+    if (!record || !bytes || *record < -2147483647 || *record > 2147483647 ||
+        bytes->size() > recordLength) {
+      return syntax();
+    }
+    bytes->resize(recordLength, '\0');
+    engine_.PutRecord(table_, static_cast<std::int32_t>(*record), bytes->data(), false);
+    return Result();
+  }
+  if (command == "addkey") {
+    if (words.size() != 4) return syntax();
+    const auto keyNumber = Number(words[1]);
+    const auto record = Number(words[2]);
+    const auto key = FromHex(words[3]);
+    if (!keyNumber || !record || !key || *keyNumber < 0 || *keyNumber > 65535 ||
+        *record < -2147483647 || *record > 2147483647) {
+      return syntax();
+    }
+    engine_.AddKey(table_, static_cast<std::uint16_t>(*keyNumber),
+                   static_cast<std::int32_t>(*record), isam::KeyString(*key));
+    return Result();
+  }
+  if (command == "findkey" || command == "searchkey") {
+    if (words.size() != 3) return syntax();
+    const auto keyNumber = Number(words[1]);
+    const auto key = FromHex(words[2]);
+    if (!keyNumber || !key || *keyNumber < 0 || *keyNumber > 65535) return syntax();
+    std::int32_t record = 0;
+    isam::KeyString found(*key);
+    if (command == "findkey") {
+      engine_.FindKey(table_, static_cast<std::uint16_t>(*keyNumber), record, found);
+    } else {
+      engine_.SearchKey(table_, static_cast<std::uint16_t>(*keyNumber), record, found);
+    }
+    std::string status = Result();
+    if (!engine_.OpOk()) return status;
+    status += " " + std::to_string(record);
+    if (command == "searchkey") status += " " + (found.empty() ? std::string("-") : ToHex(found.view()));
+    return status;
+  }
+  return syntax();
+}
+
+int RunScript(std::string_view fileName) {
+  ScriptRunner runner;
+  std::string line;
+  auto run = [&](const std::string& text) {
+    const std::string result = runner.RunLine(text);
+    if (!result.empty()) host::WriteStandardOutputLine(result);
+  };
+  if (fileName == "-") {
+    while (host::ReadStandardInputLine(&line)) run(line);
+  } else {
+    host::TextReader reader;
+    if (host::TextReader::Open(fileName, &reader) != 0) {
+      host::WriteStandardErrorLine("vdisam: cannot open " + std::string(fileName));
+      return 2;
+    }
+    while (!reader.AtEnd()) {
+      if (reader.ReadLine(&line) != 0) break;
+      run(line);
+    }
+    reader.Close();
+  }
+  return runner.AllLinesParsed() ? 0 : 1;
+}
+
+}  // namespace vdisam
