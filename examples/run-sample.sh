@@ -23,16 +23,14 @@ echo "-- C:\\SCRIPTS\\PCGET.CMD:"
 tr -d '\r' < SCRIPTS/PCGET.CMD
 
 # --- vdload: two file lists of the sample board into the VD file database C:\WC30\VD\FILEDAT ---
-if [ -x "$bin_dir/vdload" ]; then
-  cp -R "$examples_dir/load/." "$work/"
-  mkdir -p "$work/WC30/VD"
-  cd "$work/VDLOAD"
-  echo "== vdload FILES.LST 0 1 14 24 33 3 N Y (three header lines, keywords, BADKEYS.LST)"
-  "$bin_dir/vdload" FILES.LST 0 1 14 24 33 3 N Y
-  echo "== vdload NEWFILES.LST 3 1 14 24 33 1 Y N (two-line descriptions)"
-  "$bin_dir/vdload" NEWFILES.LST 3 1 14 24 33 1 Y N
-  if [ -x "$bin_dir/vdisam" ]; then
-    echo "== vdisam check C:\\WC30\\VD\\FILEDAT"
-    "$bin_dir/vdisam" check 'C:\WC30\VD\FILEDAT'
-  fi
+cp -R "$examples_dir/load/." "$work/"
+mkdir -p "$work/WC30/VD"
+cd "$work/VDLOAD"
+echo "== vdload FILES.LST 0 1 14 24 33 3 N Y (three header lines, keywords, BADKEYS.LST)"
+"$bin_dir/vdload" FILES.LST 0 1 14 24 33 3 N Y
+echo "== vdload NEWFILES.LST 3 1 14 24 33 1 Y N (two-line descriptions)"
+"$bin_dir/vdload" NEWFILES.LST 3 1 14 24 33 1 Y N
+if [ -x "$bin_dir/vdisam" ]; then
+  echo "== vdisam check C:\\WC30\\VD\\FILEDAT"
+  "$bin_dir/vdisam" check 'C:\WC30\VD\FILEDAT'
 fi
