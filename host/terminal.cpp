@@ -3,12 +3,15 @@
 
 #include <curses.h>
 
+#include <langinfo.h>
+
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include "host/runtime.h"
@@ -142,7 +145,12 @@ StartReport Start(int minimumRows, int minimumColumns) {
     getmaxyx(stdscr, report.rows, report.columns);
     return report;
   }
-  std::setlocale(LC_CTYPE, "");
+  // The screen's code page 437 characters go out as UTF-8; a locale without it (LANG unset,
+  // as under cron or CI) falls back to C.UTF-8 rather than showing question marks.
+  const char* locale = std::setlocale(LC_CTYPE, "");
+  if (locale == nullptr || std::string_view(nl_langinfo(CODESET)) != "UTF-8") {
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+  }
   state.screen = newterm(nullptr, stdout, stdin);
   if (state.screen == nullptr) return report;
   set_term(state.screen);

@@ -3,6 +3,7 @@
 #include "common/reporting.h"
 #include "host/clock.h"
 #include "host/file.h"
+#include "isam/table_names.h"
 
 namespace load {
 namespace {
@@ -15,23 +16,10 @@ void WaitMilliseconds(std::uint32_t milliseconds) { host::DelayMilliseconds(mill
 
 }  // namespace
 
-std::string DataFileNameOf(std::string_view tableName) {
-  std::string name;
-  for (char c : tableName) {
-    if (c != ' ') name.push_back(c);
-  }
-  if (std::size_t split = name.find(';'); split != std::string::npos) name.resize(split);
-  std::size_t dot = name.rfind('.');
-  if (dot != std::string::npos && name.find('\\', dot) == std::string::npos) {
-    name.resize(dot);
-  }
-  return name + ".DAT";
-}
-
 isam::TableHandle OpenFileDatabase(isam::Engine* engine, std::string_view tableName, bool net) {
   // The engine decides which data file a name means; testing that same file keeps a table whose
   // name carries an extension or blanks from being created afresh over the stored one.
-  if (!host::FileExists(DataFileNameOf(tableName))) {
+  if (!host::FileExists(isam::FileNamesOf(tableName).data)) {
     isam::KeyDefinitions keys{};
     for (int k = 0; k < common::kVdFileKeyCount; ++k) {
       keys[k].keyLength = static_cast<std::uint8_t>(common::kVdFileKeyLengths[k]);

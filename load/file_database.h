@@ -17,10 +17,6 @@ namespace load {
 // every failure is fatal. net asks for shared use on the board's network.
 isam::TableHandle OpenFileDatabase(isam::Engine* engine, std::string_view tableName, bool net);
 
-// The data file the engine uses for a table name: blanks removed, the part before a ";", and
-// the extension replaced by (or extended with) ".DAT".
-std::string DataFileNameOf(std::string_view tableName);
-
 class VdFileDatabase : public FileCatalogue {
  public:
   using Wait = void (*)(std::uint32_t milliseconds);

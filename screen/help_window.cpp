@@ -94,6 +94,9 @@ void HelpWindow::ShowTopic(int topic) {
     return;
   }
   SavedArea beneath = SaveArea(kCovered);
+  // The window has no cursor of its own: the field's cursor would blink through it.
+  const CursorState cursor = Cursor();
+  ShowCursor(false);
   history_.clear();
   DrawShadow();
   Next next = Next::kStay;
@@ -103,6 +106,8 @@ void HelpWindow::ShowTopic(int topic) {
   }
   history_.clear();
   RestoreArea(beneath);
+  SetCursor(cursor.row, cursor.column);
+  ShowCursor(cursor.visible);
 }
 
 HelpWindow::Next HelpWindow::HandleTopicKey(Key key, TopicView* view) {

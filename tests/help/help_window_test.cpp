@@ -122,6 +122,30 @@ TEST_F(HelpWindowTest, FrameTitleShadowAndRestore) {
   EXPECT_EQ(Capture(), before);
 }
 
+TEST_F(HelpWindowTest, CursorHiddenWhileShownThenBack) {
+  Build(TopicOfLines(1, 3));
+  SetCursor(5, 65);
+  ShowCursor(true);
+  bool hiddenWhileShown = true;
+  class Probe : public RecordingKeys {
+   public:
+    Probe(std::vector<Screen>* shots, bool* hidden) : RecordingKeys({keys::kEscape}, shots), hidden_(hidden) {}
+    std::optional<KeyEvent> Next(int timeout) override {
+      *hidden_ = !Cursor().visible;
+      return RecordingKeys::Next(timeout);
+    }
+   private:
+    bool* hidden_;
+  };
+  std::vector<Screen> shots;
+  SetKeySource(std::make_unique<Probe>(&shots, &hiddenWhileShown));
+  window_.ShowTopic(1);
+  EXPECT_TRUE(hiddenWhileShown);
+  EXPECT_TRUE(Cursor().visible);
+  EXPECT_EQ(Cursor().row, 5);
+  EXPECT_EQ(Cursor().column, 65);
+}
+
 TEST_F(HelpWindowTest, ElevenLinesFitTwelveLinesPage) {
   Build(TopicOfLines(1, 11));
   auto shots = Show(1, {keys::kEscape});
