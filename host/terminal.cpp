@@ -212,6 +212,18 @@ void Present(const Glyph* glyphs, int rows, int columns, int cursorRow, int curs
              bool cursorVisible, bool blinkEnabled) {
   TerminalState& state = State();
   if (!state.active) return;
+  int terminalRows = 0;
+  int terminalColumns = 0;
+  getmaxyx(stdscr, terminalRows, terminalColumns);
+  if (terminalRows < rows || terminalColumns < columns) {
+    // Shrunk while running: a notice instead of a clipped screen, until it is large again.
+    erase();
+    mvaddstr(0, 0, "Please make the terminal at least 80 x 25.");
+    curs_set(0);
+    refresh();
+    state.shown.clear();
+    return;
+  }
   const std::size_t count = static_cast<std::size_t>(rows * columns);
   const bool repaintAll = state.shown.size() != count || state.shownColumns != columns;
   if (repaintAll) {

@@ -123,6 +123,12 @@ void Refresh() {
                           cursorShown, state.blink);
 }
 
+void Repaint() {
+  State().presentedChanges = ~std::uint64_t{0};
+  host::terminal::Invalidate();
+  Refresh();
+}
+
 void Bell() {
   ++State().bells;
   if (State().mode == DisplayMode::kTerminal) host::terminal::Beep();

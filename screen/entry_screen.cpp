@@ -342,11 +342,10 @@ void EntryScreen::EditKey(Key key) {
       changed_ = true;
     }
   } else if (!IsExtended(key) && AsciiOf(key) >= 0x20) {
-    // A number is typed afresh: the first character typed into an untouched number field at
-    // its first place clears it, so that typing 70 over "  10" gives 70 rather than 7010.
-    const Kind kind = fields_[static_cast<std::size_t>(current_)].kind;
-    if (kind != Kind::kText && !changed_ && cursor_ == text_->FirstTypable() &&
-        text_->Accepts(cursor_, AsciiOf(key))) {
+    // A value is typed afresh: the first character typed into an untouched field at its first
+    // place clears it, so that 70 over "  10" gives 70 rather than 7010, and a short path
+    // typed over a long one leaves no tail. Moving first (Right, End) edits the old value.
+    if (!changed_ && cursor_ == text_->FirstTypable() && text_->Accepts(cursor_, AsciiOf(key))) {
       text_->SetText("");
     }
     if (pastEnd_ || !text_->Type(cursor_, AsciiOf(key), insert_)) {

@@ -278,6 +278,19 @@ TEST_F(EntryScreenTest, PathIsUpperCasedAndScrollsSideways) {
   EXPECT_EQ(BellCount(), 2);                                // g and h refused
 }
 
+TEST_F(EntryScreenTest, TypingAtTheStartOfAnUntouchedFieldReplacesItsValue) {
+  record_.path = "C:\\WC30\\BULL\\BULL1.BBS";
+  auto entry = Paths();
+  UseScriptedKeys(TextKeys("d:\\x"));
+  entry->Edit();
+  EXPECT_EQ(record_.path, "D:\\X");
+  record_.path = "C:\\WC30";
+  ScriptedKeys* script = UseScriptedKeys({keys::kEnd});
+  script->Type("\\bull");
+  entry->Edit();
+  EXPECT_EQ(record_.path, "C:\\WC30\\BULL");
+}
+
 TEST_F(EntryScreenTest, InsertModeAndDeletion) {
   record_.path = "C:\\WC\\BULL";
   auto entry = Paths();
