@@ -115,6 +115,16 @@ expect_file_size() {
 }
 
 keys() { tm send-keys -t vd "$@"; }
+
+# A mouse click as the terminal reports it (X10 encoding: button, column and row plus 32), then
+# its release. Button 0 is the left one, 2 the right one.
+octal() { printf '\\%03o' "$1"; }
+click() {
+  local button=$1 column=$2 row=$3 press release
+  press=$(printf "\033[M$(octal $((32 + button)))$(octal $((32 + column)))$(octal $((32 + row)))")
+  release=$(printf "\033[M$(octal 35)$(octal $((32 + column)))$(octal $((32 + row)))")
+  tm send-keys -t vd -l "$press$release"
+}
 type_text() { tm send-keys -t vd -l "$1"; }
 
 bar_is_up() { expect_at 2 7 "Paths" "(menu bar)"; }
@@ -148,6 +158,13 @@ expect_at 4 39 "Import Configuration"
 expect_at 5 39 "Export Configuration"
 keys Escape
 expect_gone 4 39 "Import Configuration"
+# The mouse: a left click on File opens its sub-menu and leaves the mouse cursor (character 04)
+# in the clicked cell; a right click acts as Esc.
+click 0 67 2
+expect_at 4 60 "Save Config"
+expect_at 2 67 "♦"
+click 2 67 2
+expect_gone 4 60 "Save Config"
 exit_program
 expect_exit "$fresh" 0
 [ -e "$fresh/VD.CFG" ] && fail "Exit (No Save) wrote VD.CFG"
@@ -274,6 +291,15 @@ bar_is_up
 exit_program
 expect_exit "$fresh" 0
 
+
+# ---- a terminal smaller than 80 x 25 gets a message and exit code 1 ----
+small="$work/small"
+mkdir -p "$small"
+tm new-session -d -s vd -x 70 -y 20 -c "$small" \
+  "env TERM=screen LC_ALL=C.UTF-8 '$vdsetup'; echo \$? > exit.code; sleep 600"
+expect_at 1 1 "This program needs a terminal of at least 80 columns and 25 rows"
+expect_exit "$small" 1
+tm kill-session -t vd
 
 echo "$((checks - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]
