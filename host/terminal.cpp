@@ -209,7 +209,7 @@ bool Active() { return State().active; }
 void Invalidate() { State().shown.clear(); }
 
 void Present(const Glyph* glyphs, int rows, int columns, int cursorRow, int cursorColumn,
-             bool cursorVisible, bool blinkEnabled) {
+             CursorStyle cursor, bool blinkEnabled) {
   TerminalState& state = State();
   if (!state.active) return;
   int terminalRows = 0;
@@ -245,9 +245,9 @@ void Present(const Glyph* glyphs, int rows, int columns, int cursorRow, int curs
       mvadd_wch(row, column, &cell);
     }
   }
-  if (cursorVisible) {
+  if (cursor != CursorStyle::kHidden) {
     move(cursorRow, cursorColumn);
-    curs_set(1);
+    curs_set(cursor == CursorStyle::kBlock ? 2 : 1);
   } else {
     curs_set(0);
   }

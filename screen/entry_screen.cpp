@@ -328,6 +328,7 @@ void EntryScreen::EditKey(Key key) {
     cursor_ = std::max(0, after >= 0 ? after : text_->LastTypable());
   } else if (key == keys::kInsert) {
     insert_ = !insert_;
+    SetBlockCursor(insert_);
   } else if (key == keys::kDelete) {
     text_->Delete(cursor_);
     changed_ = true;
@@ -383,12 +384,14 @@ EntryExit EntryScreen::Finish(EntryExit exit) {
   text_.reset();
   DrawAll();
   ShowCursor(false);
+  SetBlockCursor(false);
   return exit;
 }
 
 EntryExit EntryScreen::Edit() {
   if (!window_.IsOpen() && Open() != 0) return EntryExit::kEscaped;
   if (fields_.empty()) return EntryExit::kEscaped;
+  SetBlockCursor(insert_);
   EnterField(0);
   const int last = static_cast<int>(fields_.size()) - 1;
   for (;;) {

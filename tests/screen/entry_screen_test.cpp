@@ -296,10 +296,12 @@ TEST_F(EntryScreenTest, InsertModeAndDeletion) {
   auto entry = Paths();
   ScriptedKeys* script = UseScriptedKeys();
   script->Add({keys::kRight, keys::kRight, keys::kRight, keys::kRight, keys::kRight, keys::kInsert});
+  script->Then([] { EXPECT_TRUE(Cursor().block); });  // the large cursor of insert mode
   script->Type("30").Add(keys::kEnd).Add(keys::kBackspace).Type("L");  // C:\WC30\BULL
   script->Add({keys::kHome, keys::kDelete, keys::kDelete}).Type("d:").Add(keys::kEscape);
   entry->Edit();
   EXPECT_EQ(record_.path, "D:\\WC30\\BULL");
+  EXPECT_FALSE(Cursor().block);
 }
 
 TEST_F(EntryScreenTest, HelpHookGetsTheFieldsIndex) {
