@@ -7,9 +7,9 @@
 #include "host/text.h"
 #include "screen/display.h"
 #include "screen/keyboard.h"
+#include "screen/scroll_bar.h"
 #include "screen/window.h"
 #include "setup/notices.h"
-#include "setup/scroll_bar.h"
 
 namespace setup {
 namespace {
@@ -41,13 +41,11 @@ std::string ParentOf(std::string_view directory) {
 
 class Browser {
  public:
-  explicit Browser(std::string directory) : directory_(std::move(directory)) {
-    screen::WindowStyle style;
-    style.frame = screen::kDoubleFrame;
-    window_.emplace(kPickListInterior, style);
-  }
+  explicit Browser(std::string directory)
+      : directory_(std::move(directory)),
+        window_(kPickListInterior, screen::WindowStyle{.frame = screen::kDoubleFrame}) {}
 
-  int Open() { return window_->Open(); }
+  int Open() { return window_.Open(); }
 
   // Returns a browser outcome; on 0 *chosen holds the path of the chosen file.
   int Run(std::string* chosen) {
@@ -96,8 +94,8 @@ class Browser {
     entries_ = std::move(entries);
     current_ = 0;
     firstRow_ = 0;
-    window_->SetTitle(PickListHeader(directory_));
-    window_->DrawFrameAndHeaders();
+    window_.SetTitle(PickListHeader(directory_));
+    window_.DrawFrameAndHeaders();
     return 0;
   }
 
@@ -144,7 +142,7 @@ class Browser {
     if (row < firstRow_) firstRow_ = row;
     if (row >= firstRow_ + VisibleRows()) firstRow_ = row - VisibleRows() + 1;
 
-    window_->ClearInterior();
+    window_.ClearInterior();
     for (int line = 0; line < VisibleRows(); ++line) {
       for (int cell = 0; cell < Columns(); ++cell) {
         const std::size_t index = static_cast<std::size_t>((firstRow_ + line) * Columns() + cell);
@@ -160,20 +158,23 @@ class Browser {
           role = entry.isDirectory ? screen::ColourRole::kAlternateItem
                                    : screen::ColourRole::kWindowText;
         }
-        window_->WriteAt(line + 1, cell * kPickCellWidth + 1, text, role);
+        window_.WriteAt(line + 1, cell * kPickCellWidth + 1, text, role);
       }
     }
     const screen::Rect interior = kPickListInterior;
-    DrawVerticalScrollBar(interior.right + 1, interior.top, interior.bottom, row,
-                          RowOf(entries_.size() - 1) + 1);
-    DrawHorizontalScrollBar(interior.bottom + 1, interior.left, interior.right,
-                            ColumnOf(current_), Columns());
+    const screen::ScrollBarColours colours{
+        window_.Attribute(screen::ColourRole::kScrollBar),
+        window_.Attribute(screen::ColourRole::kSlider)};
+    screen::DrawVerticalScrollBar(interior.right + 1, interior.top, interior.bottom, row,
+                                  RowOf(entries_.size() - 1) + 1, colours);
+    screen::DrawHorizontalScrollBar(interior.bottom + 1, interior.left, interior.right,
+                                    ColumnOf(current_), Columns(), colours);
     screen::SetCursor(interior.top + row - firstRow_,
                       interior.left + ColumnOf(current_) * kPickCellWidth);
   }
 
   std::string directory_;
-  std::optional<screen::Window> window_;
+  screen::Window window_;
   std::vector<PickEntry> entries_;
   std::size_t current_ = 0;
   int firstRow_ = 0;

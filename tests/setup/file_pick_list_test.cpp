@@ -115,8 +115,12 @@ TEST_F(FilePickList, ShowsTheListingInTheWindow) {
   EXPECT_EQ(first.At(6, 68).character, 0xDB);
   const std::string header = PickListHeader(host::CurrentDirectory());
   EXPECT_NE(first.Text(4, 14, 67).find(header), std::string::npos);
-  // Typing v moved the highlight to vd.cfg.
+  EXPECT_EQ(first.At(6, 67).character, 0xB2);   // one row of names: the slider at the top
+  EXPECT_EQ(first.At(21, 16).character, 0xB2);  // first column
+  EXPECT_EQ(first.At(21, 65).character, 0xB0);
+  // Typing v moved the highlight to vd.cfg, in the last column.
   EXPECT_EQ(keys->snapshots[1].At(5, 45).attribute, 0x3E);
+  EXPECT_EQ(keys->snapshots[1].At(21, 65).character, 0xB2);
   // The window is removed again.
   EXPECT_EQ(screen::CellAt(4, 14).character, ' ');
 }
