@@ -31,11 +31,13 @@ StartReport Start(int minimumRows, int minimumColumns);
 void Stop();
 bool Active();
 
+enum class CursorStyle { kHidden, kUnderline, kBlock };
+
 // Shows rows x columns glyphs (row by row) at the top left corner and places the cursor
 // (0-based). With blink off, attribute bit 7 selects a bright background; with blink on, it
 // blinks the character.
 void Present(const Glyph* glyphs, int rows, int columns, int cursorRow, int cursorColumn,
-             bool cursorVisible, bool blinkEnabled);
+             CursorStyle cursor, bool blinkEnabled);
 // Forgets what is on the terminal, so that the next Present repaints every cell.
 void Invalidate();
 
@@ -60,5 +62,7 @@ struct Input {
 std::optional<Input> ReadInput(int timeoutMilliseconds);
 
 bool MouseAvailable();
+// False on a terminal without colours: the screen then uses the monochrome attributes.
+bool HasColours();
 
 }  // namespace host::terminal

@@ -66,8 +66,7 @@ class TerminalKeys : public KeySource {
       const std::optional<Input> input = host::terminal::ReadInput(timeoutMilliseconds);
       if (!input) return std::nullopt;
       if (input->kind == Input::Kind::kResize) {
-        host::terminal::Invalidate();
-        Refresh();
+        Repaint();
         continue;
       }
       if (input->kind == Input::Kind::kMouseMove) {

@@ -117,7 +117,7 @@ TEST(RetryWildcat, TheFiftyFirstConsecutiveRefusalGivesUp) {
     EXPECT_NE(gaveUp.code, 0);
   }
   EXPECT_EQ(attempts, 51);
-  EXPECT_EQ(screen::RowText(1, 65, 77), "Lock retry #49");
+  EXPECT_EQ(screen::RowText(1, 65, 78), "Lock retry #49");
   EXPECT_GE(screen::DelayedMilliseconds(), 50u * 500u);
   EXPECT_LE(screen::DelayedMilliseconds(), 50u * 999u);
 }

@@ -26,7 +26,9 @@ class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux not installed";
-    socket_ = "vd-screen-test-" + std::to_string(getpid());
+    // A server of its own for every test: a server being killed may still answer its socket.
+    static int serial = 0;
+    socket_ = "vd-screen-test-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
   }
   void TearDown() override {
     if (!socket_.empty()) Shell(Tmux("kill-server"));
@@ -98,6 +100,8 @@ TEST_F(TerminalTest, ShowsCodePage437AndDecodesTheKeysOfTheKeyMaps) {
   EXPECT_NE(rows[8].find("\u2554\u2550"), std::string::npos);
   EXPECT_NE(rows[8].find("   Window Display   "), std::string::npos);
   EXPECT_NE(rows[9].find("\u2551\u2588\u2591"), std::string::npos);  // frame, shadow, background
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(rows[24], std::string(79, ' ') + "Z");
 
   struct Case {
     const char* keys;
@@ -139,6 +143,16 @@ TEST_F(TerminalTest, RefusesATerminalSmallerThan80By25) {
   Start(60, 20, std::string(VD_TERMINAL_PROBE) + "; echo exit=\\$?; read line");
   EXPECT_TRUE(WaitFor(1, "needs a terminal of at least 80 columns and 25 rows; this one has 60"));
   EXPECT_TRUE(WaitFor(2, "exit=1"));
+}
+
+TEST_F(TerminalTest, ATerminalShrunkWhileRunningShowsANoticeUntilItIsLargeAgain) {
+  Start(80, 25, VD_TERMINAL_PROBE);
+  ASSERT_TRUE(WaitFor(11, "probe ready"));
+  Shell(Tmux("resize-window -t probe -x 70 -y 20"));
+  EXPECT_TRUE(WaitFor(1, "Please make the terminal at least 80 x 25."));
+  Shell(Tmux("resize-window -t probe -x 80 -y 25"));
+  EXPECT_TRUE(WaitFor(11, "probe ready"));
+  EXPECT_TRUE(WaitFor(9, "   Window Display   "));
 }
 
 TEST_F(TerminalTest, TerminalIsRestoredWhenTheProgramIsKilled) {
