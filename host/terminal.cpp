@@ -319,4 +319,6 @@ std::optional<Input> ReadInput(int timeoutMilliseconds) {
 
 bool MouseAvailable() { return State().active && State().mouse; }
 
+bool HasColours() { return State().active && has_colors(); }
+
 }  // namespace host::terminal

@@ -62,5 +62,7 @@ struct Input {
 std::optional<Input> ReadInput(int timeoutMilliseconds);
 
 bool MouseAvailable();
+// False on a terminal without colours: the screen then uses the monochrome attributes.
+bool HasColours();
 
 }  // namespace host::terminal
