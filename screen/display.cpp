@@ -57,6 +57,7 @@ void StartDisplay() {
   }
   state.mode = DisplayMode::kTerminal;
   state.mousePresent = host::terminal::MouseAvailable();
+  SetMonochrome(!host::terminal::HasColours());
   state.presentedChanges = ~std::uint64_t{0};
   if (host::StandardInputIsTerminal()) {
     SetKeySource(MakeTerminalKeySource());
