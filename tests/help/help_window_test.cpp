@@ -311,6 +311,29 @@ TEST_F(HelpWindowTest, ClicksFollowReferencesAndChooseFromTheIndex) {
   EXPECT_EQ(Text(shots[4], 7, 38, 42), " One ");
 }
 
+TEST_F(HelpWindowTest, LongIndexScrolls) {
+  std::vector<std::string> source;
+  std::string index = ".index";
+  for (int topic = 1; topic <= 30; ++topic) {
+    source.push_back(".topic " + std::to_string(topic) + " Topic number " + std::to_string(topic) +
+                     std::string(30, '.'));  // one name to a row
+    source.push_back("text");
+    index += " " + std::to_string(topic);
+  }
+  source.push_back(index);
+  Build(source);
+  auto shots = Show(1, {keys::kF1, keys::kEnd, keys::kPageUp, keys::kUp, keys::kEnter,
+                        keys::kEscape});
+  ASSERT_EQ(shots.size(), 6u);
+  EXPECT_EQ(Text(shots[1], 8, 10, 24), "Topic number 1.");
+  EXPECT_EQ(Text(shots[2], 18, 10, 25), "Topic number 30.");
+  EXPECT_EQ(shots[2][18][10].attribute, 0x70);
+  EXPECT_EQ(Text(shots[3], 8, 10, 25), "Topic number 19.");  // a page up from 30
+  EXPECT_EQ(shots[3][8][10].attribute, 0x70);
+  EXPECT_EQ(Text(shots[4], 8, 10, 25), "Topic number 18.");
+  EXPECT_EQ(Text(shots[5], 8, 10, 13), "text");
+}
+
 TEST_F(HelpWindowTest, EscInTheIndexClosesTheWindow) {
   Build({".topic 1 Alpha", "a", ".index 1"});
   Screen before = Capture();
