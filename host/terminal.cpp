@@ -3,12 +3,15 @@
 
 #include <curses.h>
 
+#include <langinfo.h>
+
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include "host/runtime.h"
@@ -142,7 +145,12 @@ StartReport Start(int minimumRows, int minimumColumns) {
     getmaxyx(stdscr, report.rows, report.columns);
     return report;
   }
-  std::setlocale(LC_CTYPE, "");
+  // The screen's code page 437 characters go out as UTF-8; a locale without it (LANG unset,
+  // as under cron or CI) falls back to C.UTF-8 rather than showing question marks.
+  const char* locale = std::setlocale(LC_CTYPE, "");
+  if (locale == nullptr || std::string_view(nl_langinfo(CODESET)) != "UTF-8") {
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+  }
   state.screen = newterm(nullptr, stdout, stdin);
   if (state.screen == nullptr) return report;
   set_term(state.screen);
@@ -160,7 +168,10 @@ StartReport Start(int minimumRows, int minimumColumns) {
     handlersInstalled = true;
     RegisterExitHandler(&StopAtExit);
     std::atexit(&StopAtExit);
-    for (int signalNumber : kFatalSignals) std::signal(signalNumber, &RestoreOnSignal);
+    for (int signalNumber : kFatalSignals) {
+      // A signal the caller ignores (nohup) stays ignored.
+      if (std::signal(signalNumber, &RestoreOnSignal) == SIG_IGN) std::signal(signalNumber, SIG_IGN);
+    }
   }
   raw();
   noecho();
@@ -201,9 +212,21 @@ bool Active() { return State().active; }
 void Invalidate() { State().shown.clear(); }
 
 void Present(const Glyph* glyphs, int rows, int columns, int cursorRow, int cursorColumn,
-             bool cursorVisible, bool blinkEnabled) {
+             CursorStyle cursor, bool blinkEnabled) {
   TerminalState& state = State();
   if (!state.active) return;
+  int terminalRows = 0;
+  int terminalColumns = 0;
+  getmaxyx(stdscr, terminalRows, terminalColumns);
+  if (terminalRows < rows || terminalColumns < columns) {
+    // Shrunk while running: a notice instead of a clipped screen, until it is large again.
+    erase();
+    mvaddstr(0, 0, "Please make the terminal at least 80 x 25.");
+    curs_set(0);
+    refresh();
+    state.shown.clear();
+    return;
+  }
   const std::size_t count = static_cast<std::size_t>(rows * columns);
   const bool repaintAll = state.shown.size() != count || state.shownColumns != columns;
   if (repaintAll) {
@@ -225,9 +248,9 @@ void Present(const Glyph* glyphs, int rows, int columns, int cursorRow, int curs
       mvadd_wch(row, column, &cell);
     }
   }
-  if (cursorVisible) {
+  if (cursor != CursorStyle::kHidden) {
     move(cursorRow, cursorColumn);
-    curs_set(1);
+    curs_set(cursor == CursorStyle::kBlock ? 2 : 1);
   } else {
     curs_set(0);
   }
@@ -253,7 +276,8 @@ std::optional<Input> ReadInput(int timeoutMilliseconds) {
     }
     if (code == KEY_MOUSE) {
       MEVENT event;
-      if (getmouse(&event) != OK) return std::nullopt;
+      input.kind = Input::Kind::kOther;
+      if (getmouse(&event) != OK) return input;
       input.row = event.y;
       input.column = event.x;
       if (event.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED)) {
@@ -268,10 +292,13 @@ std::optional<Input> ReadInput(int timeoutMilliseconds) {
         input.kind = Input::Kind::kMouseMove;
         return input;
       }
-      return std::nullopt;
+      return input;
     }
     const std::optional<NamedKey> named = NamedKeyOf(code);
-    if (!named) return std::nullopt;
+    if (!named) {
+      input.kind = Input::Kind::kOther;
+      return input;
+    }
     input.kind = Input::Kind::kNamedKey;
     input.namedKey = *named;
     return input;
@@ -298,5 +325,7 @@ std::optional<Input> ReadInput(int timeoutMilliseconds) {
 }
 
 bool MouseAvailable() { return State().active && State().mouse; }
+
+bool HasColours() { return State().active && has_colors(); }
 
 }  // namespace host::terminal

@@ -31,11 +31,13 @@ StartReport Start(int minimumRows, int minimumColumns);
 void Stop();
 bool Active();
 
+enum class CursorStyle { kHidden, kUnderline, kBlock };
+
 // Shows rows x columns glyphs (row by row) at the top left corner and places the cursor
 // (0-based). With blink off, attribute bit 7 selects a bright background; with blink on, it
 // blinks the character.
 void Present(const Glyph* glyphs, int rows, int columns, int cursorRow, int cursorColumn,
-             bool cursorVisible, bool blinkEnabled);
+             CursorStyle cursor, bool blinkEnabled);
 // Forgets what is on the terminal, so that the next Present repaints every cell.
 void Invalidate();
 
@@ -48,7 +50,8 @@ enum class NamedKey {
 };
 
 struct Input {
-  enum class Kind { kCharacter, kNamedKey, kMouseLeft, kMouseRight, kMouseMove, kResize };
+  // kOther: input that stands for nothing here (a button release, an unknown key).
+  enum class Kind { kCharacter, kNamedKey, kMouseLeft, kMouseRight, kMouseMove, kResize, kOther };
   Kind kind = Kind::kCharacter;
   char32_t character = 0;  // kCharacter: the Unicode character (control characters included)
   NamedKey namedKey = NamedKey::kUp;
@@ -56,9 +59,12 @@ struct Input {
   int column = 0;
 };
 
-// Waits up to timeoutMilliseconds (negative: without limit) for one input.
+// Waits up to timeoutMilliseconds (negative: without limit) for one input; nullopt when none
+// came in time (or, waiting without limit, when the terminal cannot be read any more).
 std::optional<Input> ReadInput(int timeoutMilliseconds);
 
 bool MouseAvailable();
+// False on a terminal without colours: the screen then uses the monochrome attributes.
+bool HasColours();
 
 }  // namespace host::terminal

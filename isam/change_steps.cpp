@@ -52,8 +52,6 @@ KeyChange::KeyChange(EngineState& state, Table& table, int index)
   if (table.saveMode) {
     EncodeIndexHeader(table.descriptors[index], image_);
     log_.Begin();
-  } else {
-    undo_.Begin(table, index);
   }
 }
 
@@ -66,10 +64,7 @@ int KeyChange::LogHeader(std::int32_t link) {
 }
 
 int KeyChange::BeforePageChange(PageNode& node) {
-  if (!table_.saveMode) {
-    undo_.BeforeChange(node);
-    return code::kOk;
-  }
+  if (!table_.saveMode) return code::kOk;
   if (log_.PageLogged(node.index, node.pageNumber)) return code::kOk;
   logAttempted_ = true;
   const int result = change_log::Append(
@@ -82,21 +77,13 @@ int KeyChange::BeforePageChange(PageNode& node) {
 }
 
 int KeyChange::AfterAllocation(std::int32_t pageNumber) {
-  if (!table_.saveMode) {
-    undo_.Allocated(pageNumber);
-    return code::kOk;
-  }
-  if (log_.HeaderLogged()) return code::kOk;
+  if (!table_.saveMode || log_.HeaderLogged()) return code::kOk;
   const IndexDescriptor& d = table_.descriptors[index_];
   return LogHeader(d.takenFromFreeChain ? d.freeHead : change_log::kNoLink);
 }
 
 int KeyChange::Finish(int result) {
-  if (!table_.saveMode) {
-    if (result != code::kOk) undo_.Undo(state_, table_);
-    undo_.End();
-    return result;
-  }
+  if (!table_.saveMode) return result;
   const bool shared = Shared(state_, table_);
   if (result == code::kOk && !log_.HeaderLogged()) result = LogHeader(change_log::kNoLink);
   // Every image of this operation is on the disk before the first page or header write.

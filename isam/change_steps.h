@@ -1,13 +1,12 @@
 // The protection of one AddRecord or AddKey. In save mode: the images of the header and of every
 // page the operation changes go to the change log before the change can reach the files, the
 // log is cut away when the operation completes and replayed when it fails (10001 / 10003).
-// Outside save mode a failed AddKey is put back in memory so that none of it is ever written.
+// (Outside save mode the B-tree itself puts a failed insertion back in memory.)
 #pragma once
 
 #include <cstdint>
 
 #include "isam/change_log.h"
-#include "isam/change_undo.h"
 
 namespace isam {
 
@@ -49,7 +48,6 @@ class KeyChange {
   std::uint8_t image_[change_log::kHeaderBytes] = {};
   change_log::OperationLog log_;
   bool logAttempted_ = false;
-  InsertionUndo undo_;
 };
 
 }  // namespace isam

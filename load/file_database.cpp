@@ -1,8 +1,9 @@
 #include "load/file_database.h"
 
 #include "common/reporting.h"
-#include "host/clock.h"
 #include "host/file.h"
+#include "isam/table_names.h"
+#include "screen/display.h"
 
 namespace load {
 namespace {
@@ -11,27 +12,12 @@ std::string Code(std::int16_t error) { return std::to_string(error); }
 
 constexpr std::int16_t kKeyAlreadyPresent = 10230;
 
-void WaitMilliseconds(std::uint32_t milliseconds) { host::DelayMilliseconds(milliseconds); }
-
 }  // namespace
-
-std::string DataFileNameOf(std::string_view tableName) {
-  std::string name;
-  for (char c : tableName) {
-    if (c != ' ') name.push_back(c);
-  }
-  if (std::size_t split = name.find(';'); split != std::string::npos) name.resize(split);
-  std::size_t dot = name.rfind('.');
-  if (dot != std::string::npos && name.find('\\', dot) == std::string::npos) {
-    name.resize(dot);
-  }
-  return name + ".DAT";
-}
 
 isam::TableHandle OpenFileDatabase(isam::Engine* engine, std::string_view tableName, bool net) {
   // The engine decides which data file a name means; testing that same file keeps a table whose
   // name carries an extension or blanks from being created afresh over the stored one.
-  if (!host::FileExists(DataFileNameOf(tableName))) {
+  if (!host::FileExists(isam::FileNamesOf(tableName).data)) {
     isam::KeyDefinitions keys{};
     for (int k = 0; k < common::kVdFileKeyCount; ++k) {
       keys[k].keyLength = static_cast<std::uint8_t>(common::kVdFileKeyLengths[k]);
@@ -53,7 +39,7 @@ isam::TableHandle OpenFileDatabase(isam::Engine* engine, std::string_view tableN
 }
 
 VdFileDatabase::VdFileDatabase(isam::Engine* engine, isam::TableHandle table)
-    : engine_(engine), table_(table), wait_(WaitMilliseconds) {}
+    : engine_(engine), table_(table) {}
 
 bool VdFileDatabase::RetryAfterLock() {
   if (engine_->OpOk() || engine_->ErrorClass() != isam::kClassRetryLater) {
@@ -61,7 +47,7 @@ bool VdFileDatabase::RetryAfterLock() {
     return false;
   }
   ++lockFailures_;
-  wait_(kRetryWaitMilliseconds);
+  screen::Delay(kRetryWaitMilliseconds);
   if (lockFailures_ > kMostLockFailures) {
     common::FatalError(true, "Could Not Lock the Database after 50 Tries");
   }

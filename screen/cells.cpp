@@ -97,6 +97,11 @@ void ShowCursor(bool visible) {
   ++Grid().changes;
 }
 
+void SetBlockCursor(bool block) {
+  Grid().cursor.block = block;
+  ++Grid().changes;
+}
+
 std::uint64_t ChangeCount() { return Grid().changes; }
 
 void ResetCells() {

@@ -69,10 +69,12 @@ struct CursorState {
   int row = 1;
   int column = 1;
   bool visible = true;
+  bool block = false;  // the large cursor of insert mode
 };
 CursorState Cursor();
 void SetCursor(int row, int column);
 void ShowCursor(bool visible);
+void SetBlockCursor(bool block);
 
 // Bumped on every change, so that a view can tell whether it has to repaint.
 std::uint64_t ChangeCount();

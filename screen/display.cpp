@@ -57,6 +57,7 @@ void StartDisplay() {
   }
   state.mode = DisplayMode::kTerminal;
   state.mousePresent = host::terminal::MouseAvailable();
+  SetMonochrome(!host::terminal::HasColours());
   state.presentedChanges = ~std::uint64_t{0};
   if (host::StandardInputIsTerminal()) {
     SetKeySource(MakeTerminalKeySource());
@@ -82,14 +83,18 @@ void ResetForTesting() {
   ResetConsole();
 }
 
+// Program writes show at once (progress lines of a long run); component drawing waits for the
+// next key read or delay.
 void WriteAt(int row, int column, std::string_view text, std::uint8_t attribute) {
   DrawText(row, column, text, attribute);
   EchoLine(text);
+  Refresh();
 }
 
 void ClearScreen(std::uint8_t attribute) {
   FillArea(Rect{}, ' ', attribute);
   SetCursor(1, 1);
+  Refresh();
 }
 
 void EchoLine(std::string_view text) {
@@ -118,9 +123,18 @@ void Refresh() {
         host::terminal::Glyph{UnicodeOf(state.mouseCharacter), state.mouseAttribute};
   }
   const CursorState cursor = Cursor();
-  const bool cursorShown = cursor.visible && OnScreen(cursor.row, cursor.column);
+  using host::terminal::CursorStyle;
+  const CursorStyle style = !cursor.visible || !OnScreen(cursor.row, cursor.column)
+                                ? CursorStyle::kHidden
+                                : (cursor.block ? CursorStyle::kBlock : CursorStyle::kUnderline);
   host::terminal::Present(glyphs.data(), kRows, kColumns, cursor.row - 1, cursor.column - 1,
-                          cursorShown, state.blink);
+                          style, state.blink);
+}
+
+void Repaint() {
+  State().presentedChanges = ~std::uint64_t{0};
+  host::terminal::Invalidate();
+  Refresh();
 }
 
 void Bell() {

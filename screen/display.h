@@ -33,6 +33,8 @@ void EchoLine(std::string_view text);
 
 // Brings the terminal up to date with the model (the keyboard and Delay do this on their own).
 void Refresh();
+// Paints the whole terminal again (after a resize).
+void Repaint();
 
 // The bell of toolkit errors (700 Hz for 100 ms on the PC).
 void Bell();

@@ -328,6 +328,7 @@ void EntryScreen::EditKey(Key key) {
     cursor_ = std::max(0, after >= 0 ? after : text_->LastTypable());
   } else if (key == keys::kInsert) {
     insert_ = !insert_;
+    SetBlockCursor(insert_);
   } else if (key == keys::kDelete) {
     text_->Delete(cursor_);
     changed_ = true;
@@ -342,11 +343,10 @@ void EntryScreen::EditKey(Key key) {
       changed_ = true;
     }
   } else if (!IsExtended(key) && AsciiOf(key) >= 0x20) {
-    // A number is typed afresh: the first character typed into an untouched number field at
-    // its first place clears it, so that typing 70 over "  10" gives 70 rather than 7010.
-    const Kind kind = fields_[static_cast<std::size_t>(current_)].kind;
-    if (kind != Kind::kText && !changed_ && cursor_ == text_->FirstTypable() &&
-        text_->Accepts(cursor_, AsciiOf(key))) {
+    // A value is typed afresh: the first character typed into an untouched field at its first
+    // place clears it, so that 70 over "  10" gives 70 rather than 7010, and a short path
+    // typed over a long one leaves no tail. Moving first (Right, End) edits the old value.
+    if (!changed_ && cursor_ == text_->FirstTypable() && text_->Accepts(cursor_, AsciiOf(key))) {
       text_->SetText("");
     }
     if (pastEnd_ || !text_->Type(cursor_, AsciiOf(key), insert_)) {
@@ -384,12 +384,14 @@ EntryExit EntryScreen::Finish(EntryExit exit) {
   text_.reset();
   DrawAll();
   ShowCursor(false);
+  SetBlockCursor(false);
   return exit;
 }
 
 EntryExit EntryScreen::Edit() {
   if (!window_.IsOpen() && Open() != 0) return EntryExit::kEscaped;
   if (fields_.empty()) return EntryExit::kEscaped;
+  SetBlockCursor(insert_);
   EnterField(0);
   const int last = static_cast<int>(fields_.size()) - 1;
   for (;;) {

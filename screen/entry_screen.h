@@ -5,7 +5,7 @@
 // hook with the field's help index; Esc (also Ctrl-Break and the right button) ends without
 // checks; Ctrl-J, Ctrl-K Ctrl-D and Ctrl-K Ctrl-Q end after checking every field. A field whose
 // text was changed is converted and stored when it is left, by any key. Typing into an
-// untouched number field at its first place starts the number afresh.
+// untouched field at its first place starts the value afresh.
 #pragma once
 
 #include <cstdint>

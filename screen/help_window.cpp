@@ -94,6 +94,9 @@ void HelpWindow::ShowTopic(int topic) {
     return;
   }
   SavedArea beneath = SaveArea(kCovered);
+  // The window has no cursor of its own: the field's cursor would blink through it.
+  const CursorState cursor = Cursor();
+  ShowCursor(false);
   history_.clear();
   DrawShadow();
   Next next = Next::kStay;
@@ -103,6 +106,8 @@ void HelpWindow::ShowTopic(int topic) {
   }
   history_.clear();
   RestoreArea(beneath);
+  SetCursor(cursor.row, cursor.column);
+  ShowCursor(cursor.visible);
 }
 
 HelpWindow::Next HelpWindow::HandleTopicKey(Key key, TopicView* view) {
@@ -158,6 +163,21 @@ HelpWindow::Next HelpWindow::HandleTopicKey(Key key, TopicView* view) {
     }
   } else if (key == keys::kF1) {
     return RunIndex(view);
+  } else if (key == keys::kMouseLeft) {
+    // A click on a cross-reference follows it.
+    MousePoint at = MousePosition();
+    int line = view->top + at.row - kHelpInterior.top;
+    int column = view->left + at.column - kHelpTextColumn;
+    if (at.row >= kHelpInterior.top && at.row <= kHelpInterior.bottom &&
+        at.column >= kHelpTextColumn && at.column < kHelpTextColumn + kHelpTextWidth &&
+        line < view->text.LineCount() &&
+        column < static_cast<int>(view->text.lines[line].size())) {
+      int reference = view->text.lines[line][column].crossReference;
+      if (reference >= 0) {
+        view->selected = reference;
+        if (!GoTo(view->text.crossReferences[reference].topic, view)) Bell();
+      }
+    }
   }
   return Next::kStay;
 }

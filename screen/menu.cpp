@@ -1,6 +1,7 @@
 #include "screen/menu.h"
 
 #include "host/text.h"
+#include "screen/display.h"
 #include "screen/keyboard.h"
 
 namespace screen {
@@ -218,6 +219,7 @@ bool Menu::CarryOut(int index, MenuResult* result) {
     DrawItems();
     Menu& sub = *item.subMenu;
     if (sub.Open() != 0) {
+      Bell();
       return false;
     }
     int chosenId = -1;

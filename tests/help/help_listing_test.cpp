@@ -47,8 +47,9 @@ TEST(HelpListing, ListingCompilesToTheSameFile) {
 
 // Codes our compiler never writes still list as markup that shows the same.
 TEST(HelpListing, ForeignCodesShowTheSame) {
-  std::string decoded = std::string("\x01" "a\x04\x02\x00\x05" "b\x01" "c\x05" "d\r"
-                                    "\x01\x02\x03\x01\x02" "e\x01" "f\r" "\x03" "g", 28);
+  static const char kCodes[] = "\x01" "a\x04\x02\x00\x05" "b\x01" "c\x05" "d\r"
+                               "\x01\x02\x03\x01\x02" "e\x01" "f\r" "\x03" "g";
+  std::string decoded(kCodes, sizeof kCodes - 1);
   std::vector<std::string> lines = {".topic 1 T"};
   for (auto& line : ListTopicText(decoded)) lines.push_back(line);
   lines.push_back(".topic 2 Two");

@@ -46,6 +46,20 @@ TEST(VdpostFailures, AMissingListIsAnIoFailureAfterTheStartingLine) {
   EXPECT_EQ(board.Read("VD.LOG"), "File Received By Vandrel - Starting VdPost Routine\r\n");
 }
 
+TEST(VdpostFailures, ABulletinThatCannotBeWrittenIsAnIoFailure) {
+  SampleBoard board;
+  board.Receive("A.ZIP", 10);
+  board.WriteDownloads({SampleBoard::DownloadLine("A.ZIP", "JOHN SMITH")});
+  const RunResult run = board.Post({"5", kAreaDirectory, "Y"},
+                                   {{"VD_FAULT", std::string("fail-writes-to:BULL1.BBS")}});
+  EXPECT_EQ(run.exitCode, 101) << run.out;
+  EXPECT_NE(run.out.find("Runtime error 101 at "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("BULL1.BBS."), std::string::npos) << run.out;
+  // The file was added before the announcement failed; the ending line is missing.
+  EXPECT_TRUE(board.Posted("A.ZIP").has_value());
+  EXPECT_EQ(board.Read("VD.LOG").find("Ending VdPost Routine"), std::string::npos);
+}
+
 TEST(VdpostFailures, BothDoorTablesAreCreatedWhenMissing) {
   SampleBoard board;
   board.WriteDownloads({});

@@ -98,6 +98,7 @@ TEST(VdpostNodes, SaveModeOfTheBoardDatabase) {
   const TableFiles allfiles = board.Allfiles();
   EXPECT_EQ(allfiles.records.size(), 2u);
   EXPECT_TRUE(IndexesAreOrdered(allfiles, kAllfilesDuplicates));
+  EXPECT_EQ(board.CheckTables(), "");
   EXPECT_TRUE(board.Posted("B.ZIP").has_value());
   // Posting the same list again only reports the files.
   const RunResult again = board.Post();
@@ -149,6 +150,7 @@ TEST(VdpostNodes, TwoNodesPostingTheSameListAddEachFileOnce) {
   EXPECT_TRUE(IndexesAreOrdered(board.Users(), {false}));
   EXPECT_TRUE(IndexesAreOrdered(ReadTableFiles(board.Path(kFileDatabase)),
                                 {false, true, true, true}));
+  EXPECT_EQ(board.CheckTables(), "");
   const std::string log = board.Read("VD.LOG");
   EXPECT_EQ(Occurrences(log, "Was Added To Wildcat Database By VdPost"), 5u);
   // Each node re-credited the missing file once, and neither update was lost.

@@ -125,6 +125,7 @@ TEST_F(PostingRun, PostsPresentFilesReportsDuplicatesAndRecreditsMissingOnes) {
   EXPECT_EQ(allfiles.recordLength, 297);
   ASSERT_EQ(allfiles.records.size(), 2u);
   EXPECT_TRUE(IndexesAreOrdered(allfiles, kAllfilesDuplicates));
+  EXPECT_EQ(board_.CheckTables(), "");
 
   const std::optional<FileRecord> readme = board_.Posted("README.TXT");
   ASSERT_TRUE(readme.has_value());
@@ -230,6 +231,7 @@ TEST_F(PostingRun, KeywordsThatPackAlikeAreIndexedOnceAndTheRunGoesOn) {
                                                    post::wildcat::KeywordKey("ZIP").str()}));
   EXPECT_TRUE(board_.Posted("README.TXT").has_value());
   EXPECT_TRUE(IndexesAreOrdered(allfiles, kAllfilesDuplicates));
+  EXPECT_EQ(board_.CheckTables(), "");
 }
 
 TEST_F(PostingRun, NamesReachingOutsideTheAreaCountAsMissing) {

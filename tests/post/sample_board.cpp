@@ -175,6 +175,21 @@ RunResult SampleBoard::Post(
   return RunProgram(options);
 }
 
+std::string SampleBoard::CheckTables() const {
+  std::string report;
+  for (const std::string& table :
+       {std::string(kFileDatabaseDirectory) + "ALLFILES", std::string(kUserDatabase),
+        std::string(kFileDatabase)}) {
+    RunOptions options;
+    options.program = "vdisam";
+    options.directory = Directory();
+    options.arguments = {"check", table};
+    const RunResult check = RunProgram(options);
+    if (check.exitCode != 0 || check.out != "ok\n") report += table + ": " + check.out + check.err;
+  }
+  return report;
+}
+
 TableFiles SampleBoard::Allfiles() const {
   return ReadTableFiles(Path(std::string(kFileDatabaseDirectory) + "ALLFILES"));
 }

@@ -77,6 +77,8 @@ class SampleBoard {
   RunOptions PostOptions(std::vector<std::string> arguments = {"5", kAreaDirectory, "Y"}) const;
 
   // Reading back.
+  // `vdisam check` on the three tables: empty when every one is sound, else its report.
+  std::string CheckTables() const;
   TableFiles Allfiles() const;
   TableFiles Users() const;
   // The logical part of the posted record of that name (upper case), if there is one.

@@ -278,15 +278,30 @@ TEST_F(EntryScreenTest, PathIsUpperCasedAndScrollsSideways) {
   EXPECT_EQ(BellCount(), 2);                                // g and h refused
 }
 
+TEST_F(EntryScreenTest, TypingAtTheStartOfAnUntouchedFieldReplacesItsValue) {
+  record_.path = "C:\\WC30\\BULL\\BULL1.BBS";
+  auto entry = Paths();
+  UseScriptedKeys(TextKeys("d:\\x"));
+  entry->Edit();
+  EXPECT_EQ(record_.path, "D:\\X");
+  record_.path = "C:\\WC30";
+  ScriptedKeys* script = UseScriptedKeys({keys::kEnd});
+  script->Type("\\bull");
+  entry->Edit();
+  EXPECT_EQ(record_.path, "C:\\WC30\\BULL");
+}
+
 TEST_F(EntryScreenTest, InsertModeAndDeletion) {
   record_.path = "C:\\WC\\BULL";
   auto entry = Paths();
   ScriptedKeys* script = UseScriptedKeys();
   script->Add({keys::kRight, keys::kRight, keys::kRight, keys::kRight, keys::kRight, keys::kInsert});
+  script->Then([] { EXPECT_TRUE(Cursor().block); });  // the large cursor of insert mode
   script->Type("30").Add(keys::kEnd).Add(keys::kBackspace).Type("L");  // C:\WC30\BULL
   script->Add({keys::kHome, keys::kDelete, keys::kDelete}).Type("d:").Add(keys::kEscape);
   entry->Edit();
   EXPECT_EQ(record_.path, "D:\\WC30\\BULL");
+  EXPECT_FALSE(Cursor().block);
 }
 
 TEST_F(EntryScreenTest, HelpHookGetsTheFieldsIndex) {

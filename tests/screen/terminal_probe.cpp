@@ -19,6 +19,7 @@ int main() {
   window.SetTitle("   Window Display   ");
   window.Open();
   window.WriteAt(2, 2, "probe ready \x18\x19\x1A\x1B \x04 \xE9", screen::ColourRole::kWindowText);
+  screen::DrawText(25, 80, "Z", 0x0F);  // the last cell of the screen
   for (;;) {
     const screen::Key key = screen::ReadKey();
     if (key == screen::keys::kNone || key == screen::CharKey('q')) break;

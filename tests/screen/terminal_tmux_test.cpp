@@ -26,7 +26,9 @@ class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux not installed";
-    socket_ = "vd-screen-test-" + std::to_string(getpid());
+    // A server of its own for every test: a server being killed may still answer its socket.
+    static int serial = 0;
+    socket_ = "vd-screen-test-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
   }
   void TearDown() override {
     if (!socket_.empty()) Shell(Tmux("kill-server"));
@@ -39,7 +41,6 @@ class TerminalTest : public ::testing::Test {
   void Start(int columns, int rows, const std::string& command) {
     Shell(Tmux("new-session -d -s probe -x " + std::to_string(columns) + " -y " +
              std::to_string(rows) + " \"" + command + "\""));
-    Shell(Tmux("set-option -t probe remain-on-exit on"));
   }
 
   std::vector<std::string> Screen() const {
@@ -53,6 +54,18 @@ class TerminalTest : public ::testing::Test {
       start = end + 1;
     }
     return rows;
+  }
+
+  // Waits (up to ten seconds) until some row of the pane contains the text.
+  bool WaitForAnywhere(const std::string& text) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      for (const std::string& row : Screen()) {
+        if (row.find(text) != std::string::npos) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
   }
 
   // Types bytes into the pane as they are.
@@ -80,13 +93,15 @@ class TerminalTest : public ::testing::Test {
 };
 
 TEST_F(TerminalTest, ShowsCodePage437AndDecodesTheKeysOfTheKeyMaps) {
-  Start(80, 25, VD_TERMINAL_PROBE);
+  Start(80, 25, std::string(VD_TERMINAL_PROBE) + "; echo exit=\\$?; read line");
   ASSERT_TRUE(WaitFor(11, "probe ready"));
   const std::vector<std::string> rows = Screen();
   EXPECT_EQ(rows[10].find("\u2551 probe ready \u2191\u2193\u2192\u2190 \u2666 \u0398"), 8u * 3);
   EXPECT_NE(rows[8].find("\u2554\u2550"), std::string::npos);
   EXPECT_NE(rows[8].find("   Window Display   "), std::string::npos);
   EXPECT_NE(rows[9].find("\u2551\u2588\u2591"), std::string::npos);  // frame, shadow, background
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(rows[24], std::string(79, ' ') + "Z");
 
   struct Case {
     const char* keys;
@@ -120,14 +135,7 @@ TEST_F(TerminalTest, ShowsCodePage437AndDecodesTheKeysOfTheKeyMaps) {
   EXPECT_TRUE(WaitFor(25, "key 011B"));
 
   Shell(Tmux("send-keys -t probe q"));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  std::string state;
-  while (std::chrono::steady_clock::now() < deadline) {
-    state = Shell(Tmux("display-message -p -t probe '#{pane_dead} #{pane_dead_status}'"));
-    if (state.rfind("1 ", 0) == 0) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  EXPECT_EQ(state, "1 0\n");
+  EXPECT_TRUE(WaitForAnywhere("exit=0"));
 }
 
 TEST_F(TerminalTest, RefusesATerminalSmallerThan80By25) {
@@ -135,6 +143,29 @@ TEST_F(TerminalTest, RefusesATerminalSmallerThan80By25) {
   Start(60, 20, std::string(VD_TERMINAL_PROBE) + "; echo exit=\\$?; read line");
   EXPECT_TRUE(WaitFor(1, "needs a terminal of at least 80 columns and 25 rows; this one has 60"));
   EXPECT_TRUE(WaitFor(2, "exit=1"));
+}
+
+TEST_F(TerminalTest, ATerminalShrunkWhileRunningShowsANoticeUntilItIsLargeAgain) {
+  Start(80, 25, VD_TERMINAL_PROBE);
+  ASSERT_TRUE(WaitFor(11, "probe ready"));
+  Shell(Tmux("resize-window -t probe -x 70 -y 20"));
+  EXPECT_TRUE(WaitFor(1, "Please make the terminal at least 80 x 25."));
+  Shell(Tmux("resize-window -t probe -x 80 -y 25"));
+  EXPECT_TRUE(WaitFor(11, "probe ready"));
+  EXPECT_TRUE(WaitFor(9, "   Window Display   "));
+}
+
+TEST_F(TerminalTest, TerminalIsRestoredWhenTheProgramIsKilled) {
+  // The shell prints the terminal's line mode after the probe ends: "icanon" (restored) or
+  // "-icanon" (left raw).
+  Start(80, 25, std::string(VD_TERMINAL_PROBE) +
+                    "; stty -a | tr ' ' '\\n' | grep -x -- '-*icanon' | sed 's/^/mode=/'; read line");
+  ASSERT_TRUE(WaitFor(11, "probe ready"));
+  const std::string shell = Shell(Tmux("display-message -p -t probe '#{pane_pid}'"));
+  const std::string probe = Shell("pgrep -P " + shell.substr(0, shell.find('\n')));
+  ASSERT_FALSE(probe.empty());
+  Shell("kill -TERM " + probe.substr(0, probe.find('\n')));
+  EXPECT_TRUE(WaitForAnywhere("mode=icanon"));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "tools/vdhelpc/help_listing.h"
 #include "tools/vdhelpc/help_source.h"
 #include "tools/vdhelpc/help_writer.h"
+#include "tools/vdhelpc/utf8_source.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ void WriteHelpFile(const std::string& name, const std::string& bytes) {
   host::CheckIo(file.Close(), "CLOSE " + name);
 }
 
-[[noreturn]] void ListToSource(const std::string& helpName, const std::string& sourceName) {
+[[noreturn]] void ListToSource(const std::string& helpName, const std::string& sourceName,
+                               bool utf8) {
   screen::HelpFile file;
   if (int error = file.Open(helpName); error != 0) {
     host::WriteStandardErrorLine(helpName + ": " +
@@ -59,31 +61,58 @@ void WriteHelpFile(const std::string& name, const std::string& bytes) {
   host::TextWriter writer;
   host::CheckIo(host::TextWriter::Create(sourceName, &writer), "CREATE " + sourceName);
   for (const std::string& line : lines) {
-    host::CheckIo(writer.WriteLine(line), "WRITE " + sourceName);
+    host::CheckIo(writer.WriteLine(utf8 ? help_compiler::Utf8FromCodePage(line) : line),
+                  "WRITE " + sourceName);
   }
   host::CheckIo(writer.Close(), "CLOSE " + sourceName);
   host::ExitProgram(0);
 }
 
+[[noreturn]] void Usage() {
+  host::WriteStandardOutputLine("Usage: vdhelpc [-u] SOURCE HELPFILE");
+  host::WriteStandardOutputLine("  compiles the help source SOURCE into the help file HELPFILE");
+  host::WriteStandardOutputLine("       vdhelpc -l [-u] HELPFILE SOURCE");
+  host::WriteStandardOutputLine("  lists the help file HELPFILE as help source into SOURCE");
+  host::WriteStandardOutputLine("  -u: the source is UTF-8 (otherwise code page 437)");
+  host::ExitProgram(kUsageExit);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "-l") ListToSource(argv[2], argv[3]);
-  if (argc != 3) {
-    host::WriteStandardOutputLine("Usage: vdhelpc SOURCE HELPFILE");
-    host::WriteStandardOutputLine("  compiles the help source SOURCE into the help file HELPFILE");
-    host::WriteStandardOutputLine("       vdhelpc -l HELPFILE SOURCE");
-    host::WriteStandardOutputLine("  lists the help file HELPFILE as help source into SOURCE");
-    host::ExitProgram(kUsageExit);
+  bool list = false;
+  bool utf8 = false;
+  std::vector<std::string> names;
+  for (int i = 1; i < argc; ++i) {
+    std::string argument = argv[i];
+    if (argument == "-l") {
+      list = true;
+    } else if (argument == "-u") {
+      utf8 = true;
+    } else {
+      names.push_back(argument);
+    }
   }
-  std::string sourceName = argv[1];
-  std::string helpName = argv[2];
+  if (names.size() != 2) Usage();
+  if (list) ListToSource(names[0], names[1], utf8);
+  const std::string& sourceName = names[0];
+  const std::string& helpName = names[1];
 
   std::vector<std::string> lines = ReadSource(sourceName);
-  help_compiler::HelpSource source;
   std::vector<help_compiler::SourceError> errors;
+  if (utf8) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      std::string converted, problem;
+      if (help_compiler::CodePageFromUtf8(lines[i], &converted, &problem)) {
+        lines[i] = converted;
+      } else {
+        errors.push_back({static_cast<int>(i) + 1, problem});
+      }
+    }
+  }
+  help_compiler::HelpSource source;
   std::string bytes;
-  if (help_compiler::ParseHelpSource(lines, &source, &errors)) {
+  if (errors.empty() && help_compiler::ParseHelpSource(lines, &source, &errors)) {
     help_compiler::BuildHelpFile(source, &bytes, &errors);
   }
   if (!errors.empty()) {

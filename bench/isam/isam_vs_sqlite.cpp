@@ -1,0 +1,393 @@
+// The engine and SQLite side by side on the same generated data: 100,000 records of 154 bytes
+// with a 9-byte packed name key in random order and three more keys as in the VD file database
+// (a 4-byte long key, a 2-byte integer key and an 8-byte packed keyword, all with duplicates).
+// (a) adding every record with its keys, (b) 100,000 exact finds of present names, (c) an
+// ordered scan of the name index by successive next-key searches. SQLite gets the same columns
+// and indexes, prepared statements, one transaction, no journal and no syncing.
+// At the end both figures, their ratio and the engine's file reads and writes per operation are
+// printed. Both run with the programs' page stack size (about 30000 bytes) as their cache, and
+// again with 2 MB, SQLite's default page cache.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "isam/engine.h"
+#include "isam/engine_state.h"
+#include "isam/keys.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr int kRecords = 100000;
+constexpr int kRecordLength = 154;
+
+struct Row {
+  std::string record;  // 154 bytes
+  isam::KeyString name;
+  isam::KeyString date;
+  isam::KeyString area;
+  isam::KeyString keyword;
+};
+
+const std::vector<Row>& Rows() {
+  static const std::vector<Row> rows = [] {
+    std::mt19937 random(2026);
+    std::set<std::string> names;
+    std::vector<Row> made;
+    made.reserve(kRecords);
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-";
+    static const char* kExtensions[] = {"ZIP", "ARJ", "LZH", "TXT", "EXE", "GIF"};
+    std::vector<std::string> words;
+    for (int w = 0; w < 2000; ++w) {
+      std::string word;
+      const int length = 3 + static_cast<int>(random() % 8);
+      for (int i = 0; i < length; ++i) word.push_back(kLetters[random() % 26]);
+      words.push_back(word);
+    }
+    while (static_cast<int>(made.size()) < kRecords) {
+      std::string name;
+      const int length = 1 + static_cast<int>(random() % 8);
+      for (int i = 0; i < length; ++i) name.push_back(kLetters[random() % 38]);
+      name += ".";
+      name += kExtensions[random() % 6];
+      if (!names.insert(name).second) continue;
+      Row row;
+      row.record.assign(kRecordLength, '\0');
+      row.record[0] = static_cast<char>(name.size());
+      std::memcpy(row.record.data() + 1, name.data(), name.size());
+      for (int i = 20; i < kRecordLength; ++i) row.record[i] = static_cast<char>(random());
+      row.name = isam::PackKey(name, 9);
+      row.date = isam::LongKey(static_cast<std::int32_t>(30000 + random() % 5000));
+      row.area = isam::IntKey(static_cast<std::uint16_t>(1 + random() % 40));
+      row.keyword = isam::PackKey(words[random() % words.size()], 8);
+      made.push_back(row);
+    }
+    return made;
+  }();
+  return rows;
+}
+
+// The next key after `key` in a 9-byte index: the key plus one, as a 72-bit number.
+isam::KeyString Successor(const isam::KeyString& key, bool* wrapped) {
+  std::string bytes = key.str();
+  bytes.resize(9, '\0');
+  for (int i = 8; i >= 0; --i) {
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c != 0xFF) {
+      bytes[i] = static_cast<char>(c + 1);
+      *wrapped = false;
+      return isam::KeyString(bytes);
+    }
+    bytes[i] = 0;
+  }
+  *wrapped = true;
+  return isam::KeyString(bytes);
+}
+
+// Engine side.
+class IsamTable {
+ public:
+  explicit IsamTable(std::int64_t pageStackBytes) {
+    const int pages = static_cast<int>(pageStackBytes / 2472);
+    engine_.InitIsam(0, isam::KeepFreeForPageCount(engine_, pages), 0);
+    isam::KeyDefinitions keys{};
+    keys[0] = {9, 0};
+    keys[1] = {4, 1};
+    keys[2] = {2, 1};
+    keys[3] = {8, 1};
+    engine_.CreateTable(directory_.File("VDFILES"), kRecordLength, 4, keys);
+    engine_.OpenTable(table_, directory_.File("VDFILES"), false, false, false, false);
+  }
+  ~IsamTable() {
+    engine_.CloseTable(table_);
+    engine_.ExitIsam();
+  }
+  bool AddAll() {
+    for (const Row& row : Rows()) {
+      std::int32_t record = 0;
+      engine_.AddRecord(table_, record, row.record.data());
+      engine_.AddKey(table_, 1, record, row.name);
+      engine_.AddKey(table_, 2, record, row.date);
+      engine_.AddKey(table_, 3, record, row.area);
+      engine_.AddKey(table_, 4, record, row.keyword);
+      if (!engine_.OpOk()) return false;
+    }
+    return true;
+  }
+  std::int64_t FindAll(const std::vector<int>& order) {
+    std::int64_t sum = 0;
+    for (int i : order) {
+      std::int32_t record = 0;
+      engine_.FindKey(table_, 1, record, Rows()[i].name);
+      sum += record;
+    }
+    return sum;
+  }
+  std::int64_t Scan() {
+    std::int64_t count = 0;
+    isam::KeyString key;
+    for (;;) {
+      std::int32_t record = 0;
+      engine_.SearchKey(table_, 1, record, key);
+      if (!engine_.OpOk()) break;
+      ++count;
+      bool wrapped = false;
+      key = Successor(key, &wrapped);
+      if (wrapped) break;
+    }
+    return count;
+  }
+  std::uint64_t Reads() const { return engine_.State().files.reads; }
+  std::uint64_t Writes() const { return engine_.State().files.writes; }
+
+ private:
+  testing_support::TempDir directory_;
+  isam::Engine engine_;
+  isam::TableHandle table_ = nullptr;
+};
+
+// SQLite side.
+class SqliteTable {
+ public:
+  explicit SqliteTable(std::int64_t cacheBytes) {
+    sqlite3_open(directory_.File("vdfiles.db").c_str(), &db_);
+    Exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
+    // A negative cache size is in KiB.
+    Exec(("PRAGMA cache_size=-" + std::to_string(std::max<std::int64_t>(cacheBytes / 1024, 1)) + ";").c_str());
+    Exec("CREATE TABLE files(id INTEGER PRIMARY KEY, name BLOB, date BLOB, area BLOB, "
+         "keyword BLOB, record BLOB);"
+         "CREATE UNIQUE INDEX files_name ON files(name);"
+         "CREATE INDEX files_date ON files(date);"
+         "CREATE INDEX files_area ON files(area);"
+         "CREATE INDEX files_keyword ON files(keyword);");
+    sqlite3_prepare_v2(db_, "INSERT INTO files(name, date, area, keyword, record) VALUES(?,?,?,?,?)",
+                       -1, &insert_, nullptr);
+    sqlite3_prepare_v2(db_, "SELECT id FROM files WHERE name = ?", -1, &find_, nullptr);
+    sqlite3_prepare_v2(db_, "SELECT id, name FROM files WHERE name >= ? ORDER BY name LIMIT 1", -1,
+                       &next_, nullptr);
+  }
+  ~SqliteTable() {
+    sqlite3_finalize(insert_);
+    sqlite3_finalize(find_);
+    sqlite3_finalize(next_);
+    sqlite3_close(db_);
+  }
+  bool AddAll() {
+    Exec("BEGIN");
+    for (const Row& row : Rows()) {
+      Bind(insert_, 1, row.name);
+      Bind(insert_, 2, row.date);
+      Bind(insert_, 3, row.area);
+      Bind(insert_, 4, row.keyword);
+      sqlite3_bind_blob(insert_, 5, row.record.data(), kRecordLength, SQLITE_STATIC);
+      if (sqlite3_step(insert_) != SQLITE_DONE) return false;
+      sqlite3_reset(insert_);
+    }
+    Exec("COMMIT");
+    return true;
+  }
+  std::int64_t FindAll(const std::vector<int>& order) {
+    std::int64_t sum = 0;
+    for (int i : order) {
+      Bind(find_, 1, Rows()[i].name);
+      if (sqlite3_step(find_) == SQLITE_ROW) sum += sqlite3_column_int64(find_, 0);
+      sqlite3_reset(find_);
+    }
+    return sum;
+  }
+  std::int64_t Scan() {
+    std::int64_t count = 0;
+    isam::KeyString key;
+    for (;;) {
+      Bind(next_, 1, key);
+      if (sqlite3_step(next_) != SQLITE_ROW) {
+        sqlite3_reset(next_);
+        break;
+      }
+      ++count;
+      key = isam::KeyString(sqlite3_column_blob(next_, 1),
+                            static_cast<std::size_t>(sqlite3_column_bytes(next_, 1)));
+      sqlite3_reset(next_);
+      bool wrapped = false;
+      key = Successor(key, &wrapped);
+      if (wrapped) break;
+    }
+    return count;
+  }
+
+ private:
+  void Exec(const char* sql) { sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
+  static void Bind(sqlite3_stmt* statement, int column, const isam::KeyString& key) {
+    sqlite3_bind_blob(statement, column, key.data(), key.size(), SQLITE_TRANSIENT);
+  }
+  testing_support::TempDir directory_;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* insert_ = nullptr;
+  sqlite3_stmt* find_ = nullptr;
+  sqlite3_stmt* next_ = nullptr;
+};
+
+std::vector<int> FindOrder() {
+  std::vector<int> order(kRecords);
+  for (int i = 0; i < kRecords; ++i) order[i] = i;
+  std::shuffle(order.begin(), order.end(), std::mt19937(99));
+  return order;
+}
+
+constexpr std::int64_t kProgramPageStack = 30000;
+constexpr std::int64_t kLargePageStack = 2 * 1024 * 1024;
+
+void SetIoCounters(benchmark::State& state, const IsamTable& table, std::uint64_t reads,
+                   std::uint64_t writes, std::int64_t operations) {
+  state.counters["reads/op"] =
+      static_cast<double>(table.Reads() - reads) / static_cast<double>(operations);
+  state.counters["writes/op"] =
+      static_cast<double>(table.Writes() - writes) / static_cast<double>(operations);
+}
+
+void IsamAdd(benchmark::State& state) {
+  Rows();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto table = std::make_unique<IsamTable>(state.range(0));
+    state.ResumeTiming();
+    if (!table->AddAll()) state.SkipWithError("add failed");
+    state.PauseTiming();
+    SetIoCounters(state, *table, 0, 0, kRecords);
+    table.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void SqliteAdd(benchmark::State& state) {
+  Rows();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto table = std::make_unique<SqliteTable>(state.range(0));
+    state.ResumeTiming();
+    if (!table->AddAll()) state.SkipWithError("add failed");
+    state.PauseTiming();
+    table.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+template <typename Table>
+Table& Filled(std::int64_t pageStack) {
+  if constexpr (std::is_same_v<Table, IsamTable>) {
+    static std::map<std::int64_t, std::unique_ptr<IsamTable>> tables;
+    auto& table = tables[pageStack];
+    if (!table) {
+      table = std::make_unique<IsamTable>(pageStack);
+      table->AddAll();
+    }
+    return *table;
+  } else {
+    static std::map<std::int64_t, std::unique_ptr<SqliteTable>> tables;
+    auto& table = tables[pageStack];
+    if (!table) {
+      table = std::make_unique<SqliteTable>(pageStack);
+      table->AddAll();
+    }
+    return *table;
+  }
+}
+
+void IsamFind(benchmark::State& state) {
+  IsamTable& table = Filled<IsamTable>(state.range(0));
+  const std::vector<int> order = FindOrder();
+  const std::uint64_t reads = table.Reads();
+  const std::uint64_t writes = table.Writes();
+  for (auto _ : state) benchmark::DoNotOptimize(table.FindAll(order));
+  SetIoCounters(state, table, reads, writes, state.iterations() * kRecords);
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void SqliteFind(benchmark::State& state) {
+  SqliteTable& table = Filled<SqliteTable>(state.range(0));
+  const std::vector<int> order = FindOrder();
+  for (auto _ : state) benchmark::DoNotOptimize(table.FindAll(order));
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void IsamScan(benchmark::State& state) {
+  IsamTable& table = Filled<IsamTable>(state.range(0));
+  const std::uint64_t reads = table.Reads();
+  const std::uint64_t writes = table.Writes();
+  std::int64_t count = 0;
+  for (auto _ : state) count = table.Scan();
+  if (count != kRecords) state.SkipWithError("scan missed entries");
+  SetIoCounters(state, table, reads, writes, state.iterations() * kRecords);
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void SqliteScan(benchmark::State& state) {
+  SqliteTable& table = Filled<SqliteTable>(state.range(0));
+  std::int64_t count = 0;
+  for (auto _ : state) count = table.Scan();
+  if (count != kRecords) state.SkipWithError("scan missed entries");
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+BENCHMARK(IsamAdd)->Arg(kProgramPageStack)->Arg(kLargePageStack)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqliteAdd)->Arg(kProgramPageStack)->Arg(kLargePageStack)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(IsamFind)->Arg(kProgramPageStack)->Arg(kLargePageStack)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqliteFind)->Arg(kProgramPageStack)->Arg(kLargePageStack)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(IsamScan)->Arg(kProgramPageStack)->Arg(kLargePageStack)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqliteScan)->Arg(kProgramPageStack)->Arg(kLargePageStack)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Collects each run's time per iteration so that the ratios can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      for (const auto& [name, counter] : run.counters) {
+        if (name == "reads/op" || name == "writes/op") io_[run.benchmark_name()] += " " + name + "=" + std::to_string(counter.value);
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void PrintRatios() const {
+    std::printf("\nEngine against SQLite (time per 100,000 operations; ratio = SQLite / engine, "
+                "above 1 means the engine is faster)\n");
+    for (const char* operation : {"Add", "Find", "Scan"}) {
+      for (std::int64_t stack : {kProgramPageStack, kLargePageStack}) {
+        const std::string suffix = std::string(operation) + "/" + std::to_string(stack) + "/iterations:3";
+        const std::string name = "Isam" + suffix;
+        const auto mine = times_.find(name);
+        const auto peer = times_.find("Sqlite" + suffix);
+        if (mine == times_.end() || peer == times_.end()) continue;
+        const auto io = io_.find(name);
+        std::printf("  %-5s cache %7lld bytes: engine %9.1f ms, SQLite %9.1f ms, ratio %.2f;%s\n",
+                    operation, static_cast<long long>(stack), mine->second, peer->second,
+                    peer->second / mine->second, io == io_.end() ? "" : io->second.c_str());
+      }
+    }
+  }
+
+ private:
+  std::map<std::string, double> times_;
+  std::map<std::string, std::string> io_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}

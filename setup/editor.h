@@ -1,0 +1,31 @@
+// The editor itself: start-up in its fixed order, the dispatch loop that turns menu choices
+// into the entry screens and file operations, and the end of the run.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "common/config_record.h"
+
+namespace setup {
+
+// Shows a help topic by number; empty when no help file was found.
+using HelpHook = std::function<void(int topic)>;
+
+struct EditorState {
+  common::ConfigRecord record;
+  bool done = false;
+  int lastResult = 0;
+  std::string pickListName;
+  HelpHook help;
+};
+
+// Runs the whole program on the screen that the caller started; returns the exit code.
+int RunEditor(EditorState* state);
+
+// One menu choice, as the dispatch loop carries it out.
+void Dispatch(EditorState* state, int itemId);
+
+inline constexpr char kVersion[] = "1.02";
+
+}  // namespace setup

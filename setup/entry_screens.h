@@ -1,0 +1,17 @@
+// The Security Levels, Misc and Paths To Files screens: built from their layouts over the
+// in-memory record, edited until the user leaves, then removed. Every change stays in the record.
+#pragma once
+
+#include <functional>
+
+#include "common/config_record.h"
+#include "setup/entry_layouts.h"
+
+namespace setup {
+
+// Builds the screen, lets the user edit and disposes of it. Returns 0, or the toolkit's code
+// of the first failure while building (nothing is edited then).
+int RunEntryScreen(const EntryScreenLayout& layout, common::ConfigRecord* record,
+                   const std::function<void(int topic)>& help);
+
+}  // namespace setup

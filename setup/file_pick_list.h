@@ -1,0 +1,59 @@
+// The file pick list of Load Config and Import Configuration: a directory browser window
+// listing subdirectories first, then files, in lower case, in columns of 15-character cells.
+// Choosing a directory lists it; choosing a file ends the list with the file's full path.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "screen/cells.h"
+
+namespace setup {
+
+inline constexpr screen::Rect kPickListInterior{15, 5, 66, 20};
+inline constexpr int kPickCellWidth = 15;
+inline constexpr std::size_t kPickListCapacity = 250;
+
+// Results of the pick-list step.
+inline constexpr int kPickChosen = 0;
+inline constexpr int kPickFileNotFound = 1;
+inline constexpr int kPickEscaped = 2;
+inline constexpr int kPickNoMemory = 3;
+inline constexpr int kPickNoFiles = 4;
+inline constexpr int kPickPathNotFound = 5;
+inline constexpr int kPickOtherError = 9;
+
+// Outcome codes of the browser, mapped to results through PickListResult.
+inline constexpr int kBrowserEscaped = 7300;
+inline constexpr int kBrowserNoFiles = 18;
+int PickListResult(int browserOutcome);
+
+struct PickEntry {
+  std::string name;  // as on the disk
+  bool isDirectory = false;
+  // The cell text: the lower-case name, "\" after a directory.
+  std::string Shown() const;
+};
+
+// The entries of a directory in pick-list order: ".." (except at the root), subdirectories, then
+// files, each group by the byte order of the upper-case name; hidden names are left out. Keeps
+// at most kPickListCapacity entries; *overflowed tells whether any were dropped.
+// Returns 0 or the DOS error of the listing.
+int ListPickEntries(std::string_view directory, std::vector<PickEntry>* entries, bool* overflowed);
+
+// The frame header: the directory and mask, shortened past 38 characters to the first two,
+// "..." and the last 33, with a blank on each side.
+std::string PickListHeader(std::string_view directory);
+
+// The index of the next entry after current (wrapping) whose shown name starts with the
+// character, case ignored; current when there is none.
+std::size_t TypeAheadIndex(const std::vector<PickEntry>& entries, std::size_t current,
+                           unsigned char character);
+
+// Runs the pick list over the current directory. On kPickChosen *chosen holds the file's full
+// path in upper case.
+int RunFilePickList(std::string* chosen);
+
+}  // namespace setup
