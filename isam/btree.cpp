@@ -26,9 +26,7 @@ struct Index {
       : state(s), table(t), number(i), descriptor(t.descriptors[i]) {}
 
   int BeforeChange(PageNode* node) { return change ? change->BeforePageChange(*node) : 0; }
-  int Allocated(std::int32_t pageNumber) {
-    return change ? change->AfterAllocation(pageNumber) : 0;
-  }
+  int Allocated() { return change ? change->AfterAllocation() : 0; }
 
   int Get(std::int32_t pageNumber, PageNode** node) {
     return state.pages.Get(state, table, number, pageNumber, node);
@@ -267,7 +265,7 @@ int Split(Index& index, std::int32_t qNumber, int after, Pending* pending, Inser
   int result = index.state.pages.New(index.state, index.table, index.number, &newNumber, &newNode);
   if (result != code::kOk) return result;
   undo.Allocated(newNumber);
-  if ((result = index.Allocated(newNumber)) != code::kOk) return result;
+  if ((result = index.Allocated()) != code::kOk) return result;
   PageNode* qNode = nullptr;
   result = index.Get(qNumber, &qNode);
   if (result != code::kOk) return result;
@@ -371,7 +369,7 @@ int InsertUpwards(Index& index, const PathEntry* levels, int depth, Pending& pen
         index.state.pages.New(index.state, index.table, index.number, &rootNumber, &rootNode);
     if (result != code::kOk) return result;
     undo.Allocated(rootNumber);
-    if ((result = index.Allocated(rootNumber)) != code::kOk) return result;
+    if ((result = index.Allocated()) != code::kOk) return result;
     PageView root = index.View(rootNode);
     root.SetCount(1);
     root.SetLeftChild(d.root);

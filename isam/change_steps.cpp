@@ -76,7 +76,7 @@ int KeyChange::BeforePageChange(PageNode& node) {
   return code::kOk;
 }
 
-int KeyChange::AfterAllocation(std::int32_t pageNumber) {
+int KeyChange::AfterAllocation() {
   if (!table_.saveMode || log_.HeaderLogged()) return code::kOk;
   const IndexDescriptor& d = table_.descriptors[index_];
   return LogHeader(d.takenFromFreeChain ? d.freeHead : change_log::kNoLink);

@@ -36,7 +36,7 @@ class KeyChange {
   // Before the page's first change in this operation.
   int BeforePageChange(PageNode& node);
   // Right after each page allocation.
-  int AfterAllocation(std::int32_t pageNumber);
+  int AfterAllocation();
   int Finish(int result);
 
  private:
