@@ -88,11 +88,11 @@ std::string ScriptRunner::RunLine(std::string_view line) {
     isam::KeyDefinitions keys{};
     const std::size_t keyCount = words.size() - 3;
     for (std::size_t i = 0; i < keyCount; ++i) {
-      const std::string_view spec = words[3 + i];
-      const auto colon = spec.find(':');
+      const std::string_view definition = words[3 + i];
+      const auto colon = definition.find(':');
       if (colon == std::string_view::npos) return syntax();
-      const auto length = Number(spec.substr(0, colon));
-      const auto duplicates = Number(spec.substr(colon + 1));
+      const auto length = Number(definition.substr(0, colon));
+      const auto duplicates = Number(definition.substr(colon + 1));
       if (!length || !duplicates || *length < 0 || *length > 255 || *duplicates < 0 ||
           *duplicates > 255) {
         return syntax();
