@@ -168,7 +168,10 @@ StartReport Start(int minimumRows, int minimumColumns) {
     handlersInstalled = true;
     RegisterExitHandler(&StopAtExit);
     std::atexit(&StopAtExit);
-    for (int signalNumber : kFatalSignals) std::signal(signalNumber, &RestoreOnSignal);
+    for (int signalNumber : kFatalSignals) {
+      // A signal the caller ignores (nohup) stays ignored.
+      if (std::signal(signalNumber, &RestoreOnSignal) == SIG_IGN) std::signal(signalNumber, SIG_IGN);
+    }
   }
   raw();
   noecho();
@@ -273,7 +276,8 @@ std::optional<Input> ReadInput(int timeoutMilliseconds) {
     }
     if (code == KEY_MOUSE) {
       MEVENT event;
-      if (getmouse(&event) != OK) return std::nullopt;
+      input.kind = Input::Kind::kOther;
+      if (getmouse(&event) != OK) return input;
       input.row = event.y;
       input.column = event.x;
       if (event.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED)) {
@@ -288,10 +292,13 @@ std::optional<Input> ReadInput(int timeoutMilliseconds) {
         input.kind = Input::Kind::kMouseMove;
         return input;
       }
-      return std::nullopt;
+      return input;
     }
     const std::optional<NamedKey> named = NamedKeyOf(code);
-    if (!named) return std::nullopt;
+    if (!named) {
+      input.kind = Input::Kind::kOther;
+      return input;
+    }
     input.kind = Input::Kind::kNamedKey;
     input.namedKey = *named;
     return input;
@@ -318,5 +325,7 @@ std::optional<Input> ReadInput(int timeoutMilliseconds) {
 }
 
 bool MouseAvailable() { return State().active && State().mouse; }
+
+bool HasColours() { return State().active && has_colors(); }
 
 }  // namespace host::terminal

@@ -50,7 +50,8 @@ enum class NamedKey {
 };
 
 struct Input {
-  enum class Kind { kCharacter, kNamedKey, kMouseLeft, kMouseRight, kMouseMove, kResize };
+  // kOther: input that stands for nothing here (a button release, an unknown key).
+  enum class Kind { kCharacter, kNamedKey, kMouseLeft, kMouseRight, kMouseMove, kResize, kOther };
   Kind kind = Kind::kCharacter;
   char32_t character = 0;  // kCharacter: the Unicode character (control characters included)
   NamedKey namedKey = NamedKey::kUp;
@@ -58,9 +59,12 @@ struct Input {
   int column = 0;
 };
 
-// Waits up to timeoutMilliseconds (negative: without limit) for one input.
+// Waits up to timeoutMilliseconds (negative: without limit) for one input; nullopt when none
+// came in time (or, waiting without limit, when the terminal cannot be read any more).
 std::optional<Input> ReadInput(int timeoutMilliseconds);
 
 bool MouseAvailable();
+// False on a terminal without colours: the screen then uses the monochrome attributes.
+bool HasColours();
 
 }  // namespace host::terminal

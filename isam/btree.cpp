@@ -104,6 +104,68 @@ struct Pending {
   std::uint8_t bytes[kLargestItem];
 };
 
+// What an insertion changed, so that a failure at an upper level can put the lower levels back:
+// the images of the pages before their first change, the pages it allocated and the header.
+class InsertionUndo {
+ public:
+  void Begin(const IndexDescriptor& descriptor) {
+    header_ = descriptor;
+    savedCount_ = 0;
+    allocatedCount_ = 0;
+  }
+
+  // Call before a page's first change in this insertion.
+  void Save(PageNode* node, int pageSize) {
+    for (int i = 0; i < savedCount_; ++i) {
+      if (saved_[i].page == node->pageNumber) return;
+    }
+    Saved& saved = saved_[savedCount_++];
+    saved.page = node->pageNumber;
+    std::memcpy(saved.bytes, node->bytes, static_cast<std::size_t>(pageSize));
+  }
+  void Allocated(std::int32_t page) { allocated_[allocatedCount_++] = page; }
+
+  // Restores the saved images (marked dirty so that the file gets them back), forgets the
+  // allocated pages and restores the header's counts.
+  void Restore(Index& index) {
+    PageStack& pages = index.state.pages;
+    for (int i = 0; i < allocatedCount_; ++i) {
+      if (PageNode* node = pages.Find(index.table, index.number, allocated_[i])) pages.Forget(node);
+    }
+    // Without reading or storing: a failing disk must not stop the pages from being put back.
+    for (int i = savedCount_ - 1; i >= 0; --i) {
+      if (pages.Adopt(index.table, index.number, saved_[i].page, saved_[i].bytes,
+                      index.descriptor.unitSize) != nullptr) {
+        continue;
+      }
+      PageNode* node = nullptr;
+      if (index.Get(saved_[i].page, &node) != code::kOk) continue;
+      std::memcpy(node->bytes, saved_[i].bytes, static_cast<std::size_t>(index.descriptor.unitSize));
+      PageStack::MarkDirty(node);
+    }
+    IndexDescriptor& d = index.descriptor;
+    d.used = header_.used;
+    d.freeHead = header_.freeHead;
+    d.freeCount = header_.freeCount;
+    d.takenFromFreeChain = header_.takenFromFreeChain;
+    d.root = header_.root;
+    d.keyTotal = header_.keyTotal;
+  }
+
+ private:
+  struct Saved {
+    std::int32_t page;
+    std::uint8_t bytes[page::kLargestPage];
+  };
+  // Each level changes at most three pages (page, sibling, parent) and allocates at most one.
+  static constexpr int kMostPages = 3 * kMaxTreeDepth + 1;
+  IndexDescriptor header_;
+  Saved saved_[kMostPages];
+  int savedCount_ = 0;
+  std::int32_t allocated_[kMaxTreeDepth + 1] = {};
+  int allocatedCount_ = 0;
+};
+
 // Items 1..count of a page with the pending item placed after slot `after`, into out.
 std::uint8_t* CopyWithPending(const PageView& page, int after, const Pending& pending,
                               std::uint8_t* out) {
@@ -119,7 +181,7 @@ std::uint8_t* CopyWithPending(const PageView& page, int after, const Pending& pe
 
 // Moves entries from a full page Q into one sibling. *shifted is false when the sibling is full.
 int ShiftIntoSibling(Index& index, std::int32_t qNumber, int after, std::int32_t parentNumber,
-                     int parentSlot, const Pending& pending, bool* shifted) {
+                     int parentSlot, const Pending& pending, InsertionUndo& undo, bool* shifted) {
   *shifted = false;
   PageNode* parentNode = nullptr;
   int result = index.Get(parentNumber, &parentNode);
@@ -140,6 +202,10 @@ int ShiftIntoSibling(Index& index, std::int32_t qNumber, int after, std::int32_t
   if ((result = index.Get(parentNumber, &parentNode)) != code::kOk) return result;
   if ((result = index.Get(siblingNumber, &siblingNode)) != code::kOk) return result;
   // change log: in save mode log the parent's and the sibling's images here.
+  const int pageSize = index.descriptor.unitSize;
+  undo.Save(qNode, pageSize);
+  undo.Save(parentNode, pageSize);
+  undo.Save(siblingNode, pageSize);
   PageView q = index.View(qNode);
   parent = index.View(parentNode);
   sibling = index.View(siblingNode);
@@ -186,15 +252,17 @@ int ShiftIntoSibling(Index& index, std::int32_t qNumber, int after, std::int32_t
 
 // Splits the full page Q with the pending item after slot `after`: items 1..31 stay, item 32
 // becomes the pending item for the parent, items 33..63 go to a new page.
-int Split(Index& index, std::int32_t qNumber, int after, Pending* pending) {
+int Split(Index& index, std::int32_t qNumber, int after, Pending* pending, InsertionUndo& undo) {
   std::int32_t newNumber = 0;
   PageNode* newNode = nullptr;
   int result = index.state.pages.New(index.state, index.table, index.number, &newNumber, &newNode);
   if (result != code::kOk) return result;
+  undo.Allocated(newNumber);
   // change log: in save mode log the header image after the first page allocation.
   PageNode* qNode = nullptr;
   result = index.Get(qNumber, &qNode);
   if (result != code::kOk) return result;
+  undo.Save(qNode, index.descriptor.unitSize);
   PageView q = index.View(qNode);
   PageView fresh = index.View(newNode);
   const int size = q.ItemSize();
@@ -213,6 +281,9 @@ int Split(Index& index, std::int32_t qNumber, int after, Pending* pending) {
   PageStack::MarkDirty(newNode);
   return code::kOk;
 }
+
+int InsertUpwards(Index& index, const PathEntry* levels, int depth, Pending& pending,
+                  InsertionUndo& undo);
 
 int InsertEntry(Index& index, const KeyString& key, std::int32_t record) {
   IndexDescriptor& d = index.descriptor;
@@ -237,6 +308,19 @@ int InsertEntry(Index& index, const KeyString& key, std::int32_t record) {
 
   Pending pending;
   EncodeItem(pending.bytes, record, 0, key, d.keyLength);
+  // One per thread rather than per call: it holds up to 25 page images.
+  thread_local InsertionUndo undo;
+  undo.Begin(d);
+  const int result = InsertUpwards(index, levels, depth, pending, undo);
+  if (result != code::kOk) undo.Restore(index);
+  return result;
+}
+
+// Inserts the pending item level by level from the leaf up, splitting or shifting full pages,
+// and makes a new root when an item is left over.
+int InsertUpwards(Index& index, const PathEntry* levels, int depth, Pending& pending,
+                  InsertionUndo& undo) {
+  IndexDescriptor& d = index.descriptor;
   bool isPending = true;
   for (int level = depth - 1; level >= 0 && isPending; --level) {
     const std::int32_t qNumber = levels[level].page;
@@ -248,6 +332,7 @@ int InsertEntry(Index& index, const KeyString& key, std::int32_t record) {
     PageView q = index.View(node);
     const int count = q.Count();
     if (count < kMaxItems) {
+      undo.Save(node, d.unitSize);
       const int size = q.ItemSize();
       std::memmove(q.Item(after + 2), q.Item(after + 1),
                    static_cast<std::size_t>((count - after) * size));
@@ -260,14 +345,14 @@ int InsertEntry(Index& index, const KeyString& key, std::int32_t record) {
     if (level > 0) {
       bool shifted = false;
       result = ShiftIntoSibling(index, qNumber, after, levels[level - 1].page,
-                                levels[level - 1].slot, pending, &shifted);
+                                levels[level - 1].slot, pending, undo, &shifted);
       if (result != code::kOk) return result;
       if (shifted) {
         isPending = false;
         break;
       }
     }
-    result = Split(index, qNumber, after, &pending);
+    result = Split(index, qNumber, after, &pending, undo);
     if (result != code::kOk) return result;
   }
   if (isPending) {
@@ -276,6 +361,7 @@ int InsertEntry(Index& index, const KeyString& key, std::int32_t record) {
     const int result =
         index.state.pages.New(index.state, index.table, index.number, &rootNumber, &rootNode);
     if (result != code::kOk) return result;
+    undo.Allocated(rootNumber);
     PageView root = index.View(rootNode);
     root.SetCount(1);
     root.SetLeftChild(d.root);

@@ -239,6 +239,26 @@ int PageStack::New(EngineState& state, Table& table, int index, std::int32_t* pa
   return code::kOk;
 }
 
+PageNode* PageStack::Adopt(Table& table, int index, std::int32_t pageNumber,
+                           const std::uint8_t* bytes, int length) {
+  PageNode* node = Lookup(&table, index, pageNumber);
+  if (node == nullptr) {
+    for (node = lru_; node != nullptr && node->dirty; node = node->newer) {
+    }
+    if (node == nullptr) return nullptr;
+    HashRemove(node);
+    node->table = &table;
+    node->index = static_cast<std::uint8_t>(index);
+    node->pageNumber = pageNumber;
+    node->logged = false;
+    HashInsert(node);
+  }
+  std::memcpy(node->bytes, bytes, static_cast<std::size_t>(length));
+  node->dirty = true;
+  MoveToFront(node);
+  return node;
+}
+
 int PageStack::WriteBack(EngineState& state, Table& table, bool release) {
   for (auto& owned : nodes_) {
     PageNode* node = owned.get();

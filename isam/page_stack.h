@@ -60,6 +60,15 @@ class PageStack {
   void Drop(Table& table, int index);
   // The one place where index pages reach the file.
   int Store(EngineState& state, PageNode* node);
+  // The resident node of a page, or nullptr; and forgetting one page without storing it.
+  PageNode* Find(const Table& table, int index, std::int32_t pageNumber) const {
+    return Lookup(&table, index, pageNumber);
+  }
+  void Forget(PageNode* node) { Free(node); }
+  // Puts a page image into a node without reading or storing anything, taking the least
+  // recently used node that is not dirty; nullptr when every node is dirty.
+  PageNode* Adopt(Table& table, int index, std::int32_t pageNumber, const std::uint8_t* bytes,
+                  int length);
 
   // Walks nodes from the most recently used; for the change log and the network layer.
   template <typename Visit>

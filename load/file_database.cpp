@@ -1,9 +1,9 @@
 #include "load/file_database.h"
 
 #include "common/reporting.h"
-#include "host/clock.h"
 #include "host/file.h"
 #include "isam/table_names.h"
+#include "screen/display.h"
 
 namespace load {
 namespace {
@@ -11,8 +11,6 @@ namespace {
 std::string Code(std::int16_t error) { return std::to_string(error); }
 
 constexpr std::int16_t kKeyAlreadyPresent = 10230;
-
-void WaitMilliseconds(std::uint32_t milliseconds) { host::DelayMilliseconds(milliseconds); }
 
 }  // namespace
 
@@ -41,7 +39,7 @@ isam::TableHandle OpenFileDatabase(isam::Engine* engine, std::string_view tableN
 }
 
 VdFileDatabase::VdFileDatabase(isam::Engine* engine, isam::TableHandle table)
-    : engine_(engine), table_(table), wait_(WaitMilliseconds) {}
+    : engine_(engine), table_(table) {}
 
 bool VdFileDatabase::RetryAfterLock() {
   if (engine_->OpOk() || engine_->ErrorClass() != isam::kClassRetryLater) {
@@ -49,7 +47,7 @@ bool VdFileDatabase::RetryAfterLock() {
     return false;
   }
   ++lockFailures_;
-  wait_(kRetryWaitMilliseconds);
+  screen::Delay(kRetryWaitMilliseconds);
   if (lockFailures_ > kMostLockFailures) {
     common::FatalError(true, "Could Not Lock the Database after 50 Tries");
   }

@@ -19,7 +19,6 @@ isam::TableHandle OpenFileDatabase(isam::Engine* engine, std::string_view tableN
 
 class VdFileDatabase : public FileCatalogue {
  public:
-  using Wait = void (*)(std::uint32_t milliseconds);
   static constexpr std::uint32_t kRetryWaitMilliseconds = 500;
   static constexpr std::uint8_t kMostLockFailures = 50;
 
@@ -31,12 +30,11 @@ class VdFileDatabase : public FileCatalogue {
   // AddFileEntry: returns once the record is stored or found stored by another node meanwhile.
   void Add(const common::VdFileRecord& record) override;
 
-  // After an engine call: true when it failed on a lock and is to be repeated (after the wait);
-  // the 51st refusal in a row ends the run.
+  // After an engine call: true when it failed on a lock and is to be repeated (after a wait of
+  // 500 ms through the screen layer, which only counts the time in tests); the 51st refusal in a
+  // row ends the run.
   bool RetryAfterLock();
-
-  // Tests replace the 500 ms wait.
-  void SetWaitForTesting(Wait wait) { wait_ = wait; }
+  std::uint8_t LockFailures() const { return lockFailures_; }
 
  private:
   void Unlock();
@@ -44,7 +42,6 @@ class VdFileDatabase : public FileCatalogue {
   isam::Engine* engine_;
   isam::TableHandle table_;
   std::uint8_t lockFailures_ = 0;
-  Wait wait_;
 };
 
 }  // namespace load

@@ -64,6 +64,7 @@ void ConsoleWriteLine(std::string_view text) {
   PlaceCursor();
   EchoLine(State().pendingLine);
   State().pendingLine.clear();
+  Refresh();
 }
 
 std::string ConsoleReadLine(std::size_t maxLength) {

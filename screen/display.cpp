@@ -57,6 +57,7 @@ void StartDisplay() {
   }
   state.mode = DisplayMode::kTerminal;
   state.mousePresent = host::terminal::MouseAvailable();
+  SetMonochrome(!host::terminal::HasColours());
   state.presentedChanges = ~std::uint64_t{0};
   if (host::StandardInputIsTerminal()) {
     SetKeySource(MakeTerminalKeySource());
@@ -82,14 +83,18 @@ void ResetForTesting() {
   ResetConsole();
 }
 
+// Program writes show at once (progress lines of a long run); component drawing waits for the
+// next key read or delay.
 void WriteAt(int row, int column, std::string_view text, std::uint8_t attribute) {
   DrawText(row, column, text, attribute);
   EchoLine(text);
+  Refresh();
 }
 
 void ClearScreen(std::uint8_t attribute) {
   FillArea(Rect{}, ' ', attribute);
   SetCursor(1, 1);
+  Refresh();
 }
 
 void EchoLine(std::string_view text) {

@@ -48,6 +48,20 @@ HelpWindow::Next HelpWindow::RunIndex(TopicView* view) {
       Bell();
       continue;
     }
+    if (key == keys::kMouseLeft) {
+      // A click on a name chooses it.
+      MousePoint at = MousePosition();
+      int row = at.row - kHelpInterior.top;
+      int column = (at.column - kHelpInterior.left) / cellWidth;
+      int clicked = (top + row) * columns + column;
+      if (row >= 0 && row < kHelpPageLines && at.column >= kHelpInterior.left &&
+          column < columns && clicked < count) {
+        selected = clicked;
+        if (GoTo(topics[selected], view)) return Next::kStay;
+        Bell();
+      }
+      continue;
+    }
     if (key == keys::kLeft || IsCtrl(key, 'S')) target = selected - 1;
     if (key == keys::kRight || IsCtrl(key, 'D')) target = selected + 1;
     if (key == keys::kUp || IsCtrl(key, 'E')) target = selected - columns;

@@ -163,6 +163,21 @@ HelpWindow::Next HelpWindow::HandleTopicKey(Key key, TopicView* view) {
     }
   } else if (key == keys::kF1) {
     return RunIndex(view);
+  } else if (key == keys::kMouseLeft) {
+    // A click on a cross-reference follows it.
+    MousePoint at = MousePosition();
+    int line = view->top + at.row - kHelpInterior.top;
+    int column = view->left + at.column - kHelpTextColumn;
+    if (at.row >= kHelpInterior.top && at.row <= kHelpInterior.bottom &&
+        at.column >= kHelpTextColumn && at.column < kHelpTextColumn + kHelpTextWidth &&
+        line < view->text.LineCount() &&
+        column < static_cast<int>(view->text.lines[line].size())) {
+      int reference = view->text.lines[line][column].crossReference;
+      if (reference >= 0) {
+        view->selected = reference;
+        if (!GoTo(view->text.crossReferences[reference].topic, view)) Bell();
+      }
+    }
   }
   return Next::kStay;
 }

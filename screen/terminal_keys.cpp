@@ -64,7 +64,13 @@ class TerminalKeys : public KeySource {
     }
     for (;;) {
       const std::optional<Input> input = host::terminal::ReadInput(timeoutMilliseconds);
-      if (!input) return std::nullopt;
+      if (!input) {
+        // A read without limit only comes back empty when the terminal has gone (hung up
+        // with SIGHUP ignored); the input has then ended rather than spinning on.
+        if (timeoutMilliseconds < 0 && ++emptyBlockingReads_ >= kEmptyReadsBeforeEnd) ended_ = true;
+        return std::nullopt;
+      }
+      emptyBlockingReads_ = 0;
       if (input->kind == Input::Kind::kResize) {
         Repaint();
         continue;
@@ -89,10 +95,13 @@ class TerminalKeys : public KeySource {
     return false;
   }
 
-  bool Ended() override { return false; }
+  bool Ended() override { return ended_ && pending_.empty(); }
 
  private:
+  static constexpr int kEmptyReadsBeforeEnd = 100;
   std::deque<KeyEvent> pending_;
+  int emptyBlockingReads_ = 0;
+  bool ended_ = false;
 };
 
 }  // namespace
@@ -109,7 +118,8 @@ std::optional<KeyEvent> KeyFromTerminal(const Input& input) {
       break;
     case Input::Kind::kMouseRight: event.key = keys::kEscape; break;
     case Input::Kind::kMouseMove:
-    case Input::Kind::kResize: return std::nullopt;
+    case Input::Kind::kResize:
+    case Input::Kind::kOther: return std::nullopt;
   }
   if (event.key == keys::kNone) return std::nullopt;
   return event;

@@ -1,7 +1,6 @@
 #include "setup/editor.h"
 
 #include "host/file.h"
-#include "host/runtime.h"
 #include "screen/colours.h"
 #include "screen/console.h"
 #include "screen/display.h"

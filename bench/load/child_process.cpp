@@ -40,4 +40,15 @@ ChildResult RunChild(const std::string& directory, const std::vector<std::string
   return result;
 }
 
+bool RunInChild(void (*work)(const std::string&), const std::string& argument) {
+  pid_t child = ::fork();
+  if (child == 0) {
+    work(argument);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace bench_load

@@ -17,4 +17,8 @@ struct ChildResult {
 ChildResult RunChild(const std::string& directory, const std::vector<std::string>& command,
                      const std::vector<std::string>& environment, const std::string& inputFile);
 
+// Runs work in a child process and waits for it: what the work allocates never swells this
+// process, whose resident size would otherwise count in the peak of every program started later.
+bool RunInChild(void (*work)(const std::string&), const std::string& argument);
+
 }  // namespace bench_load

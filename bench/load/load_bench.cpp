@@ -15,16 +15,27 @@ namespace {
 
 constexpr std::size_t kEntries = 100000;
 
-const GeneratedBoard& Board() {
-  static GeneratedBoard board = [] {
-    std::string directory = (std::filesystem::temp_directory_path() / "vd_bench_load").string();
-    std::filesystem::remove_all(directory);
-    return GenerateBoard(directory, kEntries);
+void Generate(const std::string& directory) { GenerateBoard(directory, kEntries); }
+
+struct BoardFiles {
+  std::string directory;
+  std::string sqlScript;
+  bool ready = false;
+};
+
+const BoardFiles& Board() {
+  static BoardFiles board = [] {
+    BoardFiles files;
+    files.directory = (std::filesystem::temp_directory_path() / "vd_bench_load").string();
+    std::filesystem::remove_all(files.directory);
+    files.ready = RunInChild(Generate, files.directory);
+    files.sqlScript = files.directory + "/IMPORT.SQL";
+    return files;
   }();
   return board;
 }
 
-void RemoveTables(const GeneratedBoard& board) {
+void RemoveTables(const BoardFiles& board) {
   for (const char* name : {"/VD/FILEDAT.DAT", "/VD/FILEDAT.IX", "/VD/FILEDAT.DIA", "/bench.db"}) {
     std::filesystem::remove(board.directory + name);
   }
@@ -36,22 +47,32 @@ void Report(benchmark::State& state, const ChildResult& result) {
   state.counters["max_rss_kb"] = static_cast<double>(result.maxResidentKilobytes);
 }
 
+// The argument is the page stack in bytes: 30000 is what the programs take by default, 2048000
+// matches the page cache the sqlite3 tool takes by default.
 void BM_VdloadImport(benchmark::State& state) {
-  const GeneratedBoard& board = Board();
+  const BoardFiles& board = Board();
+  if (!board.ready) {
+    state.SkipWithError("the board could not be generated");
+    return;
+  }
+  const std::string pageStack = "VD_PAGE_STACK_BYTES=" + std::to_string(state.range(0));
   for (auto _ : state) {
     RemoveTables(board);
     ChildResult result = RunChild(board.directory,
                                   {std::string(VD_BIN_DIR) + "/vdload", "LIST.TXT", "0", "1", "14",
                                    "24", "33", "2", "N", "Y"},
-                                  {}, "");
+                                  {pageStack}, "");
     Report(state, result);
   }
-  state.counters["entries"] = static_cast<double>(board.entries);
-  state.counters["keywords"] = static_cast<double>(board.keywords);
+  state.counters["entries"] = static_cast<double>(kEntries);
 }
 
 void BM_Sqlite3Import(benchmark::State& state) {
-  const GeneratedBoard& board = Board();
+  const BoardFiles& board = Board();
+  if (!board.ready) {
+    state.SkipWithError("the board could not be generated");
+    return;
+  }
   if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) {
     state.SkipWithError("sqlite3 command-line tool not installed");
     return;
@@ -61,11 +82,15 @@ void BM_Sqlite3Import(benchmark::State& state) {
     ChildResult result = RunChild(board.directory, {"sqlite3", "bench.db"}, {}, board.sqlScript);
     Report(state, result);
   }
-  state.counters["entries"] = static_cast<double>(board.entries);
-  state.counters["keywords"] = static_cast<double>(board.keywords);
+  state.counters["entries"] = static_cast<double>(kEntries);
 }
 
-BENCHMARK(BM_VdloadImport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_VdloadImport)
+    ->Arg(30000)
+    ->Arg(2048000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_Sqlite3Import)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

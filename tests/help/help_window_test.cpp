@@ -33,12 +33,15 @@ std::string Text(const Screen& shot, int row, int first, int last) {
 // Keys for the help window that also record the screen as it is each time a key is read.
 class RecordingKeys : public KeySource {
  public:
-  RecordingKeys(std::vector<Key> keys, std::vector<Screen>* shots)
-      : keys_(keys.begin(), keys.end()), shots_(shots) {}
+  RecordingKeys(std::vector<Key> keys, std::vector<Screen>* shots) : shots_(shots) {
+    for (Key key : keys) keys_.push_back(KeyEvent{key});
+  }
+  RecordingKeys(std::vector<KeyEvent> events, std::vector<Screen>* shots)
+      : keys_(events.begin(), events.end()), shots_(shots) {}
   std::optional<KeyEvent> Next(int) override {
     if (keys_.empty()) return std::nullopt;
     shots_->push_back(Capture());
-    KeyEvent event{keys_.front()};
+    KeyEvent event = keys_.front();
     keys_.pop_front();
     return event;
   }
@@ -47,7 +50,7 @@ class RecordingKeys : public KeySource {
   bool RealTime() const override { return false; }
 
  private:
-  std::deque<Key> keys_;
+  std::deque<KeyEvent> keys_;
   std::vector<Screen>* shots_;
 };
 
@@ -80,9 +83,18 @@ class HelpWindowTest : public ::testing::Test {
     return shots;
   }
 
+  std::vector<Screen> ShowEvents(int topic, std::vector<KeyEvent> events) {
+    std::vector<Screen> shots;
+    SetKeySource(std::make_unique<RecordingKeys>(events, &shots));
+    window_.ShowTopic(topic);
+    return shots;
+  }
+
   testing_support::TempDir dir_;
   HelpWindow window_;
 };
+
+KeyEvent ClickAt(int row, int column) { return KeyEvent{keys::kMouseLeft, row, column}; }
 
 std::vector<std::string> TopicOfLines(int topic, int count, const std::string& name = "Lines") {
   std::vector<std::string> source = {".topic " + std::to_string(topic) + " " + name};
@@ -129,7 +141,7 @@ TEST_F(HelpWindowTest, CursorHiddenWhileShownThenBack) {
   bool hiddenWhileShown = true;
   class Probe : public RecordingKeys {
    public:
-    Probe(std::vector<Screen>* shots, bool* hidden) : RecordingKeys({keys::kEscape}, shots), hidden_(hidden) {}
+    Probe(std::vector<Screen>* shots, bool* hidden) : RecordingKeys(std::vector<Key>{keys::kEscape}, shots), hidden_(hidden) {}
     std::optional<KeyEvent> Next(int timeout) override {
       *hidden_ = !Cursor().visible;
       return RecordingKeys::Next(timeout);
@@ -283,6 +295,43 @@ TEST_F(HelpWindowTest, TopicIndex) {
   EXPECT_EQ(Text(shots[8], 7, 37, 43), " Alpha ");
   EXPECT_EQ(Text(shots[9], 7, 38, 43), " Beta ");   // Alt-F1 after a choice from the index
   EXPECT_EQ(Text(shots[10], 7, 34, 46), " Topic Index ");
+}
+
+TEST_F(HelpWindowTest, ClicksFollowReferencesAndChooseFromTheIndex) {
+  Build({".topic 1 One", "plain {2:two} text", ".topic 2 Two", "x", ".index 1 2"});
+  auto shots = ShowEvents(1, {ClickAt(8, 10),  // plain text: nothing
+                              ClickAt(8, 17),  // on "two"
+                              {keys::kF1},
+                              ClickAt(8, 13),  // " One " in the index
+                              {keys::kEscape}});
+  ASSERT_EQ(shots.size(), 5u);
+  EXPECT_EQ(Text(shots[1], 7, 38, 42), " One ");
+  EXPECT_EQ(Text(shots[2], 7, 38, 42), " Two ");
+  EXPECT_EQ(Text(shots[3], 7, 34, 46), " Topic Index ");
+  EXPECT_EQ(Text(shots[4], 7, 38, 42), " One ");
+}
+
+TEST_F(HelpWindowTest, LongIndexScrolls) {
+  std::vector<std::string> source;
+  std::string index = ".index";
+  for (int topic = 1; topic <= 30; ++topic) {
+    source.push_back(".topic " + std::to_string(topic) + " Topic number " + std::to_string(topic) +
+                     std::string(30, '.'));  // one name to a row
+    source.push_back("text");
+    index += " " + std::to_string(topic);
+  }
+  source.push_back(index);
+  Build(source);
+  auto shots = Show(1, {keys::kF1, keys::kEnd, keys::kPageUp, keys::kUp, keys::kEnter,
+                        keys::kEscape});
+  ASSERT_EQ(shots.size(), 6u);
+  EXPECT_EQ(Text(shots[1], 8, 10, 24), "Topic number 1.");
+  EXPECT_EQ(Text(shots[2], 18, 10, 25), "Topic number 30.");
+  EXPECT_EQ(shots[2][18][10].attribute, 0x70);
+  EXPECT_EQ(Text(shots[3], 8, 10, 25), "Topic number 19.");  // a page up from 30
+  EXPECT_EQ(shots[3][8][10].attribute, 0x70);
+  EXPECT_EQ(Text(shots[4], 8, 10, 25), "Topic number 18.");
+  EXPECT_EQ(Text(shots[5], 8, 10, 13), "text");
 }
 
 TEST_F(HelpWindowTest, EscInTheIndexClosesTheWindow) {

@@ -135,4 +135,25 @@ keys e
 deadline=$((SECONDS + limit_seconds))
 while [ ! -s "$dir/exit.code" ] && [ $SECONDS -lt $deadline ]; do sleep 0.05; done
 [ "$(cat "$dir/exit.code" 2>/dev/null)" = 0 ] || fail "vdsetup did not end with exit code 0"
+
+# ---- without a help file F1 does nothing: the one Esc after it leaves the entry screen ----
+tm kill-server >/dev/null 2>&1 || true
+mkdir -p "$work/program"
+cp "$vdsetup" "$work/program/vdsetup"
+rm -f "$dir/exit.code"
+tm new-session -d -s vd -x 80 -y 25 -c "$dir" \
+  "env TERM=screen LC_ALL=C.UTF-8 PATH=/usr/bin:/bin '$work/program/vdsetup'; echo \$? > exit.code"
+expect_at 2 7 "Paths"
+keys p
+expect_at 4 5 "Drive/Path to WC Asci Bulletin :"
+keys F1
+keys Escape
+expect_gone 4 5 "Drive/Path to WC Asci Bulletin :"
+keys f
+expect_at 6 60 "Exit (No Save)"
+keys e
+deadline=$((SECONDS + limit_seconds))
+while [ ! -s "$dir/exit.code" ] && [ $SECONDS -lt $deadline ]; do sleep 0.05; done
+[ "$(cat "$dir/exit.code" 2>/dev/null)" = 0 ] || fail "vdsetup without help did not end with 0"
+
 echo "$checks checks passed"

@@ -15,6 +15,7 @@
 #include "common/vd_file_record.h"
 #include "host/clock.h"
 #include "isam/engine.h"
+#include "tests/load/shared_table.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -318,35 +319,8 @@ namespace {
 
 // Two nodes import overlapping lists into one shared table at the same time: every name must
 // end up stored exactly once, and the table must stay sound.
-// True when a second station is refused the write lock that a first one holds.
-bool EngineLocksTables() {
-  isam::Engine first;
-  isam::Engine second;
-  for (auto [engine, station] : {std::pair{&first, 1}, std::pair{&second, 2}}) {
-    engine->SetStationNumber(static_cast<std::uint16_t>(station));
-    engine->InitIsam(2, isam::PageStackKeepFree(*engine), 0);
-  }
-  isam::KeyDefinitions keys{};
-  keys[0] = {4, 0};
-  first.CreateTable("C:\\PROBE", 21, 1, keys);
-  isam::TableHandle a = nullptr;
-  isam::TableHandle b = nullptr;
-  first.OpenTable(a, "C:\\PROBE", false, false, false, true);
-  second.OpenTable(b, "C:\\PROBE", false, false, false, true);
-  first.LockTable(a);
-  bool refused = false;
-  if (first.OpOk()) {
-    second.LockTable(b);
-    refused = !second.OpOk() && second.ErrorClass() == isam::kClassRetryLater;
-    first.UnlockTable(a);
-  }
-  first.ExitIsam();
-  second.ExitIsam();
-  return refused;
-}
-
 TEST_F(VdloadTest, TwoNodesImportingOverlappingListsStoreEveryNameOnce) {
-  if (!EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
+  if (!load_testing::EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
   WriteMakewild(2, 1);
   auto listOf = [](int first, int last) {
     std::string list;

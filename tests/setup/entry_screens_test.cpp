@@ -43,6 +43,16 @@ TEST_F(EntryScreens, SecurityScreenLayout) {
   EXPECT_EQ(screen::CellAt(3, 5).character, ' ');
 }
 
+TEST_F(EntryScreens, AScreenThatCannotBeBuiltReportsItsCodeAndEditsNothing) {
+  const EntryScreenLayout& security = SecurityLayout();
+  const EntryScreenLayout offScreen{security.header, {6, 4, 80, 6}, true, security.fields};
+  Keys()->Type("99").Add(kEscape);
+  ConfigRecord record = ConfigRecord::Defaults();
+  EXPECT_NE(RunEntryScreen(offScreen, &record, nullptr), 0);
+  EXPECT_EQ(record.RawBytes(), ConfigRecord::Defaults().RawBytes());
+  EXPECT_EQ(screen::RowText(3), std::string(80, ' '));
+}
+
 TEST_F(EntryScreens, PathTypedInLowerCaseIsStoredInUpperCase) {
   auto keys = Deletes(30);
   Keys()->Add(keys).Type("c:\\wc30\\bull\\bull1.bbs").Add(kEscape);

@@ -140,6 +140,23 @@ TEST_F(FilePickList, ParentEntryAndTypeAheadAndMouse) {
   EXPECT_TRUE(chosen.ends_with("/A.CFG")) << chosen;
 }
 
+TEST_F(FilePickList, LongListScrollsAndRingsWhenEntriesAreDropped) {
+  for (int i = 0; i < 255; ++i) dir.Write("F" + std::to_string(1000 + i), "");
+  auto* keys = UseSnapshotKeys();
+  keys->Add(screen::keys::kEnd).Add(kEscape);
+  const int bells = screen::BellCount();
+  std::string chosen;
+  EXPECT_EQ(RunFilePickList(&chosen), kPickEscaped);
+  EXPECT_EQ(screen::BellCount(), bells + 1);
+  ASSERT_EQ(keys->snapshots.size(), 2u);
+  // "..", then f1000 to f1248: 250 entries in rows of three, the last row holding f1248 alone,
+  // scrolled to the bottom of the window with f1245 to f1247 above it.
+  EXPECT_EQ(keys->snapshots[1].Text(20, 15, 44), " f1248                        ");
+  EXPECT_EQ(keys->snapshots[1].Text(19, 15, 29), " f1245         ");
+  EXPECT_EQ(keys->snapshots[1].At(20, 15).attribute, 0x3E);
+  EXPECT_EQ(keys->snapshots[1].At(19, 67).character, 0xB2);
+}
+
 TEST_F(FilePickList, EscapeLeavesWithoutAChoice) {
   Keys()->Add(kEscape);
   std::string chosen;

@@ -25,11 +25,11 @@ tm() { tmux -L "$socket" "$@"; }
 # writes to the terminal is also kept in pane.log, for texts that stand on the screen only for a
 # moment: the program starts once the log is attached.
 start() {
-  local dir=$1
-  rm -f "$dir/exit.code" "$dir/pane.log" "$dir/go"
+  local dir=$1 after=${2:-}
+  rm -f "$dir/exit.code" "$dir/pane.log" "$dir/go" "$dir/vdsetup.pid"
   pane_log="$dir/pane.log"
   tm new-session -d -s vd -x 80 -y 25 -c "$dir" \
-    "until [ -e go ]; do sleep 0.01; done; env TERM=screen LC_ALL=C.UTF-8 PATH=/usr/bin:/bin '$vdsetup'; echo \$? > exit.code"
+    "until [ -e go ]; do sleep 0.01; done; env TERM=screen LC_ALL=C.UTF-8 PATH=/usr/bin:/bin sh -c 'echo \$\$ > vdsetup.pid; exec \"\$0\"' '$vdsetup'; echo \$? > exit.code$after"
   tm pipe-pane -t vd -o "cat >> '$pane_log'"
   touch "$dir/go"
 }
@@ -291,6 +291,22 @@ bar_is_up
 exit_program
 expect_exit "$fresh" 0
 
+
+# ---- a signal ends the run with the terminal put back and a failure code ----
+# The pane stays open afterwards, so that what the terminal shows then can be read.
+start "$fresh" "; sleep 600"
+bar_is_up
+kill -TERM "$(cat "$fresh/vdsetup.pid")"
+deadline=$((SECONDS + limit_seconds))
+while [ ! -s "$fresh/exit.code" ] && [ $SECONDS -lt $deadline ]; do sleep 0.05; done
+checks=$((checks + 1))
+[ -s "$fresh/exit.code" ] && [ "$(cat "$fresh/exit.code")" != 0 ] || fail "SIGTERM did not end the run with a failure code"
+expect_gone 25 14 "VD Configuration Program"
+checks=$((checks + 1))
+# Back on the terminal's own screen: none of the editor's cells are left (the shell may say
+# "Terminated").
+screen_text | grep -q '[░═│]' && fail "the terminal was not put back"
+tm kill-session -t vd
 
 # ---- a terminal smaller than 80 x 25 gets a message and exit code 1 ----
 small="$work/small"

@@ -1,0 +1,67 @@
+// Writes that fail in the middle of insertions: a failed AddKey leaves the index as it was, and
+// the table is sound once the disk works again.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <string>
+
+#include "host/fault.h"
+#include "isam/table_check.h"
+#include "tests/isam/table_fixture.h"
+
+namespace isam_testing {
+namespace {
+
+using FailureTest = EngineTest;
+
+struct KeyLess {
+  bool operator()(const isam::KeyString& a, const isam::KeyString& b) const {
+    return isam::CompareKeys(a, b) < 0;
+  }
+};
+
+TEST_F(FailureTest, FailedInsertionsChangeNothing) {
+  Start(8);
+  isam::TableHandle table = Make("F", 21, {{9, 0}});
+  constexpr int kAdds = 30000;
+  const std::string record(21, 'r');
+  for (int i = 0; i < kAdds; ++i) {
+    std::int32_t number = 0;
+    engine.AddRecord(table, number, record.data());
+  }
+  std::set<isam::KeyString, KeyLess> model;
+  std::mt19937 random(5);
+  int failures = 0;
+  for (int i = 0; i < kAdds; ++i) {
+    std::string bytes(9, '\0');
+    for (char& c : bytes) c = static_cast<char>(random() % 13);
+    const isam::KeyString key(bytes);
+    const bool armed = random() % 2 == 0;
+    if (armed) host::fault::FailAfterWrites(random() % 4);
+    engine.AddKey(table, 1, i + 1, key);
+    host::fault::Reset();
+    if (engine.OpOk()) {
+      EXPECT_TRUE(model.insert(key).second);
+    } else if (engine.OpError() == 10230) {
+      EXPECT_TRUE(model.count(key) == 1);
+    } else {
+      EXPECT_TRUE(armed);
+      EXPECT_EQ(engine.OpError(), 10075);
+      ++failures;
+    }
+  }
+  EXPECT_GT(failures, 10);
+  engine.CloseTable(table);
+  ASSERT_TRUE(engine.OpOk()) << Status();
+  const isam::TableCheck check = isam::CheckTable("F");
+  EXPECT_TRUE(check.Sound()) << (check.problems.empty() ? "" : check.problems.front());
+  std::vector<isam::KeyString> listed;
+  std::string error;
+  isam::ListIndexEntries("F", 1, [&](const isam::KeyString& k, std::int32_t) { listed.push_back(k); },
+                         &error);
+  EXPECT_TRUE(std::equal(listed.begin(), listed.end(), model.begin(), model.end()));
+}
+
+}  // namespace
+}  // namespace isam_testing

@@ -1,0 +1,153 @@
+// The VD file database through VDLOAD's side of it: creating and opening, the name test, storing
+// an entry with its keys, and the lock rules, with two stations in one process.
+#include "load/file_database.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "screen/display.h"
+#include "tests/common/child_run.h"
+#include "tests/load/shared_table.h"
+#include "tests/support/temp_dir.h"
+
+namespace load {
+namespace {
+
+constexpr char kTableName[] = "C:\\VD\\FILEDAT";
+
+common::VdFileRecord Record(const std::string& name, std::uint16_t area, std::uint16_t date) {
+  common::VdFileRecord record;
+  record.fileName = name;
+  record.areaNumber = area;
+  record.fileDate = date;
+  record.secondDate = date;
+  record.description = "about " + name;
+  return record;
+}
+
+class FileDatabaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("VD_DRIVE_C", dir.path().c_str(), 1);
+    std::filesystem::create_directories(dir.File("VD"));
+    screen::ResetForTesting();
+  }
+  void TearDown() override {
+    for (isam::Engine* engine : {&loader, &holder}) {
+      if (engine->Initialised()) engine->ExitIsam();
+    }
+  }
+
+  void Start(std::uint8_t netType) {
+    for (auto [engine, station] : {std::pair{&loader, 1}, std::pair{&holder, 2}}) {
+      engine->SetStationNumber(static_cast<std::uint16_t>(station));
+      engine->InitIsam(netType, isam::PageStackKeepFree(*engine), 0);
+      ASSERT_TRUE(engine->OpOk()) << engine->OpError();
+    }
+    table = OpenFileDatabase(&loader, kTableName, netType != 0);
+    holder.OpenTable(held, kTableName, false, false, false, netType != 0);
+    ASSERT_TRUE(holder.OpOk()) << holder.OpError();
+  }
+
+  std::int32_t Find(isam::Engine& engine, isam::TableHandle handle, std::uint16_t keyNumber,
+                    const isam::KeyString& key) {
+    std::int32_t recordNumber = 0;
+    engine.FindKey(handle, keyNumber, recordNumber, key);
+    return engine.OpOk() ? recordNumber : 0;
+  }
+
+  testing_support::TempDir dir;
+  isam::Engine loader;
+  isam::Engine holder;
+  isam::TableHandle table = nullptr;
+  isam::TableHandle held = nullptr;
+};
+
+TEST_F(FileDatabaseTest, AnEntryIsStoredWithItsThreeKeysAndEachKeyword) {
+  Start(0);
+  VdFileDatabase database(&loader, table);
+  common::VdFileRecord record = Record("Game.Zip", 7, 33982);
+  record.keywords = {"GAME", "ZIP", "GAME"};  // the duplicate removal can leave a keyword twice
+  EXPECT_FALSE(database.Contains("GAME.ZIP"));
+  database.Add(record);
+  EXPECT_TRUE(database.Contains("game.zip"));
+  database.Add(Record("OTHER.ZIP", 7, 33982));
+
+  EXPECT_EQ(Find(loader, table, 1, common::VdFileNameKey("GAME.ZIP")), 1);
+  EXPECT_EQ(Find(loader, table, 2, common::VdFileAreaDateKey(7, 33982)), 1);
+  EXPECT_EQ(Find(loader, table, 3, common::VdFileDateKey(33982)), 1);
+  EXPECT_EQ(Find(loader, table, 4, common::VdFileKeywordKey("ZIP")), 1);
+  EXPECT_EQ(Find(loader, table, 1, common::VdFileNameKey("OTHER.ZIP")), 2);
+  std::array<std::uint8_t, common::kVdFileRecordSize> bytes{};
+  loader.GetRecord(table, 1, bytes.data(), false);
+  ASSERT_TRUE(loader.OpOk());
+  EXPECT_EQ(common::DecodeVdFileRecord(bytes.data()), record);
+}
+
+TEST_F(FileDatabaseTest, AnExistingTableIsOpenedUnchanged) {
+  Start(0);
+  VdFileDatabase(&loader, table).Add(Record("KEPT.ZIP", 1, 1));
+  loader.CloseTable(table);
+  table = OpenFileDatabase(&loader, kTableName, false);
+  EXPECT_TRUE(VdFileDatabase(&loader, table).Contains("KEPT.ZIP"));
+}
+
+TEST_F(FileDatabaseTest, RetryAfterLockCountsRefusalsAndResetsOnAnyOtherOutcome) {
+  if (!load_testing::EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
+  Start(2);
+  VdFileDatabase database(&loader, table);
+  holder.LockTable(held);
+  ASSERT_TRUE(holder.OpOk());
+  loader.LockTable(table);
+  EXPECT_TRUE(database.RetryAfterLock());
+  loader.LockTable(table);
+  EXPECT_TRUE(database.RetryAfterLock());
+  EXPECT_EQ(database.LockFailures(), 2);
+  EXPECT_EQ(screen::DelayedMilliseconds(), 1000u);
+  holder.UnlockTable(held);
+  loader.LockTable(table);
+  EXPECT_FALSE(database.RetryAfterLock());
+  EXPECT_EQ(database.LockFailures(), 0);
+  loader.UnlockTable(table);
+  std::int32_t recordNumber = 0;
+  loader.FindKey(table, 1, recordNumber, common::VdFileNameKey("NONE"));  // not found: no retry
+  EXPECT_FALSE(database.RetryAfterLock());
+}
+
+TEST_F(FileDatabaseTest, TheFiftyFirstRefusalInARowIsFatal) {
+  if (!load_testing::EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
+  Start(2);
+  holder.LockTable(held);
+  ASSERT_TRUE(holder.OpOk());
+  dir.Enter();
+  const auto result = common_testing::RunInChild([&] {
+    VdFileDatabase database(&loader, table);
+    database.Add(Record("LOCKED.ZIP", 1, 1));
+    std::printf("stored\n");  // not reached
+  });
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(dir.Read("VD.ERR"), "Could Not Lock the Database after 50 Tries\r\n");
+  EXPECT_EQ(result.out.find("stored"), std::string::npos);
+}
+
+TEST_F(FileDatabaseTest, ANameStoredByAnotherNodeAfterTheTestIsNotStoredTwice) {
+  if (!load_testing::EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
+  Start(2);
+  VdFileDatabase database(&loader, table);
+  ASSERT_FALSE(database.Contains("RACE.ZIP"));
+  // The other node stores the name between the test and the store.
+  VdFileDatabase other(&holder, held);
+  other.Add(Record("RACE.ZIP", 2, 2));
+  database.Add(Record("race.zip", 1, 1));
+  std::array<std::uint8_t, common::kVdFileRecordSize> bytes{};
+  loader.GetRecord(table, 2, bytes.data(), false);
+  EXPECT_FALSE(loader.OpOk());  // no second record
+  loader.GetRecord(table, 1, bytes.data(), false);
+  ASSERT_TRUE(loader.OpOk());
+  EXPECT_EQ(common::DecodeVdFileRecord(bytes.data()).areaNumber, 2);
+}
+
+}  // namespace
+}  // namespace load
