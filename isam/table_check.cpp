@@ -294,6 +294,18 @@ TableCheck CheckTable(std::string_view tableName) {
   }
   const HeaderSummary& s = raw.Summary();
   if (s.dirtyFlag != 0) problems.push_back("data: dirty flag set (a change was not finished)");
+  // A DIA file is one byte, or a station area after the marker word 2000; anything else is the
+  // change log of an interrupted change, which the next opener rolls back.
+  host::File dia;
+  if (host::File::Open(FileNamesOf(tableName).dia, host::Access::kReadOnly, &dia) == 0) {
+    std::uint64_t size = 0;
+    dia.Size(&size);
+    std::uint8_t marker[3] = {};
+    std::size_t got = 0;
+    if (size > 1 && (dia.ReadAt(0, marker, 3, &got) != 0 || got != 3 || GetWord(marker + 1) != 2000)) {
+      problems.push_back("dia: holds the change log of an interrupted change");
+    }
+  }
   if (s.recordsInUse < 0 || s.freeCount < 0) {
     problems.push_back("data: negative counts in the header");
     return check;
