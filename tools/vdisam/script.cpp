@@ -136,10 +136,11 @@ std::string ScriptRunner::RunLine(std::string_view line) {
     return Result();
   }
   // The record and key commands need the table's record length for their buffers.
+  // Without an open table the engine refuses the handle before it touches a buffer, so any
+  // length will do there.
+  const bool tableOpen = table_ != nullptr && engine_.State().IsOpenTable(table_);
   const std::size_t recordLength =
-      (table_ != nullptr && engine_.State().IsOpenTable(table_))
-          ? static_cast<std::size_t>(table_->RecordLength())
-          : 0;
+      tableOpen ? static_cast<std::size_t>(table_->RecordLength()) : 65536;
   if (command == "addrec" || command == "addvar") {
     if (words.size() != 2) return syntax();
     auto bytes = FromHex(words[1]);
