@@ -40,7 +40,8 @@ int AllocateRecord(EngineState& state, Table& table, std::int32_t* recordNumber)
     return code::kOk;
   }
   const std::int32_t head = data.freeHead;
-  if (head < 1 || head > data.used) return code::kBadFreeChain;
+  // A chain longer than its count runs in a cycle through slots in use.
+  if (head < 1 || head > data.used || data.freeCount < 1) return code::kBadFreeChain;
   std::uint8_t link[4];
   const int result = state.files.Read(table.dataFile, table.RecordPosition(head), link, 4);
   if (result != code::kOk) return result;
