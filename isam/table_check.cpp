@@ -294,6 +294,18 @@ TableCheck CheckTable(std::string_view tableName) {
   }
   const HeaderSummary& s = raw.Summary();
   if (s.dirtyFlag != 0) problems.push_back("data: dirty flag set (a change was not finished)");
+  // A DIA file is one byte, or a station area after the marker word 2000; anything else is the
+  // change log of an interrupted change, which the next opener rolls back.
+  host::File dia;
+  if (host::File::Open(FileNamesOf(tableName).dia, host::Access::kReadOnly, &dia) == 0) {
+    std::uint64_t size = 0;
+    dia.Size(&size);
+    std::uint8_t marker[3] = {};
+    std::size_t got = 0;
+    if (size > 1 && (dia.ReadAt(0, marker, 3, &got) != 0 || got != 3 || GetWord(marker + 1) != 2000)) {
+      problems.push_back("dia: holds the change log of an interrupted change");
+    }
+  }
   if (s.recordsInUse < 0 || s.freeCount < 0) {
     problems.push_back("data: negative counts in the header");
     return check;
@@ -353,8 +365,10 @@ bool ListLiveRecords(std::string_view tableName, std::vector<std::int32_t>* reco
   RawTable raw;
   if (!raw.Open(tableName, error)) return false;
   const HeaderSummary& s = raw.Summary();
-  if (s.recordsInUse < 0) {
-    *error = "negative record count";
+  if (s.recordsInUse < 0 ||
+      (static_cast<std::uint64_t>(s.recordsInUse) + 1) * static_cast<std::uint64_t>(s.recordLength) >
+          raw.DataSize()) {
+    *error = "the data header claims more records than the file holds";
     return false;
   }
   std::vector<bool> freeRecords(static_cast<std::size_t>(s.recordsInUse) + 1, false);
@@ -375,6 +389,11 @@ bool ListIndexEntries(std::string_view tableName, int index,
   if (!raw.Open(tableName, error)) return false;
   if (index < 1 || index > raw.Summary().keyCount) {
     *error = Text("no index %lld", index);
+    return false;
+  }
+  const std::int32_t pages = raw.Summary().indexes[index - 1].pagesInUse;
+  if (pages < 0 || (static_cast<std::uint64_t>(pages) + 1) * raw.RowSize() > raw.IndexSize()) {
+    *error = Text("index %lld: the header claims more pages than the file holds", index);
     return false;
   }
   std::vector<std::string> problems;

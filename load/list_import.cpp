@@ -68,6 +68,9 @@ ImportCounts ImportList(const RunSettings& settings, StartMonth startMonth, BadK
                      std::to_string(area));
     }
   } while (!reader.AtEnd());
+  // The end test above cannot report a failed read; one more read makes a failure that looked
+  // like the end of the list end the run as an I/O failure instead of passing for success.
+  host::CheckIo(ReadListLine(&reader, &line), readPlace);
 
   host::CheckIo(reader.Close(), "CLOSE " + name);
   counts.finalArea = area;

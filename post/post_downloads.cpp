@@ -43,6 +43,7 @@ void HandleLine(PostingTables& tables, const common::ConfigRecord& config,
     if (tables.wildcat.AddFileRecord(*record)) {
       screen::WriteAt(kAddedTextRow, 1, PadTo(fileName, 12) + " Added To Wildcat Database",
                       kAddedTextAttribute);
+      screen::Refresh();
       common::LogLine(fileName + " Was Added To Wildcat Database By VdPost");
       AnnounceFile(config, fileName);
     }

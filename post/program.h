@@ -2,6 +2,7 @@
 // engine, VD.CFG, the three tables), the posting of DOWNLOAD.DAT and the shut-down.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "isam/engine_state.h"
 #include "isam/table_check.h"
 #include "tests/isam/table_fixture.h"
 
@@ -198,6 +199,38 @@ TEST_F(BTreeTest, KeyArgumentsAreChecked) {
     engine.FindKey(table, static_cast<std::uint16_t>(number), record, "A");
     EXPECT_EQ(engine.OpError(), 10164);
   }
+}
+
+}  // namespace
+}  // namespace isam_testing
+
+namespace isam_testing {
+namespace {
+
+class PageStackTest : public EngineTest {};
+
+TEST_F(PageStackTest, RecentPathsAreNotReadAgainAndDirtyPagesAreStoredOnEviction) {
+  Start(8);
+  isam::TableHandle table = Make("P", 21, {{2, 0}});
+  const std::string record(21, 'r');
+  for (int i = 1; i <= 2000; ++i) {
+    std::int32_t number = 0;
+    engine.AddRecord(table, number, record.data());
+    engine.AddKey(table, 1, number, isam::IntKey(static_cast<std::uint16_t>(i * 7 % 2000)));
+  }
+  const isam::FileLayer& files = engine.State().files;
+  std::int32_t found = 0;
+  engine.FindKey(table, 1, found, isam::IntKey(700));
+  const std::uint64_t reads = files.reads;
+  engine.FindKey(table, 1, found, isam::IntKey(700));
+  engine.FindKey(table, 1, found, isam::IntKey(701));
+  EXPECT_EQ(files.reads, reads);
+  // Reading many other pages evicts the dirty ones: each is stored once and nothing is lost.
+  const std::uint64_t writes = files.writes;
+  for (int i = 0; i < 2000; i += 40) engine.FindKey(table, 1, found, isam::IntKey(static_cast<std::uint16_t>(i)));
+  EXPECT_GT(files.writes, writes);
+  engine.CloseTable(table);
+  EXPECT_TRUE(isam::CheckTable("P").Sound());
 }
 
 }  // namespace

@@ -22,7 +22,10 @@ class CorruptTest : public EngineTest {
   // A table with `keys` ascending 2-byte keys in index 1.
   void Build(int keys) {
     isam::TableHandle table = Make("C", 21, {{2, 0}});
+    const std::string record(21, 'r');
     for (int i = 1; i <= keys; ++i) {
+      std::int32_t number = 0;
+      engine.AddRecord(table, number, record.data());
       engine.AddKey(table, 1, i, isam::IntKey(static_cast<std::uint16_t>(i)));
     }
     engine.CloseTable(table);
@@ -143,6 +146,22 @@ TEST_F(CorruptTest, RandomDamageNeverCrashes) {
     isam::CheckTable("C");
   }
   SUCCEED();
+}
+
+}  // namespace
+}  // namespace isam_testing
+
+namespace isam_testing {
+namespace {
+
+TEST_F(CorruptTest, CheckReportsAChangeLogLeftInTheDiaFile) {
+  Build(3);
+  directory.Write("C.DIA", std::string(1, '\0'));
+  EXPECT_TRUE(isam::CheckTable("C").Sound());
+  directory.Write("C.DIA", std::string(1, '\0') + LittleWord(2000) + std::string(251, '\0'));
+  EXPECT_TRUE(isam::CheckTable("C").Sound());
+  directory.Write("C.DIA", std::string(1, '\0') + LittleWord(1000) + std::string(32, '\0'));
+  EXPECT_FALSE(isam::CheckTable("C").Sound());
 }
 
 }  // namespace
