@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "screen/cells.h"
 #include "setup/menu_layout.h"
 #include "tests/setup/setup_fixture.h"
@@ -102,6 +104,17 @@ TEST_F(Editor, EscapeFromThePickListChangesNothing) {
   EXPECT_EQ(state.lastResult, 2);
   EXPECT_EQ(state.record.RawBytes(), ConfigRecord::Defaults().RawBytes());
   EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(Editor, PickListErrorsAreShownWithTheirNumber) {
+  ::setenv("VD_DRIVE_Q", dir.path().c_str(), 1);  // an empty drive root: nothing to list
+  Keys()->Type("ii").Type("fe");
+  EditorState state;
+  EXPECT_EQ(RunEditor(&state), 0);
+  ::unsetenv("VD_DRIVE_Q");
+  EXPECT_EQ(state.lastResult, 4);
+  EXPECT_EQ(notices, (std::vector<RecordedNotice>{{"Error 4", 0}}));
+  EXPECT_EQ(state.record.RawBytes(), ConfigRecord::Defaults().RawBytes());
 }
 
 TEST_F(Editor, ExportThenImportThroughTheMenu) {
