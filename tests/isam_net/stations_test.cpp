@@ -164,9 +164,12 @@ TEST_F(StationsTest, ChangeNotificationRereadsOnlyWhatChanged) {
 TEST_F(StationsTest, ManyWritersAddEverythingExactlyOnce) {
   constexpr int kStations = 8;
   constexpr int kEach = 150;
+  // All start together: the table has no DIA file yet, so they also race to create it.
+  Pipe start;
   std::vector<ChildProcess> writers;
   for (int s = 1; s <= kStations; ++s) {
     writers.emplace_back([&, s] {
+      start.Receive();
       StationEngine station(static_cast<std::uint16_t>(s));
       if (!station.Open(name)) return 10;
       for (int i = 1; i <= kEach; ++i) {
@@ -176,6 +179,7 @@ TEST_F(StationsTest, ManyWritersAddEverythingExactlyOnce) {
       return station.engine.OpOk() ? 0 : 12;
     });
   }
+  for (int s = 1; s <= kStations; ++s) start.Send();
   for (auto& w : writers) EXPECT_EQ(w.Wait(), 0);
 
   const TableDump dump = DumpTable(name);
