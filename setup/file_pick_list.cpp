@@ -274,7 +274,7 @@ std::size_t TypeAheadIndex(const std::vector<PickEntry>& entries, std::size_t cu
   return current;
 }
 
-int RunFilePickList(std::string* chosen) {
+int RunFilePickList(std::string* chosen, std::string* exactPath) {
   Browser browser(host::CurrentDirectory());
   if (browser.Open() != 0) {
     Notice("Couldnt Init the File Pop-UP", 0);
@@ -282,7 +282,10 @@ int RunFilePickList(std::string* chosen) {
   }
   std::string path;
   const int result = PickListResult(browser.Run(&path));
-  if (result == kPickChosen) *chosen = host::UpperCase(path);
+  if (result == kPickChosen) {
+    *chosen = host::UpperCase(path);
+    if (exactPath != nullptr) *exactPath = path;
+  }
   return result;
 }
 

@@ -97,6 +97,21 @@ TEST_F(Editor, HotLetterInTheFileMenuStartsLoadAtOnce) {
   EXPECT_TRUE(notices[0].message.ends_with("/OTHER.CFG Read Succsessfully ")) << notices[0].message;
 }
 
+TEST_F(Editor, LoadReadsTheFileChosenEvenWhenAnotherDiffersOnlyInCase) {
+  ConfigRecord upper;
+  upper.SetWord(common::kSysopSecurity, 1);
+  ConfigRecord lower;
+  lower.SetWord(common::kSysopSecurity, 2);
+  dir.Write("A.CFG", std::string(upper.RawBytes().begin(), upper.RawBytes().end()));
+  dir.Write("a.cfg", std::string(lower.RawBytes().begin(), lower.RawBytes().end()));
+  // ".." A.CFG a.cfg: the second a is a.cfg.
+  Keys()->Type("fl").Type("aa").Add(kEnter).Type("fe");
+  EditorState state;
+  EXPECT_EQ(RunEditor(&state), 0);
+  EXPECT_EQ(state.record.SysopSecurity(), 2u);
+  EXPECT_TRUE(state.pickListName.ends_with("/A.CFG"));
+}
+
 TEST_F(Editor, EscapeFromThePickListChangesNothing) {
   Keys()->Type("ii").Add(kEscape).Type("fe");
   EditorState state;
