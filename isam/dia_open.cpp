@@ -8,9 +8,7 @@
 
 namespace isam::dia {
 
-OpenPlan PlanOpen(const NetworkLayer& network, bool readOnly, bool noLocking, bool saveMode,
-                  bool net) {
-  (void)readOnly;
+OpenPlan PlanOpen(const NetworkLayer& network, bool noLocking, bool saveMode, bool net) {
   OpenPlan plan;
   plan.shared = network.Active() && net;
   plan.gateUse = plan.shared && !noLocking;
