@@ -172,27 +172,9 @@ void Engine::OpenTable(TableHandle& handle, std::string_view name, bool readOnly
   FileRecord dia;
   dia.name = names.dia;
   bool diaCreated = false;
-  int result = state.files.Open(dia, readOnly, shared);
-  if (result == code::kFileNotFound) {
-    if (diaWanted) {
-      if (readOnly) {
-        result = code::kReadOnlyNeedsDia;
-      } else {
-        result = state.files.Create(dia);
-        if (result == code::kOk) {
-          const std::uint8_t gate = 0;
-          diaCreated = true;
-          result = state.files.Write(dia, 0, &gate, 1);
-          const int closed = state.files.Close(dia);
-          if (result == code::kOk) result = closed;
-          if (result == code::kOk) result = state.files.Open(dia, readOnly, shared);
-        }
-      }
-    } else {
-      result = code::kOk;  // go on without a DIA file
-    }
-  }
-  const dia::OpenPlan plan = dia::PlanOpen(state.network, readOnly, noLocking, saveMode, net);
+  bool diaPresent = false;
+  const dia::OpenPlan plan = dia::PlanOpen(state.network, noLocking, saveMode, net);
+  int result = dia::OpenFile(names.dia, plan, readOnly, &dia.file, &diaCreated, &diaPresent);
   bool gateLocked = false;
   if (result == code::kOk && plan.gateUse && dia.IsOpen()) {
     result = dia::LockGateAtOpen(state.network, dia.file);
@@ -229,7 +211,6 @@ void Engine::OpenTable(TableHandle& handle, std::string_view name, bool readOnly
     return;
   }
   CloseQuietly(state, dia);
-  if (diaCreated) state.files.Delete(names.dia);
   if (shared && result == code::kDosFailure) result = code::kOpenGateFailed;
   state.Fail(result);
 }

@@ -3,6 +3,7 @@
 // with keys to one table under the write lock.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -93,9 +94,15 @@ void BM_StressWriters(benchmark::State& state) {
     for (int p = 1; p <= processes; ++p) {
       writers.emplace_back([&, p] {
         StationEngine station(static_cast<std::uint16_t>(p));
-        if (!station.Open(name)) return 1;
+        if (!station.Open(name)) {
+          std::fprintf(stderr, "station %d: open: %s\n", p, station.Failure().c_str());
+          return 1;
+        }
         for (int i = 1; i <= total / processes; ++i) {
-          if (!station.AddEntry(static_cast<std::uint8_t>(p), i)) return 2;
+          if (!station.AddEntry(static_cast<std::uint8_t>(p), i)) {
+            std::fprintf(stderr, "station %d: entry %d: %s\n", p, i, station.Failure().c_str());
+            return 2;
+          }
         }
         return 0;
       });

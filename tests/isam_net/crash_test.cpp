@@ -3,7 +3,9 @@
 // station finds when it opens the table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <set>
 
 #include "host/fault.h"
 #include "isam/change_log.h"
@@ -340,6 +342,81 @@ TEST_F(CrashTest, FailedInsertionOutsideSaveModeNeverReachesTheFiles) {
   // Each new page grows the index file by a row of zeros, written in three pieces: the split's
   // page (writes 1 to 3), then the new root above it (writes 4 to 6).
   EXPECT_EQ(failures, 6);
+}
+
+}  // namespace
+}  // namespace isam::testing
+
+namespace isam::testing {
+namespace {
+
+std::string Hex(const KeyString& key) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out;
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    out += digits[key[i] >> 4];
+    out += digits[key[i] & 15];
+  }
+  return out;
+}
+
+// The tool crashed from outside through VD_FAULT, at every write of a record and a key that
+// splits the root, in save mode on a network: the next opener finds the table as before the
+// interrupted operation.
+TEST_F(CrashTest, VdisamScriptKilledFromTheEnvironment) {
+  Fill(62);
+  Snapshot();
+  const std::string script = dir.Write(
+      "ADD.SCR", "init 2 8 5\nopen " + name + " save net\nlock\naddrec 4142434445\n" +
+                     "addkey 1 1 " + Hex(Key1(0, 63)) + "\nunlock\nclose\n");
+  const std::string vdisam = std::string(VD_BIN_DIR) + "/vdisam";
+  std::string output;
+  auto stateAfter = [&](const std::vector<std::string>& environment) {
+    Restore();
+    const int code = RunProgram({vdisam, "script", script}, &output, environment);
+    {
+      StationEngine next(3);
+      EXPECT_TRUE(next.Open(name, true)) << next.Failure();
+    }
+    const TableDump dump = DumpTable(name);
+    EXPECT_EQ(dump.problem, "");
+    return std::make_pair(code, dump.text);
+  };
+  const std::string before = DumpTable(name).text;
+  const auto [completedCode, after] = stateAfter({});
+  ASSERT_EQ(completedCode, 0) << output;
+  ASSERT_EQ(output, "ok 8\nok\nok\nok 63\nok\nok\nok\n");
+  Restore();
+  {
+    StationEngine station(0, 0);
+    ASSERT_TRUE(station.Open(name, false, false));
+    std::int32_t number = 0;
+    std::string record = "ABCDE";
+    record.resize(kRecordLength, '\0');
+    station.engine.AddRecord(station.table, number, record.data());
+  }
+  const std::string withRecord = DumpTable(name).text;
+  // Each kill leaves one of the three states, never going back to an earlier one.
+  const std::vector<std::string> order = {before, withRecord, after};
+  std::size_t reached = 0;
+  std::set<std::size_t> states;
+  for (int k = 1;; ++k) {
+    const auto [code, now] = stateAfter({"VD_FAULT=kill-after-writes:" + std::to_string(k)});
+    ASSERT_EQ(VdisamCheck(name), "") << k;
+    const auto found = std::find(order.begin(), order.end(), now);
+    ASSERT_TRUE(found != order.end()) << "killed after write " << k << ":\n" << now;
+    const std::size_t state = static_cast<std::size_t>(found - order.begin());
+    EXPECT_GE(state, reached) << k;
+    reached = state;
+    if (code == 0) {
+      EXPECT_EQ(state, 2u);
+      break;
+    }
+    ASSERT_EQ(code, kKilledBySigkill);
+    states.insert(state);
+    ASSERT_LT(k, 200);
+  }
+  EXPECT_EQ(states.size(), 3u);  // before, with the record, with record and key
 }
 
 }  // namespace

@@ -63,7 +63,8 @@ int ChildProcess::Wait() {
   return -1;
 }
 
-int RunProgram(const std::vector<std::string>& arguments, std::string* output) {
+int RunProgram(const std::vector<std::string>& arguments, std::string* output,
+               const std::vector<std::string>& environment) {
   int ends[2];
   if (pipe(ends) != 0) return -1;
   std::fflush(nullptr);
@@ -72,6 +73,7 @@ int RunProgram(const std::vector<std::string>& arguments, std::string* output) {
     dup2(ends[1], 1);
     close(ends[0]);
     close(ends[1]);
+    for (const auto& setting : environment) putenv(const_cast<char*>(setting.c_str()));
     std::vector<char*> argv;
     for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

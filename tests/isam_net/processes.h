@@ -39,7 +39,9 @@ class ChildProcess {
 
 constexpr int kKilledBySigkill = 128 + 9;
 
-// Runs a program with arguments; returns its exit code and collects its standard output.
-int RunProgram(const std::vector<std::string>& arguments, std::string* output);
+// Runs a program with arguments (and NAME=VALUE settings added to its environment); returns its
+// exit code, or 128 + the signal that ended it, and collects its standard output.
+int RunProgram(const std::vector<std::string>& arguments, std::string* output,
+               const std::vector<std::string>& environment = {});
 
 }  // namespace isam::testing

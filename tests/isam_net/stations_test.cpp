@@ -106,6 +106,28 @@ TEST_F(StationsTest, WriteLockedTableRefusesReaders) {
   EXPECT_EQ(reader.Wait(), 0);
 }
 
+TEST_F(StationsTest, TwoStationsInOneProcess) {
+  // Each open of a file is its own lock owner, so two engines in one process are two stations.
+  StationEngine a(1), b(2);
+  ASSERT_TRUE(a.Open(name));
+  ASSERT_TRUE(b.Open(name));
+  ASSERT_TRUE(a.AddEntry(1, 1));
+  a.engine.LockTable(a.table);
+  ASSERT_TRUE(a.engine.OpOk());
+  std::int32_t number = 0;
+  b.engine.FindKey(b.table, 1, number, Key1(1, 1));
+  EXPECT_EQ(b.engine.OpError(), code::kReadLockFailed);
+  b.engine.LockTable(b.table);  // the writer holds the gate: three attempts, then refused
+  EXPECT_EQ(b.engine.OpError(), code::kLockFailed);
+  std::int32_t record = 0;
+  b.engine.AddRecord(b.table, record, RecordFor(2, 1).data());
+  EXPECT_EQ(b.engine.OpError(), code::kNotWriteLocked);
+  a.engine.UnlockTable(a.table);
+  b.engine.FindKey(b.table, 1, number, Key1(1, 1));
+  ASSERT_TRUE(b.engine.OpOk()) << b.Failure();
+  EXPECT_EQ(number, 1);
+}
+
 int CachedPages(StationEngine& station, int index) {
   int count = 0;
   station.engine.State().pages.ForEachNode([&](const PageNode& node) {
@@ -164,9 +186,12 @@ TEST_F(StationsTest, ChangeNotificationRereadsOnlyWhatChanged) {
 TEST_F(StationsTest, ManyWritersAddEverythingExactlyOnce) {
   constexpr int kStations = 8;
   constexpr int kEach = 150;
+  // All start together: the table has no DIA file yet, so they also race to create it.
+  Pipe start;
   std::vector<ChildProcess> writers;
   for (int s = 1; s <= kStations; ++s) {
     writers.emplace_back([&, s] {
+      start.Receive();
       StationEngine station(static_cast<std::uint16_t>(s));
       if (!station.Open(name)) return 10;
       for (int i = 1; i <= kEach; ++i) {
@@ -176,6 +201,7 @@ TEST_F(StationsTest, ManyWritersAddEverythingExactlyOnce) {
       return station.engine.OpOk() ? 0 : 12;
     });
   }
+  for (int s = 1; s <= kStations; ++s) start.Send();
   for (auto& w : writers) EXPECT_EQ(w.Wait(), 0);
 
   const TableDump dump = DumpTable(name);
