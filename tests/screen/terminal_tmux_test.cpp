@@ -116,6 +116,9 @@ TEST_F(TerminalTest, ShowsCodePage437AndDecodesTheKeysOfTheKeyMaps) {
       {"BSpace", "0E08"}, {"Tab", "0F09"},    {"BTab", "0F00"},    {"Enter", "1C0D"},
       {"Escape", "011B"}, {"F1", "3B00"},     {"M-F1", "6800"},    {"C-x", "2D18"},
       {"C-j", "240A"},    {"C-q", "1011"},    {"C-k", "250B"},     {"y", "1579"},
+      // Esc and F1 arriving together are two keys (Alt-F1 comes as its own sequence): the
+      // last one shown is F1.
+      {"Escape F1", "3B00"},
   };
   for (const Case& c : cases) {
     Shell(Tmux(std::string("send-keys -t probe ") + c.keys));
