@@ -35,15 +35,32 @@ bool IsWithin(const std::string& path, const std::string& directory) {
          (path.size() == directory.size() || path[directory.size()] == '/');
 }
 
-// The mapped drive whose directory holds the working directory (the longest such mapping).
+// How deep into the drive's directory the working directory lies (the length of the directory
+// as the working directory spells it), or 0 when it lies elsewhere. The working directory comes
+// without symbolic links, so a mapping through a link is compared in its resolved form too.
+std::size_t DriveDepth(const std::string& workingDirectory, const std::string& root) {
+  if (IsWithin(workingDirectory, root)) return root.size();
+  char* resolved = realpath(root.c_str(), nullptr);
+  if (resolved == nullptr) return 0;
+  const std::string physical = resolved;
+  std::free(resolved);
+  return IsWithin(workingDirectory, physical) ? physical.size() : 0;
+}
+
+// The mapped drive whose directory holds the working directory (the deepest such mapping).
 std::string CurrentDriveRoot(const std::string& workingDirectory) {
   std::string best;
+  std::size_t bestDepth = 0;
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     const std::string variable = std::string("VD_DRIVE_") + letter;
     const char* value = std::getenv(variable.c_str());
     if (value == nullptr || *value == '\0') continue;
     std::string root = WithoutTrailingSlashes(value);
-    if (IsWithin(workingDirectory, root) && root.size() > best.size()) best = root;
+    const std::size_t depth = DriveDepth(workingDirectory, root);
+    if (depth > bestDepth) {
+      best = root;
+      bestDepth = depth;
+    }
   }
   return best.empty() ? "/" : best;
 }
@@ -106,7 +123,7 @@ int ResolveDosName(std::string_view name, std::string* hostPath) {
       // "C:NAME" is relative to the drive's current directory: the working directory when it
       // lies on that drive, else the drive's root.
       const std::string working = WorkingDirectory();
-      base = IsWithin(working, root) ? working : root;
+      base = DriveDepth(working, root) > 0 ? working : root;
     }
   } else if (!rest.empty() && rest[0] == '/') {
     if (name[0] == '\\') {

@@ -94,6 +94,21 @@ int File::Create(std::string_view name, File* out) {
   return kDosOk;
 }
 
+int File::CreateNew(std::string_view name, File* out) {
+  std::string path;
+  if (int error = ResolveDosName(name, &path)) return error;
+  if (fault::BeforeWrite(path) == fault::Verdict::kFail) return kDosWriteFault;
+  int fd = -1;
+  int error = OpenDescriptor(path, O_RDWR | O_CREAT | O_EXCL, &fd);
+  if (error != kDosOk) return error;
+  fault::AfterWrite();
+  File file;
+  file.descriptor_ = fd;
+  file.hostPath_ = std::move(path);
+  *out = std::move(file);
+  return kDosOk;
+}
+
 int File::Open(std::string_view name, Access access, File* out) {
   std::string path;
   if (int error = ResolveDosName(name, &path)) return error;

@@ -23,6 +23,9 @@ class File {
 
   // Creates (or empties) the file, opened read/write.
   static int Create(std::string_view name, File* out);
+  // Creates the file only when no file of that name exists (kDosAccessDenied otherwise), so that
+  // two processes creating it at once never empty each other's file.
+  static int CreateNew(std::string_view name, File* out);
   // Opens an existing file. DOS sharing modes have no host equivalent; sharing is by locks.
   static int Open(std::string_view name, Access access, File* out);
 

@@ -16,10 +16,13 @@ FileIdentity IdentifyFile(std::string_view name, std::string* hostPath) {
   return IdentifyHostPath(path);
 }
 
-FileIdentity IdentifyHostPath(const std::string& path) {
+namespace {
+
+FileIdentity Identify(const std::string& path, bool directory) {
   FileIdentity identity;
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return identity;
+  if (::stat(path.c_str(), &status) != 0) return identity;
+  if (directory ? !S_ISDIR(status.st_mode) : !S_ISREG(status.st_mode)) return identity;
   identity.exists = true;
   identity.device = static_cast<std::uint64_t>(status.st_dev);
   identity.inode = static_cast<std::uint64_t>(status.st_ino);
@@ -30,6 +33,12 @@ FileIdentity IdentifyHostPath(const std::string& path) {
       static_cast<std::int64_t>(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
   return identity;
 }
+
+}  // namespace
+
+FileIdentity IdentifyHostPath(const std::string& path) { return Identify(path, false); }
+
+FileIdentity IdentifyHostDirectory(const std::string& path) { return Identify(path, true); }
 
 std::int64_t FileTimeNow() {
   struct timespec now {};

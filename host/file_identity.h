@@ -25,6 +25,9 @@ FileIdentity IdentifyFile(std::string_view name, std::string* hostPath = nullptr
 // The same for a host path as IdentifyFile gave it: no name resolution, so it is cheap enough to
 // ask before every use of a cached file.
 FileIdentity IdentifyHostPath(const std::string& hostPath);
+// The same for a directory (exists is true only for a directory): its times change whenever an
+// entry is added to it, removed or renamed.
+FileIdentity IdentifyHostDirectory(const std::string& hostPath);
 
 // The wall clock on the scale of file times (nanoseconds since 1970). It is not the clock that
 // tests may fix (clock.h): it is compared with times that the file system writes.

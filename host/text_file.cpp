@@ -21,6 +21,7 @@ int TextReader::Open(std::string_view name, TextReader* out) {
 }
 
 int TextReader::Fill() {
+  if (readError_ != kDosOk) return readError_;
   if (endSeen_) return kDosOk;
   buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(bufferPosition_));
   bufferPosition_ = 0;
@@ -30,14 +31,17 @@ int TextReader::Fill() {
   const int error = file_.ReadAt(filePosition_, buffer_.data() + kept, kReadChunk, &got);
   buffer_.resize(kept + got);
   filePosition_ += got;
-  if (error != kDosOk) return error;
+  if (error != kDosOk) {
+    readError_ = error;
+    return error;
+  }
   if (got == 0) endSeen_ = true;
   return kDosOk;
 }
 
 bool TextReader::AtEnd() {
   if (!file_.IsOpen()) return true;
-  if (bufferPosition_ >= buffer_.size() && Fill() != kDosOk) return true;
+  if (bufferPosition_ >= buffer_.size() && Fill() != kDosOk) return false;
   return bufferPosition_ >= buffer_.size() || buffer_[bufferPosition_] == kControlZ;
 }
 
@@ -68,7 +72,8 @@ int TextReader::Close() {
   if (!file_.IsOpen()) return kRuntimeFileNotOpen;
   buffer_.clear();
   bufferPosition_ = 0;
-  return file_.Close();
+  const int closed = file_.Close();
+  return readError_ != kDosOk ? readError_ : closed;
 }
 
 int TextWriter::Create(std::string_view name, TextWriter* out) {

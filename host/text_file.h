@@ -16,7 +16,8 @@ class TextReader {
   static int Open(std::string_view name, TextReader* out);
   // Reads the next line without its end. At the end of the file yields an empty line.
   int ReadLine(std::string* line);
-  // True once nothing but the end of the file (or a Ctrl-Z) is left.
+  // True once nothing but the end of the file (or a Ctrl-Z) is left. A failed read is not the
+  // end: it is kept and returned by the next ReadLine (and by Close).
   bool AtEnd();
   int Close();
   bool IsOpen() const { return file_.IsOpen(); }
@@ -28,6 +29,7 @@ class TextReader {
   std::size_t bufferPosition_ = 0;
   std::uint64_t filePosition_ = 0;
   bool endSeen_ = false;
+  int readError_ = 0;
 };
 
 class TextWriter {
@@ -38,11 +40,12 @@ class TextWriter {
   static int Append(std::string_view name, TextWriter* out);
   int Write(std::string_view text);
   int WriteLine(std::string_view text);
+  // Puts what was written so far into the file, so that a run that ends before Close leaves it.
+  int Flush();
   int Close();
   bool IsOpen() const { return file_.IsOpen(); }
 
  private:
-  int Flush();
   File file_;
   std::uint64_t position_ = 0;
   std::string pending_;

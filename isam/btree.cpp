@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "isam/btree_page.h"
+#include "isam/change_steps.h"
 #include "isam/engine_state.h"
 #include "isam/records.h"
 
@@ -18,9 +19,14 @@ struct Index {
   Table& table;
   int number;
   IndexDescriptor& descriptor;
+  // The change log of an insertion in save mode (AddKey only).
+  KeyChange* change = nullptr;
 
   Index(EngineState& s, Table& t, int i)
       : state(s), table(t), number(i), descriptor(t.descriptors[i]) {}
+
+  int BeforeChange(PageNode* node) { return change ? change->BeforePageChange(*node) : 0; }
+  int Allocated() { return change ? change->AfterAllocation() : 0; }
 
   int Get(std::int32_t pageNumber, PageNode** node) {
     return state.pages.Get(state, table, number, pageNumber, node);
@@ -201,7 +207,8 @@ int ShiftIntoSibling(Index& index, std::int32_t qNumber, int after, std::int32_t
   if ((result = index.Get(qNumber, &qNode)) != code::kOk) return result;
   if ((result = index.Get(parentNumber, &parentNode)) != code::kOk) return result;
   if ((result = index.Get(siblingNumber, &siblingNode)) != code::kOk) return result;
-  // change log: in save mode log the parent's and the sibling's images here.
+  if ((result = index.BeforeChange(parentNode)) != code::kOk) return result;
+  if ((result = index.BeforeChange(siblingNode)) != code::kOk) return result;
   const int pageSize = index.descriptor.unitSize;
   undo.Save(qNode, pageSize);
   undo.Save(parentNode, pageSize);
@@ -258,7 +265,7 @@ int Split(Index& index, std::int32_t qNumber, int after, Pending* pending, Inser
   int result = index.state.pages.New(index.state, index.table, index.number, &newNumber, &newNode);
   if (result != code::kOk) return result;
   undo.Allocated(newNumber);
-  // change log: in save mode log the header image after the first page allocation.
+  if ((result = index.Allocated()) != code::kOk) return result;
   PageNode* qNode = nullptr;
   result = index.Get(qNumber, &qNode);
   if (result != code::kOk) return result;
@@ -328,7 +335,7 @@ int InsertUpwards(Index& index, const PathEntry* levels, int depth, Pending& pen
     PageNode* node = nullptr;
     int result = index.Get(qNumber, &node);
     if (result != code::kOk) return result;
-    // change log: in save mode log this page's image before its first change.
+    if ((result = index.BeforeChange(node)) != code::kOk) return result;
     PageView q = index.View(node);
     const int count = q.Count();
     if (count < kMaxItems) {
@@ -358,10 +365,11 @@ int InsertUpwards(Index& index, const PathEntry* levels, int depth, Pending& pen
   if (isPending) {
     std::int32_t rootNumber = 0;
     PageNode* rootNode = nullptr;
-    const int result =
+    int result =
         index.state.pages.New(index.state, index.table, index.number, &rootNumber, &rootNode);
     if (result != code::kOk) return result;
     undo.Allocated(rootNumber);
+    if ((result = index.Allocated()) != code::kOk) return result;
     PageView root = index.View(rootNode);
     root.SetCount(1);
     root.SetLeftChild(d.root);
@@ -429,9 +437,11 @@ void Engine::AddKey(TableHandle handle, std::uint16_t keyNumber, std::int32_t re
   int result = code::kOk;
   if (key.size() > index.descriptor.keyLength) result = code::kKeyTooLong;
   if (result == code::kOk) result = BeginChange(state, table);
-  // change log: in save mode take the index header's image here.
-  if (result == code::kOk) result = InsertEntry(index, key, recordNumber);
-  // change log: in save mode write back, flush, reset the log (or replay it: 10003).
+  if (result == code::kOk) {
+    KeyChange change(state, table, keyNumber);
+    index.change = &change;
+    result = change.Finish(InsertEntry(index, key, recordNumber));
+  }
   state.SetResult(result);
   LeaveTable(state, handle);
 }

@@ -8,9 +8,7 @@
 
 namespace isam::dia {
 
-OpenPlan PlanOpen(const NetworkLayer& network, bool readOnly, bool noLocking, bool saveMode,
-                  bool net) {
-  (void)readOnly;
+OpenPlan PlanOpen(const NetworkLayer& network, bool noLocking, bool saveMode, bool net) {
   OpenPlan plan;
   plan.shared = network.Active() && net;
   plan.gateUse = plan.shared && !noLocking;
@@ -52,20 +50,22 @@ int OpenFile(std::string_view name, const OpenPlan& plan, bool readOnly, host::F
     return net::kOk;
   }
   if (readOnly) return net::kReadOnlyNeedsDia;
+  // Several stations may find the file missing at once: only one creates it, the others open
+  // what it created. A file once created stays, even when this open fails later, because
+  // another station may already hold its locks.
   host::File fresh;
-  result = CreateCodeFromDos(host::File::Create(name, &fresh));
-  if (result != net::kOk) return result;
-  const std::uint8_t gate = 0;
-  result = WriteExact(fresh, kGateOffset, &gate, 1);
-  int closed = net::EngineCodeFromDos(fresh.Close());
-  if (result == net::kOk) result = closed;
-  if (result == net::kOk) result = OpenCodeFromDos(host::File::Open(name, access, dia));
-  if (result != net::kOk) {
-    host::DeleteFile(name);
-    return result;
+  const int dosCreate = host::File::CreateNew(name, &fresh);
+  if (dosCreate == host::kDosOk) {
+    const std::uint8_t gate = 0;
+    result = WriteExact(fresh, kGateOffset, &gate, 1);
+    int closed = net::EngineCodeFromDos(fresh.Close());
+    if (result == net::kOk) result = closed;
+    if (result != net::kOk) return result;
+    *created = true;
+  } else if (!host::FileExists(name)) {
+    return CreateCodeFromDos(dosCreate);
   }
-  *created = true;
-  return net::kOk;
+  return OpenCodeFromDos(host::File::Open(name, access, dia));
 }
 
 int LockGateAtOpen(const NetworkLayer& network, host::File& dia) {

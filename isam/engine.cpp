@@ -6,6 +6,7 @@
 #include "host/runtime.h"
 #include "host/text.h"
 #include "isam/engine_state.h"
+#include "isam/network_table.h"
 
 namespace isam {
 namespace {
@@ -60,13 +61,25 @@ bool EnterTable(EngineState& state, Table* handle, unsigned options, std::uint16
     state.Fail(code::kInvalidTable);
     return false;
   }
-  // network: option write needs the write lock on a networked table (10398).
+  if ((options & kGuardWrite) != 0 && handle->network != nullptr &&
+      !handle->network->writeLocked) {
+    state.Fail(code::kNotWriteLocked);
+    return false;
+  }
   if ((options & kGuardKey) != 0 && (keyNumber < 1 || keyNumber > handle->keyCount)) {
     state.Fail(code::kBadKeyNumber);
     return false;
   }
-  // network: clear the temporary-read-lock flag; with option read take the temporary read
-  // lock unless write-locked or in no-locking mode (10140 becomes 10399).
+  if (handle->network != nullptr) {
+    handle->network->temporaryReadLock = false;
+    if ((options & kGuardRead) != 0) {
+      const int result = NetworkEnterRead(state, *handle);
+      if (result != code::kOk) {
+        state.Fail(result);
+        return false;
+      }
+    }
+  }
   return true;
 }
 
@@ -77,8 +90,8 @@ void LeaveTable(EngineState& state, Table* handle) {
     state.opError = code::kNetworkedDosFailure;
   }
   if (handle->network == nullptr) return;
-  // network: 10140 becomes 10397; release the temporary read lock (failure: 10341).
   if (state.opError == code::kDosFailure) state.opError = code::kNetworkedDosFailure;
+  if (NetworkLeave(state, *handle) != code::kOk) state.Fail(code::kReleaseReadFailed);
 }
 
 Engine::Engine() : state_(std::make_unique<EngineState>()) {
@@ -175,14 +188,14 @@ void Engine::CloseAllTables() {
 void Engine::LockTable(TableHandle handle) {
   EngineState& state = *state_;
   if (!EnterTable(state, handle, kGuardNone)) return;
-  // network: take the write lock (a table without a network block takes no locks).
+  state.SetResult(NetworkLockTable(state, *handle));
   LeaveTable(state, handle);
 }
 
 void Engine::UnlockTable(TableHandle handle) {
   EngineState& state = *state_;
   if (!EnterTable(state, handle, kGuardNone)) return;
-  // network: write back, broadcast the change bits and release the write lock.
+  state.SetResult(NetworkUnlockTable(state, *handle));
   LeaveTable(state, handle);
 }
 

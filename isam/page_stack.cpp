@@ -209,7 +209,7 @@ int PageStack::New(EngineState& state, Table& table, int index, std::int32_t* pa
     }
   } else {
     const std::int32_t head = descriptor.freeHead;
-    if (head < 1 || head > descriptor.used) return code::kBadFreeChain;
+    if (head < 1 || head > descriptor.used || descriptor.freeCount < 1) return code::kBadFreeChain;
     std::uint8_t link[4];
     const int result = state.files.Read(table.indexFile, table.PagePosition(index, head), link, 4);
     if (result != code::kOk) return result;

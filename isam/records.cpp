@@ -1,7 +1,9 @@
 // Data file records: AddRecord, GetRecord, PutRecord and the slot allocation behind AddRecord.
 #include "isam/records.h"
 
+#include "isam/change_steps.h"
 #include "isam/engine_state.h"
+#include "isam/network_table.h"
 #include "isam/table_headers.h"
 
 namespace isam {
@@ -38,7 +40,8 @@ int AllocateRecord(EngineState& state, Table& table, std::int32_t* recordNumber)
     return code::kOk;
   }
   const std::int32_t head = data.freeHead;
-  if (head < 1 || head > data.used) return code::kBadFreeChain;
+  // A chain longer than its count runs in a cycle through slots in use.
+  if (head < 1 || head > data.used || data.freeCount < 1) return code::kBadFreeChain;
   std::uint8_t link[4];
   const int result = state.files.Read(table.dataFile, table.RecordPosition(head), link, 4);
   if (result != code::kOk) return result;
@@ -68,12 +71,11 @@ void Engine::AddRecord(TableHandle handle, std::int32_t& recordNumber, const voi
   if (!EnterTable(state, handle, kGuardWrite)) return;
   Table& table = *handle;
   int result = BeginChange(state, table);
-  // change log: in save mode take the data header's image here.
+  RecordChange change(state, table);
   const std::int32_t oldFreeHead = table.Data().freeHead;
   std::int32_t number = 0;
   if (result == code::kOk) result = AllocateRecord(state, table, &number);
-  // change log: in save mode log the header image (link: the free head if taken from the
-  // chain, else -2) and flush the DIA file unless shared.
+  if (result == code::kOk) result = change.AfterAllocation(number, oldFreeHead);
   std::uint32_t position = 0;
   if (result == code::kOk) {
     if (!RecordPosition(table, number, &position)) {
@@ -85,8 +87,7 @@ void Engine::AddRecord(TableHandle handle, std::int32_t& recordNumber, const voi
       if (result != code::kOk) UndoRecordAllocation(table, number, oldFreeHead);
     }
   }
-  // change log: in save mode write the data header and flush, then reset the log; on failure
-  // replay it and report 10001.
+  result = change.Finish(result);
   if (result == code::kOk) recordNumber = number;
   state.SetResult(result);
   LeaveTable(state, handle);
@@ -99,10 +100,15 @@ void Engine::GetRecord(TableHandle handle, std::int32_t recordNumber, void* buff
   Table& table = *handle;
   std::uint32_t position = 0;
   int result = code::kShortRead;
-  // network: lock the record read region (4 bytes at the record) around the read.
   if (RecordPosition(table, recordNumber, &position)) {
-    result = state.files.Read(table.dataFile, position, buffer,
-                              static_cast<std::uint32_t>(table.RecordLength()));
+    // Other programs lock a record's first bytes while they rewrite it.
+    result = NetworkLockRecord(state, table, recordNumber);
+    if (result == code::kOk) {
+      result = state.files.Read(table.dataFile, position, buffer,
+                                static_cast<std::uint32_t>(table.RecordLength()));
+      const int released = NetworkUnlockRecord(state, table, recordNumber);
+      if (result == code::kOk) result = released;
+    }
   }
   state.SetResult(result);
   LeaveTable(state, handle);

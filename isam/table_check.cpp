@@ -365,8 +365,10 @@ bool ListLiveRecords(std::string_view tableName, std::vector<std::int32_t>* reco
   RawTable raw;
   if (!raw.Open(tableName, error)) return false;
   const HeaderSummary& s = raw.Summary();
-  if (s.recordsInUse < 0) {
-    *error = "negative record count";
+  if (s.recordsInUse < 0 ||
+      (static_cast<std::uint64_t>(s.recordsInUse) + 1) * static_cast<std::uint64_t>(s.recordLength) >
+          raw.DataSize()) {
+    *error = "the data header claims more records than the file holds";
     return false;
   }
   std::vector<bool> freeRecords(static_cast<std::size_t>(s.recordsInUse) + 1, false);
@@ -387,6 +389,11 @@ bool ListIndexEntries(std::string_view tableName, int index,
   if (!raw.Open(tableName, error)) return false;
   if (index < 1 || index > raw.Summary().keyCount) {
     *error = Text("no index %lld", index);
+    return false;
+  }
+  const std::int32_t pages = raw.Summary().indexes[index - 1].pagesInUse;
+  if (pages < 0 || (static_cast<std::uint64_t>(pages) + 1) * raw.RowSize() > raw.IndexSize()) {
+    *error = Text("index %lld: the header claims more pages than the file holds", index);
     return false;
   }
   std::vector<std::string> problems;

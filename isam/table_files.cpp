@@ -3,7 +3,9 @@
 #include <cstring>
 #include <vector>
 
+#include "isam/dia_open.h"
 #include "isam/engine_state.h"
+#include "isam/network_table.h"
 #include "isam/table_headers.h"
 #include "isam/table_names.h"
 
@@ -170,35 +172,33 @@ void Engine::OpenTable(TableHandle& handle, std::string_view name, bool readOnly
   FileRecord dia;
   dia.name = names.dia;
   bool diaCreated = false;
-  int result = state.files.Open(dia, readOnly, shared);
-  if (result == code::kFileNotFound) {
-    if (diaWanted) {
-      if (readOnly) {
-        result = code::kReadOnlyNeedsDia;
-      } else {
-        result = state.files.Create(dia);
-        if (result == code::kOk) {
-          const std::uint8_t gate = 0;
-          diaCreated = true;
-          result = state.files.Write(dia, 0, &gate, 1);
-          const int closed = state.files.Close(dia);
-          if (result == code::kOk) result = closed;
-          if (result == code::kOk) result = state.files.Open(dia, readOnly, shared);
-        }
-      }
-    } else {
-      result = code::kOk;  // go on without a DIA file
-    }
+  bool diaPresent = false;
+  const dia::OpenPlan plan = dia::PlanOpen(state.network, noLocking, saveMode, net);
+  int result = dia::OpenFile(names.dia, plan, readOnly, &dia.file, &diaCreated, &diaPresent);
+  bool gateLocked = false;
+  if (result == code::kOk && plan.gateUse && dia.IsOpen()) {
+    result = dia::LockGateAtOpen(state.network, dia.file);
+    gateLocked = result == code::kOk;
   }
-  // network: with gate use (shared and not NoLocking) lock the gate byte here (10355).
   std::unique_ptr<Table> table;
   if (result == code::kOk) result = OpenDataAndIndex(state, names, readOnly, shared, &table);
   if (result == code::kOk) {
-    // network / change log: the DIA state (fresh, clean, log), the replay of a log, the
-    // broadcast on a fresh DIA file and the network block (10356) belong here.
     table->readOnly = readOnly;
     table->saveMode = saveMode;
-    // network: with gate use unlock the gate byte here (10342).
+    table->diaFile = std::move(dia);
+    result = SettleDiaAtOpen(state, *table, plan, net, noLocking, diaCreated);
+    dia = std::move(table->diaFile);
+  }
+  if (gateLocked) {
+    const int released = dia::UnlockGateAtOpen(state.network, dia.file);
+    if (result == code::kOk) result = released;
+  }
+  if (result != code::kOk && table != nullptr) {
+    // No page of a table that never opened may stay in the page stack.
+    state.pages.Drop(*table);
+    table.reset();
+  }
+  if (result == code::kOk) {
     if (!diaWanted && dia.IsOpen()) {
       state.files.Close(dia);
       if (!readOnly) state.files.Delete(dia.name);
@@ -211,7 +211,6 @@ void Engine::OpenTable(TableHandle& handle, std::string_view name, bool readOnly
     return;
   }
   CloseQuietly(state, dia);
-  if (diaCreated) state.files.Delete(names.dia);
   if (shared && result == code::kDosFailure) result = code::kOpenGateFailed;
   state.Fail(result);
 }
@@ -220,7 +219,12 @@ void Engine::CloseTable(TableHandle& handle) {
   EngineState& state = *state_;
   if (!EnterTable(state, handle, kGuardNone)) return;
   Table& table = *handle;
-  // network: release a held write lock as UnlockTable does (10322).
+  if (table.network != nullptr && table.network->writeLocked &&
+      NetworkUnlockTable(state, table) != code::kOk) {
+    state.Fail(code::kCloseUnlockFailed);
+    LeaveTable(state, handle);
+    return;
+  }
   if ((table.network == nullptr || state.network.netType == 0) && !table.saveMode && !table.readOnly) {
     int result = state.pages.WriteBack(state, table, false);
     if (result == code::kOk) result = WriteDataHeader(state, table);

@@ -7,7 +7,7 @@ namespace isam {
 std::string WithExtension(std::string_view name, std::string_view extension) {
   std::string result(name);
   const auto dot = result.rfind('.');
-  if (dot != std::string::npos && result.find('\\', dot) == std::string::npos) {
+  if (dot != std::string::npos && result.find_first_of("\\/", dot) == std::string::npos) {
     result.resize(dot + 1);
   } else {
     result.push_back('.');

@@ -17,8 +17,9 @@ struct TableFileNames {
 
 TableFileNames FileNamesOf(std::string_view tableName);
 
-// The extension rule alone: a "." with no "\" after the last one marks an extension, which is
-// replaced; otherwise "." and the extension are appended. The result is cut to 64 characters.
+// The extension rule alone: a "." with no "\" (or, in a host path, "/") after the last one marks
+// an extension, which is replaced; otherwise "." and the extension are appended. The result is
+// cut to 64 characters.
 std::string WithExtension(std::string_view name, std::string_view extension);
 
 }  // namespace isam

@@ -6,6 +6,22 @@
 #include "load/list_fields.h"
 
 namespace load {
+namespace {
+
+std::string DirectoryOf(const std::string& hostPath) {
+  std::size_t slash = hostPath.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return hostPath.substr(0, slash);
+}
+
+// A time within the file system's resolution of the moment it was looked at may not change
+// again when the entry changes; only older times prove that nothing changed since.
+bool OldEnough(const host::FileIdentity& identity, std::int64_t lookedAt) {
+  return identity.modifiedNanoseconds < lookedAt - host::kFileTimeUncertaintyNanoseconds;
+}
+
+}  // namespace
 
 BadKeyList::BadKeyList(std::string_view directory)
     : fileName_(std::string(directory) + "\\BADKEYS.LST") {}
@@ -19,22 +35,38 @@ bool BadKeyList::ListedAtLastCheck(std::string_view upperCaseWord) const {
   return present_ && words_.contains(std::string(upperCaseWord));
 }
 
+// Resolving a DOS name matches every component against the directories on the way, which is too
+// slow to do for every description. The path it gave is asked first; while the file is missing,
+// an unchanged directory proves that it has not appeared under another case of its name.
 void BadKeyList::CheckForChanges() {
-  // The resolved path is asked first; only when nothing is there (the file or a directory on
-  // the way was removed or renamed) is the DOS name resolved again.
   host::FileIdentity identity;
-  if (!hostPath_.empty()) identity = host::IdentifyHostPath(hostPath_);
-  if (!identity.exists) identity = host::IdentifyFile(fileName_, &hostPath_);
+  if (!hostPath_.empty()) {
+    identity = host::IdentifyHostPath(hostPath_);
+    if (!identity.exists && missingSeen_) {
+      host::FileIdentity directory = host::IdentifyHostDirectory(DirectoryOf(hostPath_));
+      if (directory == missingDirectory_ && OldEnough(directory, missingSeenAt_)) {
+        present_ = false;
+        return;
+      }
+    }
+  }
+  if (!identity.exists) {
+    missingSeen_ = false;
+    const std::int64_t lookedAt = host::FileTimeNow();
+    identity = host::IdentifyFile(fileName_, &hostPath_);
+    if (!identity.exists && !hostPath_.empty()) {
+      missingDirectory_ = host::IdentifyHostDirectory(DirectoryOf(hostPath_));
+      // A directory that is not there gives no proof: a differently cased one may appear.
+      missingSeen_ = missingDirectory_.exists;
+      missingSeenAt_ = lookedAt;
+    }
+  }
   present_ = identity.exists;
   if (present_ && !CacheHolds(identity)) Reload(identity);
 }
 
-// A file whose time lay within the file system's time resolution of the moment it was read could
-// be rewritten with the same size and keep that time; such a reading is never trusted again, so
-// only a list that was already old when it was read is answered from memory.
 bool BadKeyList::CacheHolds(const host::FileIdentity& identity) const {
-  if (!loaded_ || !(identity == loadedIdentity_)) return false;
-  return loadedIdentity_.modifiedNanoseconds < loadedAt_ - host::kFileTimeUncertaintyNanoseconds;
+  return loaded_ && identity == loadedIdentity_ && OldEnough(loadedIdentity_, loadedAt_);
 }
 
 void BadKeyList::Reload(const host::FileIdentity& identity) {

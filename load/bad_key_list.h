@@ -36,6 +36,10 @@ class BadKeyList {
   std::string fileName_;
   std::string hostPath_;  // what fileName_ resolved to when last looked up
   bool present_ = false;  // the file existed at the last check
+  // Set while the file is known to be missing from the directory identified here.
+  bool missingSeen_ = false;
+  host::FileIdentity missingDirectory_;
+  std::int64_t missingSeenAt_ = 0;
   bool loaded_ = false;
   host::FileIdentity loadedIdentity_;
   std::int64_t loadedAt_ = 0;

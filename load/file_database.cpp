@@ -30,8 +30,17 @@ isam::TableHandle OpenFileDatabase(isam::Engine* engine, std::string_view tableN
     }
   }
   isam::TableHandle table = nullptr;
-  engine->OpenTable(table, tableName, /*readOnly=*/false, /*noLocking=*/false,
-                    /*saveMode=*/false, net);
+  // Another node's write lock holds the table's gate byte, which refuses opens (10355, class 2)
+  // for as long as it lasts: wait as for any other lock rather than end the run.
+  for (int refusals = 0;; ++refusals) {
+    engine->OpenTable(table, tableName, /*readOnly=*/false, /*noLocking=*/false,
+                      /*saveMode=*/false, net);
+    if (engine->OpOk() || engine->ErrorClass() != isam::kClassRetryLater ||
+        refusals >= VdFileDatabase::kMostLockFailures) {
+      break;
+    }
+    screen::Delay(VdFileDatabase::kRetryWaitMilliseconds);
+  }
   if (!engine->OpOk()) {
     common::FatalError(true, "Unable to open file database" + Code(engine->OpError()));
   }

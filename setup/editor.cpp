@@ -36,9 +36,9 @@ void RunScreen(EditorState* state, const EntryScreenLayout& layout, std::string_
 // Load Config and Import Configuration: the pick list first, then the operation on its file.
 template <typename Operation>
 void WithPickedFile(EditorState* state, Operation operation) {
-  state->lastResult = RunFilePickList(&state->pickListName);
+  state->lastResult = RunFilePickList(&state->pickListName, &state->pickedPath);
   if (state->lastResult == kPickChosen) {
-    operation(state->pickListName);
+    operation(state->pickListName, state->pickedPath);
   } else if (state->lastResult != kPickEscaped) {
     Notice("Error " + std::to_string(state->lastResult), 0);
   }
@@ -61,13 +61,13 @@ void Dispatch(EditorState* state, int itemId) {
       ExportConfiguration(state->record);
       break;
     case kImportItem:
-      WithPickedFile(state, [state](const std::string& name) {
-        ImportConfiguration(name, &state->record);
+      WithPickedFile(state, [state](const std::string& name, const std::string& path) {
+        ImportConfiguration(name, &state->record, path);
       });
       break;
     case kLoadItem:
-      WithPickedFile(state, [state](const std::string& name) {
-        LoadConfiguration(name, &state->record);
+      WithPickedFile(state, [state](const std::string& name, const std::string& path) {
+        LoadConfiguration(name, &state->record, path);
       });
       break;
     case kSaveItem:

@@ -17,6 +17,7 @@ struct EditorState {
   bool done = false;
   int lastResult = 0;
   std::string pickListName;
+  std::string pickedPath;  // the chosen file as it is spelt on the disk
   HelpHook help;
 };
 

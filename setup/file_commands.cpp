@@ -41,8 +41,9 @@ bool SaveConfiguration(const common::ConfigRecord& record) {
   return true;
 }
 
-void LoadConfiguration(std::string_view name, common::ConfigRecord* record) {
-  switch (ReadConfigFile(name, record)) {
+void LoadConfiguration(std::string_view name, common::ConfigRecord* record,
+                       std::string_view openName) {
+  switch (ReadConfigFile(openName.empty() ? name : openName, record)) {
     case LoadOutcome::kNotFound:
       Notice("File Not Found : " + host::UpperCase(name), 0);
       break;
@@ -73,12 +74,14 @@ void ExportConfiguration(const common::ConfigRecord& record) {
   screen::Delay(kConfirmationMilliseconds);
 }
 
-void ImportConfiguration(std::string_view name, common::ConfigRecord* record) {
+void ImportConfiguration(std::string_view name, common::ConfigRecord* record,
+                         std::string_view openName) {
   Dialog dialog;
   dialog.Open();
   if (name.empty()) return;
 
-  const int result = ReadAsciiConfig(name, record, [](std::uint8_t lineCounter) {
+  const int result = ReadAsciiConfig(openName.empty() ? name : openName, record,
+                                     [](std::uint8_t lineCounter) {
     screen::ConsoleWriteLine("Reading Line " + std::to_string(lineCounter));
   });
   if (result != 0) {

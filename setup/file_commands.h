@@ -12,11 +12,13 @@ namespace setup {
 // Asks for a name and writes the record there; true when a file was written.
 bool SaveConfiguration(const common::ConfigRecord& record);
 // Replaces the record with the file's first 330 bytes (zeros where the file has none) and
-// reports the outcome.
-void LoadConfiguration(std::string_view name, common::ConfigRecord* record);
+// reports the outcome under the name. The file read is openName when one is given.
+void LoadConfiguration(std::string_view name, common::ConfigRecord* record,
+                       std::string_view openName = {});
 // Asks for a name and writes the ASCII file there.
 void ExportConfiguration(const common::ConfigRecord& record);
-// Replaces the record with the settings of the ASCII file.
-void ImportConfiguration(std::string_view name, common::ConfigRecord* record);
+// Replaces the record with the settings of the ASCII file (openName when one is given).
+void ImportConfiguration(std::string_view name, common::ConfigRecord* record,
+                         std::string_view openName = {});
 
 }  // namespace setup

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/directory.h"
+#include "host/dos_path.h"
 #include "host/dos_error.h"
 #include "host/text.h"
 #include "screen/display.h"
@@ -37,6 +38,23 @@ std::string ParentOf(std::string_view directory) {
   const auto slash = directory.find_last_of('/');
   if (slash == std::string_view::npos || slash == 0) return "/";
   return std::string(directory.substr(0, slash));
+}
+
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// A drive's root has no parent entry: the host root, or a directory that a drive letter maps to.
+bool IsDriveRoot(std::string_view directory) {
+  const std::string listed = WithoutTrailingSlashes(std::string(directory));
+  if (listed == "/") return true;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    std::string root;
+    if (host::ResolveDosName(std::string(1, letter) + ":\\", &root) != host::kDosOk) continue;
+    if (WithoutTrailingSlashes(root) == listed) return true;
+  }
+  return false;
 }
 
 class Browser {
@@ -222,7 +240,7 @@ int ListPickEntries(std::string_view directory, std::vector<PickEntry>* entries,
   std::sort(directories.begin(), directories.end(), byUpperName);
   std::sort(files.begin(), files.end(), byUpperName);
 
-  if (directory != "/") entries->push_back({"..", true});
+  if (!IsDriveRoot(directory)) entries->push_back({"..", true});
   for (auto* group : {&directories, &files}) {
     for (auto& entry : *group) {
       if (entries->size() >= kPickListCapacity) {
@@ -256,7 +274,7 @@ std::size_t TypeAheadIndex(const std::vector<PickEntry>& entries, std::size_t cu
   return current;
 }
 
-int RunFilePickList(std::string* chosen) {
+int RunFilePickList(std::string* chosen, std::string* exactPath) {
   Browser browser(host::CurrentDirectory());
   if (browser.Open() != 0) {
     Notice("Couldnt Init the File Pop-UP", 0);
@@ -264,7 +282,10 @@ int RunFilePickList(std::string* chosen) {
   }
   std::string path;
   const int result = PickListResult(browser.Run(&path));
-  if (result == kPickChosen) *chosen = host::UpperCase(path);
+  if (result == kPickChosen) {
+    *chosen = host::UpperCase(path);
+    if (exactPath != nullptr) *exactPath = path;
+  }
   return result;
 }
 

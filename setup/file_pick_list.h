@@ -53,7 +53,8 @@ std::size_t TypeAheadIndex(const std::vector<PickEntry>& entries, std::size_t cu
                            unsigned char character);
 
 // Runs the pick list over the current directory. On kPickChosen *chosen holds the file's full
-// path in upper case.
-int RunFilePickList(std::string* chosen);
+// path in upper case, the name the editor reports, and *exactPath (when given) the path as it
+// is on the disk: upper case alone could also match another file whose name differs only in case.
+int RunFilePickList(std::string* chosen, std::string* exactPath = nullptr);
 
 }  // namespace setup

@@ -55,7 +55,12 @@ class ScriptFile {
   explicit ScriptFile(std::string name) : name_(std::move(name)) {
     host::CheckIo(host::TextWriter::Create(name_, &writer_), "CREATE " + name_);
   }
-  void WriteLine(std::string_view line) { host::CheckIo(writer_.WriteLine(line), "WRITE " + name_); }
+  // Each line goes into the file at once: a failure later in the run leaves the script as far
+  // as it was written.
+  void WriteLine(std::string_view line) {
+    host::CheckIo(writer_.WriteLine(line), "WRITE " + name_);
+    host::CheckIo(writer_.Flush(), "WRITE " + name_);
+  }
   void Close() { host::CheckIo(writer_.Close(), "CLOSE " + name_); }
 
  private:

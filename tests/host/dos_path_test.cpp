@@ -69,6 +69,19 @@ TEST_F(DosPathTest, RelativeAndRootedNames) {
   EXPECT_EQ(Resolve("C:A.TXT"), dir.File("sub/a.txt"));
 }
 
+// The working directory is reported without symbolic links, so a drive mapped through a link
+// must still be recognised as the drive that holds it.
+TEST_F(DosPathTest, DriveMappedThroughALinkIsTheCurrentDrive) {
+  dir.Write("real/top.txt", "");
+  dir.Write("real/work/a.txt", "");
+  std::filesystem::create_directory_symlink(dir.File("real"), dir.File("link"));
+  setenv("VD_DRIVE_C", dir.File("link").c_str(), 1);
+  dir.Enter();
+  std::filesystem::current_path(dir.File("link/work"));
+  EXPECT_TRUE(host::FileExists("\\TOP.TXT"));
+  EXPECT_TRUE(host::FileExists("C:A.TXT"));
+}
+
 TEST_F(DosPathTest, HostAbsolutePathsAreUsedAsTheyAre) {
   dir.Write("plain.txt", "");
   EXPECT_EQ(Resolve(dir.File("plain.txt")), dir.File("plain.txt"));

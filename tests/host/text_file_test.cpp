@@ -51,6 +51,18 @@ TEST(TextReaderTest, LongLinesAcrossBuffers) {
             (std::vector<std::string>{longLine, "end"}));
 }
 
+// A read that fails must never pass for the end of the file: whichever comes first, the end test
+// or the next read, the failure reaches the caller. Reading this process's memory at address 0
+// fails with EIO, a drive that is not ready.
+TEST(TextReaderTest, AReadFailureIsNotTheEnd) {
+  host::TextReader reader;
+  ASSERT_EQ(host::TextReader::Open("/proc/self/mem", &reader), host::kDosOk);
+  EXPECT_FALSE(reader.AtEnd());
+  std::string line;
+  EXPECT_EQ(reader.ReadLine(&line), host::kDosDriveNotReady);
+  EXPECT_EQ(reader.Close(), host::kDosDriveNotReady);
+}
+
 TEST(TextWriterTest, WritesCrLfAndAppendsAtControlZ) {
   TempDir dir;
   host::TextWriter writer;

@@ -156,6 +156,24 @@ TEST_F(DataFileTest, ABadFreeChainIsRefusedWithoutChange) {
   }
 }
 
+TEST_F(DataFileTest, AFreeChainInACycleIsNotFollowedPastItsCount) {
+  Start();
+  // 3 -> 1 -> 3 ...: the count of 2 stops the second round, which would hand out used records.
+  directory.Write("T.DAT", TableWithFreeChain(3, 1, 3));
+  isam::TableHandle table = nullptr;
+  engine.OpenTable(table, "T", false, false, false, false);
+  ASSERT_TRUE(engine.OpOk()) << Status();
+  std::int32_t record = 0;
+  engine.AddRecord(table, record, Record(24, 'x').data());
+  EXPECT_EQ(record, 3);
+  engine.AddRecord(table, record, Record(24, 'y').data());
+  EXPECT_EQ(record, 1);
+  engine.AddRecord(table, record, Record(24, 'z').data());
+  EXPECT_EQ(engine.OpError(), 10170);
+  engine.CloseTable(table);
+  EXPECT_EQ(Bytes("T.DAT").substr(3 * 24, 24), Record(24, 'x'));
+}
+
 TEST_F(DataFileTest, SplitNamesOpenTheirFiles) {
   Start();
   isam::KeyDefinitions keys{};

@@ -18,6 +18,8 @@ TEST(TableNames, OneNameServesAllThreeFiles) {
       {" V D F I L E S ", "VDFILES.DAT", "VDFILES.IX", "VDFILES.DIA"},
       {"C:\\DIR.X\\FILE", "C:\\DIR.X\\FILE.DAT", "C:\\DIR.X\\FILE.IX", "C:\\DIR.X\\FILE.DIA"},
       {"NAME.", "NAME.DAT", "NAME.IX", "NAME.DIA"},
+      {"/srv/bbs.d/VDFILES", "/srv/bbs.d/VDFILES.DAT", "/srv/bbs.d/VDFILES.IX",
+       "/srv/bbs.d/VDFILES.DIA"},
   };
   for (const Case& c : cases) {
     const isam::TableFileNames names = isam::FileNamesOf(c.name);

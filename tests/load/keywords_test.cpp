@@ -91,5 +91,21 @@ TEST_F(BadKeysTest, ChangesToTheFileAreNoticed) {
   EXPECT_FALSE(badKeys.Lists("GAME"));
 }
 
+TEST_F(BadKeysTest, AListThatAppearsUnderAnyCaseOfItsNameIsNoticed) {
+  std::filesystem::create_directories(dir.File("keys"));
+  auto age = [](const std::string& path) {
+    std::filesystem::last_write_time(path,
+                                     std::filesystem::last_write_time(path) - std::chrono::hours(1));
+  };
+  age(dir.File("keys"));
+  BadKeyList badKeys(dir.File("keys"));
+  EXPECT_FALSE(badKeys.Lists("GAME"));  // missing, and the old directory proves it stays so
+  EXPECT_FALSE(badKeys.Lists("GAME"));
+  dir.Write("keys/BadKeys.Lst", "game\r\n");
+  EXPECT_TRUE(badKeys.Lists("GAME"));
+  std::filesystem::remove(dir.File("keys/BadKeys.Lst"));
+  EXPECT_FALSE(badKeys.Lists("GAME"));
+}
+
 }  // namespace
 }  // namespace load

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "screen/cells.h"
 #include "setup/menu_layout.h"
 #include "tests/setup/setup_fixture.h"
@@ -95,6 +97,21 @@ TEST_F(Editor, HotLetterInTheFileMenuStartsLoadAtOnce) {
   EXPECT_TRUE(notices[0].message.ends_with("/OTHER.CFG Read Succsessfully ")) << notices[0].message;
 }
 
+TEST_F(Editor, LoadReadsTheFileChosenEvenWhenAnotherDiffersOnlyInCase) {
+  ConfigRecord upper;
+  upper.SetWord(common::kSysopSecurity, 1);
+  ConfigRecord lower;
+  lower.SetWord(common::kSysopSecurity, 2);
+  dir.Write("A.CFG", std::string(upper.RawBytes().begin(), upper.RawBytes().end()));
+  dir.Write("a.cfg", std::string(lower.RawBytes().begin(), lower.RawBytes().end()));
+  // ".." A.CFG a.cfg: the second a is a.cfg.
+  Keys()->Type("fl").Type("aa").Add(kEnter).Type("fe");
+  EditorState state;
+  EXPECT_EQ(RunEditor(&state), 0);
+  EXPECT_EQ(state.record.SysopSecurity(), 2u);
+  EXPECT_TRUE(state.pickListName.ends_with("/A.CFG"));
+}
+
 TEST_F(Editor, EscapeFromThePickListChangesNothing) {
   Keys()->Type("ii").Add(kEscape).Type("fe");
   EditorState state;
@@ -102,6 +119,17 @@ TEST_F(Editor, EscapeFromThePickListChangesNothing) {
   EXPECT_EQ(state.lastResult, 2);
   EXPECT_EQ(state.record.RawBytes(), ConfigRecord::Defaults().RawBytes());
   EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(Editor, PickListErrorsAreShownWithTheirNumber) {
+  ::setenv("VD_DRIVE_Q", dir.path().c_str(), 1);  // an empty drive root: nothing to list
+  Keys()->Type("ii").Type("fe");
+  EditorState state;
+  EXPECT_EQ(RunEditor(&state), 0);
+  ::unsetenv("VD_DRIVE_Q");
+  EXPECT_EQ(state.lastResult, 4);
+  EXPECT_EQ(notices, (std::vector<RecordedNotice>{{"Error 4", 0}}));
+  EXPECT_EQ(state.record.RawBytes(), ConfigRecord::Defaults().RawBytes());
 }
 
 TEST_F(Editor, ExportThenImportThroughTheMenu) {

@@ -113,6 +113,20 @@ TEST_F(EntryScreens, MiscAmountsTakeTheirDecimals) {
   EXPECT_NEAR(record.CostPerKilobyte(), 0.0075, 1e-9);
 }
 
+TEST_F(EntryScreens, EveryExitKeyEndsTheScreenAndKeepsTheChange) {
+  const std::vector<std::vector<screen::Key>> exits = {
+      {kEscape}, {CtrlKey('C')}, {CtrlKey('J')}, {CtrlKey('K'), CtrlKey('D')},
+      {CtrlKey('K'), CtrlKey('Q')}};
+  for (const auto& exit : exits) {
+    ConfigRecord record = ConfigRecord::Defaults();
+    // The keys after the exit would change the sysop level if the screen were still open.
+    Keys()->Type("42").Add(exit).Add(kDown).Type("7").Add(kEscape);
+    ASSERT_EQ(RunEntryScreen(SecurityLayout(), &record, nullptr), 0);
+    EXPECT_EQ(record.UserSecurity(), 42u) << exit.front();
+    EXPECT_EQ(record.SysopSecurity(), 1000u) << exit.front();
+  }
+}
+
 TEST_F(EntryScreens, CheckedExitRingsOnALevelOutOfRangeAndGoesBackToIt) {
   ConfigRecord record = ConfigRecord::Defaults();
   record.SetWord(common::kSysopSecurity, 20000);  // outside 0..9999, from an imported file

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "host/directory.h"
 #include "host/text.h"
 #include "screen/cells.h"
@@ -46,6 +48,22 @@ TEST_F(FilePickList, RootHasNoParentEntry) {
   ASSERT_EQ(ListPickEntries("/", &entries, &overflowed), 0);
   ASSERT_FALSE(entries.empty());
   EXPECT_NE(entries.front().name, "..");
+}
+
+TEST_F(FilePickList, AnEmptyDriveRootHasNothingToList) {
+  // The working directory is the root of drive Q: no parent entry, no file, result 4.
+  ::setenv("VD_DRIVE_Q", (dir.path() + "/").c_str(), 1);
+  dir.Write(".hidden", "");
+  Keys()->Add(kEscape);
+  std::string chosen;
+  EXPECT_EQ(RunFilePickList(&chosen), kPickNoFiles);
+  // With a subdirectory there is something to list, and still no way above the root.
+  dir.Write("sub/x", "");
+  std::vector<PickEntry> entries;
+  bool overflowed = false;
+  ASSERT_EQ(ListPickEntries(host::CurrentDirectory(), &entries, &overflowed), 0);
+  EXPECT_EQ(Shown(entries), std::vector<std::string>{"sub\\"});
+  ::unsetenv("VD_DRIVE_Q");
 }
 
 TEST_F(FilePickList, TooManyEntriesKeepTheFirst250) {

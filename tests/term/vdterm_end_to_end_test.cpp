@@ -157,6 +157,16 @@ TEST_F(VdtermTest, MissingListIsAnIoFailure) {
   EXPECT_TRUE(std::filesystem::exists(work() + "/S/GET.SCR"));
 }
 
+TEST_F(VdtermTest, MissingEpilogueLeavesTheScriptWrittenSoFar) {
+  Write("TERM.CFG", "S\\GET.SCR\nLIST.TXT\nGET\n");
+  Write("S/GET1", "p\n");
+  Write("LIST.TXT", "A.ZIP\n");
+  const ProgramRun run = Vdterm({"TERM.CFG", "QMODEM"});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.out, "Writting A.ZIP To Script\nRuntime error 2 at OPEN S\\GET2.\n");
+  EXPECT_EQ(Read("S/GET.SCR"), "p\r\nSend      \"A.ZIP^M\"\r\nDelay 100\r\n");
+}
+
 TEST_F(VdtermTest, ScriptInAMissingDirectoryCannotBeCreated) {
   Write("TERM.CFG", "NODIR\\GET.SCR\nLIST.TXT\nGET\n");
   const ProgramRun run = Vdterm({"TERM.CFG", "QMODEM"});

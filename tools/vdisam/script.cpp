@@ -88,11 +88,11 @@ std::string ScriptRunner::RunLine(std::string_view line) {
     isam::KeyDefinitions keys{};
     const std::size_t keyCount = words.size() - 3;
     for (std::size_t i = 0; i < keyCount; ++i) {
-      const std::string_view spec = words[3 + i];
-      const auto colon = spec.find(':');
+      const std::string_view definition = words[3 + i];
+      const auto colon = definition.find(':');
       if (colon == std::string_view::npos) return syntax();
-      const auto length = Number(spec.substr(0, colon));
-      const auto duplicates = Number(spec.substr(colon + 1));
+      const auto length = Number(definition.substr(0, colon));
+      const auto duplicates = Number(definition.substr(colon + 1));
       if (!length || !duplicates || *length < 0 || *length > 255 || *duplicates < 0 ||
           *duplicates > 255) {
         return syntax();
@@ -136,10 +136,11 @@ std::string ScriptRunner::RunLine(std::string_view line) {
     return Result();
   }
   // The record and key commands need the table's record length for their buffers.
+  // Without an open table the engine refuses the handle before it touches a buffer, so any
+  // length will do there.
+  const bool tableOpen = table_ != nullptr && engine_.State().IsOpenTable(table_);
   const std::size_t recordLength =
-      (table_ != nullptr && engine_.State().IsOpenTable(table_))
-          ? static_cast<std::size_t>(table_->RecordLength())
-          : 0;
+      tableOpen ? static_cast<std::size_t>(table_->RecordLength()) : 65536;
   if (command == "addrec" || command == "addvar") {
     if (words.size() != 2) return syntax();
     auto bytes = FromHex(words[1]);

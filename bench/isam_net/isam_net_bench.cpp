@@ -1,0 +1,125 @@
+// What sharing costs: a FindKey and an AddRecord + AddKey on a table opened with network type 2
+// against the same without a network, and the throughput of several processes adding records
+// with keys to one table under the write lock.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/isam_net/processes.h"
+#include "tests/isam_net/station.h"
+
+namespace isam::testing {
+namespace {
+
+class Scratch {
+ public:
+  Scratch() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vdbench.XXXXXX").string();
+    path_ = mkdtemp(pattern.data()) ? pattern : std::string();
+  }
+  ~Scratch() { std::filesystem::remove_all(path_); }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+constexpr int kPreloaded = 2000;
+
+// range(0): 2 for network type 2 opened with Net, 0 for no network.
+void OpenStation(benchmark::State& state, StationEngine& station, const std::string& name) {
+  const bool net = state.range(0) == 2;
+  if (!station.Open(name, false, net)) state.SkipWithError("open failed");
+}
+
+void BM_FindKey(benchmark::State& state) {
+  Scratch scratch;
+  const std::string name = scratch.File("BENCH");
+  CreateTestTable(name);
+  {
+    StationEngine loader(1);
+    loader.Open(name);
+    for (int i = 1; i <= kPreloaded; ++i) loader.AddEntry(1, i);
+  }
+  StationEngine station(1, static_cast<std::uint8_t>(state.range(0)));
+  OpenStation(state, station, name);
+  std::int32_t serial = 0;
+  for (auto _ : state) {
+    serial = serial % kPreloaded + 1;
+    std::int32_t number = 0;
+    station.engine.FindKey(station.table, 1, number, Key1(1, serial));
+    benchmark::DoNotOptimize(number);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FindKey)->Arg(0)->Arg(2);
+
+void BM_AddRecordAndKey(benchmark::State& state) {
+  Scratch scratch;
+  const std::string name = scratch.File("BENCH");
+  CreateTestTable(name);
+  StationEngine station(1, static_cast<std::uint8_t>(state.range(0)));
+  OpenStation(state, station, name);
+  std::int32_t serial = 0;
+  for (auto _ : state) {
+    ++serial;
+    station.engine.LockTable(station.table);
+    std::int32_t number = 0;
+    const std::string record = RecordFor(1, serial);
+    station.engine.AddRecord(station.table, number, record.data());
+    station.engine.AddKey(station.table, 1, number, Key1(1, serial));
+    station.engine.UnlockTable(station.table);
+    if (!station.engine.OpOk()) state.SkipWithError("add failed");
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AddRecordAndKey)->Arg(0)->Arg(2);
+
+// range(0) processes share range(1) records (each with three keys), every record under its own
+// LockTable / UnlockTable, retrying refusals.
+void BM_StressWriters(benchmark::State& state) {
+  const int processes = static_cast<int>(state.range(0));
+  const int total = static_cast<int>(state.range(1));
+  for (auto _ : state) {
+    state.PauseTiming();
+    Scratch scratch;
+    const std::string name = scratch.File("STRESS");
+    CreateTestTable(name);
+    state.ResumeTiming();
+    std::vector<ChildProcess> writers;
+    for (int p = 1; p <= processes; ++p) {
+      writers.emplace_back([&, p] {
+        StationEngine station(static_cast<std::uint16_t>(p));
+        if (!station.Open(name)) {
+          std::fprintf(stderr, "station %d: open: %s\n", p, station.Failure().c_str());
+          return 1;
+        }
+        for (int i = 1; i <= total / processes; ++i) {
+          if (!station.AddEntry(static_cast<std::uint8_t>(p), i)) {
+            std::fprintf(stderr, "station %d: entry %d: %s\n", p, i, station.Failure().c_str());
+            return 2;
+          }
+        }
+        return 0;
+      });
+    }
+    for (auto& writer : writers) {
+      if (writer.Wait() != 0) state.SkipWithError("writer failed");
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * total);
+}
+BENCHMARK(BM_StressWriters)
+    ->ArgsProduct({{1, 2, 4, 8}, {16000}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+}  // namespace
+}  // namespace isam::testing
+
+BENCHMARK_MAIN();

@@ -1,0 +1,172 @@
+#include "isam/network_table.h"
+
+#include <algorithm>
+#include <new>
+
+#include "isam/change_log.h"
+#include "isam/dia_layout.h"
+#include "isam/engine_state.h"
+#include "isam/network_protocol.h"
+#include "isam/table_headers.h"
+
+namespace isam {
+namespace {
+
+// The engine's table block as the protocol and the change log see it.
+class TableLink final : public SharedTable {
+ public:
+  TableLink(EngineState& state, Table& table) : state_(state), table_(table) {}
+
+  const NetworkLayer& Network() const override { return state_.network; }
+  NetworkBlock* Block() override { return table_.network.get(); }
+  int KeyCount() const override { return table_.keyCount; }
+  int KeyLength(int index) const override { return table_.descriptors[index].keyLength; }
+  std::int32_t RecordLength() const override { return table_.RecordLength(); }
+  std::uint32_t RowSize() const override { return table_.rowSize; }
+  std::uint32_t IndexBase(int index) const override { return table_.descriptors[index].base; }
+  bool ReadOnly() const override { return table_.readOnly; }
+  bool SaveMode() const override { return table_.saveMode; }
+  bool SharedOnNetwork() const override {
+    return table_.network != nullptr && state_.network.Active();
+  }
+  bool Dirty() const override { return table_.dirty; }
+  void ClearDirty() override { table_.dirty = false; }
+  host::File& DiaFile() override { return table_.diaFile.file; }
+  host::File& DataFile() override { return table_.dataFile.file; }
+  host::File& IndexFile() override { return table_.indexFile.file; }
+  bool HeaderChanged(int header) const override {
+    const IndexDescriptor& d = table_.descriptors[header];
+    return d.headerModified || d.headerWritten;
+  }
+  void ClearHeaderWrittenFlags() override {
+    for (auto& d : table_.descriptors) d.headerWritten = false;
+  }
+  void ClearDataHeaderModified() override { table_.Data().headerModified = false; }
+
+  int RereadHeader(int header) override {
+    if (header > 0) return ReadIndexHeader(state_, table_, header);
+    IndexDescriptor data = table_.Data();
+    int keyCount = 0;
+    bool dirtyFlag = false;
+    const int result = ReadDataHeader(state_, table_, &data, &keyCount, &dirtyFlag);
+    if (result == code::kOk) {
+      table_.Data().freeHead = data.freeHead;
+      table_.Data().freeCount = data.freeCount;
+      table_.Data().used = data.used;
+      table_.Data().unitSize = data.unitSize;
+    }
+    return result;
+  }
+  void RaiseRowsAllocated(int index) override {
+    table_.rowsAllocated = std::max(table_.rowsAllocated, table_.descriptors[index].used);
+  }
+  void DropIndexPages(int index) override { state_.pages.Drop(table_, index); }
+  void DropAllPages() override { state_.pages.Drop(table_); }
+
+  int RestoreHeader(int header, const std::uint8_t* image) override {
+    IndexDescriptor& d = table_.descriptors[header];
+    // An image that does not fit this table's geometry cannot be ours.
+    if (GetLong(image + index_header::kPageSize) != d.unitSize) return code::kReplayFailed;
+    if (header == 0 && image[data_header::kKeyCount] != table_.keyCount) {
+      return code::kReplayFailed;
+    }
+    d.freeHead = GetLong(image + index_header::kFreeHead);
+    d.freeCount = GetLong(image + index_header::kFreeCount);
+    d.used = GetLong(image + index_header::kUsed);
+    d.unitSize = GetLong(image + index_header::kPageSize);
+    if (header == 0) return WriteDataHeader(state_, table_);
+    d.root = GetLong(image + index_header::kRoot);
+    d.allowDuplicates = image[index_header::kAllowDuplicates] != 0;
+    d.keyTotal = GetLong(image + index_header::kKeyTotal);
+    return WriteIndexHeader(state_, table_, header);
+  }
+
+  int WriteBackChanges() override {
+    int result = state_.pages.WriteBack(state_, table_, false);
+    if (result != code::kOk) return result;
+    IndexDescriptor& data = table_.Data();
+    if (data.headerModified || data.headerWritten) return WriteDataHeader(state_, table_);
+    return WriteDirtyByte(state_, table_, 0);
+  }
+
+  int WriteDataHeaderAfterReplay() override {
+    if (table_.saveMode && !table_.Data().headerModified) return code::kOk;
+    return WriteDataHeader(state_, table_);
+  }
+
+ private:
+  EngineState& state_;
+  Table& table_;
+};
+
+}  // namespace
+
+std::unique_ptr<NetworkBlock> MakeNetworkBlock(const EngineState& state, int keyCount,
+                                               bool noLocking) {
+  std::unique_ptr<NetworkBlock> block(new (std::nothrow) NetworkBlock);
+  if (block != nullptr) {
+    block->noLocking = noLocking;
+    block->slotSize = dia::SlotSize(keyCount);
+    block->stationAreaLength = dia::StationAreaLength(keyCount, state.network.maxStations);
+  }
+  return block;
+}
+
+int NetworkEnterRead(EngineState& state, Table& table) {
+  TableLink link(state, table);
+  return net::EnterRead(link);
+}
+
+int NetworkLeave(EngineState& state, Table& table) {
+  TableLink link(state, table);
+  return net::LeaveOperation(link);
+}
+
+int NetworkLockTable(EngineState& state, Table& table) {
+  TableLink link(state, table);
+  return net::LockTable(link);
+}
+
+int NetworkUnlockTable(EngineState& state, Table& table) {
+  TableLink link(state, table);
+  return net::UnlockTable(link);
+}
+
+int NetworkLockRecord(EngineState& state, Table& table, std::int32_t recordNumber) {
+  TableLink link(state, table);
+  return net::LockRecordRegion(link, recordNumber);
+}
+
+int NetworkUnlockRecord(EngineState& state, Table& table, std::int32_t recordNumber) {
+  TableLink link(state, table);
+  return net::UnlockRecordRegion(link, recordNumber);
+}
+
+int SettleDiaAtOpen(EngineState& state, Table& table, const dia::OpenPlan& plan, bool net,
+                    bool noLocking, bool diaCreated) {
+  dia::State diaState = dia::State::kClean;
+  if (table.diaFile.IsOpen()) {
+    const int result = dia::TellState(table.diaFile.file, diaCreated, table.keyCount,
+                                      state.network, plan, table.readOnly, &diaState);
+    if (result != code::kOk) return result;
+  }
+  if (net) {
+    table.network = MakeNetworkBlock(state, table.keyCount, noLocking);
+    if (table.network == nullptr) return code::kNoNetworkMemory;
+  }
+  if (!table.diaFile.IsOpen()) return code::kOk;
+  TableLink link(state, table);
+  return dia::Settle(link, plan, net, diaState);
+}
+
+int ResetChangeLog(EngineState& state, Table& table) {
+  TableLink link(state, table);
+  return change_log::Reset(link);
+}
+
+int ReplayChangeLog(EngineState& state, Table& table) {
+  TableLink link(state, table);
+  return change_log::Replay(link);
+}
+
+}  // namespace isam

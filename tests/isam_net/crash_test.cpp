@@ -1,0 +1,423 @@
+// Save mode against interrupted changes: a station killed after every single file write inside
+// AddRecord and AddKey (splits and shifts included), writes that fail, and change logs that a
+// station finds when it opens the table.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+
+#include "host/fault.h"
+#include "isam/change_log.h"
+#include "isam/dia_layout.h"
+#include "isam/error_codes.h"
+#include "tests/isam_net/processes.h"
+#include "tests/isam_net/station.h"
+#include "tests/isam_net/table_dump.h"
+#include "tests/support/temp_dir.h"
+
+namespace isam::testing {
+namespace {
+
+using Operation = std::function<bool(StationEngine&)>;
+
+std::string VdisamCheck(const std::string& name) {
+  std::string output;
+  const int code = RunProgram({std::string(VD_BIN_DIR) + "/vdisam", "check", name}, &output);
+  return code == 0 ? "" : "vdisam check exit " + std::to_string(code) + ": " + output;
+}
+
+class CrashTest : public ::testing::Test {
+ protected:
+  CrashTest() : name(dir.File("SAVED")) { CreateTestTable(name); }
+  ~CrashTest() override { host::fault::Reset(); }
+
+  // Fills the table without a network: records 1..count, the first `keyed` of them with their
+  // key 1 in ascending order.
+  void Fill(int count, int keyed = -1) {
+    if (keyed < 0) keyed = count;
+    StationEngine station(0, 0);
+    ASSERT_TRUE(station.Open(name, false, false));
+    for (int i = 1; i <= count; ++i) {
+      std::int32_t number = 0;
+      const std::string record = RecordFor(0, i);
+      station.engine.AddRecord(station.table, number, record.data());
+      if (i <= keyed) station.engine.AddKey(station.table, 1, number, Key1(0, i));
+      ASSERT_TRUE(station.engine.OpOk()) << station.Failure();
+    }
+  }
+  void Snapshot() {
+    for (const char* ext : {".DAT", ".IX", ".DIA"}) saved[ext] = ReadFile(ext);
+  }
+  void Restore() {
+    for (const auto& [ext, bytes] : saved) dir.Write("SAVED" + ext, bytes);
+  }
+  std::string ReadFile(const std::string& ext) {
+    return host::FileExists(name + ext) ? dir.Read("SAVED" + ext) : std::string();
+  }
+
+  // Runs the operation in save mode on station 2 inside a write lock; with a kill count the
+  // process dies right after that many file writes of the operation and the unlock.
+  int RunInChild(const Operation& operation, std::int64_t killAfter) {
+    ChildProcess child([&] {
+      StationEngine station(2);
+      if (!station.Open(name, true)) return 100;
+      if (!station.Retry([&] { station.engine.LockTable(station.table); })) return 101;
+      if (killAfter > 0) {
+        host::fault::KillAfterWrites(killAfter);
+      } else {
+        host::fault::Reset();
+      }
+      if (!operation(station)) return 102;
+      const auto writes = host::fault::WritesCounted();
+      station.engine.UnlockTable(station.table);
+      if (!station.engine.OpOk()) return 103;
+      return static_cast<int>(writes);
+    });
+    return child.Wait();
+  }
+
+  // Kills the operation after each of its writes in turn; each time the next opener must find
+  // the table as it was before the operation, or as after it once the operation completed.
+  void CrashEverywhere(const Operation& operation) {
+    Snapshot();
+    const TableDump before = DumpTable(name);
+    ASSERT_EQ(before.problem, "");
+    const int writes = RunInChild(operation, 0);
+    ASSERT_GT(writes, 0);
+    ASSERT_LT(writes, 100);
+    const TableDump after = DumpTable(name);
+    ASSERT_EQ(after.problem, "");
+    ASSERT_NE(before.text, after.text);
+    for (int k = 1; k <= writes + 3; ++k) {
+      Restore();
+      const int result = RunInChild(operation, k);
+      {
+        StationEngine next(3);
+        ASSERT_TRUE(next.Open(name, true)) << "after write " << k << ": " << next.Failure();
+      }
+      const TableDump now = DumpTable(name);
+      ASSERT_EQ(now.problem, "") << "after write " << k;
+      const bool completed = k >= writes;
+      EXPECT_TRUE(result == kKilledBySigkill || (result == writes && k > writes)) << k;
+      EXPECT_EQ(now.text, completed ? after.text : before.text) << "killed after write " << k;
+      ASSERT_EQ(VdisamCheck(name), "") << "after write " << k;
+    }
+  }
+
+  // Fails each write of the operation once, in this process; each time the operation must
+  // report the undo and leave the table as it was.
+  void FailEverywhere(const Operation& operation, int expectedCode) {
+    Snapshot();
+    const TableDump before = DumpTable(name);
+    for (int k = 0;; ++k) {
+      Restore();
+      StationEngine station(2);
+      ASSERT_TRUE(station.Open(name, true));
+      station.engine.LockTable(station.table);
+      host::fault::FailOnceAfterWrites(k);
+      const bool ok = operation(station);
+      const auto code = station.engine.OpError();
+      const auto writes = host::fault::WritesCounted();
+      host::fault::Reset();
+      station.engine.UnlockTable(station.table);
+      station.Close();
+      if (ok) {
+        ASSERT_GT(k, 0);
+        ASSERT_LE(writes, k) << "a failing write went unnoticed";
+        break;
+      }
+      EXPECT_EQ(code, expectedCode) << "write " << k + 1 << " failed";
+      EXPECT_EQ(DumpTable(name).text, before.text) << "write " << k + 1 << " failed";
+      ASSERT_EQ(VdisamCheck(name), "");
+    }
+  }
+
+  testing_support::TempDir dir;
+  std::string name;
+  std::map<std::string, std::string> saved;
+};
+
+Operation AddRecordOperation(std::int32_t serial) {
+  return [serial](StationEngine& station) {
+    std::int32_t number = 0;
+    const std::string record = RecordFor(2, serial);
+    station.engine.AddRecord(station.table, number, record.data());
+    return station.engine.OpOk();
+  };
+}
+
+Operation AddKeyOperation(std::int32_t serial) {
+  return [serial](StationEngine& station) {
+    // Index 1 is unique by key; the entry points at an existing record.
+    station.engine.AddKey(station.table, 1, 1, Key1(0, serial));
+    return station.engine.OpOk();
+  };
+}
+
+TEST_F(CrashTest, KilledInsideAddRecord) {
+  Fill(3);
+  CrashEverywhere(AddRecordOperation(4));
+}
+
+TEST_F(CrashTest, KilledInsideAddRecordTakingAFreedRecord) {
+  Fill(5, 1);
+  // Another program freed records 4 and 2: chain 4 -> 2 -> end.
+  std::string data = ReadFile(".DAT");
+  auto put = [&](std::size_t at, std::int32_t value) {
+    dia::PutLong(reinterpret_cast<std::uint8_t*>(data.data()) + at, value);
+  };
+  put(0, 4);
+  put(4, 2);
+  put(4 * kRecordLength, 2);
+  put(2 * kRecordLength, -1);
+  dir.Write("SAVED.DAT", data);
+  CrashEverywhere(AddRecordOperation(6));
+}
+
+TEST_F(CrashTest, KilledInsideAddKeyOfALeaf) {
+  Fill(10);
+  CrashEverywhere(AddKeyOperation(11));
+}
+
+TEST_F(CrashTest, KilledInsideARootSplit) {
+  Fill(62);
+  CrashEverywhere(AddKeyOperation(63));
+}
+
+TEST_F(CrashTest, KilledInsideAShiftIntoTheLeftSibling) {
+  Fill(93);
+  CrashEverywhere(AddKeyOperation(94));
+}
+
+TEST_F(CrashTest, KilledInsideALeafSplitBelowTheRoot) {
+  // Ascending keys: from 94 on the right leaf shifts into its left sibling until both are full;
+  // key 126 then splits the right leaf under the root.
+  Fill(125);
+  CrashEverywhere(AddKeyOperation(126));
+}
+
+TEST_F(CrashTest, FailingWritesAreUndone) {
+  Fill(62);
+  FailEverywhere(AddRecordOperation(63), code::kAddRecordUndone);
+  FailEverywhere(AddKeyOperation(63), code::kAddKeyUndone);
+}
+
+// Logs that a crashed station left behind, as the next opener finds them.
+class LogAtOpenTest : public CrashTest {
+ protected:
+  void WriteDia(const std::vector<std::vector<std::uint8_t>>& entries) {
+    std::string bytes(1, '\0');
+    for (const auto& e : entries) bytes.append(e.begin(), e.end());
+    dir.Write("SAVED.DIA", bytes);
+  }
+  // The data header of a table with `used` records and a free chain starting at freeHead.
+  std::vector<std::uint8_t> DataHeader(std::int32_t freeHead, std::int32_t freeCount,
+                                       std::int32_t used) {
+    std::vector<std::uint8_t> header(26, 0);
+    dia::PutLong(&header[0], freeHead);
+    dia::PutLong(&header[4], freeCount);
+    dia::PutLong(&header[8], used);
+    dia::PutLong(&header[12], kRecordLength);
+    dia::PutLong(&header[16], 3);
+    return header;
+  }
+};
+
+TEST_F(LogAtOpenTest, HeaderImageOfACrashedStationIsRolledBack) {
+  Fill(5);
+  // The crashed station had taken record 4 from a free chain 4 -> 2; the image restores the
+  // chain's head and gives record 4 its link back.
+  const auto header = DataHeader(4, 2, 5);
+  WriteDia({change_log::EncodeHeaderImage(0, header.data(), 2)});
+  StationEngine station(1);
+  ASSERT_TRUE(station.Open(name, true)) << station.Failure();
+  station.Close();
+  const std::string data = ReadFile(".DAT");
+  EXPECT_EQ(dia::GetLong(reinterpret_cast<const std::uint8_t*>(data.data())), 4);
+  EXPECT_EQ(dia::GetLong(reinterpret_cast<const std::uint8_t*>(data.data()) + 4), 2);
+  EXPECT_EQ(dia::GetLong(reinterpret_cast<const std::uint8_t*>(data.data()) + 4 * kRecordLength),
+            2);
+  EXPECT_EQ(ReadFile(".DIA").size(), dia::ValidSize(3, 250));
+}
+
+TEST_F(LogAtOpenTest, LogWithoutEndMarkerCountsAsComplete) {
+  Fill(5);
+  Snapshot();
+  const std::string before = DumpTable(name).text;
+  // The log of an AddRecord that had reached the file: used 5 -> 6.
+  const auto header = DataHeader(-1, 0, 5);
+  {
+    StationEngine station(0, 0);
+    ASSERT_TRUE(station.Open(name, false, false));
+    std::int32_t number = 0;
+    station.engine.AddRecord(station.table, number, RecordFor(9, 9).data());
+  }
+  ASSERT_NE(DumpTable(name).text, before);
+  WriteDia({change_log::EncodeHeaderImage(0, header.data(), change_log::kNoLink)});
+  StationEngine station(1);
+  ASSERT_TRUE(station.Open(name, true)) << station.Failure();
+  station.Close();
+  EXPECT_EQ(DumpTable(name).text, before);
+}
+
+TEST_F(LogAtOpenTest, UnknownEntryWordsRefuseTheOpenAndKeepTheLog) {
+  Fill(2);
+  for (std::uint16_t word : {63, 999}) {
+    std::vector<std::uint8_t> entry(40, 0);
+    dia::PutWord(&entry[0], word);
+    WriteDia({entry});
+    StationEngine station(1);
+    EXPECT_FALSE(station.Open(name, true));
+    EXPECT_EQ(station.engine.OpError(), code::kReplayFailed) << word;
+    EXPECT_EQ(ReadFile(".DIA").size(), 41u) << word;
+  }
+  StationEngine reader(1);
+  EXPECT_FALSE(reader.Open(name, false, true, true));
+  EXPECT_EQ(reader.engine.OpError(), code::kReadOnlyNeedsDia);
+}
+
+TEST_F(LogAtOpenTest, MissingDiaIsCreatedAndAnnounced) {
+  Fill(1);
+  host::DeleteFile(name + ".DIA");
+  StationEngine station(7);
+  ASSERT_TRUE(station.Open(name)) << station.Failure();
+  const std::string bytes = ReadFile(".DIA");
+  ASSERT_EQ(bytes.size(), dia::ValidSize(3, 250));
+  EXPECT_EQ(dia::GetWord(reinterpret_cast<const std::uint8_t*>(bytes.data()) + 1), 2000);
+  for (int s = 0; s <= 250; ++s) {
+    EXPECT_EQ(static_cast<unsigned char>(bytes[3 + s]), s == 0 || s == 7 ? 0 : 0xFF) << s;
+  }
+}
+
+}  // namespace
+}  // namespace isam::testing
+
+namespace isam::testing {
+namespace {
+
+// Without save mode nothing protects the files, but a failed AddKey must not leave half of
+// itself in the page stack to be written later (a split below, a failure above).
+TEST_F(CrashTest, FailedInsertionOutsideSaveModeNeverReachesTheFiles) {
+  Fill(61);
+  Snapshot();
+  auto run = [&](std::int64_t failAfter, bool* secondOk) {
+    Restore();
+    StationEngine station(0, 0);
+    EXPECT_TRUE(station.Open(name, false, false));
+    // A completed insertion whose pages still wait in the page stack...
+    station.engine.AddKey(station.table, 1, 1, Key1(0, 62));
+    EXPECT_TRUE(station.engine.OpOk());
+    // ...then the 63rd key of the root: a split, then a new root.
+    if (failAfter >= 0) host::fault::FailOnceAfterWrites(failAfter);
+    station.engine.AddKey(station.table, 1, 1, Key1(0, 63));
+    *secondOk = station.engine.OpOk();
+    const auto writes = host::fault::WritesCounted();
+    host::fault::Reset();
+    station.Close();
+    EXPECT_TRUE(station.engine.OpOk());
+    return writes;
+  };
+  bool ok = false;
+  run(-1, &ok);
+  ASSERT_TRUE(ok);
+  const std::string bothAdded = DumpTable(name).text;
+  Restore();
+  {
+    StationEngine station(0, 0);
+    ASSERT_TRUE(station.Open(name, false, false));
+    station.engine.AddKey(station.table, 1, 1, Key1(0, 62));
+  }
+  const std::string firstAdded = DumpTable(name).text;
+  int failures = 0;
+  for (int k = 0; k < 10; ++k) {
+    const auto writes = run(k, &ok);
+    const TableDump dump = DumpTable(name);
+    ASSERT_EQ(dump.problem, "") << k;
+    EXPECT_EQ(dump.text, ok ? bothAdded : firstAdded) << "write " << k + 1 << " failed";
+    ASSERT_EQ(VdisamCheck(name), "") << k;
+    if (!ok) ++failures;
+    if (ok && writes <= k) break;
+  }
+  // Each new page grows the index file by a row of zeros, written in three pieces: the split's
+  // page (writes 1 to 3), then the new root above it (writes 4 to 6).
+  EXPECT_EQ(failures, 6);
+}
+
+}  // namespace
+}  // namespace isam::testing
+
+namespace isam::testing {
+namespace {
+
+std::string Hex(const KeyString& key) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out;
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    out += digits[key[i] >> 4];
+    out += digits[key[i] & 15];
+  }
+  return out;
+}
+
+// The tool crashed from outside through VD_FAULT, at every write of a record and a key that
+// splits the root, in save mode on a network: the next opener finds the table as before the
+// interrupted operation.
+TEST_F(CrashTest, VdisamScriptKilledFromTheEnvironment) {
+  Fill(62);
+  Snapshot();
+  const std::string script = dir.Write(
+      "ADD.SCR", "init 2 8 5\nopen " + name + " save net\nlock\naddrec 4142434445\n" +
+                     "addkey 1 1 " + Hex(Key1(0, 63)) + "\nunlock\nclose\n");
+  const std::string vdisam = std::string(VD_BIN_DIR) + "/vdisam";
+  std::string output;
+  auto stateAfter = [&](const std::vector<std::string>& environment) {
+    Restore();
+    const int code = RunProgram({vdisam, "script", script}, &output, environment);
+    {
+      StationEngine next(3);
+      EXPECT_TRUE(next.Open(name, true)) << next.Failure();
+    }
+    const TableDump dump = DumpTable(name);
+    EXPECT_EQ(dump.problem, "");
+    return std::make_pair(code, dump.text);
+  };
+  const std::string before = DumpTable(name).text;
+  const auto [completedCode, after] = stateAfter({});
+  ASSERT_EQ(completedCode, 0) << output;
+  ASSERT_EQ(output, "ok 8\nok\nok\nok 63\nok\nok\nok\n");
+  Restore();
+  {
+    StationEngine station(0, 0);
+    ASSERT_TRUE(station.Open(name, false, false));
+    std::int32_t number = 0;
+    std::string record = "ABCDE";
+    record.resize(kRecordLength, '\0');
+    station.engine.AddRecord(station.table, number, record.data());
+  }
+  const std::string withRecord = DumpTable(name).text;
+  // Each kill leaves one of the three states, never going back to an earlier one.
+  const std::vector<std::string> order = {before, withRecord, after};
+  std::size_t reached = 0;
+  std::set<std::size_t> states;
+  for (int k = 1;; ++k) {
+    const auto [code, now] = stateAfter({"VD_FAULT=kill-after-writes:" + std::to_string(k)});
+    ASSERT_EQ(VdisamCheck(name), "") << k;
+    const auto found = std::find(order.begin(), order.end(), now);
+    ASSERT_TRUE(found != order.end()) << "killed after write " << k << ":\n" << now;
+    const std::size_t state = static_cast<std::size_t>(found - order.begin());
+    EXPECT_GE(state, reached) << k;
+    reached = state;
+    if (code == 0) {
+      EXPECT_EQ(state, 2u);
+      break;
+    }
+    ASSERT_EQ(code, kKilledBySigkill);
+    states.insert(state);
+    ASSERT_LT(k, 200);
+  }
+  EXPECT_EQ(states.size(), 3u);  // before, with the record, with record and key
+}
+
+}  // namespace
+}  // namespace isam::testing

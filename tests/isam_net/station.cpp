@@ -1,0 +1,79 @@
+#include "tests/isam_net/station.h"
+
+#include <cstdio>
+
+namespace isam::testing {
+
+void CreateTestTable(const std::string& name) {
+  Engine engine;
+  engine.InitIsam(0, PageStackKeepFree(engine), 0);
+  KeyDefinitions keys{};
+  keys[0] = {8, 0};
+  keys[1] = {2, 1};
+  keys[2] = {10, 1};
+  engine.CreateTable(name, kRecordLength, 3, keys);
+  engine.ExitIsam();
+}
+
+StationEngine::StationEngine(std::uint16_t station, std::uint8_t netType) {
+  engine.SetStationNumber(station);
+  engine.InitIsam(netType, PageStackKeepFree(engine), 0);
+  engine.SetStationNumber(station);
+}
+
+StationEngine::~StationEngine() { Close(); }
+
+bool StationEngine::Open(const std::string& name, bool saveMode, bool net, bool readOnly) {
+  return Retry([&] { engine.OpenTable(table, name, readOnly, false, saveMode, net); });
+}
+
+void StationEngine::Close() {
+  if (table != nullptr) engine.CloseTable(table);
+  table = nullptr;
+}
+
+std::string RecordFor(std::uint8_t owner, std::int32_t serial) {
+  std::string text = "owner " + std::to_string(owner) + " serial " + std::to_string(serial) + " ";
+  text.resize(kRecordLength, '.');
+  return text;
+}
+
+KeyString Key1(std::uint8_t owner, std::int32_t serial) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02X%06d", static_cast<unsigned>(owner),
+                static_cast<int>(serial));
+  return KeyString(std::string_view(text, 8));
+}
+
+KeyString Key2(std::uint8_t owner) { return IntKey(owner); }
+
+KeyString Key3(std::int32_t serial) {
+  char text[16];
+  std::snprintf(text, sizeof text, "S%09d", static_cast<int>(serial));
+  return KeyString(std::string_view(text, 10));
+}
+
+bool StationEngine::AddEntry(std::uint8_t owner, std::int32_t serial,
+                             std::int32_t* recordNumber) {
+  if (!Retry([&] { engine.LockTable(table); })) return false;
+  const std::string record = RecordFor(owner, serial);
+  std::int32_t number = 0;
+  engine.AddRecord(table, number, record.data());
+  bool ok = engine.OpOk();
+  if (ok) engine.AddKey(table, 1, number, Key1(owner, serial));
+  ok = ok && engine.OpOk();
+  if (ok) engine.AddKey(table, 2, number, Key2(owner));
+  ok = ok && engine.OpOk();
+  if (ok) engine.AddKey(table, 3, number, Key3(serial));
+  ok = ok && engine.OpOk();
+  if (!ok) return false;
+  if (!Retry([&] { engine.UnlockTable(table); })) return false;
+  if (recordNumber != nullptr) *recordNumber = number;
+  return true;
+}
+
+std::string StationEngine::Failure() const {
+  return "OpError " + std::to_string(engine.OpError());
+}
+
+}  // namespace isam::testing
