@@ -79,7 +79,9 @@ class CrashTest : public ::testing::Test {
 
   // Kills the operation after each of its writes in turn; each time the next opener must find
   // the table as it was before the operation, or as after it once the operation completed.
-  void CrashEverywhere(const Operation& operation) {
+  // With readerOpen another station has the table open all along and repairs it on its next
+  // read instead of at its open.
+  void CrashEverywhere(const Operation& operation, bool readerOpen = false) {
     Snapshot();
     const TableDump before = DumpTable(name);
     ASSERT_EQ(before.problem, "");
@@ -91,8 +93,18 @@ class CrashTest : public ::testing::Test {
     ASSERT_NE(before.text, after.text);
     for (int k = 1; k <= writes + 3; ++k) {
       Restore();
+      StationEngine reader(4);
+      if (readerOpen) {
+        ASSERT_TRUE(reader.Open(name)) << reader.Failure();
+      }
       const int result = RunInChild(operation, k);
-      {
+      if (readerOpen) {
+        std::int32_t number = 0;
+        reader.engine.FindKey(reader.table, 1, number, Key1(0, 1));
+        ASSERT_TRUE(reader.engine.OpOk()) << "after write " << k << ": " << reader.Failure();
+        EXPECT_EQ(number, 1);
+        reader.Close();
+      } else {
         StationEngine next(3);
         ASSERT_TRUE(next.Open(name, true)) << "after write " << k << ": " << next.Failure();
       }
@@ -183,6 +195,11 @@ TEST_F(CrashTest, KilledInsideAddKeyOfALeaf) {
 TEST_F(CrashTest, KilledInsideARootSplit) {
   Fill(62);
   CrashEverywhere(AddKeyOperation(63));
+}
+
+TEST_F(CrashTest, KilledInsideARootSplitRepairedByAReader) {
+  Fill(62);
+  CrashEverywhere(AddKeyOperation(63), true);
 }
 
 TEST_F(CrashTest, KilledInsideAShiftIntoTheLeftSibling) {

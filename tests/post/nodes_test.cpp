@@ -84,7 +84,6 @@ TEST(VdpostNodes, TablesAreSharedExactlyWhenTheNetworkTypeIsNonzero) {
 }
 
 TEST(VdpostNodes, SaveModeOfTheBoardDatabase) {
-  if (!EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
   BoardSettings settings;
   settings.networkType = 2;
   settings.fileDatabaseMode = 2;
@@ -108,7 +107,6 @@ TEST(VdpostNodes, SaveModeOfTheBoardDatabase) {
 }
 
 TEST(VdpostNodes, TwoNodesPostingTheSameListAddEachFileOnce) {
-  if (!EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
   BoardSettings settings;
   settings.networkType = 2;
   SampleBoard board(settings);
@@ -151,14 +149,16 @@ TEST(VdpostNodes, TwoNodesPostingTheSameListAddEachFileOnce) {
   EXPECT_TRUE(IndexesAreOrdered(ReadTableFiles(board.Path(kFileDatabase)),
                                 {false, true, true, true}));
   EXPECT_EQ(board.CheckTables(), "");
-  const std::string log = board.Read("VD.LOG");
-  EXPECT_EQ(Occurrences(log, "Was Added To Wildcat Database By VdPost"), 5u);
+  // Each file was added by exactly one of the nodes; the other only reported it, or found it
+  // under the lock and said nothing.
+  EXPECT_EQ(Occurrences(resultOne.out + resultTwo.out, " Added To Wildcat Database"), 5u);
+  EXPECT_LE(Occurrences(resultOne.out + resultTwo.out, " Already Exists In Wildcat Database "),
+            5u);
   // Each node re-credited the missing file once, and neither update was lost.
   EXPECT_EQ(board.Account("SMITH JOHN")->FileCount(), filesBefore - 2);
 }
 
 TEST(VdpostNodes, ALockHeldByAnotherNodeIsWaitedForWithACounter) {
-  if (!EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
   BoardSettings settings;
   settings.networkType = 2;
   SampleBoard board(settings);
