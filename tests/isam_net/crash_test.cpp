@@ -125,8 +125,8 @@ class CrashTest : public ::testing::Test {
     const TableDump before = DumpTable(name);
     for (int k = 0;; ++k) {
       Restore();
-      StationEngine station(2);
-      ASSERT_TRUE(station.Open(name, true));
+      StationEngine station(2, network ? 2 : 0);
+      ASSERT_TRUE(station.Open(name, true, network));
       station.engine.LockTable(station.table);
       host::fault::FailOnceAfterWrites(k);
       const bool ok = operation(station);
@@ -227,6 +227,22 @@ TEST_F(CrashTest, FailingWritesAreUndone) {
   Fill(62);
   FailEverywhere(AddRecordOperation(63), code::kAddRecordUndone);
   FailEverywhere(AddKeyOperation(63), code::kAddKeyUndone);
+}
+
+// A table shared with Net on a machine without a network keeps a valid station area in its DIA
+// file; a program that then uses it in save mode without Net must still start its log at
+// offset 1, or no replay would ever see it.
+TEST_F(CrashTest, SaveModeWithoutNetOverAStationArea) {
+  network = false;
+  Fill(62);
+  {
+    StationEngine sharer(0, 0);
+    ASSERT_TRUE(sharer.Open(name, false, true)) << sharer.Failure();
+  }
+  ASSERT_EQ(ReadFile(".DIA").size(), dia::ValidSize(3, 0));
+  FailEverywhere(AddKeyOperation(63), code::kAddKeyUndone);
+  Restore();
+  CrashEverywhere(AddKeyOperation(63));
 }
 
 // Logs that a crashed station left behind, as the next opener finds them.
