@@ -319,6 +319,25 @@ TEST_F(LogAtOpenTest, UnknownEntryWordsRefuseTheOpenAndKeepTheLog) {
   EXPECT_EQ(reader.engine.OpError(), code::kReadOnlyNeedsDia);
 }
 
+// A table without a network leaves its DIA file with the first byte alone; a reader that opens
+// it with Net and NoLocking (so read-only) cannot write a station area there and must not try.
+TEST_F(LogAtOpenTest, NoLockingReaderOfAFreshDia) {
+  Fill(1);
+  WriteDia({});
+  for (std::uint8_t netType : {0, 2}) {
+    StationEngine reader(1, netType);
+    reader.engine.OpenTable(reader.table, name, false, true, false, true);
+    ASSERT_TRUE(reader.engine.OpOk()) << "network type " << int{netType} << ": "
+                                      << reader.Failure();
+    std::string record(kRecordLength, '\0');
+    reader.engine.GetRecord(reader.table, 1, record.data(), false);
+    EXPECT_TRUE(reader.engine.OpOk()) << reader.Failure();
+    EXPECT_EQ(record, RecordFor(0, 1));
+    reader.Close();
+    EXPECT_EQ(ReadFile(".DIA"), std::string(1, '\0'));
+  }
+}
+
 TEST_F(LogAtOpenTest, MissingDiaIsCreatedAndAnnounced) {
   Fill(1);
   host::DeleteFile(name + ".DIA");
