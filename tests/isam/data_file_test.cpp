@@ -94,6 +94,12 @@ TEST_F(DataFileTest, ATableLeftDirtyCannotBeOpened) {
   engine.OpenTable(table, "T", false, false, false, false);
   EXPECT_EQ(engine.OpError(), 10010);
   EXPECT_EQ(table, nullptr);
+  // The dirty flag is what an open reports, even where the header's counts cannot be right
+  // (a change that was interrupted).
+  bytes.replace(8, 4, LittleLong(5));
+  directory.Write("T.DAT", bytes);
+  engine.OpenTable(table, "T", false, false, false, false);
+  EXPECT_EQ(engine.OpError(), 10010);
 }
 
 // A data file with records 1..4 in use of which 3 and 1 are free (chain 3 -> 1 -> end), as
