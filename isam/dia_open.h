@@ -18,10 +18,8 @@ struct OpenPlan {
   bool wanted = false;   // the table needs its DIA file
 };
 
-// readOnly and saveMode as adjusted by OpenTable (NoLocking implies read-only, read-only
-// excludes save mode).
-OpenPlan PlanOpen(const NetworkLayer& network, bool readOnly, bool noLocking, bool saveMode,
-                  bool net);
+// saveMode as adjusted by OpenTable (read-only, which NoLocking implies, excludes save mode).
+OpenPlan PlanOpen(const NetworkLayer& network, bool noLocking, bool saveMode, bool net);
 
 enum class State { kFresh, kClean, kLog };
 

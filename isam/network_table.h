@@ -16,7 +16,8 @@ struct Table;
 struct PageNode;
 
 // A network block for a table opened with Net (nullptr when memory runs out).
-std::unique_ptr<NetworkBlock> MakeNetworkBlock(const EngineState& state, int keyCount, bool noLocking);
+std::unique_ptr<NetworkBlock> MakeNetworkBlock(const EngineState& state, int keyCount,
+                                               bool noLocking);
 
 int NetworkEnterRead(EngineState& state, Table& table);
 int NetworkLeave(EngineState& state, Table& table);

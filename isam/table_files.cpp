@@ -173,7 +173,7 @@ void Engine::OpenTable(TableHandle& handle, std::string_view name, bool readOnly
   dia.name = names.dia;
   bool diaCreated = false;
   bool diaPresent = false;
-  const dia::OpenPlan plan = dia::PlanOpen(state.network, readOnly, noLocking, saveMode, net);
+  const dia::OpenPlan plan = dia::PlanOpen(state.network, noLocking, saveMode, net);
   int result = dia::OpenFile(names.dia, plan, readOnly, &dia.file, &diaCreated, &diaPresent);
   bool gateLocked = false;
   if (result == code::kOk && plan.gateUse && dia.IsOpen()) {

@@ -22,7 +22,7 @@ TEST(DiaOpenTest, PlanFollowsNetLockingAndSaveMode) {
       {&dos, false, false, false, {false, false, false}},
   };
   for (const auto& c : cases) {
-    const OpenPlan plan = PlanOpen(*c.net, false, c.noLocking, c.saveMode, c.netFlag);
+    const OpenPlan plan = PlanOpen(*c.net, c.noLocking, c.saveMode, c.netFlag);
     EXPECT_EQ(plan.shared, c.plan.shared);
     EXPECT_EQ(plan.gateUse, c.plan.gateUse);
     EXPECT_EQ(plan.wanted, c.plan.wanted);

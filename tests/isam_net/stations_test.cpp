@@ -106,6 +106,28 @@ TEST_F(StationsTest, WriteLockedTableRefusesReaders) {
   EXPECT_EQ(reader.Wait(), 0);
 }
 
+TEST_F(StationsTest, TwoStationsInOneProcess) {
+  // Each open of a file is its own lock owner, so two engines in one process are two stations.
+  StationEngine a(1), b(2);
+  ASSERT_TRUE(a.Open(name));
+  ASSERT_TRUE(b.Open(name));
+  ASSERT_TRUE(a.AddEntry(1, 1));
+  a.engine.LockTable(a.table);
+  ASSERT_TRUE(a.engine.OpOk());
+  std::int32_t number = 0;
+  b.engine.FindKey(b.table, 1, number, Key1(1, 1));
+  EXPECT_EQ(b.engine.OpError(), code::kReadLockFailed);
+  b.engine.LockTable(b.table);  // the writer holds the gate: three attempts, then refused
+  EXPECT_EQ(b.engine.OpError(), code::kLockFailed);
+  std::int32_t record = 0;
+  b.engine.AddRecord(b.table, record, RecordFor(2, 1).data());
+  EXPECT_EQ(b.engine.OpError(), code::kNotWriteLocked);
+  a.engine.UnlockTable(a.table);
+  b.engine.FindKey(b.table, 1, number, Key1(1, 1));
+  ASSERT_TRUE(b.engine.OpOk()) << b.Failure();
+  EXPECT_EQ(number, 1);
+}
+
 int CachedPages(StationEngine& station, int index) {
   int count = 0;
   station.engine.State().pages.ForEachNode([&](const PageNode& node) {

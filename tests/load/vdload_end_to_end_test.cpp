@@ -274,6 +274,14 @@ TEST_F(VdloadTest, FatalConditionsExitWithTwoAndLeaveTheirLineInVdErr) {
   EXPECT_EQ(dir_.Read("BOARD/VD.ERR"), "Could Not Find MAKEWILD.DAT\r\n");
   std::filesystem::rename(dir_.File("MAKEWILD.DAT"), dir_.File("BOARD/MAKEWILD.DAT"));
 
+  // Network type 2 needs a station number, and node 0 is none.
+  std::filesystem::remove(dir_.File("BOARD/VD.ERR"));
+  WriteMakewild(2, 0);
+  run = Vdload(arguments);
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(dir_.Read("BOARD/VD.ERR"), "Insufficient memory for pagestack 10310\r\n");
+  WriteMakewild(0, 1);
+
   // A data file without its index file.
   std::filesystem::remove(dir_.File("BOARD/VD.ERR"));
   dir_.Write("VD/FILEDAT.DAT", DataFileHeaderOnly());
