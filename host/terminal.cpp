@@ -303,22 +303,9 @@ std::optional<Input> ReadInput(int timeoutMilliseconds) {
     input.namedKey = *named;
     return input;
   }
-  // Esc directly followed by F1 is how many terminals send Alt-F1.
-  if (character == 0x1B) {
-    timeout(0);
-    wint_t next = 0;
-    const int nextKind = get_wch(&next);
-    if (nextKind == KEY_CODE_YES && NamedKeyOf(static_cast<int>(next)) == NamedKey::kF1) {
-      input.kind = Input::Kind::kNamedKey;
-      input.namedKey = NamedKey::kAltF1;
-      return input;
-    }
-    if (nextKind == KEY_CODE_YES) {
-      ungetch(static_cast<int>(next));
-    } else if (nextKind == OK) {
-      unget_wch(static_cast<wchar_t>(next));
-    }
-  }
+  // Esc is a key of its own even when another key follows at once: Alt-F1 comes as its own
+  // sequence (xterm style, which tmux also sends), and taking Esc and F1 typed quickly one
+  // after the other for Alt-F1 would lose both.
   input.kind = Input::Kind::kCharacter;
   input.character = static_cast<char32_t>(character);
   return input;

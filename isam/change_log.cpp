@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/dos_error.h"
 #include "isam/dia_layout.h"
 #include "isam/network_codes.h"
 
@@ -60,6 +61,13 @@ bool OperationLog::PageLogged(int index, std::int32_t page) const {
 
 namespace {
 
+// A logged image always describes a place that existed before the interrupted change; one that
+// lies beyond the file's end comes from a damaged log and is not written.
+bool WithinFile(host::File& file, std::uint64_t position, std::size_t length) {
+  std::uint64_t size = 0;
+  return file.Size(&size) == host::kDosOk && position + length <= size;
+}
+
 // Reads length bytes of the log; *ended is set when the file ends first (a log whose last entry
 // never reached the file counts as complete).
 int ReadLogBytes(host::File& dia, std::uint64_t position, std::uint8_t* buffer,
@@ -94,6 +102,7 @@ int ReplayPage(SharedTable& table, std::uint64_t* position, std::uint16_t count,
             stored.begin() + kPageHeadBytes);
   const std::uint64_t place = static_cast<std::uint64_t>(pageNumber) * table.RowSize() +
                               table.IndexBase(index);
+  if (!WithinFile(table.IndexFile(), place, stored.size())) return net::kReplayFailed;
   if (dia::WriteExact(table.IndexFile(), place, stored.data(), stored.size()) != net::kOk) {
     return net::kReplayFailed;
   }
@@ -120,7 +129,8 @@ int ReplayHeader(SharedTable& table, std::uint64_t* position, bool* ended) {
         header == 0 ? static_cast<std::uint64_t>(freeHead) * table.RecordLength()
                     : static_cast<std::uint64_t>(freeHead) * table.RowSize() +
                           table.IndexBase(header);
-    if (dia::WriteExact(file, place, linkBytes, sizeof linkBytes) != net::kOk) {
+    if (!WithinFile(file, place, sizeof linkBytes) ||
+        dia::WriteExact(file, place, linkBytes, sizeof linkBytes) != net::kOk) {
       return net::kReplayFailed;
     }
   }

@@ -11,9 +11,8 @@
 
 namespace post {
 
-inline constexpr const char* kVersionText = "1.02";
 inline constexpr std::array<const char*, 2> kUsageLines = {
-    "VDPOST.EXE 1.02",
+    "VDPOST.EXE 1.02",  // the program and its version
     "VDPOST [Wildcat File Area Number] [Path To WildCat Area] [Use Passwords (Y/N)?]",
 };
 

@@ -44,7 +44,8 @@ HelpWindow::Next HelpWindow::RunIndex(TopicView* view) {
     if (key == keys::kEscape || key == keys::kNone) return Next::kClose;
     if (key == keys::kAltF1) return Next::kStay;  // back to the topic shown before
     if (key == keys::kEnter) {
-      if (GoTo(topics[selected], view)) return Next::kStay;
+      const Reached reached = GoTo(topics[selected], view);
+      if (reached != Reached::kRefused) return AfterMiss(reached);
       Bell();
       continue;
     }
@@ -57,7 +58,8 @@ HelpWindow::Next HelpWindow::RunIndex(TopicView* view) {
       if (row >= 0 && row < kHelpPageLines && at.column >= kHelpInterior.left &&
           column < columns && clicked < count) {
         selected = clicked;
-        if (GoTo(topics[selected], view)) return Next::kStay;
+        const Reached reached = GoTo(topics[selected], view);
+        if (reached != Reached::kRefused) return AfterMiss(reached);
         Bell();
       }
       continue;

@@ -26,26 +26,36 @@ int HelpWindow::Open(std::string_view fileName) {
   return file_.Open(fileName);
 }
 
-bool HelpWindow::Load(int topic, TopicView* view) {
+HelpStatus HelpWindow::Load(int topic, TopicView* view) {
   std::string decoded;
   HelpName name;
-  if (file_.ReadTopicText(topic, &decoded) != HelpStatus::kOk) return false;
-  if (file_.ReadTopicName(topic, &name) != HelpStatus::kOk) return false;
+  if (HelpStatus s = file_.ReadTopicText(topic, &decoded); s != HelpStatus::kOk) return s;
+  if (HelpStatus s = file_.ReadTopicName(topic, &name); s != HelpStatus::kOk) return s;
   *view = TopicView{};
   view->topic = topic;
   view->text = LayOutHelpText(decoded);
   view->name = name.text;
   SelectCrossReference(view, -1);
-  return true;
+  return HelpStatus::kOk;
 }
 
 // Shows another topic, remembering the one on the screen for Alt-F1.
-bool HelpWindow::GoTo(int topic, TopicView* view) {
+HelpWindow::Reached HelpWindow::GoTo(int topic, TopicView* view) {
   TopicView next;
-  if (!Load(topic, &next)) return false;
+  switch (Load(topic, &next)) {
+    case HelpStatus::kOk: break;
+    case HelpStatus::kNoSuchTopic: return Reached::kRefused;
+    default: return Reached::kFailed;
+  }
   history_.push_back(Place{view->topic, view->top, view->left, view->selected});
   *view = std::move(next);
-  return true;
+  return Reached::kShown;
+}
+
+HelpWindow::Next HelpWindow::AfterMiss(Reached reached) {
+  if (reached == Reached::kShown) return Next::kStay;
+  Bell();
+  return reached == Reached::kFailed ? Next::kClose : Next::kStay;
 }
 
 int HelpWindow::LongestLeft() const {
@@ -89,7 +99,7 @@ void HelpWindow::SelectCrossReference(TopicView* view, int which) const {
 void HelpWindow::ShowTopic(int topic) {
   if (!IsOpen()) return;
   TopicView view;
-  if (topic < 1 || topic > TopicCount() || !Load(topic, &view)) {
+  if (topic < 1 || topic > TopicCount() || Load(topic, &view) != HelpStatus::kOk) {
     Bell();
     return;
   }
@@ -144,7 +154,7 @@ HelpWindow::Next HelpWindow::HandleTopicKey(Key key, TopicView* view) {
   } else if (key == keys::kEnter) {
     if (view->selected >= 0 &&
         LineShown(view->text.crossReferences[view->selected].line, view->top)) {
-      if (!GoTo(view->text.crossReferences[view->selected].topic, view)) Bell();
+      return AfterMiss(GoTo(view->text.crossReferences[view->selected].topic, view));
     }
   } else if (key == keys::kAltF1) {
     if (history_.empty()) {
@@ -153,13 +163,10 @@ HelpWindow::Next HelpWindow::HandleTopicKey(Key key, TopicView* view) {
       Place place = history_.back();
       history_.pop_back();
       TopicView previous;
-      if (Load(place.topic, &previous)) {
-        previous.selected = place.selected;
-        ScrollTo(&previous, place.top, place.left);
-        *view = std::move(previous);
-      } else {
-        Bell();
-      }
+      if (Load(place.topic, &previous) != HelpStatus::kOk) return AfterMiss(Reached::kFailed);
+      previous.selected = place.selected;
+      ScrollTo(&previous, place.top, place.left);
+      *view = std::move(previous);
     }
   } else if (key == keys::kF1) {
     return RunIndex(view);
@@ -175,7 +182,7 @@ HelpWindow::Next HelpWindow::HandleTopicKey(Key key, TopicView* view) {
       int reference = view->text.lines[line][column].crossReference;
       if (reference >= 0) {
         view->selected = reference;
-        if (!GoTo(view->text.crossReferences[reference].topic, view)) Bell();
+        return AfterMiss(GoTo(view->text.crossReferences[reference].topic, view));
       }
     }
   }

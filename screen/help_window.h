@@ -60,8 +60,15 @@ class HelpWindow {
   };
   enum class Next { kStay, kClose };
 
-  bool Load(int topic, TopicView* view);
-  bool GoTo(int topic, TopicView* view);
+  // What became of a topic asked for inside the window: shown; refused (a number beyond the
+  // file's topics: the bell, and the window stays); failed (marked absent or unreadable: the
+  // bell, and the window closes).
+  enum class Reached { kShown, kRefused, kFailed };
+
+  HelpStatus Load(int topic, TopicView* view);
+  Reached GoTo(int topic, TopicView* view);
+  // Rings for a topic that was not shown, and tells whether the window closes over it.
+  static Next AfterMiss(Reached reached);
   Next HandleTopicKey(Key key, TopicView* view);
   Next RunIndex(TopicView* view);
   int LongestLeft() const;

@@ -262,15 +262,30 @@ TEST_F(HelpWindowTest, CrossReferencesAndHistory) {
   EXPECT_EQ(shots[7][8][13].attribute, 0x70);
 }
 
-TEST_F(HelpWindowTest, EnterOnAReferenceToAnAbsentTopicRings) {
-  std::string bytes = help_testing::CompileHelp({".topic 1 One", "{2:two}", ".topic 2 Two", "x"});
+TEST_F(HelpWindowTest, AnAbsentTopicReachedFromTheWindowRingsAndClosesIt) {
+  std::string bytes =
+      help_testing::CompileHelp({".topic 1 One", "{2:two}", ".topic 2 Two", "x", ".index 2"});
   auto layout = help_testing::LayoutOf(bytes);
   help_testing::PatchLong(&bytes, layout.topicTable + hf::kTopicEntrySize, hf::kAbsentTopic);
   BuildBytes(bytes);
-  int bells = BellCount();
-  auto shots = Show(1, {keys::kEnter, keys::kEscape});
-  EXPECT_EQ(BellCount(), bells + 1);
-  EXPECT_EQ(Text(shots[1], 7, 38, 42), " One ");
+  struct Case {
+    const char* what;
+    std::vector<Key> keys;
+    std::size_t keysRead;
+  };
+  const Case cases[] = {
+      {"Enter on the cross-reference", {keys::kEnter, keys::kEscape}, 1},
+      {"Enter on the index entry", {keys::kF1, keys::kEnter, keys::kEscape}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Screen before = Capture();
+    int bells = BellCount();
+    auto shots = Show(1, c.keys);
+    EXPECT_EQ(BellCount(), bells + 1);
+    EXPECT_EQ(shots.size(), c.keysRead);  // the Esc after it is never read
+    EXPECT_EQ(Capture(), before);
+  }
 }
 
 TEST_F(HelpWindowTest, TopicIndex) {

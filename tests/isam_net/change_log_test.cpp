@@ -112,11 +112,23 @@ TEST_F(ChangeLogTest, UnknownEntryWordsFailAndKeepTheLog) {
     EXPECT_EQ(Replay(table), net::kReplayFailed) << word;
     EXPECT_EQ(table.SizeOf(table.dia), 35u) << word;
   }
-  // An index number outside the table cannot be replayed either.
-  table.dia.Truncate(1);
-  const Bytes header(26, 0);
-  AppendAll({EncodeHeaderImage(3, header.data(), -2)});
-  EXPECT_EQ(Replay(table), net::kReplayFailed);
+  // Neither can an index number outside the table, nor places beyond the files' ends.
+  table.WriteBytes(table.index, 0, Bytes(table.RowSize() * 2, 0));
+  table.WriteBytes(table.data, 0, Bytes(40 * 3, 0));
+  Bytes farHeader(26, 0);
+  dia::PutLong(&farHeader[0], 1000000);
+  const Bytes page = StoredPage(1, 0, 4, 0);
+  for (const Bytes& entry : {EncodeHeaderImage(3, farHeader.data(), -2),
+                             EncodeHeaderImage(0, farHeader.data(), 5),
+                             EncodeHeaderImage(1, farHeader.data(), 5),
+                             EncodePageImage(1, 2, page.data(), 4),
+                             EncodePageImage(1, 0x7FFFFFFF, page.data(), 4)}) {
+    table.dia.Truncate(1);
+    AppendAll({entry});
+    EXPECT_EQ(Replay(table), net::kReplayFailed);
+  }
+  EXPECT_EQ(table.SizeOf(table.index), table.RowSize() * 2);
+  EXPECT_EQ(table.SizeOf(table.data), 40u * 3);
 }
 
 TEST_F(ChangeLogTest, ReplayRefusedOnReadOnlyOrWhenTheDiaCannotBeWritten) {

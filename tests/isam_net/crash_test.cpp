@@ -60,8 +60,8 @@ class CrashTest : public ::testing::Test {
   // process dies right after that many file writes of the operation and the unlock.
   int RunInChild(const Operation& operation, std::int64_t killAfter) {
     ChildProcess child([&] {
-      StationEngine station(2);
-      if (!station.Open(name, true)) return 100;
+      StationEngine station(2, network ? 2 : 0);
+      if (!station.Open(name, true, network)) return 100;
       if (!station.Retry([&] { station.engine.LockTable(station.table); })) return 101;
       if (killAfter > 0) {
         host::fault::KillAfterWrites(killAfter);
@@ -79,7 +79,9 @@ class CrashTest : public ::testing::Test {
 
   // Kills the operation after each of its writes in turn; each time the next opener must find
   // the table as it was before the operation, or as after it once the operation completed.
-  void CrashEverywhere(const Operation& operation) {
+  // With readerOpen another station has the table open all along and repairs it on its next
+  // read instead of at its open.
+  void CrashEverywhere(const Operation& operation, bool readerOpen = false) {
     Snapshot();
     const TableDump before = DumpTable(name);
     ASSERT_EQ(before.problem, "");
@@ -91,10 +93,21 @@ class CrashTest : public ::testing::Test {
     ASSERT_NE(before.text, after.text);
     for (int k = 1; k <= writes + 3; ++k) {
       Restore();
+      StationEngine reader(4);
+      if (readerOpen) {
+        ASSERT_TRUE(reader.Open(name)) << reader.Failure();
+      }
       const int result = RunInChild(operation, k);
-      {
-        StationEngine next(3);
-        ASSERT_TRUE(next.Open(name, true)) << "after write " << k << ": " << next.Failure();
+      if (readerOpen) {
+        std::int32_t number = 0;
+        reader.engine.FindKey(reader.table, 1, number, Key1(0, 1));
+        ASSERT_TRUE(reader.engine.OpOk()) << "after write " << k << ": " << reader.Failure();
+        EXPECT_EQ(number, 1);
+        reader.Close();
+      } else {
+        StationEngine next(3, network ? 2 : 0);
+        ASSERT_TRUE(next.Open(name, true, network)) << "after write " << k << ": "
+                                                    << next.Failure();
       }
       const TableDump now = DumpTable(name);
       ASSERT_EQ(now.problem, "") << "after write " << k;
@@ -136,6 +149,8 @@ class CrashTest : public ::testing::Test {
   testing_support::TempDir dir;
   std::string name;
   std::map<std::string, std::string> saved;
+  // Save mode on network type 2 with Net, or on a table used without any network.
+  bool network = true;
 };
 
 Operation AddRecordOperation(std::int32_t serial) {
@@ -181,6 +196,17 @@ TEST_F(CrashTest, KilledInsideAddKeyOfALeaf) {
 }
 
 TEST_F(CrashTest, KilledInsideARootSplit) {
+  Fill(62);
+  CrashEverywhere(AddKeyOperation(63));
+}
+
+TEST_F(CrashTest, KilledInsideARootSplitRepairedByAReader) {
+  Fill(62);
+  CrashEverywhere(AddKeyOperation(63), true);
+}
+
+TEST_F(CrashTest, KilledInsideARootSplitWithoutANetwork) {
+  network = false;
   Fill(62);
   CrashEverywhere(AddKeyOperation(63));
 }

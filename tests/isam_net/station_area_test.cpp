@@ -47,6 +47,23 @@ TEST(DiaLayoutTest, SlotSizesAndValidSize) {
   EXPECT_EQ(kLockRetryDelayMilliseconds, 50);
 }
 
+TEST(NetworkLayerTest, StartChecksTypeAndStation) {
+  struct Case { std::uint8_t type; std::uint16_t station; bool started; std::uint16_t most; };
+  const Case cases[] = {{0, 7, true, 0},     {1, 5, true, 250},  {2, 250, true, 250},
+                        {2, 0, false, 0},    {2, 251, false, 0}, {1, 0, false, 0},
+                        {3, 1, false, 0}};
+  for (const auto& c : cases) {
+    NetworkLayer network;
+    network.stationNumber = c.station;
+    EXPECT_EQ(network.Start(c.type), c.started) << int(c.type) << " " << c.station;
+    if (c.started) {
+      EXPECT_EQ(network.maxStations, c.most);
+      EXPECT_EQ(network.stationNumber, c.type == 0 ? 0 : c.station);
+    }
+    EXPECT_EQ(network.temporaryConditionHook, c.started && c.type == 2);
+  }
+}
+
 TEST_F(StationAreaTest, ReadersShareAndKeepWritersOut) {
   Node a(path, 1, 2), b(path, 2, 2), c(path, 3, 2);
   EXPECT_EQ(a.area->TakeReadLock(), 0);

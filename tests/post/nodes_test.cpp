@@ -84,7 +84,6 @@ TEST(VdpostNodes, TablesAreSharedExactlyWhenTheNetworkTypeIsNonzero) {
 }
 
 TEST(VdpostNodes, SaveModeOfTheBoardDatabase) {
-  if (!EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
   BoardSettings settings;
   settings.networkType = 2;
   settings.fileDatabaseMode = 2;
@@ -108,7 +107,6 @@ TEST(VdpostNodes, SaveModeOfTheBoardDatabase) {
 }
 
 TEST(VdpostNodes, TwoNodesPostingTheSameListAddEachFileOnce) {
-  if (!EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
   BoardSettings settings;
   settings.networkType = 2;
   SampleBoard board(settings);
@@ -151,14 +149,16 @@ TEST(VdpostNodes, TwoNodesPostingTheSameListAddEachFileOnce) {
   EXPECT_TRUE(IndexesAreOrdered(ReadTableFiles(board.Path(kFileDatabase)),
                                 {false, true, true, true}));
   EXPECT_EQ(board.CheckTables(), "");
-  const std::string log = board.Read("VD.LOG");
-  EXPECT_EQ(Occurrences(log, "Was Added To Wildcat Database By VdPost"), 5u);
+  // Each file was added by exactly one of the nodes; the other only reported it, or found it
+  // under the lock and said nothing.
+  EXPECT_EQ(Occurrences(resultOne.out + resultTwo.out, " Added To Wildcat Database"), 5u);
+  EXPECT_LE(Occurrences(resultOne.out + resultTwo.out, " Already Exists In Wildcat Database "),
+            5u);
   // Each node re-credited the missing file once, and neither update was lost.
   EXPECT_EQ(board.Account("SMITH JOHN")->FileCount(), filesBefore - 2);
 }
 
 TEST(VdpostNodes, ALockHeldByAnotherNodeIsWaitedForWithACounter) {
-  if (!EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
   BoardSettings settings;
   settings.networkType = 2;
   SampleBoard board(settings);
@@ -182,6 +182,57 @@ TEST(VdpostNodes, ALockHeldByAnotherNodeIsWaitedForWithACounter) {
   ASSERT_NE(added, std::string::npos) << run.out;
   EXPECT_LT(lastRetry, added);
   EXPECT_TRUE(board.Posted("A.ZIP").has_value());
+}
+
+}  // namespace
+}  // namespace post_testing
+
+namespace post_testing {
+namespace {
+
+// A node that dies in the middle of a posting, wherever that is: in save mode every single
+// addition of a record or a key either happened or is undone by the next opener, so the board
+// database stays sound and the next run lists every file exactly once. (A record whose later
+// keys were never added keeps the keys it got: save mode protects each operation, not the
+// posting as a whole.)
+TEST(VdpostNodes, SaveModeUndoesAPostingCutShort) {
+  int cuts = 0;
+  bool completed = false;
+  for (int writes = 1; writes <= 400 && !completed; writes += 2) {
+    BoardSettings settings;
+    settings.networkType = 2;
+    settings.fileDatabaseMode = 2;
+    SampleBoard board(settings);
+    board.WriteDownloads({});
+    ASSERT_EQ(board.Post().exitCode, 0);  // the tables exist before the cut
+    board.AddCatalogue({[] {
+      common::VdFileRecord file;
+      file.fileName = "A.ZIP";
+      file.description = "Archive";
+      file.keywords = {"ARCHIVE", "ZIP"};
+      return file;
+    }()});
+    board.Receive("A.ZIP", 3000);
+    board.Receive("B.ZIP", 30);
+    board.WriteDownloads({SampleBoard::DownloadLine("A.ZIP", "JOHN SMITH"),
+                          SampleBoard::DownloadLine("B.ZIP", "JOHN SMITH")});
+    const RunResult cut = board.Post(
+        {"5", kAreaDirectory, "Y"},
+        {{"VD_FAULT", "kill-after-writes:" + std::to_string(writes)}});
+    const RunResult again = board.Post();
+    ASSERT_EQ(again.exitCode, 0) << writes << again.out << again.err;
+    EXPECT_EQ(board.CheckTables(), "") << writes;
+    const TableFiles allfiles = board.Allfiles();
+    ASSERT_EQ(allfiles.indexes.size(), 6u);
+    EXPECT_EQ(allfiles.indexes[0].size(), 2u) << writes;
+    EXPECT_LE(allfiles.indexes[5].size(), 2u) << writes;  // A.ZIP's two keywords at most
+    EXPECT_TRUE(board.Posted("A.ZIP").has_value()) << writes;
+    EXPECT_TRUE(board.Posted("B.ZIP").has_value()) << writes;
+    completed = cut.exitCode == 0;  // the run needs no more writes than this
+    if (!completed) ++cuts;
+  }
+  EXPECT_TRUE(completed);
+  EXPECT_GT(cuts, 10);
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include "screen/cells.h"
 #include "screen/display.h"
 #include "tests/common/child_run.h"
-#include "tests/post/sample_board.h"
 #include "tests/support/temp_dir.h"
 
 namespace post {
@@ -57,7 +56,6 @@ struct LockedBoardDatabase {
 };
 
 TEST(RetryWildcat, CounterIsShownWhileRefusedAndTheScreenRestoredAfterwards) {
-  if (!post_testing::EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
   LockedBoardDatabase board;
   screen::DrawText(1, 60, "under the counter...", 0x07);
   const std::string before = screen::RowText(1);
@@ -84,7 +82,6 @@ TEST(RetryWildcat, CounterIsShownWhileRefusedAndTheScreenRestoredAfterwards) {
 }
 
 TEST(RetryWildcat, CounterIsBrightWhiteOnBlueAtRowOneColumnSixtyFive) {
-  if (!post_testing::EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
   LockedBoardDatabase board;
   board.FindName();
   ASSERT_TRUE(board.database.Retry().Retry());
@@ -99,7 +96,6 @@ struct GaveUp {
 };
 
 TEST(RetryWildcat, TheFiftyFirstConsecutiveRefusalGivesUp) {
-  if (!post_testing::EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
   LockedBoardDatabase board;
   WildcatRetry retry(board.poster, [](std::int16_t code, const std::string& resource) {
     throw GaveUp{code, resource};
@@ -138,7 +134,6 @@ TEST(RetryWildcat, TheWaitsAreTheSameInEveryRun) {
 }
 
 TEST(RetryAfterLock, GivesUpThroughTheFatalErrorAtTheFiftyFirstRefusal) {
-  if (!post_testing::EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
   LockedBoardDatabase board;
   const auto result = common_testing::RunInChild([&] {
     VdRetry retry(board.poster);
@@ -154,7 +149,6 @@ TEST(RetryAfterLock, GivesUpThroughTheFatalErrorAtTheFiftyFirstRefusal) {
 }
 
 TEST(RetryAfterLock, ASuccessOrAnotherFailureEndsTheRepetition) {
-  if (!post_testing::EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
   LockedBoardDatabase board;
   VdRetry retry(board.poster);
   board.poster.LockTable(board.database.Handle());
@@ -176,7 +170,6 @@ namespace post {
 namespace {
 
 TEST(RetryAfterLock, OpeningADoorTableIsRepeatedWhileAnotherNodeHoldsItsLock) {
-  if (!post_testing::EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
   LockedBoardDatabase board;  // the board database as the place of two stations
   const VdTableDefinition& definition = VdUserTableDefinition();
   board.holder.CreateTable("USERDAT", definition.recordLength, definition.keyCount,

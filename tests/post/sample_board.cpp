@@ -256,35 +256,3 @@ void StationHoldingLock::Unlock() {
 }
 
 }  // namespace post_testing
-
-namespace post_testing {
-
-bool EngineLocksTables() {
-  testing_support::TempDir directory;
-  bool refused = false;
-  InDirectory(directory.path(), [&] {
-    isam::Engine first;
-    isam::Engine second;
-    for (auto [engine, station] : {std::pair{&first, 1}, std::pair{&second, 2}}) {
-      engine->SetStationNumber(static_cast<std::uint16_t>(station));
-      engine->InitIsam(2, isam::PageStackKeepFree(*engine), 0);
-    }
-    isam::KeyDefinitions keys{};
-    keys[0] = {4, 0};
-    first.CreateTable("PROBE", 21, 1, keys);
-    isam::TableHandle a = nullptr;
-    isam::TableHandle b = nullptr;
-    first.OpenTable(a, "PROBE", false, false, false, true);
-    second.OpenTable(b, "PROBE", false, false, false, true);
-    first.LockTable(a);
-    if (first.OpOk()) {
-      second.LockTable(b);
-      refused = !second.OpOk() && second.ErrorClass() == isam::kClassRetryLater;
-    }
-    first.ExitIsam();
-    second.ExitIsam();
-  });
-  return refused;
-}
-
-}  // namespace post_testing

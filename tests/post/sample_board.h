@@ -118,11 +118,3 @@ class StationHoldingLock {
 };
 
 }  // namespace post_testing
-
-namespace post_testing {
-
-// Whether the engine refuses a second station the write lock of a shared table. The runs that
-// need two stations to exclude each other are skipped until it does.
-bool EngineLocksTables();
-
-}  // namespace post_testing

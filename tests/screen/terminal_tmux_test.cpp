@@ -56,9 +56,9 @@ class TerminalTest : public ::testing::Test {
     return rows;
   }
 
-  // Waits (up to ten seconds) until some row of the pane contains the text.
+  // Waits (up to half a minute: a loaded machine can be slow) until some row of the pane contains the text.
   bool WaitForAnywhere(const std::string& text) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
       for (const std::string& row : Screen()) {
         if (row.find(text) != std::string::npos) return true;
@@ -75,9 +75,9 @@ class TerminalTest : public ::testing::Test {
     Shell(Tmux("send-keys -t probe -l " + quoted + "'"));
   }
 
-  // Waits (up to ten seconds) until a row of the pane contains the text.
+  // Waits (up to half a minute: a loaded machine can be slow) until a row of the pane contains the text.
   bool WaitFor(int row, const std::string& text) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
       const std::vector<std::string> rows = Screen();
       if (static_cast<int>(rows.size()) >= row &&
@@ -94,13 +94,15 @@ class TerminalTest : public ::testing::Test {
 
 TEST_F(TerminalTest, ShowsCodePage437AndDecodesTheKeysOfTheKeyMaps) {
   Start(80, 25, std::string(VD_TERMINAL_PROBE) + "; echo exit=\\$?; read line");
-  ASSERT_TRUE(WaitFor(11, "probe ready"));
+  // The first screen reaches the pane in many writes; the checks run once the last cell
+  // written (row 25, column 80) is there, so that they never see a half-drawn screen.
+  ASSERT_TRUE(WaitFor(25, std::string(79, ' ') + "Z"));
   const std::vector<std::string> rows = Screen();
+  ASSERT_EQ(rows.size(), 25u);
   EXPECT_EQ(rows[10].find("\u2551 probe ready \u2191\u2193\u2192\u2190 \u2666 \u0398"), 8u * 3);
   EXPECT_NE(rows[8].find("\u2554\u2550"), std::string::npos);
   EXPECT_NE(rows[8].find("   Window Display   "), std::string::npos);
   EXPECT_NE(rows[9].find("\u2551\u2588\u2591"), std::string::npos);  // frame, shadow, background
-  ASSERT_EQ(rows.size(), 25u);
   EXPECT_EQ(rows[24], std::string(79, ' ') + "Z");
 
   struct Case {
@@ -114,6 +116,9 @@ TEST_F(TerminalTest, ShowsCodePage437AndDecodesTheKeysOfTheKeyMaps) {
       {"BSpace", "0E08"}, {"Tab", "0F09"},    {"BTab", "0F00"},    {"Enter", "1C0D"},
       {"Escape", "011B"}, {"F1", "3B00"},     {"M-F1", "6800"},    {"C-x", "2D18"},
       {"C-j", "240A"},    {"C-q", "1011"},    {"C-k", "250B"},     {"y", "1579"},
+      // Esc and F1 arriving together are two keys (Alt-F1 comes as its own sequence): the
+      // last one shown is F1.
+      {"Escape F1", "3B00"},
   };
   for (const Case& c : cases) {
     Shell(Tmux(std::string("send-keys -t probe ") + c.keys));
