@@ -20,9 +20,9 @@ int OpenCodeFromDos(int dosError) {
   switch (dosError) {
     case host::kDosOk: return net::kOk;
     case host::kDosFileNotFound:
-    case host::kDosPathNotFound: return 9903;
-    case host::kDosTooManyOpenFiles: return 9901;
-    case host::kDosInvalidAccess: return 9908;
+    case host::kDosPathNotFound: return net::kFileNotFound;
+    case host::kDosTooManyOpenFiles: return net::kTooManyOpenFiles;
+    case host::kDosInvalidAccess: return net::kInvalidAccess;
     default: return net::EngineCodeFromDos(dosError) == net::kDriveNotReady ? net::kDriveNotReady
                                                                              : net::kDosFailure;
   }
@@ -31,8 +31,8 @@ int OpenCodeFromDos(int dosError) {
 int CreateCodeFromDos(int dosError) {
   switch (dosError) {
     case host::kDosOk: return net::kOk;
-    case host::kDosPathNotFound: return 9900;
-    case host::kDosTooManyOpenFiles: return 9901;
+    case host::kDosPathNotFound: return net::kCreatePathNotFound;
+    case host::kDosTooManyOpenFiles: return net::kTooManyOpenFiles;
     default: return net::EngineCodeFromDos(dosError) == net::kDriveNotReady ? net::kDriveNotReady
                                                                              : net::kDosFailure;
   }
@@ -44,7 +44,7 @@ int OpenFile(std::string_view name, const OpenPlan& plan, bool readOnly, host::F
   *present = true;
   const host::Access access = readOnly ? host::Access::kReadOnly : host::Access::kReadWrite;
   int result = OpenCodeFromDos(host::File::Open(name, access, dia));
-  if (result != 9903) return result;
+  if (result != net::kFileNotFound) return result;
   if (!plan.wanted) {
     *present = false;
     return net::kOk;

@@ -60,8 +60,8 @@ class CrashTest : public ::testing::Test {
   // process dies right after that many file writes of the operation and the unlock.
   int RunInChild(const Operation& operation, std::int64_t killAfter) {
     ChildProcess child([&] {
-      StationEngine station(2);
-      if (!station.Open(name, true)) return 100;
+      StationEngine station(2, network ? 2 : 0);
+      if (!station.Open(name, true, network)) return 100;
       if (!station.Retry([&] { station.engine.LockTable(station.table); })) return 101;
       if (killAfter > 0) {
         host::fault::KillAfterWrites(killAfter);
@@ -105,8 +105,9 @@ class CrashTest : public ::testing::Test {
         EXPECT_EQ(number, 1);
         reader.Close();
       } else {
-        StationEngine next(3);
-        ASSERT_TRUE(next.Open(name, true)) << "after write " << k << ": " << next.Failure();
+        StationEngine next(3, network ? 2 : 0);
+        ASSERT_TRUE(next.Open(name, true, network)) << "after write " << k << ": "
+                                                    << next.Failure();
       }
       const TableDump now = DumpTable(name);
       ASSERT_EQ(now.problem, "") << "after write " << k;
@@ -148,6 +149,8 @@ class CrashTest : public ::testing::Test {
   testing_support::TempDir dir;
   std::string name;
   std::map<std::string, std::string> saved;
+  // Save mode on network type 2 with Net, or on a table used without any network.
+  bool network = true;
 };
 
 Operation AddRecordOperation(std::int32_t serial) {
@@ -200,6 +203,12 @@ TEST_F(CrashTest, KilledInsideARootSplit) {
 TEST_F(CrashTest, KilledInsideARootSplitRepairedByAReader) {
   Fill(62);
   CrashEverywhere(AddKeyOperation(63), true);
+}
+
+TEST_F(CrashTest, KilledInsideARootSplitWithoutANetwork) {
+  network = false;
+  Fill(62);
+  CrashEverywhere(AddKeyOperation(63));
 }
 
 TEST_F(CrashTest, KilledInsideAShiftIntoTheLeftSibling) {

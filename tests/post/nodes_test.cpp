@@ -186,3 +186,54 @@ TEST(VdpostNodes, ALockHeldByAnotherNodeIsWaitedForWithACounter) {
 
 }  // namespace
 }  // namespace post_testing
+
+namespace post_testing {
+namespace {
+
+// A node that dies in the middle of a posting, wherever that is: in save mode every single
+// addition of a record or a key either happened or is undone by the next opener, so the board
+// database stays sound and the next run lists every file exactly once. (A record whose later
+// keys were never added keeps the keys it got: save mode protects each operation, not the
+// posting as a whole.)
+TEST(VdpostNodes, SaveModeUndoesAPostingCutShort) {
+  int cuts = 0;
+  bool completed = false;
+  for (int writes = 1; writes <= 400 && !completed; writes += 2) {
+    BoardSettings settings;
+    settings.networkType = 2;
+    settings.fileDatabaseMode = 2;
+    SampleBoard board(settings);
+    board.WriteDownloads({});
+    ASSERT_EQ(board.Post().exitCode, 0);  // the tables exist before the cut
+    board.AddCatalogue({[] {
+      common::VdFileRecord file;
+      file.fileName = "A.ZIP";
+      file.description = "Archive";
+      file.keywords = {"ARCHIVE", "ZIP"};
+      return file;
+    }()});
+    board.Receive("A.ZIP", 3000);
+    board.Receive("B.ZIP", 30);
+    board.WriteDownloads({SampleBoard::DownloadLine("A.ZIP", "JOHN SMITH"),
+                          SampleBoard::DownloadLine("B.ZIP", "JOHN SMITH")});
+    const RunResult cut = board.Post(
+        {"5", kAreaDirectory, "Y"},
+        {{"VD_FAULT", "kill-after-writes:" + std::to_string(writes)}});
+    const RunResult again = board.Post();
+    ASSERT_EQ(again.exitCode, 0) << writes << again.out << again.err;
+    EXPECT_EQ(board.CheckTables(), "") << writes;
+    const TableFiles allfiles = board.Allfiles();
+    ASSERT_EQ(allfiles.indexes.size(), 6u);
+    EXPECT_EQ(allfiles.indexes[0].size(), 2u) << writes;
+    EXPECT_LE(allfiles.indexes[5].size(), 2u) << writes;  // A.ZIP's two keywords at most
+    EXPECT_TRUE(board.Posted("A.ZIP").has_value()) << writes;
+    EXPECT_TRUE(board.Posted("B.ZIP").has_value()) << writes;
+    completed = cut.exitCode == 0;  // the run needs no more writes than this
+    if (!completed) ++cuts;
+  }
+  EXPECT_TRUE(completed);
+  EXPECT_GT(cuts, 10);
+}
+
+}  // namespace
+}  // namespace post_testing
