@@ -243,6 +243,25 @@ TEST_F(EntryScreenTest, RealFieldsSkipTheDecimalPoint) {
   EXPECT_EQ(RowText(6, 65, 70), "0.0500");  // shown again from the stored value
 }
 
+TEST_F(EntryScreenTest, TypingTheDecimalPointGoesOverIt) {
+  struct Case {
+    const char* typed;
+    double stored;
+  };
+  const Case cases[] = {{".5", 0.5}, {"1.25", 1.25}, {"0.5", 0.5}, {"3", 3.0}, {".", 0.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    record_.balance = 0.25;
+    auto entry = Misc();
+    const int bells = BellCount();
+    ScriptedKeys* script = UseScriptedKeys();
+    script->Type(c.typed).Add(keys::kEscape);
+    entry->Edit();
+    EXPECT_DOUBLE_EQ(record_.balance, c.stored);
+    EXPECT_EQ(BellCount(), bells);
+  }
+}
+
 TEST_F(EntryScreenTest, AmountTooWideForThePictureStaysUntilEdited) {
   record_.balance = 12.5;
   auto entry = Misc();
