@@ -97,6 +97,12 @@ TEST_F(BTreeTest, AFullLeafShiftsIntoItsRightSibling) {
   EXPECT_EQ(LongAt(file, 8), 3);
   EXPECT_EQ(file.substr(kRow, 2), LittleWord(62));
   EXPECT_EQ(file.substr(2 * kRow, 2), LittleWord(62));
+  // The left page keeps 1, 5, 10 .. 305; 310 goes up; the old separator 320 comes down first.
+  EXPECT_EQ(file.substr(3 * kRow + 6 + 8, 3), "\x02" + Key2(310).str());
+  EXPECT_EQ(LongAt(file, 3 * kRow + 6 + 4), 2);  // still over the right page
+  EXPECT_EQ(file.substr(kRow + 6 + 61 * kItem + 8, 3), "\x02" + Key2(305).str());
+  EXPECT_EQ(file.substr(2 * kRow + 6 + 8, 3), "\x02" + Key2(320).str());
+  EXPECT_EQ(LongAt(file, 2 * kRow + 6), 32);  // the record of the key that came down
 }
 
 TEST_F(BTreeTest, AFullLastChildShiftsIntoItsLeftSibling) {
@@ -109,6 +115,12 @@ TEST_F(BTreeTest, AFullLastChildShiftsIntoItsLeftSibling) {
   // 31 + 1 + 62 + 1 = 95 entries: the right page keeps 95 div 2 = 47, the left gets 47.
   EXPECT_EQ(file.substr(2 * kRow, 2), LittleWord(47));
   EXPECT_EQ(file.substr(kRow, 2), LittleWord(47));
+  // Left: 10 .. 310, the old separator 320, then 330 .. 470; 480 goes up; right: 490 .. 700.
+  EXPECT_EQ(file.substr(kRow + 6 + 31 * kItem + 8, 3), "\x02" + Key2(320).str());
+  EXPECT_EQ(file.substr(kRow + 6 + 46 * kItem + 8, 3), "\x02" + Key2(470).str());
+  EXPECT_EQ(file.substr(3 * kRow + 6 + 8, 3), "\x02" + Key2(480).str());
+  EXPECT_EQ(file.substr(2 * kRow + 6 + 8, 3), "\x02" + Key2(490).str());
+  EXPECT_EQ(file.substr(2 * kRow + 6 + 46 * kItem + 8, 3), "\x02" + Key2(700).str());
 }
 
 TEST_F(BTreeTest, DuplicatesSitInRecordOrder) {
