@@ -235,3 +235,37 @@ TEST_F(PageStackTest, RecentPathsAreNotReadAgainAndDirtyPagesAreStoredOnEviction
 
 }  // namespace
 }  // namespace isam_testing
+
+namespace isam_testing {
+namespace {
+
+TEST_F(PageStackTest, DroppedPagesKeepTheirPlaceInTheRing) {
+  Start(8);
+  isam::TableHandle big = Make("B", 21, {{2, 0}});
+  const std::string record(21, 'r');
+  for (int i = 1; i <= 2000; ++i) {
+    std::int32_t number = 0;
+    engine.AddRecord(big, number, record.data());
+    engine.AddKey(big, 1, number, isam::IntKey(static_cast<std::uint16_t>(i * 7 % 2000)));
+  }
+  engine.CloseTable(big);
+  engine.OpenTable(big, "B", false, false, false, false);
+  ASSERT_TRUE(engine.OpOk());
+  // The root and four leaves, then three pages of another table, fill the eight buffers.
+  std::int32_t found = 0;
+  for (int key : {100, 500, 900, 1300}) engine.FindKey(big, 1, found, isam::IntKey(key));
+  isam::TableHandle small = Make("S", 21, {{2, 0}, {2, 0}, {2, 0}});
+  for (std::uint16_t index = 1; index <= 3; ++index) engine.AddKey(small, index, 1, "K");
+  engine.CloseTable(small);
+  ASSERT_TRUE(engine.OpOk());
+  // The closed table's buffers are free but stay where they were used: the next leaf read
+  // takes the least recently used buffer, the first leaf, which must then be read again.
+  const std::uint64_t reads = engine.State().files.reads;
+  engine.FindKey(big, 1, found, isam::IntKey(1700));
+  engine.FindKey(big, 1, found, isam::IntKey(100));
+  EXPECT_EQ(engine.State().files.reads, reads + 2);
+  engine.CloseTable(big);
+}
+
+}  // namespace
+}  // namespace isam_testing

@@ -219,6 +219,20 @@ TEST_F(DataFileTest, ReadOnlyTablesRefuseChanges) {
   EXPECT_EQ(Bytes("T.DAT") + Bytes("T.IX"), before);
 }
 
+TEST_F(DataFileTest, TheRecordLengthComesFromTheDataHeader) {
+  Start();
+  isam::TableHandle table = Make("T", 30, {});
+  engine.CloseTable(table);
+  std::string bytes = Bytes("T.DAT");
+  bytes.replace(12, 4, LittleLong(24));
+  directory.Write("T.DAT", bytes);
+  engine.OpenTable(table, "T", false, false, false, false);
+  ASSERT_TRUE(engine.OpOk());
+  EXPECT_EQ(engine.RecordLength(table), 24);
+  engine.CloseTable(table);
+  EXPECT_EQ(engine.RecordLength(table), 0);
+}
+
 TEST_F(DataFileTest, MissingTablesAreNotFound) {
   Start();
   isam::TableHandle table = nullptr;
