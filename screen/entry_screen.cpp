@@ -53,6 +53,15 @@ bool IsPreviousKey(Key key) {
 }  // namespace
 
 std::string FormatFixed(double value, int decimals) {
+  // printf takes an exact half to the even digit; the editor's numbers (and the export) take
+  // it away from zero, as the DOS run time did.
+  const double scale = std::pow(10.0, decimals);
+  const double scaled = value * scale;
+  double whole = 0;
+  if (std::isfinite(scaled) && std::fma(value, scale, -scaled) == 0 &&
+      std::fabs(std::modf(scaled, &whole)) == 0.5) {
+    value = (whole + (scaled > 0 ? 1 : -1)) / scale;
+  }
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
   std::string text = buffer;

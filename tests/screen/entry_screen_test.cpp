@@ -358,6 +358,11 @@ TEST(FormatFixedTest, RoundsToTheDecimals) {
   EXPECT_EQ(FormatFixed(-1.5, 2), "-1.50");
   EXPECT_EQ(FormatFixed(-0.001, 2), "0.00");
   EXPECT_EQ(FormatFixed(2.0, 0), "2");
+  // An exact half rounds away from zero, as the export writes it.
+  EXPECT_EQ(FormatFixed(0.125, 2), "0.13");
+  EXPECT_EQ(FormatFixed(-0.125, 2), "-0.13");
+  EXPECT_EQ(FormatFixed(2.5, 0), "3");
+  EXPECT_EQ(FormatFixed(0.00125, 4), "0.0013");  // not exact in binary: the nearer one
 }
 
 }  // namespace
