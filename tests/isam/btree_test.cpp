@@ -281,3 +281,51 @@ TEST_F(PageStackTest, DroppedPagesKeepTheirPlaceInTheRing) {
 
 }  // namespace
 }  // namespace isam_testing
+
+namespace isam_testing {
+namespace {
+
+using FreePageTest = EngineTest;
+
+TEST_F(FreePageTest, PagesFreedByAnotherProgramAreReusedHeadFirst) {
+  Start();
+  isam::TableHandle table = Make("R", 21, {{2, 0}});
+  const std::string record(21, 'r');
+  for (int i = 1; i <= 63; ++i) {
+    std::int32_t number = 0;
+    engine.AddRecord(table, number, record.data());
+  }
+  for (int i = 1; i <= 62; ++i) engine.AddKey(table, 1, i, Key2(i));
+  engine.CloseTable(table);
+  ASSERT_TRUE(engine.OpOk());
+  // Another program used pages 2 and 3 and freed them: chain 3 -> 2 -> end.
+  constexpr int kPage = 62 * 2 + 564;
+  std::string index = Bytes("R.IX");
+  index.resize(4 * kPage, '\0');
+  index.replace(0, 4, LittleLong(3));   // free head
+  index.replace(4, 4, LittleLong(2));   // free count
+  index.replace(8, 4, LittleLong(3));   // pages in use
+  index.replace(3 * kPage, 4, LittleLong(2));
+  index.replace(2 * kPage, 4, LittleLong(-1));
+  directory.Write("R.IX", index);
+  engine.OpenTable(table, "R", false, false, false, false);
+  ASSERT_TRUE(engine.OpOk());
+  engine.AddKey(table, 1, 63, Key2(63));  // splits the root: the new page, then the new root
+  engine.CloseTable(table);
+  ASSERT_TRUE(engine.OpOk());
+  const std::string file = Bytes("R.IX");
+  EXPECT_EQ(file.size(), 4u * kPage);  // no row added
+  EXPECT_EQ(LongAt(file, 0), -1);
+  EXPECT_EQ(LongAt(file, 4), 0);
+  EXPECT_EQ(LongAt(file, 8), 3);
+  EXPECT_EQ(LongAt(file, 16), 2);  // the root took the second free page
+  EXPECT_EQ(file.substr(2 * kPage, 14), LittleWord(1) + LittleLong(1) + LittleLong(32) +
+                                             LittleLong(3));
+  EXPECT_EQ(file.substr(3 * kPage, 2), LittleWord(31));
+  EXPECT_EQ(LongAt(file, 3 * kPage + 6), 33);
+  const isam::TableCheck check = isam::CheckTable("R");
+  EXPECT_TRUE(check.Sound()) << (check.problems.empty() ? "" : check.problems.front());
+}
+
+}  // namespace
+}  // namespace isam_testing
