@@ -28,6 +28,22 @@ void RunExitHandlers() {
   }
 }
 
+// The directory of the path the program was started by (its first argument), when that path
+// names a directory; a link to the program started by its own path lies elsewhere than the
+// program it leads to.
+std::optional<std::string> StartedFromDirectory() {
+  std::FILE* stream = std::fopen("/proc/self/cmdline", "rb");
+  if (stream == nullptr) return std::nullopt;
+  std::string started;
+  for (int c = std::fgetc(stream); c != EOF && c != '\0'; c = std::fgetc(stream)) {
+    started.push_back(static_cast<char>(c));
+  }
+  std::fclose(stream);
+  const auto slash = started.find_last_of('/');
+  if (slash == std::string::npos) return std::nullopt;
+  return slash == 0 ? std::string("/") : started.substr(0, slash);
+}
+
 }  // namespace
 
 void RegisterExitHandler(ExitHandler handler) { Handlers().push_back(handler); }
@@ -93,6 +109,11 @@ SearchResult SearchFile(std::string_view name) {
     return true;
   };
   if (tryName(std::string(name))) return result;
+  // The program's own directory: where it was started from, and where the program file is when
+  // it was started through a link.
+  if (const auto started = StartedFromDirectory()) {
+    if (tryName(*started + "/" + std::string(name))) return result;
+  }
   if (tryName(ExecutableDirectory() + "/" + std::string(name))) return result;
   if (auto path = GetEnvironment("PATH")) {
     for (const std::string& directory : SplitSearchPath(*path)) {

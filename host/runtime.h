@@ -34,8 +34,9 @@ struct SearchResult {
   bool found = false;
   std::string name;  // host path of the hit, or the unchanged name
 };
-// Current directory, then the executable's directory, then each PATH entry (split at ';' and
-// ':'); directories never count as hits.
+// Current directory, then the executable's directory (the one it was started from, then, when
+// started through a link, the program file's own), then each PATH entry (split at ';' and ':');
+// directories never count as hits.
 SearchResult SearchFile(std::string_view name);
 
 // Splits a PATH value at ';' and ':' (a ':' right after a single drive letter at the start of an

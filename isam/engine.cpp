@@ -121,6 +121,11 @@ std::uint16_t Engine::StationNumber() const { return state_->network.stationNumb
 std::uint8_t Engine::NetType() const { return state_->network.netType; }
 bool Engine::Initialised() const { return state_->initialised; }
 
+std::int32_t Engine::RecordLength(TableHandle handle) const {
+  if (handle == nullptr || !state_->IsOpenTable(handle)) return 0;
+  return handle->RecordLength();
+}
+
 std::int64_t Engine::FreeHeap() const { return state_->heap.Free(); }
 std::int64_t Engine::LargestFreeBlock() const { return state_->heap.LargestBlock(); }
 void Engine::SetHeapSize(std::int64_t bytes) {

@@ -70,6 +70,11 @@ class Engine {
                  bool saveMode, bool net);
   void CloseTable(TableHandle& handle);
 
+  // The record length L of an open table, 0 for a handle that is not one. The record calls
+  // move L bytes through the caller's buffer, and L comes from the data file's header: a caller
+  // with a buffer of fixed size checks it after opening.
+  std::int32_t RecordLength(TableHandle handle) const;
+
   void AddRecord(TableHandle handle, std::int32_t& recordNumber, const void* buffer);
   void GetRecord(TableHandle handle, std::int32_t recordNumber, void* buffer, bool noReadLock);
   void PutRecord(TableHandle handle, std::int32_t recordNumber, const void* buffer,

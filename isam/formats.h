@@ -47,10 +47,12 @@ inline constexpr int kItemKey = 8;
 inline constexpr int ItemSize(int keyLength) { return keyLength + 9; }
 inline constexpr std::int32_t PageSize(int keyLength) { return 62 * keyLength + 564; }
 inline constexpr int kLargestPage = 62 * 30 + 564;
-// The key length whose page size is pageSize: 0 when none fits, -1 when outside 1..30.
+// The key length whose page size is pageSize: 0 when no whole n fits 62 x n + 564, -1 when the
+// n that fits (negative ones too) lies outside 1..30.
 inline int KeyLengthForPageSize(std::int32_t pageSize) {
-  if (pageSize < 564 || (pageSize - 564) % 62 != 0) return 0;
-  const std::int32_t n = (pageSize - 564) / 62;
+  const std::int64_t beyondFixedPart = std::int64_t{pageSize} - 564;
+  if (beyondFixedPart % 62 != 0) return 0;
+  const std::int64_t n = beyondFixedPart / 62;
   return (n >= 1 && n <= 30) ? static_cast<int>(n) : -1;
 }
 }  // namespace page

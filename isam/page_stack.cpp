@@ -125,10 +125,7 @@ void PageStack::MoveToBack(PageNode* node) {
 }
 
 void PageStack::Free(PageNode* node) {
-  HashRemove(node);
-  node->table = nullptr;
-  node->dirty = false;
-  node->logged = false;
+  Detach(node);
   MoveToBack(node);
 }
 
@@ -159,10 +156,7 @@ int PageStack::Get(EngineState& state, Table& table, int index, std::int32_t pag
     const int stored = Store(state, node);
     if (stored != code::kOk) return stored;
   }
-  HashRemove(node);
-  node->table = nullptr;
-  node->dirty = false;
-  node->logged = false;
+  Detach(node);
   const int result = state.files.Read(table.indexFile, table.PagePosition(index, pageNumber),
                                       node->bytes, static_cast<std::uint32_t>(descriptor.unitSize));
   if (result != code::kOk) return result;
@@ -280,15 +274,24 @@ int PageStack::WriteBack(EngineState& state, Table& table, bool release) {
   return code::kOk;
 }
 
+void PageStack::Detach(PageNode* node) {
+  HashRemove(node);
+  node->table = nullptr;
+  node->dirty = false;
+  node->logged = false;
+}
+
+// Dropped nodes stay where they are in the ring: only a release sends them to the least
+// recently used end, so eviction takes the same pages as the board's programs do.
 void PageStack::Drop(Table& table) {
   for (auto& node : nodes_) {
-    if (node->table == &table) Free(node.get());
+    if (node->table == &table) Detach(node.get());
   }
 }
 
 void PageStack::Drop(Table& table, int index) {
   for (auto& node : nodes_) {
-    if (node->table == &table && node->index == index) Free(node.get());
+    if (node->table == &table && node->index == index) Detach(node.get());
   }
 }
 

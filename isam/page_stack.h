@@ -55,7 +55,7 @@ class PageStack {
   // Stores every dirty page of the table (with release, frees its nodes), then writes every
   // index header flagged modified.
   int WriteBack(EngineState& state, Table& table, bool release);
-  // Forgets pages without storing them.
+  // Forgets pages without storing them; their nodes keep their places in the ring.
   void Drop(Table& table);
   void Drop(Table& table, int index);
   // The one place where index pages reach the file.
@@ -82,7 +82,8 @@ class PageStack {
   void HashRemove(PageNode* node);
   void MoveToFront(PageNode* node);
   void MoveToBack(PageNode* node);
-  void Free(PageNode* node);
+  void Free(PageNode* node);    // forgotten and sent to the least recently used end
+  void Detach(PageNode* node);  // forgotten where it stands
   std::size_t Bucket(const Table* table, int index, std::int32_t pageNumber) const;
 
   std::vector<std::unique_ptr<PageNode>> nodes_;

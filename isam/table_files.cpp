@@ -34,6 +34,23 @@ int CheckIndexHeader(const IndexDescriptor& index) {
   return code::kOk;
 }
 
+int CheckHeadersAgainstFiles(EngineState& state, Table& table) {
+  std::uint32_t dataSize = 0;
+  int result = state.files.Size(table.dataFile, &dataSize);
+  if (result == code::kOk) result = CheckDataHeader(table.Data(), dataSize);
+  for (int i = 1; i <= table.keyCount && result == code::kOk; ++i) {
+    result = CheckIndexHeader(table.descriptors[i]);
+  }
+  if (result == code::kOk && table.keyCount > 0) {
+    std::uint32_t indexSize = 0;
+    result = state.files.Size(table.indexFile, &indexSize);
+    const std::uint64_t needed =
+        (static_cast<std::uint64_t>(table.rowsAllocated) + 1) * table.rowSize;
+    if (result == code::kOk && needed > indexSize) result = code::kCorruptHeader;
+  }
+  return result;
+}
+
 // Steps 1 to 9 of opening the data and index files into a new block.
 int OpenDataAndIndex(EngineState& state, const TableFileNames& names, bool readOnly, bool shared,
                      std::unique_ptr<Table>* out) {
@@ -45,11 +62,8 @@ int OpenDataAndIndex(EngineState& state, const TableFileNames& names, bool readO
   IndexDescriptor data;
   int keyCount = 0;
   bool dirtyFlag = false;
-  std::uint32_t dataSize = 0;
   result = ReadDataHeader(state, *table, &data, &keyCount, &dirtyFlag);
   if (result == code::kOk && keyCount > kMaxKeys) result = code::kHeaderTooManyKeys;
-  if (result == code::kOk) result = state.files.Size(table->dataFile, &dataSize);
-  if (result == code::kOk) result = CheckDataHeader(data, dataSize);
   if (result == code::kOk && keyCount > 0) {
     result = state.files.Open(table->indexFile, readOnly, shared);
     if (result != code::kOk && result != code::kTooManyOpenFiles &&
@@ -65,20 +79,14 @@ int OpenDataAndIndex(EngineState& state, const TableFileNames& names, bool readO
     for (int i = 1; i <= keyCount && result == code::kOk; ++i) {
       table->descriptors[i].base = table->rowSize;
       result = ReadIndexHeader(state, *table, i);
-      if (result == code::kOk) result = CheckIndexHeader(table->descriptors[i]);
       if (result != code::kOk) break;
       table->rowSize += static_cast<std::uint32_t>(table->descriptors[i].unitSize);
       table->rowsAllocated = std::max(table->rowsAllocated, table->descriptors[i].used);
     }
   }
-  if (result == code::kOk && keyCount > 0) {
-    std::uint32_t indexSize = 0;
-    result = state.files.Size(table->indexFile, &indexSize);
-    const std::uint64_t needed =
-        (static_cast<std::uint64_t>(table->rowsAllocated) + 1) * table->rowSize;
-    if (result == code::kOk && needed > indexSize) result = code::kCorruptHeader;
-  }
   if (result == code::kOk && dirtyFlag) result = code::kTableDirtyOrIndexOpen;
+  // Our own checks come last, so that every file the board's programs refuse gets their code.
+  if (result == code::kOk) result = CheckHeadersAgainstFiles(state, *table);
   if (result != code::kOk) {
     CloseQuietly(state, table->indexFile);
     CloseQuietly(state, table->dataFile);

@@ -53,6 +53,15 @@ bool IsPreviousKey(Key key) {
 }  // namespace
 
 std::string FormatFixed(double value, int decimals) {
+  // printf takes an exact half to the even digit; the editor's numbers (and the export) take
+  // it away from zero, as the DOS run time did.
+  const double scale = std::pow(10.0, decimals);
+  const double scaled = value * scale;
+  double whole = 0;
+  if (std::isfinite(scaled) && std::fma(value, scale, -scaled) == 0 &&
+      std::fabs(std::modf(scaled, &whole)) == 0.5) {
+    value = (whole + (scaled > 0 ? 1 : -1)) / scale;
+  }
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
   std::string text = buffer;
@@ -342,6 +351,15 @@ void EntryScreen::EditKey(Key key) {
       text_->Delete(cursor_);
       changed_ = true;
     }
+  } else if (TypesOverTheDecimalPoint(key)) {
+    // The point is fixed in the picture: typing it goes to the first decimal, and typed first
+    // into an untouched field it starts the value afresh (".5" gives 0.50).
+    const int point = static_cast<int>(
+        fields_[static_cast<std::size_t>(current_)].placement.picture.find('.'));
+    if (!changed_ && cursor_ == text_->FirstTypable()) text_->SetText("");
+    changed_ = true;
+    pastEnd_ = false;
+    if (const int first = text_->NextTypable(point + 1); first >= 0) cursor_ = first;
   } else if (!IsExtended(key) && AsciiOf(key) >= 0x20) {
     // A value is typed afresh: the first character typed into an untouched field at its first
     // place clears it, so that 70 over "  10" gives 70 rather than 7010, and a short path
@@ -361,6 +379,15 @@ void EntryScreen::EditKey(Key key) {
       cursor_ = next;
     }
   }
+}
+
+bool EntryScreen::TypesOverTheDecimalPoint(Key key) const {
+  const Field& field = fields_[static_cast<std::size_t>(current_)];
+  if (field.kind != Kind::kReal || IsExtended(key) || AsciiOf(key) != '.') return false;
+  const std::size_t point = field.placement.picture.find('.');
+  // Only from the whole part, or right after the point was stepped over.
+  return point != std::string::npos && !pastEnd_ &&
+         cursor_ <= text_->NextTypable(static_cast<int>(point) + 1);
 }
 
 std::optional<EntryExit> EntryScreen::CheckAll() {

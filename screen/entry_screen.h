@@ -5,7 +5,8 @@
 // hook with the field's help index; Esc (also Ctrl-Break and the right button) ends without
 // checks; Ctrl-J, Ctrl-K Ctrl-D and Ctrl-K Ctrl-Q end after checking every field. A field whose
 // text was changed is converted and stored when it is left, by any key. Typing into an
-// untouched field at its first place starts the value afresh.
+// untouched field at its first place starts the value afresh; a '.' typed into a number field
+// goes over the picture's fixed decimal point.
 #pragma once
 
 #include <cstdint>
@@ -113,6 +114,8 @@ class EntryScreen {
   void PlaceCursor();
   int FieldAt(int row, int column) const;
   void EditKey(Key key);
+  // A '.' typed into a number field whose picture has a decimal point, where it can go over it.
+  bool TypesOverTheDecimalPoint(Key key) const;
   std::optional<EntryExit> CheckAll();
   // Shows every field from its stored value again and hides the cursor.
   EntryExit Finish(EntryExit exit);

@@ -64,7 +64,9 @@ DecodeResult DecodeHelpText(std::string_view compressed, const DecodingTable& ta
       byte = table[code];
     }
     if (text->size() >= capacity) {
-      if (finalHalf) break;
+      // Filler, or the end byte of a text that fills the buffer exactly (a size counted
+      // without the end byte): the text is complete either way.
+      if (finalHalf || byte == hf::kEndOfTopic) break;
       return DecodeResult::kTooLong;
     }
     text->push_back(static_cast<char>(byte));

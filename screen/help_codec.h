@@ -23,7 +23,8 @@ enum class DecodeResult {
 
 // Decodes every code of the compressed text into *text, which never grows beyond capacity
 // bytes. A lone half byte at the very end is taken as filler when it cannot be a code (the
-// start of a literal) or when the text is already full.
+// start of a literal) or when the text is already full; an end byte that finds the text full
+// ends it.
 DecodeResult DecodeHelpText(std::string_view compressed, const DecodingTable& table,
                             std::size_t capacity, std::string* text);
 

@@ -86,8 +86,8 @@ HelpStatus HelpFile::ReadTopicText(int topic, std::string* text) {
   std::uint32_t offset = hf::ReadLong(Bytes(entry));
   std::size_t length = hf::ReadWord(Bytes(entry) + hf::kTopicEntryLengthOffset);
   if (offset == hf::kAbsentTopic) return HelpStatus::kAbsentTopic;
-  // The compressed text is read into the tail of the text buffer, so it has to fit there.
-  if (length > header_.bufferSize) return HelpStatus::kCorrupt;
+  // The packed text has a buffer of its own, so it may be longer than the text buffer (a file
+  // whose texts are mostly literals); only the decoded text has to fit that.
   std::string compressed;
   if (HelpStatus s = ReadExactly(offset, length, &compressed); s != HelpStatus::kOk) return s;
   if (DecodeHelpText(compressed, header_.decodingTable, header_.bufferSize, text) !=

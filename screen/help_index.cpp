@@ -29,7 +29,7 @@ HelpWindow::Next HelpWindow::RunIndex(TopicView* view) {
     names.push_back(name.text);
   }
   const int count = static_cast<int>(topics.size());
-  const int cellWidth = std::clamp(file_.Header().longestIndexName + 2, 3, kInteriorWidth);
+  const int cellWidth = IndexCellWidth(names);
   const int columns = kInteriorWidth / cellWidth;
   const int page = kHelpPageLines * columns;
   int selected = 0;

@@ -79,6 +79,9 @@ class HelpWindow {
   void DrawShadow() const;
   void DrawTopic(const TopicView& view) const;
   void DrawIndex(const std::vector<std::string>& names, int selected, int top) const;
+  // A cell of the index: the longest name (as the header gives it, or longer when a name is)
+  // and a blank on each side, within the interior.
+  int IndexCellWidth(const std::vector<std::string>& names) const;
 
   HelpFile file_;
   HelpAttributes attributes_;

@@ -85,9 +85,15 @@ void HelpWindow::DrawTopic(const TopicView& view) const {
   }
 }
 
+int HelpWindow::IndexCellWidth(const std::vector<std::string>& names) const {
+  int longest = file_.Header().longestIndexName;
+  for (const std::string& name : names) longest = std::max(longest, static_cast<int>(name.size()));
+  return std::clamp(longest + 2, 3, kInteriorWidth);
+}
+
 void HelpWindow::DrawIndex(const std::vector<std::string>& names, int selected, int top) const {
   DrawFrame(" Topic Index ", {});
-  const int cellWidth = std::clamp(file_.Header().longestIndexName + 2, 3, kInteriorWidth);
+  const int cellWidth = IndexCellWidth(names);
   const int columns = kInteriorWidth / cellWidth;
   for (int i = 0; i < static_cast<int>(names.size()); ++i) {
     int row = i / columns - top;

@@ -42,6 +42,13 @@ constexpr double kLargestReal48 = 1.7014118346046923e38;
 }  // namespace
 
 std::string FormatFixed(double value, int decimals, int minWidth) {
+  // to_chars rounds an exact half to even; the DOS run time took it away from zero. A 6-byte
+  // real times a small power of ten is exact in a double, so a half way value shows as one.
+  const double scale = std::pow(10.0, decimals);
+  const double scaled = std::fabs(value) * scale;
+  if (scaled < 0x1p52 && scaled - std::floor(scaled) == 0.5) {
+    value = std::copysign((std::floor(scaled) + 1) / scale, value);
+  }
   char buffer[400];
   auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
                               decimals);

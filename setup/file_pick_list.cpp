@@ -283,7 +283,7 @@ int RunFilePickList(std::string* chosen, std::string* exactPath) {
   std::string path;
   const int result = PickListResult(browser.Run(&path));
   if (result == kPickChosen) {
-    *chosen = host::UpperCase(path);
+    *chosen = host::UpperCase(path).substr(0, kPickListNameLimit);
     if (exactPath != nullptr) *exactPath = path;
   }
   return result;

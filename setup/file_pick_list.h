@@ -15,6 +15,8 @@ namespace setup {
 inline constexpr screen::Rect kPickListInterior{15, 5, 66, 20};
 inline constexpr int kPickCellWidth = 15;
 inline constexpr std::size_t kPickListCapacity = 250;
+// The chosen file's name as the editor holds and reports it.
+inline constexpr std::size_t kPickListNameLimit = 79;
 
 // Results of the pick-list step.
 inline constexpr int kPickChosen = 0;
@@ -53,8 +55,9 @@ std::size_t TypeAheadIndex(const std::vector<PickEntry>& entries, std::size_t cu
                            unsigned char character);
 
 // Runs the pick list over the current directory. On kPickChosen *chosen holds the file's full
-// path in upper case, the name the editor reports, and *exactPath (when given) the path as it
-// is on the disk: upper case alone could also match another file whose name differs only in case.
+// path in upper case, cut to kPickListNameLimit characters: the name the editor reports.
+// *exactPath (when given) is the whole path as it is on the disk, the one to open: upper case
+// alone could also match another file whose name differs only in case, and a cut one none.
 int RunFilePickList(std::string* chosen, std::string* exactPath = nullptr);
 
 }  // namespace setup

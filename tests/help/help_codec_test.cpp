@@ -23,9 +23,13 @@ TEST(HelpCodec, DecodesTableCodesAndLiterals) {
 TEST(HelpCodec, DecodedTextNeverOutgrowsTheBuffer) {
   DecodingTable table = TableStartingWith("et");
   std::string text;
-  EXPECT_EQ(DecodeHelpText(std::string("\x10\x2F\xF4\x00", 4), table, 3, &text),
+  EXPECT_EQ(DecodeHelpText(std::string("\x10\x2F\xF4\x01", 4), table, 3, &text),
             DecodeResult::kTooLong);
   EXPECT_LE(text.size(), 3u);
+  // The end byte that finds the buffer full ends the text.
+  ASSERT_EQ(DecodeHelpText(std::string("\x10\x2F\xF4\x00", 4), table, 3, &text),
+            DecodeResult::kOk);
+  EXPECT_EQ(text, "et\x42");
   // A last half byte of filler is dropped rather than overflowing.
   ASSERT_EQ(DecodeHelpText("\x10\x01", table, 3, &text), DecodeResult::kOk);
   EXPECT_EQ(text, "ett");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "tests/help/help_fixture.h"
@@ -92,6 +93,42 @@ TEST_F(HelpFileTest, FileWithoutNames) {
   EXPECT_EQ(name.text, "");
 }
 
+// A one-topic file as another help compiler may lay it out: every byte but the end byte packed
+// as a literal (so the packed text is longer than the decoded one), and the buffer size given.
+std::string FileOfOneTopic(const std::string& text, std::size_t bufferSize) {
+  const std::string packed = EncodeHelpText(text, DecodingTable{});
+  std::string bytes(hf::kHeaderSize + hf::kNameOffsetSize + hf::kTopicEntrySize, '\0');
+  auto* raw = reinterpret_cast<std::uint8_t*>(bytes.data());
+  std::memcpy(raw + hf::kMagicOffset, hf::kMagic, hf::kMagicSize);
+  hf::WriteWord(raw + hf::kTopicCountOffset, 1);
+  hf::WriteWord(raw + hf::kBufferSizeOffset, static_cast<std::uint16_t>(bufferSize));
+  hf::WriteWord(raw + hf::kLongestLineOffset, static_cast<std::uint16_t>(text.size()));
+  hf::WriteWord(raw + hf::kHeaderSize, hf::kNoName);
+  hf::WriteLong(raw + hf::kHeaderSize + hf::kNameOffsetSize, static_cast<std::uint32_t>(bytes.size()));
+  hf::WriteWord(raw + hf::kHeaderSize + hf::kNameOffsetSize + hf::kTopicEntryLengthOffset,
+                static_cast<std::uint16_t>(packed.size()));
+  return bytes + packed;
+}
+
+TEST_F(HelpFileTest, TextsThatFitTheBufferAreReadHoweverTheyArePacked) {
+  const std::string text("Help for the field.\r\0", 21);
+  struct Case {
+    const char* what;
+    std::size_t bufferSize;
+  };
+  const Case cases[] = {
+      {"buffer as large as the decoded text, packed text larger", text.size()},
+      {"buffer counting the text without its end byte", text.size() - 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(OpenBytes(FileOfOneTopic(text, c.bufferSize)), 0);
+    std::string read;
+    ASSERT_EQ(file_.ReadTopicText(1, &read), HelpStatus::kOk);
+    EXPECT_EQ(read.substr(0, 20), text.substr(0, 20));
+  }
+}
+
 // Each broken file gives kCorrupt for the read that meets the damage.
 TEST_F(HelpFileTest, BrokenFilesAreReportedNotRead) {
   auto layout = LayoutOf(bytes_);
@@ -129,7 +166,7 @@ TEST_F(HelpFileTest, BrokenFilesAreReportedNotRead) {
          std::string text;
          return f.ReadTopicText(3, &text);
        }},
-      {"compressed text longer than the buffer",
+      {"buffer smaller than the packed and the decoded text",
        [&](std::string* b) {
          PatchWord(b, hf::kBufferSizeOffset, static_cast<std::uint16_t>(firstLength - 1));
        },

@@ -312,6 +312,16 @@ TEST_F(HelpWindowTest, TopicIndex) {
   EXPECT_EQ(Text(shots[10], 7, 34, 46), " Topic Index ");
 }
 
+TEST_F(HelpWindowTest, IndexCellsHoldTheWholeNamesWhenTheHeaderUnderstatesThem) {
+  std::string bytes =
+      help_testing::CompileHelp({".topic 1 Alpha", "a", ".topic 2 Beta", "b", ".index 1 2"});
+  bytes[hf::kLongestIndexNameOffset] = 0;
+  BuildBytes(bytes);
+  auto shots = Show(1, {keys::kF1, keys::kEscape});
+  ASSERT_EQ(shots.size(), 2u);
+  EXPECT_EQ(Text(shots[1], 8, 9, 22), " Alpha  Beta  ");
+}
+
 TEST_F(HelpWindowTest, ClicksFollowReferencesAndChooseFromTheIndex) {
   Build({".topic 1 One", "plain {2:two} text", ".topic 2 Two", "x", ".index 1 2"});
   auto shots = ShowEvents(1, {ClickAt(8, 10),  // plain text: nothing

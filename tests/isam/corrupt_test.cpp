@@ -98,6 +98,10 @@ TEST_F(CorruptTest, BrokenHeadersAreRefusedAtOpen) {
   const Case cases[] = {
       {"page size fits no key length", true, 12, LittleLong(999), 10121},
       {"page size for key length 31", true, 12, LittleLong(62 * 31 + 564), 10120},
+      {"page size for key length 0", true, 12, LittleLong(564), 10120},
+      {"page size for key length -1", true, 12, LittleLong(502), 10120},
+      {"page size 0", true, 12, LittleLong(0), 10121},
+      {"most negative page size", true, 12, LittleLong(INT32_MIN), 10121},
       {"more pages than the file holds", true, 8, LittleLong(40), 10172},
       {"root past the pages in use", true, 16, LittleLong(2), 10172},
       {"negative entry count", true, 22, LittleLong(-1), 10172},

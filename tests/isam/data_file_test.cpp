@@ -94,6 +94,12 @@ TEST_F(DataFileTest, ATableLeftDirtyCannotBeOpened) {
   engine.OpenTable(table, "T", false, false, false, false);
   EXPECT_EQ(engine.OpError(), 10010);
   EXPECT_EQ(table, nullptr);
+  // The dirty flag is what an open reports, even where the header's counts cannot be right
+  // (a change that was interrupted).
+  bytes.replace(8, 4, LittleLong(5));
+  directory.Write("T.DAT", bytes);
+  engine.OpenTable(table, "T", false, false, false, false);
+  EXPECT_EQ(engine.OpError(), 10010);
 }
 
 // A data file with records 1..4 in use of which 3 and 1 are free (chain 3 -> 1 -> end), as
@@ -201,13 +207,30 @@ TEST_F(DataFileTest, ReadOnlyTablesRefuseChanges) {
   engine.OpenTable(table, "T", true, false, false, false);
   ASSERT_TRUE(engine.OpOk());
   std::int32_t record = 0;
+  // A write refused on a read-only table is a DOS failure, reported as such a table's 10397.
   engine.AddRecord(table, record, Record(30, 'a').data());
-  EXPECT_FALSE(engine.OpOk());
+  EXPECT_EQ(engine.OpError(), 10397);
   engine.AddKey(table, 1, 1, "ABCD");
-  EXPECT_FALSE(engine.OpOk());
+  EXPECT_EQ(engine.OpError(), 10397);
+  engine.PutRecord(table, 1, Record(30, 'a').data(), false);
+  EXPECT_EQ(engine.OpError(), 10397);
   engine.CloseTable(table);
   EXPECT_TRUE(engine.OpOk());
   EXPECT_EQ(Bytes("T.DAT") + Bytes("T.IX"), before);
+}
+
+TEST_F(DataFileTest, TheRecordLengthComesFromTheDataHeader) {
+  Start();
+  isam::TableHandle table = Make("T", 30, {});
+  engine.CloseTable(table);
+  std::string bytes = Bytes("T.DAT");
+  bytes.replace(12, 4, LittleLong(24));
+  directory.Write("T.DAT", bytes);
+  engine.OpenTable(table, "T", false, false, false, false);
+  ASSERT_TRUE(engine.OpOk());
+  EXPECT_EQ(engine.RecordLength(table), 24);
+  engine.CloseTable(table);
+  EXPECT_EQ(engine.RecordLength(table), 0);
 }
 
 TEST_F(DataFileTest, MissingTablesAreNotFound) {

@@ -115,6 +115,22 @@ TEST(VdpostFailures, TheBoardDatabaseErrorIsShownOnTheScreenOnly) {
   EXPECT_FALSE(board.Exists("VD.LOG"));
 }
 
+TEST(VdpostFailures, AKeyThatCannotBeWrittenEndsTheRunOnTheScreen) {
+  SampleBoard board;
+  board.WriteDownloads({});
+  ASSERT_EQ(board.Post().exitCode, 0);
+  board.Receive("A.ZIP", 10);
+  board.WriteDownloads({SampleBoard::DownloadLine("A.ZIP", "JOHN SMITH")});
+  const RunResult run =
+      board.Post({"5", kAreaDirectory, "Y"}, {{"VD_FAULT", std::string("fail-writes-to:ALLFILES.IX")}});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.out.find("Error\nUnable to add file key #1  "), std::string::npos) << run.out;
+  EXPECT_FALSE(board.Exists("VD.ERR"));
+  const std::string log = board.Read("VD.LOG");
+  const std::string lastLine = "File Received By Vandrel - Starting VdPost Routine\r\n";
+  EXPECT_EQ(log.substr(log.size() - lastLine.size()), lastLine);  // nothing after the start
+}
+
 TEST(VdpostFailures, MissingConfigurationFilesEndTheRun) {
   const struct {
     const char* file;

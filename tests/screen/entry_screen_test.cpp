@@ -243,6 +243,25 @@ TEST_F(EntryScreenTest, RealFieldsSkipTheDecimalPoint) {
   EXPECT_EQ(RowText(6, 65, 70), "0.0500");  // shown again from the stored value
 }
 
+TEST_F(EntryScreenTest, TypingTheDecimalPointGoesOverIt) {
+  struct Case {
+    const char* typed;
+    double stored;
+  };
+  const Case cases[] = {{".5", 0.5}, {"1.25", 1.25}, {"0.5", 0.5}, {"3", 3.0}, {".", 0.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    record_.balance = 0.25;
+    auto entry = Misc();
+    const int bells = BellCount();
+    ScriptedKeys* script = UseScriptedKeys();
+    script->Type(c.typed).Add(keys::kEscape);
+    entry->Edit();
+    EXPECT_DOUBLE_EQ(record_.balance, c.stored);
+    EXPECT_EQ(BellCount(), bells);
+  }
+}
+
 TEST_F(EntryScreenTest, AmountTooWideForThePictureStaysUntilEdited) {
   record_.balance = 12.5;
   auto entry = Misc();
@@ -339,6 +358,11 @@ TEST(FormatFixedTest, RoundsToTheDecimals) {
   EXPECT_EQ(FormatFixed(-1.5, 2), "-1.50");
   EXPECT_EQ(FormatFixed(-0.001, 2), "0.00");
   EXPECT_EQ(FormatFixed(2.0, 0), "2");
+  // An exact half rounds away from zero, as the export writes it.
+  EXPECT_EQ(FormatFixed(0.125, 2), "0.13");
+  EXPECT_EQ(FormatFixed(-0.125, 2), "-0.13");
+  EXPECT_EQ(FormatFixed(2.5, 0), "3");
+  EXPECT_EQ(FormatFixed(0.00125, 4), "0.0013");  // not exact in binary: the nearer one
 }
 
 }  // namespace

@@ -54,6 +54,12 @@ TEST(AsciiConfig, FixedPointFormat) {
   EXPECT_EQ(FormatFixed(-2.5, 2, 3), "-2.50");
   EXPECT_EQ(FormatFixed(1.999, 2, 3), "2.00");
   EXPECT_EQ(FormatFixed(1, 0, 3), "  1");
+  // A value exactly half way goes away from zero, as the DOS run time wrote it.
+  EXPECT_EQ(FormatFixed(0.125, 2, 3), "0.13");
+  EXPECT_EQ(FormatFixed(-0.125, 2, 3), "-0.13");
+  EXPECT_EQ(FormatFixed(2.375, 2, 3), "2.38");
+  EXPECT_EQ(FormatFixed(0.03125, 4, 5), "0.0313");
+  EXPECT_EQ(FormatFixed(0.00005, 4, 5), "0.0001");  // not a tie in binary: nearest is above
 }
 
 TEST(AsciiConfig, RealNumbersAsThePascalRunTimeReadsThem) {
@@ -173,6 +179,25 @@ TEST(AsciiConfig, LineCounterWrapsAt256AndCtrlZEndsTheFile) {
   EXPECT_EQ(counters[255], 0);
   EXPECT_EQ(record.SysopSecurity(), 5u);
   EXPECT_EQ(record.UserSecurity(), 0u);
+}
+
+TEST(AsciiConfig, LinesCountedUpToTheEndOfTheFile) {
+  // A line end right before the end (or before a Ctrl-Z) ends the last line; an empty line in
+  // the middle is counted like any other.
+  const std::pair<const char*, int> cases[] = {
+      {"A\r\n", 1},     {"A", 1},           {"A\r\nB", 2},   {"A\r\n\r\n", 2},
+      {"A\r\n\x1A", 1}, {"A\x1A\r\nB", 1}, {"\r\n", 1},     {"\r\n\r\nA\r\n", 3},
+  };
+  for (const auto& [content, lines] : cases) {
+    TempDir dir;
+    dir.Write("LINES.TXT", content);
+    ConfigRecord record;
+    int counted = 0;
+    ASSERT_EQ(ReadAsciiConfig(dir.File("LINES.TXT"), &record,
+                              [&counted](std::uint8_t n) { counted = n; }),
+              0);
+    EXPECT_EQ(counted, lines) << testing::PrintToString(std::string(content));
+  }
 }
 
 TEST(AsciiConfig, LastOfARepeatedKeyWinsAndLoneCrOrLfEndLines) {

@@ -112,6 +112,20 @@ TEST_F(Editor, LoadReadsTheFileChosenEvenWhenAnotherDiffersOnlyInCase) {
   EXPECT_TRUE(state.pickListName.ends_with("/A.CFG"));
 }
 
+TEST_F(Editor, ThePickListNameIsCutTo79CharactersButTheChosenFileIsRead) {
+  ConfigRecord record;
+  record.SetWord(common::kSysopSecurity, 9);
+  const std::string longName = std::string(90, 'l') + ".cfg";
+  dir.Write(longName, std::string(record.RawBytes().begin(), record.RawBytes().end()));
+  Keys()->Type("fl").Type("l").Add(kEnter).Type("fe");
+  EditorState state;
+  EXPECT_EQ(RunEditor(&state), 0);
+  EXPECT_EQ(state.record.SysopSecurity(), 9u);
+  EXPECT_EQ(state.pickListName.size(), 79u);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].message, state.pickListName + " Read Succsessfully ");
+}
+
 TEST_F(Editor, EscapeFromThePickListChangesNothing) {
   Keys()->Type("ii").Add(kEscape).Type("fe");
   EditorState state;
