@@ -1,7 +1,6 @@
 #include "post/lock_retry.h"
 
 #include "common/reporting.h"
-#include "host/output_flush.h"
 #include "screen/display.h"
 
 namespace post {
@@ -28,7 +27,6 @@ bool WildcatRetry::Retry() {
   }
   screen::WriteAt(kRetryTextRow, kRetryTextColumn, "Lock retry #" + std::to_string(retryCount_),
                   kRetryTextAttribute);
-  host::FlushStandardOutput();
   ++retryCount_;
   screen::Delay(kLockRetryWaitMilliseconds + random_.Next(500));
   return true;

@@ -1,9 +1,0 @@
-#include "host/output_flush.h"
-
-#include <cstdio>
-
-namespace host {
-
-void FlushStandardOutput() { std::fflush(stdout); }
-
-}  // namespace host
