@@ -64,7 +64,9 @@ int TextReader::ReadLine(std::string* line) {
       if (bufferPosition_ < buffer_.size() && buffer_[bufferPosition_] == '\n') ++bufferPosition_;
       return kDosOk;
     }
-    line->push_back(c);
+    // Past the limit the rest of the line is passed over, so that a file without line ends
+    // cannot take all memory.
+    if (line->size() < kMaxLineLength) line->push_back(c);
   }
 }
 

@@ -13,6 +13,9 @@ namespace host {
 
 class TextReader {
  public:
+  // Longer lines are cut here (far above the 255 characters any reader keeps).
+  static constexpr std::size_t kMaxLineLength = 64 * 1024;
+
   static int Open(std::string_view name, TextReader* out);
   // Reads the next line without its end. At the end of the file yields an empty line.
   int ReadLine(std::string* line);

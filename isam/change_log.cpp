@@ -45,6 +45,15 @@ int Append(host::File& dia, const std::vector<std::uint8_t>& entry) {
   std::uint64_t size = 0;
   int result = net::EngineCodeFromDos(dia.Size(&size));
   if (result != net::kOk) return result;
+  if (size > kLogOffset) {
+    // A station area there (a table also shared with Net where no network runs) is no log: the
+    // first entry must go to offset 1, where a replay looks for it.
+    std::uint8_t word[2];
+    result = dia::ReadExact(dia, kLogOffset, word, sizeof word);
+    if (result == net::kOk && GetWord(word) == kEndWord) result = dia::Truncate(dia, kLogOffset);
+    if (result == net::kOk) result = net::EngineCodeFromDos(dia.Size(&size));
+    if (result != net::kOk) return result;
+  }
   // The log starts right after the gate byte, whatever a cut-short file holds.
   return dia::WriteExact(dia, std::max(size, kLogOffset), entry.data(), entry.size());
 }

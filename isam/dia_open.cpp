@@ -114,7 +114,9 @@ int Settle(SharedTable& table, const OpenPlan& plan, bool net, State state) {
     if (result != net::kOk) return result;
     state = State::kFresh;
   }
-  if (net && state == State::kFresh) {
+  // A read-only table (NoLocking) cannot write the station area; the next station that opens
+  // the table for writing announces it.
+  if (net && state == State::kFresh && !table.ReadOnly()) {
     int result = area.Broadcast(ChangeBits(table.KeyCount(), true));
     if (result != net::kOk) return result;
   }

@@ -44,6 +44,13 @@ isam::TableHandle OpenFileDatabase(isam::Engine* engine, std::string_view tableN
   if (!engine->OpOk()) {
     common::FatalError(true, "Unable to open file database" + Code(engine->OpError()));
   }
+  // Records are read into and written from buffers of the VD record's size: a table whose header
+  // gives another length is not this table, and using it would move bytes past those buffers.
+  const std::int32_t recordLength = engine->RecordLength(table);
+  if (recordLength != static_cast<std::int32_t>(common::kVdFileRecordSize)) {
+    common::FatalError(true, "File database records are " + std::to_string(recordLength) +
+                                 " bytes, not " + std::to_string(common::kVdFileRecordSize));
+  }
   return table;
 }
 

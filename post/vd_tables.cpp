@@ -3,6 +3,7 @@
 #include "common/reporting.h"
 #include "common/vd_file_record.h"
 #include "host/file.h"
+#include "isam/error_codes.h"
 #include "post/vd_user_record.h"
 
 namespace post {
@@ -53,6 +54,11 @@ isam::TableHandle OpenVdTable(isam::Engine& engine, VdRetry& retry,
   });
   if (!engine.OpOk()) {
     common::FatalError(true, definition.openFailureMessage + std::to_string(engine.OpError()));
+  }
+  // Records travel through buffers of the expected length: a table whose header gives another
+  // length is damaged or foreign, and reading it would run past those buffers.
+  if (engine.RecordLength(handle) != definition.recordLength) {
+    common::FatalError(true, definition.openFailureMessage + std::to_string(isam::code::kCorruptHeader));
   }
   return handle;
 }

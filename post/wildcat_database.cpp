@@ -3,6 +3,7 @@
 #include "host/file.h"
 #include "host/runtime.h"
 #include "host/text.h"
+#include "isam/error_codes.h"
 #include "post/wildcat_keys.h"
 #include "screen/display.h"
 
@@ -55,6 +56,10 @@ void WildcatDatabase::Open(const common::MakewildRecord& makewild) {
     engine_.OpenTable(handle_, name, /*readOnly=*/false, /*noLocking=*/false, saveMode, shared);
   });
   if (!engine_.OpOk()) WildcatError(engine_, engine_.OpError(), "Unable to open file database");
+  // A table of another record length is not the board's file database (or is damaged).
+  if (engine_.RecordLength(handle_) != static_cast<std::int32_t>(wildcat::kPhysicalRecordLength)) {
+    WildcatError(engine_, isam::code::kCorruptHeader, "Unable to open file database");
+  }
 }
 
 bool WildcatDatabase::FileExists(std::string_view fileName) {
@@ -108,7 +113,7 @@ bool WildcatDatabase::AddFileRecord(wildcat::FileRecord& record) {
       if (keyword.empty()) continue;
       engine_.AddKey(handle_, wildcat::kKeywordIndex, recordNumber, wildcat::KeywordKey(keyword));
       // Two slots whose keywords pack alike give the same entry twice; the first stands for both.
-      if (!engine_.OpOk() && engine_.OpError() != kKeyAlreadyPresent) {
+      if (!engine_.OpOk() && engine_.OpError() != isam::code::kDuplicateEntry) {
         WildcatError(engine_, engine_.OpError(),
                      "Unable to add file key #" + std::to_string(wildcat::kKeywordIndex));
       }

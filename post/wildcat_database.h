@@ -16,8 +16,6 @@
 namespace post {
 
 inline constexpr int kWildcatErrorRow = 20;
-// The engine's code for an index entry that is already present.
-inline constexpr std::int16_t kKeyAlreadyPresent = 10230;
 inline constexpr std::uint32_t kWildcatErrorWaitMilliseconds = 2000;
 
 // Clears the screen, shows "Error" and the message with the code on row 20, waits two seconds,

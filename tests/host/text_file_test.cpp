@@ -63,6 +63,13 @@ TEST(TextReaderTest, AReadFailureIsNotTheEnd) {
   EXPECT_EQ(reader.Close(), host::kDosDriveNotReady);
 }
 
+TEST(TextReaderTest, LinesPastTheLimitAreCut) {
+  TempDir dir;
+  const std::string huge(host::TextReader::kMaxLineLength + 5000, 'x');
+  EXPECT_EQ(ReadAll(dir.Write("t.txt", huge + "\r\nnext")),
+            (std::vector<std::string>{huge.substr(0, host::TextReader::kMaxLineLength), "next"}));
+}
+
 TEST(TextWriterTest, WritesCrLfAndAppendsAtControlZ) {
   TempDir dir;
   host::TextWriter writer;

@@ -97,6 +97,12 @@ TEST_F(BTreeTest, AFullLeafShiftsIntoItsRightSibling) {
   EXPECT_EQ(LongAt(file, 8), 3);
   EXPECT_EQ(file.substr(kRow, 2), LittleWord(62));
   EXPECT_EQ(file.substr(2 * kRow, 2), LittleWord(62));
+  // The left page keeps 1, 5, 10 .. 305; 310 goes up; the old separator 320 comes down first.
+  EXPECT_EQ(file.substr(3 * kRow + 6 + 8, 3), "\x02" + Key2(310).str());
+  EXPECT_EQ(LongAt(file, 3 * kRow + 6 + 4), 2);  // still over the right page
+  EXPECT_EQ(file.substr(kRow + 6 + 61 * kItem + 8, 3), "\x02" + Key2(305).str());
+  EXPECT_EQ(file.substr(2 * kRow + 6 + 8, 3), "\x02" + Key2(320).str());
+  EXPECT_EQ(LongAt(file, 2 * kRow + 6), 32);  // the record of the key that came down
 }
 
 TEST_F(BTreeTest, AFullLastChildShiftsIntoItsLeftSibling) {
@@ -109,6 +115,12 @@ TEST_F(BTreeTest, AFullLastChildShiftsIntoItsLeftSibling) {
   // 31 + 1 + 62 + 1 = 95 entries: the right page keeps 95 div 2 = 47, the left gets 47.
   EXPECT_EQ(file.substr(2 * kRow, 2), LittleWord(47));
   EXPECT_EQ(file.substr(kRow, 2), LittleWord(47));
+  // Left: 10 .. 310, the old separator 320, then 330 .. 470; 480 goes up; right: 490 .. 700.
+  EXPECT_EQ(file.substr(kRow + 6 + 31 * kItem + 8, 3), "\x02" + Key2(320).str());
+  EXPECT_EQ(file.substr(kRow + 6 + 46 * kItem + 8, 3), "\x02" + Key2(470).str());
+  EXPECT_EQ(file.substr(3 * kRow + 6 + 8, 3), "\x02" + Key2(480).str());
+  EXPECT_EQ(file.substr(2 * kRow + 6 + 8, 3), "\x02" + Key2(490).str());
+  EXPECT_EQ(file.substr(2 * kRow + 6 + 46 * kItem + 8, 3), "\x02" + Key2(700).str());
 }
 
 TEST_F(BTreeTest, DuplicatesSitInRecordOrder) {
@@ -265,6 +277,54 @@ TEST_F(PageStackTest, DroppedPagesKeepTheirPlaceInTheRing) {
   engine.FindKey(big, 1, found, isam::IntKey(100));
   EXPECT_EQ(engine.State().files.reads, reads + 2);
   engine.CloseTable(big);
+}
+
+}  // namespace
+}  // namespace isam_testing
+
+namespace isam_testing {
+namespace {
+
+using FreePageTest = EngineTest;
+
+TEST_F(FreePageTest, PagesFreedByAnotherProgramAreReusedHeadFirst) {
+  Start();
+  isam::TableHandle table = Make("R", 21, {{2, 0}});
+  const std::string record(21, 'r');
+  for (int i = 1; i <= 63; ++i) {
+    std::int32_t number = 0;
+    engine.AddRecord(table, number, record.data());
+  }
+  for (int i = 1; i <= 62; ++i) engine.AddKey(table, 1, i, Key2(i));
+  engine.CloseTable(table);
+  ASSERT_TRUE(engine.OpOk());
+  // Another program used pages 2 and 3 and freed them: chain 3 -> 2 -> end.
+  constexpr int kPage = 62 * 2 + 564;
+  std::string index = Bytes("R.IX");
+  index.resize(4 * kPage, '\0');
+  index.replace(0, 4, LittleLong(3));   // free head
+  index.replace(4, 4, LittleLong(2));   // free count
+  index.replace(8, 4, LittleLong(3));   // pages in use
+  index.replace(3 * kPage, 4, LittleLong(2));
+  index.replace(2 * kPage, 4, LittleLong(-1));
+  directory.Write("R.IX", index);
+  engine.OpenTable(table, "R", false, false, false, false);
+  ASSERT_TRUE(engine.OpOk());
+  engine.AddKey(table, 1, 63, Key2(63));  // splits the root: the new page, then the new root
+  engine.CloseTable(table);
+  ASSERT_TRUE(engine.OpOk());
+  const std::string file = Bytes("R.IX");
+  EXPECT_EQ(file.size(), 4u * kPage);  // no row added
+  EXPECT_EQ(LongAt(file, 0), -1);
+  EXPECT_EQ(LongAt(file, 4), 0);
+  EXPECT_EQ(LongAt(file, 8), 3);
+  EXPECT_EQ(LongAt(file, 16), 2);  // the root took the second free page
+  EXPECT_EQ(file.substr(2 * kPage, 14), LittleWord(1) + LittleLong(1) + LittleLong(32) +
+                                             LittleLong(3));
+  EXPECT_EQ(file.substr(3 * kPage, 2), LittleWord(31));
+  EXPECT_EQ(LongAt(file, 3 * kPage + 6), 33);
+  const isam::TableCheck check = isam::CheckTable("R");
+  EXPECT_TRUE(check.Sound()) << (check.problems.empty() ? "" : check.problems.front());
 }
 
 }  // namespace

@@ -125,8 +125,8 @@ class CrashTest : public ::testing::Test {
     const TableDump before = DumpTable(name);
     for (int k = 0;; ++k) {
       Restore();
-      StationEngine station(2);
-      ASSERT_TRUE(station.Open(name, true));
+      StationEngine station(2, network ? 2 : 0);
+      ASSERT_TRUE(station.Open(name, true, network));
       station.engine.LockTable(station.table);
       host::fault::FailOnceAfterWrites(k);
       const bool ok = operation(station);
@@ -229,6 +229,22 @@ TEST_F(CrashTest, FailingWritesAreUndone) {
   FailEverywhere(AddKeyOperation(63), code::kAddKeyUndone);
 }
 
+// A table shared with Net on a machine without a network keeps a valid station area in its DIA
+// file; a program that then uses it in save mode without Net must still start its log at
+// offset 1, or no replay would ever see it.
+TEST_F(CrashTest, SaveModeWithoutNetOverAStationArea) {
+  network = false;
+  Fill(62);
+  {
+    StationEngine sharer(0, 0);
+    ASSERT_TRUE(sharer.Open(name, false, true)) << sharer.Failure();
+  }
+  ASSERT_EQ(ReadFile(".DIA").size(), dia::ValidSize(3, 0));
+  FailEverywhere(AddKeyOperation(63), code::kAddKeyUndone);
+  Restore();
+  CrashEverywhere(AddKeyOperation(63));
+}
+
 // Logs that a crashed station left behind, as the next opener finds them.
 class LogAtOpenTest : public CrashTest {
  protected:
@@ -301,6 +317,25 @@ TEST_F(LogAtOpenTest, UnknownEntryWordsRefuseTheOpenAndKeepTheLog) {
   StationEngine reader(1);
   EXPECT_FALSE(reader.Open(name, false, true, true));
   EXPECT_EQ(reader.engine.OpError(), code::kReadOnlyNeedsDia);
+}
+
+// A table without a network leaves its DIA file with the first byte alone; a reader that opens
+// it with Net and NoLocking (so read-only) cannot write a station area there and must not try.
+TEST_F(LogAtOpenTest, NoLockingReaderOfAFreshDia) {
+  Fill(1);
+  WriteDia({});
+  for (std::uint8_t netType : {0, 2}) {
+    StationEngine reader(1, netType);
+    reader.engine.OpenTable(reader.table, name, false, true, false, true);
+    ASSERT_TRUE(reader.engine.OpOk()) << "network type " << int{netType} << ": "
+                                      << reader.Failure();
+    std::string record(kRecordLength, '\0');
+    reader.engine.GetRecord(reader.table, 1, record.data(), false);
+    EXPECT_TRUE(reader.engine.OpOk()) << reader.Failure();
+    EXPECT_EQ(record, RecordFor(0, 1));
+    reader.Close();
+    EXPECT_EQ(ReadFile(".DIA"), std::string(1, '\0'));
+  }
 }
 
 TEST_F(LogAtOpenTest, MissingDiaIsCreatedAndAnnounced) {

@@ -128,6 +128,30 @@ TEST_F(StationsTest, TwoStationsInOneProcess) {
   EXPECT_EQ(number, 1);
 }
 
+// The writer keeps the gate byte for its whole write lock: a station that opens the table
+// meanwhile is told to retry (class 2) rather than finding the writer's dirty flag on disk
+// (10010, which no retry mends).
+TEST_F(StationsTest, OpeningDuringAnotherStationsWriteLockIsRetried) {
+  StationEngine writer(1);
+  ASSERT_TRUE(writer.Open(name));
+  writer.engine.LockTable(writer.table);
+  std::int32_t record = 0;
+  writer.engine.AddRecord(writer.table, record, RecordFor(1, 1).data());
+  ASSERT_TRUE(writer.engine.OpOk()) << writer.Failure();
+  StationEngine opener(2);
+  opener.engine.OpenTable(opener.table, name, false, false, false, true);
+  EXPECT_EQ(opener.engine.OpError(), code::kOpenGateFailed);
+  EXPECT_EQ(opener.engine.ErrorClass(), kClassRetryLater);
+  writer.engine.UnlockTable(writer.table);
+  ASSERT_TRUE(writer.engine.OpOk());
+  opener.engine.OpenTable(opener.table, name, false, false, false, true);
+  ASSERT_TRUE(opener.engine.OpOk()) << opener.Failure();
+  char buffer[kRecordLength];
+  opener.engine.GetRecord(opener.table, 1, buffer, false);
+  ASSERT_TRUE(opener.engine.OpOk());
+  EXPECT_EQ(std::string(buffer, kRecordLength), RecordFor(1, 1));
+}
+
 int CachedPages(StationEngine& station, int index) {
   int count = 0;
   station.engine.State().pages.ForEachNode([&](const PageNode& node) {

@@ -292,6 +292,23 @@ TEST_F(VdloadTest, FatalConditionsExitWithTwoAndLeaveTheirLineInVdErr) {
   EXPECT_EQ(dir_.Read("VD/FILEDAT.DAT"), DataFileHeaderOnly());
   std::filesystem::remove(dir_.File("VD/FILEDAT.DAT"));
 
+  // A table of another record length is refused before any record is read into a buffer.
+  std::filesystem::remove(dir_.File("BOARD/VD.ERR"));
+  {
+    isam::Engine engine;
+    engine.InitIsam(0, isam::PageStackKeepFree(engine), 0);
+    isam::KeyDefinitions keys{};
+    keys[0] = {9, 0};
+    engine.CreateTable("C:\\VD\\FILEDAT", 200, 1, keys);
+    ASSERT_TRUE(engine.OpOk()) << engine.OpError();
+    engine.ExitIsam();
+  }
+  run = Vdload(arguments);
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(dir_.Read("BOARD/VD.ERR"), "File database records are 200 bytes, not 154\r\n");
+  std::filesystem::remove(dir_.File("VD/FILEDAT.DAT"));
+  std::filesystem::remove(dir_.File("VD/FILEDAT.IX"));
+
   // A table in a directory that does not exist cannot be created.
   std::filesystem::remove(dir_.File("BOARD/VD.ERR"));
   WriteConfig("C:\\NOWHERE\\FILEDAT", "C:\\BAD");

@@ -131,6 +131,42 @@ TEST(VdpostFailures, AKeyThatCannotBeWrittenEndsTheRunOnTheScreen) {
   EXPECT_EQ(log.substr(log.size() - lastLine.size()), lastLine);  // nothing after the start
 }
 
+// Tables of another record length are damaged or foreign: using them would move records past
+// the program's buffers, so the run ends as for a table that cannot be opened.
+TEST(VdpostFailures, TablesOfAnotherRecordLengthAreRefused) {
+  const struct {
+    const char* table;
+    int recordLength;
+    const char* keys;
+    const char* error;   // in VD.ERR
+    const char* screen;  // on the screen
+  } cases[] = {
+      {"VD\\USERDAT", 60, "19:0", "Unable to open user database 10172", nullptr},
+      {"VD\\FILEDAT", 200, "9:0 4:1 2:1 8:1", "Unable to open file database10172", nullptr},
+      {"WC30\\FILES\\ALLFILES", 300, "9:0 11:0 8:1 10:0 19:1 8:1", nullptr,
+       "Unable to open file database  10172"},
+  };
+  for (const auto& c : cases) {
+    SampleBoard board;
+    board.WriteDownloads({});
+    board.Write("FOREIGN.VDS", "init 0 12\ncreate " + std::string(c.table) + " " +
+                                   std::to_string(c.recordLength) + " " + c.keys + "\nexit\n");
+    RunOptions script;
+    script.program = "vdisam";
+    script.directory = board.Directory();
+    script.arguments = {"script", "FOREIGN.VDS"};
+    ASSERT_EQ(RunProgram(script).exitCode, 0) << c.table;
+    const RunResult run = board.Post();
+    EXPECT_EQ(run.exitCode, 2) << c.table;
+    if (c.error != nullptr) {
+      EXPECT_EQ(board.Read("VD.ERR"), std::string(c.error) + "\r\n");
+    }
+    if (c.screen != nullptr) {
+      EXPECT_NE(run.out.find(c.screen), std::string::npos) << run.out;
+    }
+  }
+}
+
 TEST(VdpostFailures, MissingConfigurationFilesEndTheRun) {
   const struct {
     const char* file;
