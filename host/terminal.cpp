@@ -5,6 +5,7 @@
 
 #include <langinfo.h>
 
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -37,6 +38,8 @@ TerminalState& State() {
 // PC colour order (black, blue, green, cyan, red, magenta, brown, grey) to curses order.
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+constexpr int kLongestSingleWaitMilliseconds = 250;
 
 constexpr char kMotionTrackingOn[] = "\033[?1003h";
 constexpr char kMotionTrackingOff[] = "\033[?1003l";
@@ -261,11 +264,35 @@ void Beep() {
   if (State().active) beep();
 }
 
+namespace {
+
+// Waits up to the time given (negative: without limit) for one input from curses.
+int ReadCurses(int timeoutMilliseconds, wint_t* character) {
+  if (timeoutMilliseconds >= 0) {
+    timeout(timeoutMilliseconds);
+    return get_wch(character);
+  }
+  // A wait without limit is made of bounded waits: a resize signal that lands just before
+  // curses starts to read would otherwise only be seen with the next key.
+  for (;;) {
+    const auto start = std::chrono::steady_clock::now();
+    timeout(kLongestSingleWaitMilliseconds);
+    const int kind = get_wch(character);
+    if (kind != ERR) return kind;
+    // Back without input well before the time ran out: the terminal has gone.
+    if (std::chrono::steady_clock::now() - start <
+        std::chrono::milliseconds(kLongestSingleWaitMilliseconds / 2)) {
+      return ERR;
+    }
+  }
+}
+
+}  // namespace
+
 std::optional<Input> ReadInput(int timeoutMilliseconds) {
   if (!State().active) return std::nullopt;
-  timeout(timeoutMilliseconds < 0 ? -1 : timeoutMilliseconds);
   wint_t character = 0;
-  const int kind = get_wch(&character);
+  const int kind = ReadCurses(timeoutMilliseconds, &character);
   if (kind == ERR) return std::nullopt;
   Input input;
   if (kind == KEY_CODE_YES) {

@@ -46,10 +46,8 @@ void HelpWindow::DrawFrame(std::string_view title, std::string_view bottom) cons
 }
 
 void HelpWindow::DrawTopic(const TopicView& view) const {
-  std::string title;
-  if (!view.name.empty()) {
-    title = " " + view.name.substr(0, kHelpLongestShownName) + " ";
-  }
+  // A topic without a name still gets its two blanks.
+  const std::string title = " " + view.name.substr(0, kHelpLongestShownName) + " ";
   std::string more;
   if (view.text.LineCount() > kHelpPageLines) {
     more = kMoreText;

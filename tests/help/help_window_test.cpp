@@ -389,11 +389,15 @@ TEST_F(HelpWindowTest, BellCases) {
   EXPECT_EQ(Capture(), before);
 }
 
-TEST_F(HelpWindowTest, LongNamesAreCut) {
-  Build({".topic 1 " + std::string(60, 'n'), "x"});
+TEST_F(HelpWindowTest, TheNameIsCutAndPaddedWithABlankEachSide) {
+  Build({".topic 1 " + std::string(60, 'n'), "x", ".topic 2", "nameless"});
   auto shots = Show(1, {keys::kEscape});
   EXPECT_EQ(Text(shots[0], 7, 11, 70), " " + std::string(58, 'n') + " ");
   EXPECT_EQ(shots[0][7][10].character, 0xCD);
+  // A topic without a name: the two blanks alone, centred.
+  shots = Show(2, {keys::kEscape});
+  EXPECT_EQ(Text(shots[0], 7, 39, 42), "\xCD  \xCD");
+  EXPECT_EQ(shots[0][7][40].attribute, 0x0F);
 }
 
 TEST_F(HelpWindowTest, SetUpFailures) {

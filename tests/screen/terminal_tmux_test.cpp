@@ -45,7 +45,10 @@ class TerminalTest : public ::testing::Test {
 
   std::vector<std::string> Screen() const {
     std::vector<std::string> rows;
-    const std::string text = Shell(Tmux("capture-pane -p -J -t probe"));
+    // Rows as shown. Joining wrapped lines (-J) would make them depend on how tmux reflowed
+    // the pane on a resize, which in turn depends on where the drawing stood at that moment.
+    const std::string text =
+        Shell(Tmux(std::string("capture-pane -p ") + (joinWrappedLines_ ? "-J " : "") + "-t probe"));
     std::size_t start = 0;
     while (start < text.size()) {
       const std::size_t end = text.find('\n', start);
@@ -90,6 +93,7 @@ class TerminalTest : public ::testing::Test {
   }
 
   std::string socket_;
+  bool joinWrappedLines_ = false;  // for a message longer than the pane is wide
 };
 
 TEST_F(TerminalTest, ShowsCodePage437AndDecodesTheKeysOfTheKeyMaps) {
@@ -145,6 +149,7 @@ TEST_F(TerminalTest, ShowsCodePage437AndDecodesTheKeysOfTheKeyMaps) {
 
 TEST_F(TerminalTest, RefusesATerminalSmallerThan80By25) {
   // The shell waits for a line after the run, so that the pane outlives the probe.
+  joinWrappedLines_ = true;
   Start(60, 20, std::string(VD_TERMINAL_PROBE) + "; echo exit=\\$?; read line");
   EXPECT_TRUE(WaitFor(1, "needs a terminal of at least 80 columns and 25 rows; this one has 60"));
   EXPECT_TRUE(WaitFor(2, "exit=1"));
