@@ -109,6 +109,18 @@ int File::CreateNew(std::string_view name, File* out) {
   return kDosOk;
 }
 
+int File::OpenForAppend(std::string_view name, File* out) {
+  std::string path;
+  if (int error = ResolveDosName(name, &path)) return error;
+  int fd = -1;
+  if (int error = OpenDescriptor(path, O_RDWR | O_CREAT | O_APPEND, &fd)) return error;
+  File file;
+  file.descriptor_ = fd;
+  file.hostPath_ = std::move(path);
+  *out = std::move(file);
+  return kDosOk;
+}
+
 int File::Open(std::string_view name, Access access, File* out) {
   std::string path;
   if (int error = ResolveDosName(name, &path)) return error;

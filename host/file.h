@@ -28,6 +28,9 @@ class File {
   static int CreateNew(std::string_view name, File* out);
   // Opens an existing file. DOS sharing modes have no host equivalent; sharing is by locks.
   static int Open(std::string_view name, Access access, File* out);
+  // Opens read/write for appending, creating the file when it is missing (never emptying it):
+  // every write then lands at the current end of the file, whoever else appends at the time.
+  static int OpenForAppend(std::string_view name, File* out);
 
   bool IsOpen() const { return descriptor_ >= 0; }
   const std::string& HostPath() const { return hostPath_; }

@@ -86,9 +86,11 @@ int TextWriter::Create(std::string_view name, TextWriter* out) {
 }
 
 int TextWriter::Append(std::string_view name, TextWriter* out) {
-  if (!FileExists(name)) return Create(name, out);
+  // Several nodes append to the same logs and bulletins: the file is opened in append mode, so
+  // each buffered write lands whole at the end, and a missing file is created without emptying
+  // one that another node has just created.
   TextWriter writer;
-  if (int error = File::Open(name, Access::kReadWrite, &writer.file_)) return error;
+  if (int error = File::OpenForAppend(name, &writer.file_)) return error;
   std::uint64_t size = 0;
   if (int error = writer.file_.Size(&size)) return error;
   const std::uint64_t scanStart = size > kAppendScan ? size - kAppendScan : 0;

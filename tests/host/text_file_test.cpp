@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <vector>
 
 #include "host/dos_error.h"
@@ -99,6 +103,39 @@ TEST(TextWriterTest, WritesCrLfAndAppendsAtControlZ) {
   ASSERT_EQ(writer.Write("no end"), host::kDosOk);
   ASSERT_EQ(writer.Close(), host::kDosOk);
   EXPECT_EQ(dir.Read("log.txt"), "no end");
+}
+
+TEST(TextWriterTest, ProcessesAppendingAtOnceLoseNoLine) {
+  TempDir dir;
+  const std::string log = dir.File("VD.LOG");  // missing at first: the appenders create it
+  constexpr int kProcesses = 6;
+  constexpr int kLines = 200;
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    const pid_t child = fork();
+    if (child == 0) {
+      for (int i = 0; i < kLines; ++i) {
+        host::TextWriter writer;
+        if (host::TextWriter::Append(log, &writer) != host::kDosOk) _exit(1);
+        if (writer.WriteLine("node " + std::to_string(p) + " line " + std::to_string(i)) !=
+            host::kDosOk) {
+          _exit(1);
+        }
+        if (writer.Close() != host::kDosOk) _exit(1);
+      }
+      _exit(0);
+    }
+    children.push_back(child);
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::vector<std::string> lines = ReadAll(log);
+  EXPECT_EQ(lines.size(), static_cast<std::size_t>(kProcesses * kLines));
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(std::adjacent_find(lines.begin(), lines.end()), lines.end());
 }
 
 }  // namespace
