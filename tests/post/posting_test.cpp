@@ -180,6 +180,15 @@ TEST_F(PostingRun, PostsPresentFilesReportsDuplicatesAndRecreditsMissingOnes) {
   EXPECT_EQ(john->ByteCount(), 300000 - 202574);
   EXPECT_NEAR(Balance(*john), 1.985, 1e-9);
   EXPECT_NEAR(AmountCharged(*john), 2.0 - 0.985, 1e-9);
+  // The stored reals to the last bit: the amount 197 x 0.005 rounded to a 6-byte real first,
+  // then each sum rounded to the nearest 6-byte real.
+  const auto realBytes = [](post::ConstBytes bytes) {
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+  };
+  EXPECT_EQ(realBytes(john->Balance()),
+            (std::vector<std::uint8_t>{0x81, 0x48, 0xE1, 0x7A, 0x14, 0x7E}));
+  EXPECT_EQ(realBytes(john->AmountCharged()),
+            (std::vector<std::uint8_t>{0x81, 0xB8, 0x1E, 0x85, 0xEB, 0x01}));
   const std::optional<post::user::UserRecord> mary = board_.Account("JONES MARY");
   ASSERT_TRUE(mary.has_value());
   EXPECT_EQ(mary->FileCount(), 1);
@@ -271,6 +280,63 @@ TEST_F(PostingRun, AMissingFileNotInTheCatalogueIsRecreditedWithNothing) {
   EXPECT_EQ(john->ByteCount(), 300000);
   EXPECT_EQ(Balance(*john), 1.0);
   EXPECT_EQ(AmountCharged(*john), 2.0);
+}
+
+std::string FromHex(const std::string& hex) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  }
+  return bytes;
+}
+
+std::string Zeros(std::size_t count) { return std::string(count, '\0'); }
+
+// The stored physical record and every index entry of one posting, byte for byte, written out
+// by hand from the record layout and the key encodings (only the clock fields are read back).
+TEST_F(PostingRun, APostedRecordAndItsKeysByteForByte) {
+  board_.WriteDownloads({SampleBoard::DownloadLine("readme.txt", "JOHN SMITH")});
+  ASSERT_EQ(board_.Post({"7", kAreaDirectory, "y"}).exitCode, 0);
+  const TableFiles allfiles = board_.Allfiles();
+  ASSERT_EQ(allfiles.records.size(), 1u);
+  const std::string& stored = allfiles.records[0];
+  ASSERT_EQ(stored.size(), 297u);
+  const std::string clock = stored.substr(36, 12);
+  EXPECT_EQ(clock.substr(0, 6), clock.substr(6, 6));  // date 2 and time 2 as date 1 and time 1
+
+  const std::string expected =
+      Zeros(4) + FromHex("00100000") +                            // link, size 4096
+      "\x0A" "README.TXT" + Zeros(2) +                            // name, upper case
+      "\x0A" "JOHN SMITH" + Zeros(4) +                            // password
+      clock +                                                     // date 1, time 1, date 2, time 2
+      "\x07" "VANDREL" + Zeros(18) +                              // uploader
+      "\x0D" "Read me first" + Zeros(47) +                        // description
+      Zeros(2) + FromHex("0800") + Zeros(4) + FromHex("0700") +   // extension, flags, area 7
+      "\x04" "READ" + Zeros(6) + Zeros(11) + "\x02" "ME" + Zeros(8) +  // "X" is not carried
+      Zeros(33) + Zeros(80) +                                     // slots 4 to 6, remainder
+      FromHex("2301") + Zeros(4);                                 // 291 bytes, no continuation
+  EXPECT_EQ(stored, expected);
+
+  const std::string name = FromHex("CA5864B653B4E34000");
+  const std::vector<std::vector<std::string>> keys = {
+      {name},
+      {FromHex("0007") + name},
+      {FromHex("0007") + clock.substr(1, 1) + clock.substr(0, 1) +
+       std::string(1, static_cast<char>(clock[5] ^ 0x80)) + clock.substr(4, 1) +
+       clock.substr(3, 1) + clock.substr(2, 1)},
+      {"1" + name},
+      {FromHex("DA1BA4CA5B0000000000000000000000000000")},
+      {FromHex("B650000000000000"), FromHex("CA58640000000000")},  // ME, READ in key order
+  };
+  ASSERT_EQ(allfiles.indexes.size(), keys.size());
+  for (std::size_t index = 0; index < keys.size(); ++index) {
+    std::vector<std::string> found;
+    for (const IndexEntry& entry : allfiles.indexes[index]) {
+      EXPECT_EQ(entry.recordNumber, 1) << index + 1;
+      found.push_back(entry.key);
+    }
+    EXPECT_EQ(found, keys[index]) << "index " << index + 1;
+  }
 }
 
 TEST(PostingBulletins, OnlyExistingBulletinsAreAppendedToAndTheLogLineStays) {
