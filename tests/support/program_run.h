@@ -9,6 +9,7 @@
 
 namespace testing_support {
 
+// How a run ended: a program run here, or a forked child (child_run.h).
 struct ProgramRun {
   int exitCode = -1;  // -1 when the program did not exit normally
   std::string out;
