@@ -79,12 +79,12 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
-int File::Create(std::string_view name, File* out) {
+int File::CreateWithFlags(std::string_view name, int flags, File* out) {
   std::string path;
   if (int error = ResolveDosName(name, &path)) return error;
   if (fault::BeforeWrite(path) == fault::Verdict::kFail) return kDosWriteFault;
   int fd = -1;
-  int error = OpenDescriptor(path, O_RDWR | O_CREAT | O_TRUNC, &fd);
+  int error = OpenDescriptor(path, flags, &fd);
   if (error != kDosOk) return error;
   fault::AfterWrite();
   File file;
@@ -94,19 +94,12 @@ int File::Create(std::string_view name, File* out) {
   return kDosOk;
 }
 
+int File::Create(std::string_view name, File* out) {
+  return CreateWithFlags(name, O_RDWR | O_CREAT | O_TRUNC, out);
+}
+
 int File::CreateNew(std::string_view name, File* out) {
-  std::string path;
-  if (int error = ResolveDosName(name, &path)) return error;
-  if (fault::BeforeWrite(path) == fault::Verdict::kFail) return kDosWriteFault;
-  int fd = -1;
-  int error = OpenDescriptor(path, O_RDWR | O_CREAT | O_EXCL, &fd);
-  if (error != kDosOk) return error;
-  fault::AfterWrite();
-  File file;
-  file.descriptor_ = fd;
-  file.hostPath_ = std::move(path);
-  *out = std::move(file);
-  return kDosOk;
+  return CreateWithFlags(name, O_RDWR | O_CREAT | O_EXCL, out);
 }
 
 int File::OpenForAppend(std::string_view name, File* out) {

@@ -51,6 +51,9 @@ class File {
   int UnlockRegion(std::uint64_t offset, std::uint64_t length);
 
  private:
+  // Create and CreateNew differ only in the open flags (emptying or refusing an existing file).
+  static int CreateWithFlags(std::string_view name, int flags, File* out);
+
   int descriptor_ = -1;
   bool readOnly_ = false;
   bool exclusiveLocks_ = true;  // false when only a read-only descriptor could be had

@@ -55,20 +55,7 @@ isam::TableHandle OpenFileDatabase(isam::Engine* engine, std::string_view tableN
 }
 
 VdFileDatabase::VdFileDatabase(isam::Engine* engine, isam::TableHandle table)
-    : engine_(engine), table_(table) {}
-
-bool VdFileDatabase::RetryAfterLock() {
-  if (engine_->OpOk() || engine_->ErrorClass() != isam::kClassRetryLater) {
-    lockFailures_ = 0;
-    return false;
-  }
-  ++lockFailures_;
-  screen::Delay(kRetryWaitMilliseconds);
-  if (lockFailures_ > kMostLockFailures) {
-    common::FatalError(true, "Could Not Lock the Database after 50 Tries");
-  }
-  return true;
-}
+    : engine_(engine), table_(table), lockRetry_(engine) {}
 
 bool VdFileDatabase::Contains(std::string_view fileName) {
   isam::KeyString key = common::VdFileNameKey(fileName);

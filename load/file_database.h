@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/lock_retry.h"
 #include "common/vd_file_record.h"
 #include "isam/engine.h"
 #include "load/list_import.h"
@@ -19,8 +20,8 @@ isam::TableHandle OpenFileDatabase(isam::Engine* engine, std::string_view tableN
 
 class VdFileDatabase : public FileCatalogue {
  public:
-  static constexpr std::uint32_t kRetryWaitMilliseconds = 500;
-  static constexpr std::uint8_t kMostLockFailures = 50;
+  static constexpr std::uint32_t kRetryWaitMilliseconds = common::kLockRetryWaitMilliseconds;
+  static constexpr std::uint8_t kMostLockFailures = common::kMostLockRetries;
 
   VdFileDatabase(isam::Engine* engine, isam::TableHandle table);
 
@@ -30,18 +31,17 @@ class VdFileDatabase : public FileCatalogue {
   // AddFileEntry: returns once the record is stored or found stored by another node meanwhile.
   void Add(const common::VdFileRecord& record) override;
 
-  // After an engine call: true when it failed on a lock and is to be repeated (after a wait of
-  // 500 ms through the screen layer, which only counts the time in tests); the 51st refusal in a
-  // row ends the run.
-  bool RetryAfterLock();
-  std::uint8_t LockFailures() const { return lockFailures_; }
+  // After an engine call: true when it failed on a lock and is to be repeated (common::LockRetry:
+  // 500 ms apart, the 51st refusal in a row ends the run).
+  bool RetryAfterLock() { return lockRetry_.Retry(); }
+  std::uint8_t LockFailures() const { return lockRetry_.FailureCount(); }
 
  private:
   void Unlock();
 
   isam::Engine* engine_;
   isam::TableHandle table_;
-  std::uint8_t lockFailures_ = 0;
+  common::LockRetry lockRetry_;
 };
 
 }  // namespace load

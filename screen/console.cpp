@@ -119,8 +119,6 @@ void RestoreConsoleArea(const ConsoleArea& previous) {
   PlaceCursor();
 }
 
-ConsoleArea CurrentConsoleArea() { return State().area; }
-
 void ResetConsole() { State() = ConsoleState{}; }
 
 }  // namespace screen

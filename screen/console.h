@@ -31,7 +31,6 @@ struct ConsoleArea {
 };
 ConsoleArea SetConsoleArea(const Rect& area, std::uint8_t attribute);
 void RestoreConsoleArea(const ConsoleArea& previous);
-ConsoleArea CurrentConsoleArea();
 
 // Whole screen, attribute 07, cursor at the top left, nothing pending.
 void ResetConsole();

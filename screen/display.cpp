@@ -164,7 +164,6 @@ void SetBlink(bool enabled) {
 bool BlinkEnabled() { return State().blink; }
 
 bool MousePresent() { return State().mousePresent; }
-void SetMousePresentForTesting(bool present) { State().mousePresent = present; }
 
 void SetMouseCursor(std::uint8_t character, std::uint8_t attribute) {
   State().mouseCharacter = character;

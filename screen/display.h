@@ -52,7 +52,6 @@ bool BlinkEnabled();
 // The mouse: present on a terminal that reports clicks. Its software cursor shows the given
 // character and attribute in the cell of the last click while it is shown.
 bool MousePresent();
-void SetMousePresentForTesting(bool present);
 void SetMouseCursor(std::uint8_t character, std::uint8_t attribute);
 void ShowMouseCursor(bool visible);
 // Repaints after the mouse moved (only when its cursor is shown).

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 namespace screen::help_format {
 
@@ -59,6 +61,25 @@ inline constexpr std::uint8_t kCrossReferenceText = 0x05;  // around the visible
 inline constexpr std::uint8_t kLineEndFormFeed = 0x0C;
 inline constexpr std::uint8_t kLineEnd = 0x0D;
 inline constexpr int kMostOpenEmphases = 4;
+
+// An emphasis code closes the emphasis when it is the innermost one open, and otherwise opens it
+// (beyond kMostOpenEmphases it is passed over). The viewer and the compiler's listing both follow
+// the codes this way, so a listing compiles back to the same codes.
+inline void FollowEmphasis(std::vector<std::uint8_t>* open, std::uint8_t code) {
+  if (!open->empty() && open->back() == code) {
+    open->pop_back();
+  } else if (static_cast<int>(open->size()) < kMostOpenEmphases) {
+    open->push_back(code);
+  }
+}
+
+// The topic number after the kCrossReference byte at position, or 0 when the text ends before
+// both of its bytes; the caller steps over the two bytes either way.
+inline int CrossReferenceTopic(std::string_view decoded, std::size_t position) {
+  if (position + 2 >= decoded.size()) return 0;
+  return static_cast<std::uint8_t>(decoded[position + 1]) |
+         (static_cast<std::uint8_t>(decoded[position + 2]) << 8);
+}
 
 // Set-up failure codes beyond the DOS error codes of opening and reading the header.
 inline constexpr int kSetupFileNotFound = 2;

@@ -33,19 +33,11 @@ HelpText LayOutHelpText(std::string_view decoded) {
       case hf::kEmphasisA:
       case hf::kEmphasisB:
       case hf::kEmphasisC:
-        if (!emphases.empty() && emphases.back() == byte) {
-          emphases.pop_back();
-        } else if (static_cast<int>(emphases.size()) < hf::kMostOpenEmphases) {
-          emphases.push_back(byte);
-        }
+        hf::FollowEmphasis(&emphases, byte);
         lineOpen = true;
         break;
       case hf::kCrossReference:
-        pendingTopic = 0;
-        if (i + 2 < decoded.size()) {
-          pendingTopic = static_cast<std::uint8_t>(decoded[i + 1]) |
-                         (static_cast<std::uint8_t>(decoded[i + 2]) << 8);
-        }
+        pendingTopic = hf::CrossReferenceTopic(decoded, i);
         i += 2;
         lineOpen = true;
         break;

@@ -51,9 +51,4 @@ const EntryScreenLayout& SecurityLayout() { return kSecurity; }
 const EntryScreenLayout& MiscLayout() { return kMisc; }
 const EntryScreenLayout& PathsLayout() { return kPaths; }
 
-int PictureDecimals(std::string_view picture) {
-  const auto point = picture.find('.');
-  return point == std::string_view::npos ? 0 : static_cast<int>(picture.size() - point - 1);
-}
-
 }  // namespace setup

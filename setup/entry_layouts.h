@@ -54,7 +54,4 @@ const EntryScreenLayout& SecurityLayout();
 const EntryScreenLayout& MiscLayout();
 const EntryScreenLayout& PathsLayout();
 
-// Decimals of a picture: the digits after its '.'.
-int PictureDecimals(std::string_view picture);
-
 }  // namespace setup

@@ -8,7 +8,10 @@
 #include <random>
 #include <vector>
 
+#include "common/config_file.h"
+#include "common/config_record.h"
 #include "common/vd_file_record.h"
+#include "common/wildcat_config.h"
 #include "load/bad_key_list.h"
 #include "load/keywords.h"
 #include "load/list_fields.h"
@@ -19,11 +22,6 @@ namespace {
 void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
-}
-
-void PutString(std::string& buffer, std::size_t offset, const std::string& text) {
-  buffer[offset] = static_cast<char>(text.size());
-  buffer.replace(offset + 1, text.size(), text);
 }
 
 std::string WithCommas(std::uint32_t value) {
@@ -64,12 +62,13 @@ GeneratedBoard GenerateBoard(const std::string& directory, std::size_t entries) 
   std::filesystem::create_directories(directory + "/VD");
   std::mt19937 random(20261224);
 
-  std::string makewild(5379, '\0');
-  WriteBytes(directory + "/MAKEWILD.DAT", makewild);
-  std::string config(330, '\0');
-  PutString(config, 175, directory + "/VD/FILEDAT");
-  PutString(config, 226, directory);
-  WriteBytes(directory + "/VD.CFG", config);
+  WriteBytes(directory + "/" + common::kMakewildFileName,
+             std::string(common::kMakewildRecordSize, '\0'));
+  common::ConfigRecord config;
+  config.SetString(common::kFileDatabase, directory + "/VD/FILEDAT");
+  config.SetString(common::kBadKeyPath, directory);
+  WriteBytes(directory + "/" + common::kConfigFileName,
+             std::string(config.RawBytes().begin(), config.RawBytes().end()));
 
   // A vocabulary of 3,000 made-up words, 500 of which are bad keywords.
   std::vector<std::string> vocabulary;

@@ -7,13 +7,13 @@
 #include "common/message_window.h"
 #include "host/clock.h"
 #include "screen/display.h"
-#include "tests/common/child_run.h"
+#include "tests/support/child_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace common {
 namespace {
 
-using common_testing::RunInChild;
+using testing_support::RunInChild;
 using testing_support::TempDir;
 
 class ReportingTest : public ::testing::Test {

@@ -5,13 +5,13 @@
 
 #include <optional>
 
-#include "tests/common/child_run.h"
+#include "tests/support/child_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace common {
 namespace {
 
-using common_testing::RunInChild;
+using testing_support::RunInChild;
 using testing_support::TempDir;
 
 std::string Makewild(const std::string& fileDatabaseDirectory,

@@ -10,50 +10,8 @@ export LC_ALL=C.UTF-8
 vdsetup=$(readlink -f "$1")
 work=$(mktemp -d)
 socket="vdsetup-help-$$"
-limit_seconds=30
-checks=0
-
-cleanup() {
-  tmux -L "$socket" kill-server >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-tm() { tmux -L "$socket" "$@"; }
-screen_text() { tm capture-pane -p -t vd 2>/dev/null || true; }
-text_at() {
-  local row=$1 column=$2 length=$3 line
-  line=$(screen_text | sed -n "${row}p")
-  printf '%s' "${line:column-1:length}"
-}
-fail() {
-  echo "FAIL: $*"
-  echo "----- screen -----"
-  screen_text
-  echo "------------------"
-  exit 1
-}
-expect_at() {
-  local row=$1 column=$2 text=$3
-  local deadline=$((SECONDS + limit_seconds))
-  checks=$((checks + 1))
-  while [ $SECONDS -lt $deadline ]; do
-    [ "$(text_at "$row" "$column" "${#text}")" = "$text" ] && return 0
-    sleep 0.05
-  done
-  fail "expected '$text' at row $row column $column"
-}
-expect_gone() {
-  local row=$1 column=$2 text=$3
-  local deadline=$((SECONDS + limit_seconds))
-  checks=$((checks + 1))
-  while [ $SECONDS -lt $deadline ]; do
-    [ "$(text_at "$row" "$column" "${#text}")" != "$text" ] && return 0
-    sleep 0.05
-  done
-  fail "'$text' still at row $row column $column"
-}
-keys() { tm send-keys -t vd "$@"; }
+# shellcheck source=../support/tmux_screen.sh
+source "$(dirname "$(readlink -f "$0")")/../support/tmux_screen.sh"
 
 # A topic's name stands centred over the 64 interior columns 9 to 72 of row 7.
 expect_topic() {

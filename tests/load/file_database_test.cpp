@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "screen/display.h"
-#include "tests/common/child_run.h"
 #include "tests/load/shared_table.h"
+#include "tests/support/child_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace load {
@@ -122,7 +122,7 @@ TEST_F(FileDatabaseTest, TheFiftyFirstRefusalInARowIsFatal) {
   holder.LockTable(held);
   ASSERT_TRUE(holder.OpOk());
   dir.Enter();
-  const auto result = common_testing::RunInChild([&] {
+  const auto result = testing_support::RunInChild([&] {
     VdFileDatabase database(&loader, table);
     database.Add(Record("LOCKED.ZIP", 1, 1));
     std::printf("stored\n");  // not reached

@@ -16,17 +16,14 @@
 #include "host/clock.h"
 #include "isam/engine.h"
 #include "tests/load/shared_table.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 using common::VdFileRecord;
 
-struct ProgramRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
+using testing_support::ProgramRun;
 
 std::string Entry(const std::string& name, const std::string& size, const std::string& date,
                   const std::string& description) {
@@ -80,20 +77,11 @@ class VdloadTest : public ::testing::Test {
     std::string command = "cd '" + dir_.File("BOARD") + "' && VD_DRIVE_C='" + dir_.path() +
                           "' PATH=/nonexistent " + environment + " '" VD_BIN_DIR "/vdload'";
     for (const std::string& argument : arguments) command += " '" + argument + "'";
-    command += " >'" + dir_.File(tag + ".out") + "' 2>'" + dir_.File(tag + ".err") + "' </dev/null";
-    return command;
-  }
-
-  ProgramRun Collect(int status, const std::string& tag) {
-    ProgramRun run;
-    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-    run.out = dir_.Read(tag + ".out");
-    run.err = dir_.Read(tag + ".err");
-    return run;
+    return testing_support::WithOutputCaptured(dir_, command, tag);
   }
 
   ProgramRun Vdload(const std::vector<std::string>& arguments) {
-    return Collect(std::system(Command(arguments, "run").c_str()), "run");
+    return testing_support::CollectRun(dir_, std::system(Command(arguments, "run").c_str()), "run");
   }
 
   // The records as they stand in the data file: record 0 is the header, whose bytes 8 to 11

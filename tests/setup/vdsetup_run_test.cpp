@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/config_record.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace setup {
@@ -16,22 +17,12 @@ namespace {
 
 using testing_support::TempDir;
 
-struct ProgramRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
+using testing_support::ProgramRun;
 
 // Runs the program in the directory with no terminal on either side.
 ProgramRun RunVdsetup(const TempDir& dir, const std::string& program) {
-  const std::string command = "cd '" + dir.path() + "' && PATH=/usr/bin:/bin '" + program +
-                              "' </dev/null >run.out 2>run.err";
-  const int status = std::system(command.c_str());
-  ProgramRun run;
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = dir.Read("run.out");
-  run.err = dir.Read("run.err");
-  return run;
+  return testing_support::RunCommand(dir, "cd '" + dir.path() + "' && PATH=/usr/bin:/bin '" +
+                                              program + "'");
 }
 
 const std::string kProgram = std::string(VD_BIN_DIR) + "/vdsetup";

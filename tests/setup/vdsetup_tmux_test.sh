@@ -9,17 +9,8 @@ export LC_ALL=C.UTF-8
 vdsetup=$(readlink -f "$1")
 work=$(mktemp -d)
 socket="vdsetup-e2e-$$"
-limit_seconds=30
-failures=0
-checks=0
-
-cleanup() {
-  tmux -L "$socket" kill-server >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-tm() { tmux -L "$socket" "$@"; }
+# shellcheck source=../support/tmux_screen.sh
+source "$(dirname "$(readlink -f "$0")")/../support/tmux_screen.sh"
 
 # Starts vdsetup in a directory; its exit code lands in exit.code there. Everything the program
 # writes to the terminal is also kept in pane.log, for texts that stand on the screen only for a
@@ -32,51 +23,6 @@ start() {
     "until [ -e go ]; do sleep 0.01; done; env TERM=screen LC_ALL=C.UTF-8 PATH=/usr/bin:/bin sh -c 'echo \$\$ > vdsetup.pid; exec \"\$0\"' '$vdsetup'; echo \$? > exit.code$after"
   tm pipe-pane -t vd -o "cat >> '$pane_log'"
   touch "$dir/go"
-}
-
-screen_text() { tm capture-pane -p -t vd 2>/dev/null || true; }
-
-# The text at a row and column (both 1-based) of the current screen.
-text_at() {
-  local row=$1 column=$2 length=$3 line
-  line=$(screen_text | sed -n "${row}p")
-  printf '%s' "${line:column-1:length}"
-}
-
-fail() {
-  echo "FAIL: $*"
-  echo "----- screen -----"
-  screen_text
-  echo "------------------"
-  failures=$((failures + 1))
-  echo "$((checks - failures)) passed, $failures failed"
-  exit 1
-}
-
-# Waits until the text stands at row and column.
-expect_at() {
-  local row=$1 column=$2 text=$3 what=${4:-}
-  local deadline=$((SECONDS + limit_seconds))
-  checks=$((checks + 1))
-  while [ $SECONDS -lt $deadline ]; do
-    [ "$(text_at "$row" "$column" "${#text}")" = "$text" ] && return 0
-    sleep 0.05
-  done
-  fail "expected '$text' at row $row column $column $what"
-  return 1
-}
-
-# Waits until the text is no longer at row and column.
-expect_gone() {
-  local row=$1 column=$2 text=$3
-  local deadline=$((SECONDS + limit_seconds))
-  checks=$((checks + 1))
-  while [ $SECONDS -lt $deadline ]; do
-    [ "$(text_at "$row" "$column" "${#text}")" != "$text" ] && return 0
-    sleep 0.05
-  done
-  fail "'$text' still at row $row column $column"
-  return 1
 }
 
 # Waits until the program has written the text to the terminal (it may be gone again by now).
@@ -113,8 +59,6 @@ expect_file_size() {
   if [ ! -f "$file" ]; then fail "$file missing"; return 1; fi
   [ "$(stat -c %s "$file")" = "$size" ] || fail "$file has $(stat -c %s "$file") bytes, expected $size"
 }
-
-keys() { tm send-keys -t vd "$@"; }
 
 # A mouse click as the terminal reports it (X10 encoding: button, column and row plus 32), then
 # its release. Button 0 is the left one, 2 the right one.

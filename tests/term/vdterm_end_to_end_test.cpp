@@ -8,17 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 using testing_support::TempDir;
 
-struct ProgramRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
+using testing_support::ProgramRun;
 
 class VdtermTest : public ::testing::Test {
  protected:
@@ -33,13 +30,7 @@ class VdtermTest : public ::testing::Test {
     std::string command = "cd '" + work() + "' && VD_DRIVE_C='" + dir_.path() + "' '" +
                           VD_BIN_DIR + "/vdterm'";
     for (const std::string& argument : arguments) command += " '" + argument + "'";
-    command += " >'" + dir_.File("out") + "' 2>'" + dir_.File("err") + "' </dev/null";
-    const int status = std::system(command.c_str());
-    ProgramRun run;
-    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-    run.out = dir_.Read("out");
-    run.err = dir_.Read("err");
-    return run;
+    return testing_support::RunCommand(dir_, command);
   }
 
   TempDir dir_;

@@ -26,18 +26,10 @@ class TopicLister {
         case hf::kEmphasisA:
         case hf::kEmphasisB:
         case hf::kEmphasisC:
-          if (!open_.empty() && open_.back() == byte) {
-            open_.pop_back();
-          } else if (static_cast<int>(open_.size()) < hf::kMostOpenEmphases) {
-            open_.push_back(byte);
-          }
+          hf::FollowEmphasis(&open_, byte);
           break;
         case hf::kCrossReference:
-          pendingTopic_ = 0;
-          if (i + 2 < decoded.size()) {
-            pendingTopic_ = static_cast<std::uint8_t>(decoded[i + 1]) |
-                            (static_cast<std::uint8_t>(decoded[i + 2]) << 8);
-          }
+          pendingTopic_ = hf::CrossReferenceTopic(decoded, i);
           i += 2;
           break;
         case hf::kCrossReferenceText:

@@ -1,0 +1,21 @@
+#include "common/lock_retry.h"
+
+#include "common/reporting.h"
+#include "screen/display.h"
+
+namespace common {
+
+bool LockRetry::Retry() {
+  if (engine_->OpOk() || engine_->ErrorClass() != isam::kClassRetryLater) {
+    failureCount_ = 0;
+    return false;
+  }
+  ++failureCount_;
+  screen::Delay(kLockRetryWaitMilliseconds);
+  if (failureCount_ > kMostLockRetries) {
+    FatalError(true, "Could Not Lock the Database after 50 Tries");
+  }
+  return true;
+}
+
+}  // namespace common
