@@ -15,6 +15,7 @@ inline constexpr std::uint8_t kMostLockRetries = 50;
 class LockRetry {
  public:
   explicit LockRetry(isam::Engine* engine) : engine_(engine) {}
+  explicit LockRetry(isam::Engine& engine) : engine_(&engine) {}
 
   // After an engine call: true when it failed on a lock and is to be repeated (after the wait,
   // through the screen layer, which only counts the time in tests). Any other outcome starts the

@@ -32,17 +32,4 @@ bool WildcatRetry::Retry() {
   return true;
 }
 
-bool VdRetry::Retry() {
-  if (engine_.OpOk() || engine_.ErrorClass() != isam::kClassRetryLater) {
-    failureCount_ = 0;
-    return false;
-  }
-  ++failureCount_;
-  screen::Delay(kLockRetryWaitMilliseconds);
-  if (failureCount_ > kMostLockRetries) {
-    common::FatalError(true, "Could Not Lock the Database after 50 Tries");
-  }
-  return true;
-}
-
 }  // namespace post

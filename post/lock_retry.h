@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "common/lock_retry.h"
 #include "isam/engine.h"
 #include "screen/cells.h"
 
@@ -56,19 +57,8 @@ class WildcatRetry {
   RetryRandom random_;
 };
 
-// RetryAfterLock: the rule for the door's user database.
-class VdRetry {
- public:
-  explicit VdRetry(isam::Engine& engine) : engine_(engine) {}
-  // Called after each attempt: true to repeat it. The 51st consecutive conflict ends the run
-  // through FatalError.
-  bool Retry();
-  int FailureCount() const { return failureCount_; }
-
- private:
-  isam::Engine& engine_;
-  std::uint8_t failureCount_ = 0;
-};
+// RetryAfterLock: the door's rule for its own tables, shared with VDLOAD.
+using VdRetry = common::LockRetry;
 
 // Calls operation until the retry rule answers that it is not to be repeated.
 template <typename Rule, typename Operation>

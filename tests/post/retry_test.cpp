@@ -11,7 +11,7 @@
 #include "post/wildcat_keys.h"
 #include "screen/cells.h"
 #include "screen/display.h"
-#include "tests/common/child_run.h"
+#include "tests/support/child_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace post {
@@ -135,7 +135,7 @@ TEST(RetryWildcat, TheWaitsAreTheSameInEveryRun) {
 
 TEST(RetryAfterLock, GivesUpThroughTheFatalErrorAtTheFiftyFirstRefusal) {
   LockedBoardDatabase board;
-  const auto result = common_testing::RunInChild([&] {
+  const auto result = testing_support::RunInChild([&] {
     VdRetry retry(board.poster);
     int attempts = 0;
     Repeat(retry, [&] {
@@ -178,7 +178,7 @@ TEST(RetryAfterLock, OpeningADoorTableIsRepeatedWhileAnotherNodeHoldsItsLock) {
   board.holder.OpenTable(users, "USERDAT", false, false, false, true);
   board.holder.LockTable(users);
   ASSERT_TRUE(board.holder.OpOk()) << board.holder.OpError();
-  const auto result = common_testing::RunInChild([&] {
+  const auto result = testing_support::RunInChild([&] {
     VdRetry retry(board.poster);
     OpenVdTable(board.poster, retry, definition, "USERDAT", true);
   });
