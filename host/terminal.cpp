@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <map>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +28,7 @@ struct TerminalState {
   int colours = 8;
   std::vector<Glyph> shown;  // what the terminal shows now; empty: unknown
   int shownColumns = 0;
+  bool leaveLastScreen = false;
   std::map<int, NamedKey> extendedKeys;  // ncurses key codes of modified keys
 };
 
@@ -48,12 +50,53 @@ constexpr int kFatalSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE,
                                  SIGABRT, SIGSEGV, SIGBUS, SIGFPE};
 
 void RestoreOnSignal(int signalNumber) {
+  State().leaveLastScreen = false;  // no stdio inside a signal handler
   Stop();
   std::signal(signalNumber, SIG_DFL);
   std::raise(signalNumber);
 }
 
 void StopAtExit() { Stop(); }
+
+void AppendUtf8(char32_t character, std::string* out) {
+  if (character < 0x80) {
+    out->push_back(static_cast<char>(character));
+  } else if (character < 0x800) {
+    out->push_back(static_cast<char>(0xC0 | (character >> 6)));
+    out->push_back(static_cast<char>(0x80 | (character & 0x3F)));
+  } else if (character < 0x10000) {
+    out->push_back(static_cast<char>(0xE0 | (character >> 12)));
+    out->push_back(static_cast<char>(0x80 | ((character >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (character & 0x3F)));
+  } else {
+    out->push_back(static_cast<char>(0xF0 | (character >> 18)));
+    out->push_back(static_cast<char>(0x80 | ((character >> 12) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | ((character >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (character & 0x3F)));
+  }
+}
+
+// The characters last shown, row by row without trailing blanks, up to the last row that holds
+// anything; colours are left out.
+std::string LastScreenAsText(const TerminalState& state) {
+  if (state.shownColumns <= 0) return {};
+  std::vector<std::string> rows;
+  for (std::size_t start = 0; start + static_cast<std::size_t>(state.shownColumns) <= state.shown.size();
+       start += static_cast<std::size_t>(state.shownColumns)) {
+    std::size_t end = start + static_cast<std::size_t>(state.shownColumns);
+    while (end > start && (state.shown[end - 1].character == U' ' ||
+                           state.shown[end - 1].character == 0)) {
+      --end;
+    }
+    std::string row;
+    for (std::size_t i = start; i < end; ++i) AppendUtf8(state.shown[i].character, &row);
+    rows.push_back(std::move(row));
+  }
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  std::string text;
+  for (const std::string& row : rows) text += row + "\n";
+  return text;
+}
 
 // Modified keys that terminfo names (xterm style) or that common terminals send without a
 // terminfo name; each gets a key code once, so that ReadInput can tell them apart.
@@ -208,7 +251,14 @@ void Stop() {
   if (state.mouse) putp(kMotionTrackingOff);
   curs_set(1);
   endwin();
+  if (state.leaveLastScreen) {
+    const std::string text = LastScreenAsText(state);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  }
 }
+
+void SetLeaveLastScreen(bool leave) { State().leaveLastScreen = leave; }
 
 bool Active() { return State().active; }
 

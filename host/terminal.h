@@ -30,6 +30,10 @@ struct StartReport {
 StartReport Start(int minimumRows, int minimumColumns);
 void Stop();
 bool Active();
+// When set, Stop (but not the restore on a fatal signal) writes what the terminal last showed as
+// plain lines on standard output once the terminal is back, so that a program's last screen
+// stays readable in the scroll-back as it did on DOS.
+void SetLeaveLastScreen(bool leave);
 
 enum class CursorStyle { kHidden, kUnderline, kBlock };
 

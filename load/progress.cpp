@@ -13,7 +13,7 @@ constexpr std::int32_t kTerminalRefreshMilliseconds = 40;
 
 }  // namespace
 
-void StartProgress() { screen::StartDisplay(); }
+void StartProgress() { screen::StartDisplay(/*leaveLastScreen=*/true); }
 
 void ClearProgressScreen() { screen::ClearScreen(); }
 

@@ -36,7 +36,7 @@ int RunVdpost(const std::vector<std::string>& commandLine) {
     for (const char* line : kUsageLines) host::WriteStandardOutputLine(line);
     return kUsageExitCode;
   }
-  screen::StartDisplay();
+  screen::StartDisplay(/*leaveLastScreen=*/true);
 
   static isam::Engine engine;
   runningEngine = &engine;

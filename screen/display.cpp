@@ -1,6 +1,7 @@
 #include "screen/display.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,14 @@ DisplayState& State() {
 
 }  // namespace
 
-void StartDisplay() {
+namespace {
+
+// Runs before the terminal is put back (registered after it), so the last writes are shown.
+void PresentBeforeExit() { Refresh(); }
+
+}  // namespace
+
+void StartDisplay(bool leaveLastScreen) {
   DisplayState& state = State();
   if (state.mode != DisplayMode::kModelOnly) return;
   if (!host::StandardOutputIsTerminal()) {
@@ -65,6 +73,12 @@ void StartDisplay() {
     SetKeySource(std::make_unique<NoKeys>());
   }
   Refresh();
+  if (leaveLastScreen) {
+    // Registered after the model and the terminal view exist, so they outlive the handler.
+    host::terminal::SetLeaveLastScreen(true);
+    host::RegisterExitHandler(&PresentBeforeExit);
+    std::atexit(&PresentBeforeExit);
+  }
 }
 
 void StopDisplay() {

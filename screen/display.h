@@ -14,7 +14,9 @@ enum class DisplayMode { kModelOnly, kHeadless, kTerminal };
 // Chooses the view from standard output, and the key source from standard input (no key is
 // ever pressed when it is not a terminal). A terminal smaller than 80 x 25 ends the program
 // with a message on standard error and exit code 1, leaving the terminal as it was.
-void StartDisplay();
+// leaveLastScreen: at exit the model's last state is written to the restored terminal as plain
+// lines, for programs whose progress the operator reads after they end.
+void StartDisplay(bool leaveLastScreen = false);
 // Puts the terminal back; also happens at exit and on a fatal signal.
 void StopDisplay();
 DisplayMode CurrentDisplayMode();

@@ -178,4 +178,19 @@ TEST_F(TerminalTest, TerminalIsRestoredWhenTheProgramIsKilled) {
   EXPECT_TRUE(WaitForAnywhere("mode=icanon"));
 }
 
+TEST_F(TerminalTest, AProgramThatLeavesItsLastScreenWritesItAfterRestoringTheTerminal) {
+  Start(80, 25, std::string(VD_TERMINAL_PROBE) + " leave; echo exit=\\$?; read line");
+  ASSERT_TRUE(WaitForAnywhere("exit=0"));
+  const std::vector<std::string> rows = Screen();
+  std::size_t first = rows.size(), last = rows.size(), exit = rows.size();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i] == "    first line") first = i;
+    if (rows[i] == "         last words \u2554\u2550\u2557") last = i;
+    if (rows[i] == "exit=0") exit = i;
+  }
+  ASSERT_LT(first, rows.size());
+  EXPECT_EQ(last, first + 7);  // rows 3 and 10 of the screen, blank rows kept between
+  EXPECT_EQ(exit, last + 1);   // nothing after the last row that holds text
+}
+
 }  // namespace
