@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <utility>
 
 #include "host/dos_error.h"
@@ -219,6 +220,17 @@ int File::LockRegion(std::uint64_t offset, std::uint64_t length) {
 int File::UnlockRegion(std::uint64_t offset, std::uint64_t length) {
   if (descriptor_ < 0) return kDosInvalidHandle;
   return RegionLock(descriptor_, F_UNLCK, offset, length);
+}
+
+int ReplaceFile(std::string_view replacement, std::string_view target) {
+  std::string from;
+  std::string to;
+  if (int error = ResolveDosName(replacement, &from)) return error;
+  if (int error = ResolveDosName(target, &to)) return error;
+  if (fault::BeforeWrite(to) == fault::Verdict::kFail) return kDosWriteFault;
+  if (::rename(from.c_str(), to.c_str()) != 0) return LastError();
+  fault::AfterWrite();
+  return kDosOk;
 }
 
 int DeleteFile(std::string_view name) {

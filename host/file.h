@@ -61,6 +61,9 @@ class File {
 };
 
 int DeleteFile(std::string_view name);
+// Puts the file `replacement` in the place of `target` in one step (rename), so that readers see
+// either the old or the new file, never a half-written one. Counts as a write to target.
+int ReplaceFile(std::string_view replacement, std::string_view target);
 // True when the name exists and is not a directory.
 bool FileExists(std::string_view name);
 bool DirectoryExists(std::string_view name);

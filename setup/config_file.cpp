@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "host/dos_error.h"
+#include "host/dos_path.h"
 #include "host/file.h"
 
 namespace setup {
@@ -26,15 +27,24 @@ LoadOutcome ReadConfigFile(std::string_view name, common::ConfigRecord* record) 
 }
 
 int WriteConfigFile(std::string_view name, const common::ConfigRecord& record) {
+  // The record goes to a file beside the target first and replaces it only when it is complete
+  // on disk: a full disk or a failing write leaves the configuration that was there.
+  std::string target;
+  if (int error = host::ResolveDosName(name, &target)) return error;
+  const std::string scratch = target + ".new";
   host::File file;
-  int result = host::File::Create(name, &file);
+  int result = host::File::Create(scratch, &file);
   if (result != host::kDosOk) return result;
   const auto& bytes = record.RawBytes();
   std::size_t transferred = 0;
   result = file.WriteAt(0, bytes.data(), bytes.size(), &transferred);
   if (result == host::kDosOk && transferred < bytes.size()) result = host::kRuntimeDiskWrite;
+  if (result == host::kDosOk) result = file.Flush();
   const int closeResult = file.Close();
-  return result != host::kDosOk ? result : closeResult;
+  if (result == host::kDosOk) result = closeResult;
+  if (result == host::kDosOk) result = host::ReplaceFile(scratch, target);
+  if (result != host::kDosOk) host::DeleteFile(scratch);
+  return result;
 }
 
 }  // namespace setup

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 
 #include "host/fault.h"
@@ -69,6 +71,25 @@ TEST(ConfigFile, FullDiskIsReportedAsAnError) {
   host::fault::FailWritesTo("FULL.CFG");
   EXPECT_NE(WriteConfigFile(dir.File("FULL.CFG"), ConfigRecord::Defaults()), 0);
   host::fault::Reset();
+}
+
+TEST(ConfigFile, AFailedSaveKeepsTheConfigurationThatWasThere) {
+  TempDir dir;
+  dir.Write("VD.CFG", std::string(330, 'x'));
+  // Every write that can fail, in turn: the scratch file's creation, its bytes, the replacement.
+  for (int writesBeforeFailure = 0; writesBeforeFailure < 3; ++writesBeforeFailure) {
+    host::fault::FailAfterWrites(writesBeforeFailure);
+    EXPECT_NE(WriteConfigFile(dir.File("VD.CFG"), ConfigRecord::Defaults()), 0)
+        << writesBeforeFailure;
+    host::fault::Reset();
+    EXPECT_EQ(dir.Read("VD.CFG"), std::string(330, 'x')) << writesBeforeFailure;
+  }
+  // A scratch file left by a failure (the injected fault refuses its removal too) is no obstacle.
+  ASSERT_EQ(WriteConfigFile(dir.File("VD.CFG"), ConfigRecord::Defaults()), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("VD.CFG.new")));
+  const ConfigRecord defaults = ConfigRecord::Defaults();
+  EXPECT_EQ(dir.Read("VD.CFG"),
+            std::string(defaults.RawBytes().begin(), defaults.RawBytes().end()));
 }
 
 TEST(ConfigFile, SaveIntoAMissingDirectoryReportsPathNotFound) {
