@@ -3,8 +3,10 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-sanitize
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 
-.PHONY: all packages build test test-sanitize sample bench clean
+.PHONY: all packages build test test-sanitize sample bench fuzz clean
 
 all: build
 
@@ -30,5 +32,13 @@ sample: build
 bench: build
 	for b in $(BUILD)/bin/bench_*; do $$b; done
 
+# The fuzz targets, built with clang in their own directory, each run for FUZZ_SECONDS seconds.
+fuzz:
+	@bash scripts/ensure-packages.sh clang libclang-rt-14-dev
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DVD_FUZZ=ON -DVD_BENCHMARKS=OFF
+	cmake --build $(FUZZ_BUILD) --target fuzz_targets -j $(JOBS)
+	bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

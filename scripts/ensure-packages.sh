@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when some are missing: through
-# apt-get as root, or sudo without a password; otherwise names them and fails.
+# Installs the Debian packages the build and the tests need (and any named as arguments), when
+# some are missing: through apt-get as root, or sudo without a password; otherwise names them
+# and fails.
 set -euo pipefail
 
 packages=(cmake g++ ninja-build make libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev
-          libsqlite3-dev sqlite3 tmux)
+          libsqlite3-dev sqlite3 tmux "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -74,9 +74,8 @@ TEST(HelpListing, ForeignCodesShowTheSame) {
     std::string decoded;
   };
   const Case cases[] = {
-      {"codes that do not nest",
-       Codes("\x01" "a\x04\x02\x00\x05" "b\x01" "c\x05" "d\r"
-                   "\x01\x02\x03\x01\x02" "e\x01" "f\r" "\x03" "g")},
+      {"codes that do not nest", Codes("\x01" "a\x04\x02\x00\x05" "b\x01" "c\x05" "d\r"
+                                       "\x01\x02\x03\x01\x02" "e\x01" "f\r" "\x03" "g")},
       {"an empty last line", Codes("h\r\r\0")},
       {"blanks on the last line", Codes("h\r   \r\0")},
       {"codes after the last line end", Codes("x\r\x01\0")},
@@ -106,8 +105,7 @@ TEST(HelpListing, ForeignCodesShowTheSame) {
 TEST(HelpListing, EachNumberServesOneReference) {
   std::vector<std::string> text;
   std::string failure;
-  ASSERT_TRUE(ListTopicText(Codes("\x04\x02\x00\x05" "a\x05\x05" "b\x05\0"), &text,
-                            &failure));
+  ASSERT_TRUE(ListTopicText(Codes("\x04\x02\x00\x05" "a\x05\x05" "b\x05\0"), &text, &failure));
   EXPECT_EQ(text, std::vector<std::string>{"{2:a}{0:b}"});
 }
 
@@ -116,7 +114,8 @@ TEST(HelpListing, EachNumberServesOneReference) {
 TEST(HelpListing, RefusesCharactersASourceLineCannotCarry) {
   std::string bytes = help_testing::CompileHelp({".topic 1 One", "a", ".topic 2 Two", "b"});
   const help_testing::Layout layout = help_testing::LayoutOf(bytes);
-  const std::size_t nameOfTwo = layout.nameTable + help_testing::WordAt(bytes, layout.nameOffsets + 2);
+  const std::size_t nameOfTwo =
+      layout.nameTable + help_testing::WordAt(bytes, layout.nameOffsets + 2);
   std::string brokenName = bytes;
   brokenName[nameOfTwo + 2] = static_cast<char>(~'\r');
   EXPECT_EQ(ListFailure(brokenName), "the name of topic 2 holds the character 0D, which a line of "

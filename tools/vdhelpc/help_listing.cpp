@@ -18,7 +18,9 @@ constexpr std::size_t kIndexEntriesPerLine = 16;
 // empty from being dropped with the blank lines the compiler removes at the end of a topic.
 constexpr std::string_view kEmptyLineKeeper = "{a:}";
 
-char LetterOf(std::uint8_t emphasis) { return static_cast<char>('a' + (emphasis - hf::kEmphasisA)); }
+char LetterOf(std::uint8_t emphasis) {
+  return static_cast<char>('a' + (emphasis - hf::kEmphasisA));
+}
 
 std::string HexByte(std::uint8_t byte) {
   char text[3];
@@ -318,7 +320,8 @@ bool ListHelpFile(screen::HelpFile* file, std::vector<std::string>* lines, std::
       *failure = "topic " + std::to_string(topic) + " " + problem;
       return false;
     }
-    lines->push_back(".topic " + std::to_string(topic) + (name.text.empty() ? "" : " " + name.text));
+    lines->push_back(".topic " + std::to_string(topic) +
+                     (name.text.empty() ? "" : " " + name.text));
     if (!name.text.empty() && !name.searchable) lines->push_back(".nosearch");
     for (std::string& line : text) lines->push_back(std::move(line));
     lines->push_back("");
