@@ -128,11 +128,6 @@ void CheckExportImportsBack(const ConfigRecord& record) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz_support::EnterScratchDirectory();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const ConfigRecord record = ConfigRecord::FromBytes(std::span<const std::uint8_t>(data, size));
@@ -152,6 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(loaded.RawBytes() == record.RawBytes());
   // VDPOST's and VDLOAD's load; a short file ends their run as an I/O failure.
   if (size >= common::kConfigRecordSize) {
+    const fuzz_support::InScratchDirectory here;
     host::File file;
     common::LoadConfig(&loaded, &file);
     FUZZ_CHECK(loaded.RawBytes() == record.RawBytes());

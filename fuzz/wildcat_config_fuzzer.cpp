@@ -36,7 +36,6 @@ std::string NodeInfoFile() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz_support::EnterScratchDirectory();
   fuzz_support::WriteScratchFile(common::kNodeInfoFileName, NodeInfoFile());
   return 0;
 }
@@ -57,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     setenv("WCNODEID", value.c_str(), 1);
   }
 
+  const fuzz_support::InScratchDirectory here;
   common::WildcatConfig config;
   common::LoadMakewild(&config);
   const std::string record = file.substr(0, common::kMakewildRecordSize);

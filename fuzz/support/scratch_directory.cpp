@@ -20,6 +20,13 @@ void RemoveScratchDirectory() {
   std::filesystem::remove_all(Path(), ignored);
 }
 
+void ChangeDirectory(const std::string& path) {
+  if (chdir(path.c_str()) != 0) {
+    std::perror(path.c_str());
+    std::abort();
+  }
+}
+
 }  // namespace
 
 const std::string& ScratchDirectory() {
@@ -47,11 +54,10 @@ std::string WriteScratchFile(std::string_view name, std::string_view bytes) {
   return file;
 }
 
-void EnterScratchDirectory() {
-  if (chdir(ScratchDirectory().c_str()) != 0) {
-    std::perror("chdir");
-    std::abort();
-  }
+InScratchDirectory::InScratchDirectory() : previous_(std::filesystem::current_path().string()) {
+  ChangeDirectory(ScratchDirectory());
 }
+
+InScratchDirectory::~InScratchDirectory() { ChangeDirectory(previous_); }
 
 }  // namespace fuzz_support
