@@ -13,15 +13,8 @@ build=$(cd "$1" && pwd)
 shift
 here=$(cd "$(dirname "$0")" && pwd)
 
-names=("$@")
-if [ ${#names[@]} -eq 0 ]; then
-  for binary in "$build"/bin/fuzz_*; do
-    [ -x "$binary" ] && names+=("${binary##*/fuzz_}")
-  done
-fi
-if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
-  export TMPDIR=/dev/shm
-fi
+. "$here/targets.sh"
+fuzz_target_names "$build" "$@"
 
 for name in "${names[@]}"; do
   found="$build/fuzz/corpus/$name"

@@ -17,21 +17,8 @@ seconds=$2
 shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 
-names=("$@")
-if [ ${#names[@]} -eq 0 ]; then
-  for binary in "$build"/bin/fuzz_*; do
-    [ -x "$binary" ] && names+=("${binary##*/fuzz_}")
-  done
-fi
-if [ ${#names[@]} -eq 0 ]; then
-  echo "no fuzz targets in $build/bin (configure with -DVD_FUZZ=ON and clang)" >&2
-  exit 1
-fi
-
-# The targets write a file for every input: in memory that goes several times faster.
-if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
-  export TMPDIR=/dev/shm
-fi
+. "$here/targets.sh"
+fuzz_target_names "$build" "$@"
 
 mkdir -p "$build/fuzz/findings"
 failed=()
