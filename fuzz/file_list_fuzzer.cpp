@@ -1,14 +1,16 @@
 // Any text as a VDLOAD file list, after a 13-byte frame of options: flags (bit 0 two-line
 // descriptions, bit 1 keywords), the starting area (16 bits), the name, size, date and
 // description columns and the header lines to skip (16 bits each, signed; only the low 16 bits
-// of these options count). Every entry fits the VD file record, keeps to its field rules, and
-// goes to the catalogue once per name; every entry line gives one progress message.
+// of these options count). The entry lines and their areas are those a model of the reading
+// rules finds; every entry fits the VD file record, keeps to its field rules, and goes to the
+// catalogue once per name; every entry line gives one progress message.
 #include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "common/vd_file_record.h"
 #include "fuzz/support/fuzz_check.h"
@@ -34,12 +36,66 @@ bool IsTrimmed(std::string_view text) {
                           static_cast<unsigned char>(text.back()) > 32);
 }
 
+// A DOS text file read line by line: CR LF, CR or LF end a line, a Ctrl-Z ends the file, and a
+// read at the end gives an empty line.
+class ModelReader {
+ public:
+  explicit ModelReader(std::string_view text) : text_(text.substr(0, text.find('\x1a'))) {}
+  bool AtEnd() const { return position_ >= text_.size(); }
+  std::string ReadLine() {
+    std::string line;
+    while (position_ < text_.size()) {
+      const char c = text_[position_++];
+      if (c == '\n') break;
+      if (c == '\r') {
+        if (position_ < text_.size() && text_[position_] == '\n') ++position_;
+        break;
+      }
+      line.push_back(c);
+    }
+    return line;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t position_ = 0;
+};
+
+char CharacterAt(std::string_view line, std::int32_t column) {
+  return column >= 1 && static_cast<std::size_t>(column) <= line.size() ? line[column - 1] : '\0';
+}
+
+// The area of every entry line, in order, by the reading rules: the header lines skipped, lines
+// held to 255 characters, a "*" or shade block as third character moving the area on, and in
+// two-line mode the line after an entry taken as its continuation.
+std::vector<std::uint16_t> ModelEntryAreas(std::string_view text,
+                                           const load::RunSettings& settings) {
+  ModelReader reader(text);
+  for (int skip = static_cast<std::int16_t>(settings.linesToSkip); skip > 0 && !reader.AtEnd();
+       --skip) {
+    reader.ReadLine();
+  }
+  const std::int32_t dateColumn = static_cast<std::int16_t>(settings.dateColumn);
+  std::uint16_t area = settings.startingArea;
+  std::vector<std::uint16_t> areas;
+  do {
+    const std::string line = reader.ReadLine().substr(0, 255);
+    if (line.size() >= 3 && (static_cast<unsigned char>(line[2]) == 0xB2 || line[2] == '*')) ++area;
+    const char a = CharacterAt(line, dateColumn + 2);
+    const char b = CharacterAt(line, dateColumn + 3);
+    if (!((a == '/' && b != '/') || (a == '-' && b != '-'))) continue;
+    if (settings.twoLineDescriptions) reader.ReadLine();
+    areas.push_back(area);
+  } while (!reader.AtEnd());
+  return areas;
+}
+
 // The catalogue in memory: names by their packed name key, as the table's unique index has them.
 class MemoryCatalogue : public load::FileCatalogue {
  public:
-  MemoryCatalogue(std::uint16_t startingArea, bool keywords,
+  MemoryCatalogue(std::vector<std::uint16_t> areas, bool keywords,
                   const std::unordered_set<std::string>* badWords)
-      : startingArea_(startingArea), keywords_(keywords), badWords_(badWords) {}
+      : areas_(std::move(areas)), keywords_(keywords), badWords_(badWords) {}
 
   bool Contains(std::string_view fileName) override {
     ++lookups_;
@@ -65,10 +121,8 @@ class MemoryCatalogue : public load::FileCatalogue {
       FUZZ_CHECK(year >= 1900 && year <= 2078);
       FUZZ_CHECK(host::DayNumber(year, month, day) == record.fileDate);
     }
-    // The area only moves on, one heading at a time.
-    const std::uint16_t advanced = static_cast<std::uint16_t>(record.areaNumber - startingArea_);
-    FUZZ_CHECK(advanced >= lastAdvance_);
-    lastAdvance_ = advanced;
+    FUZZ_CHECK(lookups_ <= static_cast<int>(areas_.size()));
+    FUZZ_CHECK(record.areaNumber == areas_[lookups_ - 1]);
     if (keywords_) {
       fuzz_support::CheckKeywords(record, *badWords_);
     } else {
@@ -79,12 +133,11 @@ class MemoryCatalogue : public load::FileCatalogue {
     FUZZ_CHECK(common::DecodeVdFileRecord(bytes.data()) == record);
   }
 
-  std::uint16_t startingArea_;
+  std::vector<std::uint16_t> areas_;  // of each entry line, as the model reads the list
   bool keywords_;
   const std::unordered_set<std::string>* badWords_;
   std::set<std::string> keys_;
   int lookups_ = 0;
-  std::uint16_t lastAdvance_ = 0;
 };
 
 class CountingProgress : public load::ProgressDisplay {
@@ -114,17 +167,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.dateColumn = SignedWordAt(data + 7);
   settings.descriptionColumn = SignedWordAt(data + 9);
   settings.linesToSkip = SignedWordAt(data + 11);
-  settings.listFileName = fuzz_support::WriteScratchFile(
-      "FILES.LST",
-      std::string_view(reinterpret_cast<const char*>(data) + kFrameSize, size - kFrameSize));
+  const std::string_view list(reinterpret_cast<const char*>(data) + kFrameSize, size - kFrameSize);
+  settings.listFileName = fuzz_support::WriteScratchFile("FILES.LST", list);
+  const std::vector<std::uint16_t> areas = ModelEntryAreas(list, settings);
 
   const std::unordered_set<std::string> badWords = fuzz_support::BadWordsOf(kBadKeys);
   load::BadKeyList badKeys(fuzz_support::ScratchDirectory());
-  MemoryCatalogue catalogue(settings.startingArea, settings.keywordsWanted, &badWords);
+  MemoryCatalogue catalogue(areas, settings.keywordsWanted, &badWords);
   CountingProgress progress;
   const load::ImportCounts counts = load::ImportList(
       settings, kStartMonth, settings.keywordsWanted ? &badKeys : nullptr, &catalogue, &progress);
   FUZZ_CHECK(static_cast<int>(counts.entries) == catalogue.Lookups());
+  FUZZ_CHECK(catalogue.Lookups() == static_cast<int>(areas.size()));
   FUZZ_CHECK(progress.Shown() == catalogue.Lookups());
   return 0;
 }
