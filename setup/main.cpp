@@ -1,8 +1,25 @@
-// vdsetup: the full-screen editor of the door's configuration file VD.CFG. Takes no arguments.
+// vdsetup: the full-screen editor of the door's configuration file VD.CFG. Takes no arguments
+// besides --version and --help; any others are ignored.
+#include <string_view>
+
+#include "common/leading_options.h"
+#include "host/runtime.h"
 #include "screen/display.h"
 #include "setup/editor.h"
 
-int main() {
+namespace {
+
+constexpr std::string_view kSynopsis[] = {"vdsetup"};
+constexpr common::ProgramUsage kUsage{
+    "vdsetup", kSynopsis,
+    "Edits the door's configuration file VD.CFG in the current directory, full screen.", {}};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const common::LeadingOptionsResult leading =
+      common::TakeLeadingOptions(kUsage, common::ArgumentsOf(argc, argv));
+  if (leading.exitCode) host::ExitProgram(*leading.exitCode);
   screen::StartDisplay();
   setup::EditorState state;
   const int exitCode = setup::RunEditor(&state);
