@@ -38,11 +38,6 @@ std::optional<std::string> CommandLine::Value(std::string_view name) const {
   return std::nullopt;
 }
 
-std::vector<std::string> ArgumentsOf(int argc, char** argv) {
-  if (argc <= 1) return {};
-  return std::vector<std::string>(argv + 1, argv + argc);
-}
-
 std::string VersionLine(std::string_view program) {
   return std::string(program) + " (Vandrel companion suite) " + std::string(SuiteVersion());
 }
@@ -107,6 +102,14 @@ LeadingOptionsResult TakeLeadingOptions(const ProgramUsage& usage,
   result.commandLine.arguments.assign(arguments.begin() + static_cast<std::ptrdiff_t>(next),
                                       arguments.end());
   return result;
+}
+
+CommandLine ReadCommandLine(const ProgramUsage& usage, int argc, char** argv) {
+  std::vector<std::string> arguments;
+  if (argc > 1) arguments.assign(argv + 1, argv + argc);
+  LeadingOptionsResult result = TakeLeadingOptions(usage, std::move(arguments));
+  if (result.exitCode) host::ExitProgram(*result.exitCode);
+  return std::move(result.commandLine);
 }
 
 }  // namespace common

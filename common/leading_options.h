@@ -50,14 +50,15 @@ struct [[nodiscard]] LeadingOptionsResult {
 
 inline constexpr int kUsageExitCode = 1;
 
-// The program's arguments without the program name.
-std::vector<std::string> ArgumentsOf(int argc, char** argv);
-
 // Takes the leading options off the arguments. --version prints "PROGRAM (Vandrel companion
 // suite) VERSION", --help the usage; both end the run with 0. An option that lacks its value is
 // reported on standard error and ends the run with the usage exit code.
 [[nodiscard]] LeadingOptionsResult TakeLeadingOptions(const ProgramUsage& usage,
                                                       std::vector<std::string> arguments);
+
+// The command line of main()'s arguments with the leading options taken off; ends the run at
+// once where TakeLeadingOptions gives an exit code.
+CommandLine ReadCommandLine(const ProgramUsage& usage, int argc, char** argv);
 
 // The lines --version and --help print.
 std::string VersionLine(std::string_view program);

@@ -17,8 +17,6 @@ constexpr common::ProgramUsage kUsage{
 }  // namespace
 
 int main(int argc, char** argv) {
-  const common::LeadingOptionsResult leading =
-      common::TakeLeadingOptions(kUsage, common::ArgumentsOf(argc, argv));
-  if (leading.exitCode) host::ExitProgram(*leading.exitCode);
-  host::ExitProgram(load::RunProgram(leading.commandLine.arguments));
+  const common::CommandLine commandLine = common::ReadCommandLine(kUsage, argc, argv);
+  host::ExitProgram(load::RunProgram(commandLine.arguments));
 }

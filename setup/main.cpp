@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "common/leading_options.h"
-#include "host/runtime.h"
 #include "screen/display.h"
 #include "setup/editor.h"
 
@@ -17,9 +16,7 @@ constexpr common::ProgramUsage kUsage{
 }  // namespace
 
 int main(int argc, char** argv) {
-  const common::LeadingOptionsResult leading =
-      common::TakeLeadingOptions(kUsage, common::ArgumentsOf(argc, argv));
-  if (leading.exitCode) host::ExitProgram(*leading.exitCode);
+  common::ReadCommandLine(kUsage, argc, argv);  // answers --version and --help; the rest is ignored
   screen::StartDisplay();
   setup::EditorState state;
   const int exitCode = setup::RunEditor(&state);

@@ -16,11 +16,9 @@ constexpr common::ProgramUsage kUsage{
 }  // namespace
 
 int main(int argc, char** argv) {
-  const common::LeadingOptionsResult leading =
-      common::TakeLeadingOptions(kUsage, common::ArgumentsOf(argc, argv));
-  if (leading.exitCode) host::ExitProgram(*leading.exitCode);
+  const common::CommandLine commandLine = common::ReadCommandLine(kUsage, argc, argv);
   // VDTERM writes plain lines to standard output and never takes over the terminal, so clearing
   // the screen leaves it as it is: the usage text and progress lines stay in the scroll-back.
   const auto leaveScreenAsItIs = [] {};
-  host::ExitProgram(term::RunVdterm(leading.commandLine.arguments, leaveScreenAsItIs));
+  host::ExitProgram(term::RunVdterm(commandLine.arguments, leaveScreenAsItIs));
 }

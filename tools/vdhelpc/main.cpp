@@ -90,13 +90,11 @@ void WriteHelpFile(const std::string& name, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const common::LeadingOptionsResult leading =
-      common::TakeLeadingOptions(kUsage, common::ArgumentsOf(argc, argv));
-  if (leading.exitCode) host::ExitProgram(*leading.exitCode);
+  const common::CommandLine commandLine = common::ReadCommandLine(kUsage, argc, argv);
   bool list = false;
   bool utf8 = false;
   std::vector<std::string> names;
-  for (const std::string& argument : leading.commandLine.arguments) {
+  for (const std::string& argument : commandLine.arguments) {
     if (argument == "-l") {
       list = true;
     } else if (argument == "-u") {

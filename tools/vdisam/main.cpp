@@ -25,10 +25,8 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const common::LeadingOptionsResult leading =
-      common::TakeLeadingOptions(kUsage, common::ArgumentsOf(argc, argv));
-  if (leading.exitCode) host::ExitProgram(*leading.exitCode);
-  const std::vector<std::string>& arguments = leading.commandLine.arguments;
+  const common::CommandLine commandLine = common::ReadCommandLine(kUsage, argc, argv);
+  const std::vector<std::string>& arguments = commandLine.arguments;
   const std::size_t count = arguments.size();
   if (count < 2) return Usage();
   const std::string& command = arguments[0];
