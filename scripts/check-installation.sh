@@ -27,10 +27,12 @@ done
 echo "== the manual pages"
 pages=("$prefix"/share/man/man1/*.1* "$prefix"/share/man/man5/*.5*)
 [ ${#pages[@]} -eq 7 ] || { echo "FAIL: ${#pages[@]} manual pages, expected 7"; exit 1; }
-for page in "${pages[@]}"; do
-  warnings=$(MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
-  [ -z "$warnings" ] || { echo "FAIL: $page: $warnings"; exit 1; }
-done
+if command -v man >/dev/null; then
+  for page in "${pages[@]}"; do
+    warnings=$(MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || { echo "FAIL: $page: $warnings"; exit 1; }
+  done
+fi
 
 echo "== the sample board with the installed programs"
 sh "$prefix/share/doc/vandrel/examples/run-sample.sh" "$prefix/bin" > sample.out 2>&1 || {
