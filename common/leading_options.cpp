@@ -13,8 +13,9 @@ constexpr std::string_view kVersionOption = "--version";
 constexpr std::string_view kHelpOption = "--help";
 
 const LeadingOption* FindOption(const ProgramUsage& usage, std::string_view name) {
-  const auto found = std::find_if(usage.options.begin(), usage.options.end(),
-                                  [name](const LeadingOption& option) { return option.name == name; });
+  const auto found =
+      std::find_if(usage.options.begin(), usage.options.end(),
+                   [name](const LeadingOption& option) { return option.name == name; });
   return found == usage.options.end() ? nullptr : &*found;
 }
 

@@ -11,8 +11,7 @@ constexpr std::string_view kSynopsis[] = {
     "vdload LIST START-AREA NAME-COLUMN SIZE-COLUMN DATE-COLUMN DESCRIPTION-COLUMN SKIP "
     "TWO-LINES [KEYWORDS]"};
 constexpr common::ProgramUsage kUsage{
-    "vdload", kSynopsis, "Adds the entries of a plain-text file list to the VD file database.",
-    {}};
+    "vdload", kSynopsis, "Adds the entries of a plain-text file list to the VD file database.", {}};
 
 }  // namespace
 

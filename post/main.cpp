@@ -9,7 +9,8 @@ namespace {
 
 constexpr std::string_view kSynopsis[] = {"vdpost AREA-NUMBER AREA-DIRECTORY USE-PASSWORDS"};
 constexpr common::ProgramUsage kUsage{
-    "vdpost", kSynopsis,
+    "vdpost",
+    kSynopsis,
     "Posts the files the door received into the board's file database and re-credits users "
     "for files that did not arrive.",
     {}};

@@ -10,8 +10,10 @@ namespace {
 
 constexpr std::string_view kSynopsis[] = {"vdsetup"};
 constexpr common::ProgramUsage kUsage{
-    "vdsetup", kSynopsis,
-    "Edits the door's configuration file VD.CFG in the current directory, full screen.", {}};
+    "vdsetup",
+    kSynopsis,
+    "Edits the door's configuration file VD.CFG in the current directory, full screen.",
+    {}};
 
 }  // namespace
 

@@ -9,7 +9,8 @@ namespace {
 
 constexpr std::string_view kSynopsis[] = {"vdterm CONFIG QMODEM|PCPLUS"};
 constexpr common::ProgramUsage kUsage{
-    "vdterm", kSynopsis,
+    "vdterm",
+    kSynopsis,
     "Writes a QMODEM or PCPLUS script that types the names of a file list to a remote system.",
     {}};
 

@@ -35,8 +35,14 @@ TEST(LeadingOptionsTest, OnlyKnownOptionsInFrontAreTaken) {
       {{"FILES.LST", "--help"}, std::nullopt, {}, {"FILES.LST", "--help"}},
       {{"--verbose", "FILES.LST"}, std::nullopt, {}, {"--verbose", "FILES.LST"}},
       {{"-h"}, std::nullopt, {}, {"-h"}},
-      {{"--dry-run", "FILES.LST", "--dry-run"}, std::nullopt, {"--dry-run"}, {"FILES.LST", "--dry-run"}},
-      {{"--config", "X.CFG", "--dry-run", "L"}, std::nullopt, {"--config=X.CFG", "--dry-run"}, {"L"}},
+      {{"--dry-run", "FILES.LST", "--dry-run"},
+       std::nullopt,
+       {"--dry-run"},
+       {"FILES.LST", "--dry-run"}},
+      {{"--config", "X.CFG", "--dry-run", "L"},
+       std::nullopt,
+       {"--config=X.CFG", "--dry-run"},
+       {"L"}},
       // A value is taken as it is, even when it looks like an option.
       {{"--config", "--help"}, std::nullopt, {"--config=--help"}, {}},
       {{"--version"}, 0, {}, {}},
@@ -108,12 +114,12 @@ TEST(LeadingOptionsTest, EveryProgramAnswersVersionAndHelp) {
   for (const std::string program : {"vdload", "vdpost", "vdsetup", "vdterm", "vdisam", "vdhelpc"}) {
     SCOPED_TRACE(program);
     const std::string binary = std::string(VD_BIN_DIR) + "/" + program;
-    const auto version = testing_support::RunCommand(dir, "cd '" + dir.path() + "' && '" +
-                                                              binary + "' --version");
+    const auto version =
+        testing_support::RunCommand(dir, "cd '" + dir.path() + "' && '" + binary + "' --version");
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, VersionLine(program) + "\n");
-    const auto help = testing_support::RunCommand(dir, "cd '" + dir.path() + "' && '" +
-                                                           binary + "' --help");
+    const auto help =
+        testing_support::RunCommand(dir, "cd '" + dir.path() + "' && '" + binary + "' --help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out.rfind("Usage: " + program, 0), 0u) << help.out;
     EXPECT_NE(help.out.find("  --version  show the version and exit\n"), std::string::npos);

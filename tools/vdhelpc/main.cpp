@@ -22,7 +22,8 @@ namespace {
 constexpr std::string_view kSynopsis[] = {"vdhelpc [-u] SOURCE HELPFILE",
                                           "vdhelpc -l [-u] HELPFILE SOURCE"};
 constexpr common::ProgramUsage kUsage{
-    "vdhelpc", kSynopsis,
+    "vdhelpc",
+    kSynopsis,
     "Compiles the source of vdsetup's help file (-l lists a help file back as source; -u: the "
     "source is UTF-8).",
     {}};

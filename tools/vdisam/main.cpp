@@ -13,8 +13,7 @@ namespace {
 constexpr std::string_view kSynopsis[] = {"vdisam check NAME", "vdisam dump NAME [--index N]",
                                           "vdisam script FILE|-"};
 constexpr common::ProgramUsage kUsage{
-    "vdisam", kSynopsis, "Checks, lists and drives the ISAM tables of the board and the door.",
-    {}};
+    "vdisam", kSynopsis, "Checks, lists and drives the ISAM tables of the board and the door.", {}};
 
 int Usage() {
   host::WriteStandardErrorLine(
