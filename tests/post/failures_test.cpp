@@ -75,6 +75,34 @@ TEST(VdpostFailures, BothDoorTablesAreCreatedWhenMissing) {
   EXPECT_EQ(board.Allfiles().indexes.size(), 6u);
 }
 
+// The engine replaces a table name's extension with its own, so a configuration that names the
+// door's tables with ".DAT" names the stored tables: they are opened, never created afresh.
+TEST(VdpostFailures, DoorTablesNamedWithAnExtensionKeepTheirRecords) {
+  SampleBoard board;
+  common::ConfigRecord config = board.Config();
+  config.SetString(common::kFileDatabase, "VD\\FILEDB.DAT");
+  config.SetString(common::kUserDatabase, "VD\\USERDB.DAT");
+  board.WriteConfig(config);
+  board.AddAccounts({{"SMITH JOHN", 5, 300000, 1.0, 2.0}});
+  common::VdFileRecord kept;
+  kept.fileName = "KEPT.ZIP";
+  kept.fileSize = 2048;
+  kept.description = "Stored before the run";
+  common::VdFileRecord gone = kept;
+  gone.fileName = "GONE.ZIP";
+  board.AddCatalogue({kept, gone});
+  board.Receive("KEPT.ZIP", 2048);
+  board.WriteDownloads({SampleBoard::DownloadLine("KEPT.ZIP", "JOHN SMITH"),
+                        SampleBoard::DownloadLine("GONE.ZIP", "JOHN SMITH")});
+
+  const RunResult run = board.Post();
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err << board.Read("VD.ERR");
+  EXPECT_EQ(board.Posted("KEPT.ZIP")->Description(), "Stored before the run");
+  ASSERT_TRUE(board.Account("SMITH JOHN").has_value());
+  EXPECT_EQ(board.Account("SMITH JOHN")->FileCount(), 4);
+  EXPECT_FALSE(board.Exists("VD\\FILEDB.DAT.DAT"));
+}
+
 TEST(VdpostFailures, ATableWithoutItsIndexFileIsNotCreatedAgain) {
   const struct {
     const char* indexFile;

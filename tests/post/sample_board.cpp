@@ -9,6 +9,7 @@
 #include "host/file.h"
 #include "isam/engine.h"
 #include "isam/keys.h"
+#include "isam/table_names.h"
 #include "post/vd_tables.h"
 
 namespace post_testing {
@@ -37,7 +38,7 @@ void AddToTable(const post::VdTableDefinition& definition, const std::string& na
   isam::Engine engine;
   engine.InitIsam(0, isam::PageStackKeepFree(engine), 0);
   ASSERT_TRUE(engine.OpOk()) << engine.OpError();
-  if (!host::FileExists(name + ".DAT")) {
+  if (!host::FileExists(isam::FileNamesOf(name).data)) {
     engine.CreateTable(name, definition.recordLength, definition.keyCount, definition.keys);
     ASSERT_TRUE(engine.OpOk()) << engine.OpError();
   }
@@ -125,7 +126,8 @@ void SampleBoard::AddAccounts(const std::vector<UserAccount>& accounts) {
         {std::string(bytes.begin(), bytes.end()),
          {{1, isam::PackKey(account.name, post::user::kKeyLength)}}});
   }
-  InDirectory(Directory(), [&] { AddToTable(post::VdUserTableDefinition(), kUserDatabase, records); });
+  InDirectory(Directory(),
+              [&] { AddToTable(post::VdUserTableDefinition(), config_.UserDatabase(), records); });
 }
 
 void SampleBoard::AddCatalogue(const std::vector<common::VdFileRecord>& files) {
@@ -141,7 +143,8 @@ void SampleBoard::AddCatalogue(const std::vector<common::VdFileRecord>& files) {
     }
     records.push_back({std::string(bytes.begin(), bytes.end()), keys});
   }
-  InDirectory(Directory(), [&] { AddToTable(post::VdFileTableDefinition(), kFileDatabase, records); });
+  InDirectory(Directory(),
+              [&] { AddToTable(post::VdFileTableDefinition(), config_.FileDatabase(), records); });
 }
 
 void SampleBoard::Receive(const std::string& name, std::size_t size) {
@@ -194,7 +197,11 @@ TableFiles SampleBoard::Allfiles() const {
   return ReadTableFiles(Path(std::string(kFileDatabaseDirectory) + "ALLFILES"));
 }
 
-TableFiles SampleBoard::Users() const { return ReadTableFiles(Path(kUserDatabase)); }
+TableFiles SampleBoard::Users() const {
+  // The table as the engine names its files, whatever extension the configuration gives.
+  const std::string data = isam::FileNamesOf(config_.UserDatabase()).data;
+  return ReadTableFiles(Path(data.substr(0, data.size() - 4)));
+}
 
 std::optional<post::wildcat::FileRecord> SampleBoard::Posted(const std::string& upperName) const {
   for (const std::string& physical : Allfiles().records) {
