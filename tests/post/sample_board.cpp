@@ -32,7 +32,7 @@ void PutString(std::string* bytes, std::size_t offset, const std::string& text) 
 }
 
 // Adds records with one key each to a door table, creating it first when it is missing.
-void AddToTable(const post::VdTableDefinition& definition, const std::string& name,
+void AddToTable(const common::TableDefinition& definition, const std::string& name,
                 const std::vector<std::pair<std::string, std::vector<std::pair<int, isam::KeyString>>>>&
                     records) {
   isam::Engine engine;
@@ -144,7 +144,7 @@ void SampleBoard::AddCatalogue(const std::vector<common::VdFileRecord>& files) {
     records.push_back({std::string(bytes.begin(), bytes.end()), keys});
   }
   InDirectory(Directory(),
-              [&] { AddToTable(post::VdFileTableDefinition(), config_.FileDatabase(), records); });
+              [&] { AddToTable(common::VdFileTableDefinition(), config_.FileDatabase(), records); });
 }
 
 void SampleBoard::Receive(const std::string& name, std::size_t size) {
