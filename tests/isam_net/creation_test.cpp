@@ -9,12 +9,15 @@
 
 #include "isam/error_codes.h"
 #include "isam/table_check.h"
-#include "tests/isam_net/processes.h"
+#include "tests/support/child_process.h"
 #include "tests/isam_net/station.h"
 #include "tests/support/temp_dir.h"
 
 namespace isam::testing {
 namespace {
+
+using testing_support::ChildProcess;
+using testing_support::Pipe;
 
 TableCreation Create(Engine& engine, const std::string& name,
                      std::int32_t recordLength = kRecordLength) {

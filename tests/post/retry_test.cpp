@@ -11,7 +11,7 @@
 #include "post/wildcat_keys.h"
 #include "screen/cells.h"
 #include "screen/display.h"
-#include "tests/support/child_run.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace post {

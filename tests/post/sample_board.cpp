@@ -59,6 +59,13 @@ void AddToTable(const common::TableDefinition& definition, const std::string& na
   engine.ExitIsam();
 }
 
+// The tables of a run that went well: a fault in their files fails the test.
+TableFiles SoundTableFiles(const std::string& base) {
+  TableFiles table = ReadTableFiles(base);
+  EXPECT_EQ(table.problem, "") << base;
+  return table;
+}
+
 std::string Slashed(std::string name) {
   for (char& c : name) {
     if (c == '\\') c = '/';
@@ -164,13 +171,12 @@ std::string SampleBoard::DownloadLine(const std::string& fileName, const std::st
 }
 
 RunOptions SampleBoard::PostOptions(std::vector<std::string> arguments) const {
-  RunOptions options;
+  RunOptions options("vdpost", std::move(arguments));
   options.directory = Directory();
-  options.arguments = std::move(arguments);
   return options;
 }
 
-RunResult SampleBoard::Post(
+ProgramRun SampleBoard::Post(
     std::vector<std::string> arguments,
     std::vector<std::pair<std::string, std::optional<std::string>>> environment) {
   RunOptions options = PostOptions(std::move(arguments));
@@ -183,24 +189,22 @@ std::string SampleBoard::CheckTables() const {
   for (const std::string& table :
        {std::string(kFileDatabaseDirectory) + "ALLFILES", std::string(kUserDatabase),
         std::string(kFileDatabase)}) {
-    RunOptions options;
-    options.program = "vdisam";
+    RunOptions options("vdisam", {"check", table});
     options.directory = Directory();
-    options.arguments = {"check", table};
-    const RunResult check = RunProgram(options);
+    const ProgramRun check = RunProgram(options);
     if (check.exitCode != 0 || check.out != "ok\n") report += table + ": " + check.out + check.err;
   }
   return report;
 }
 
 TableFiles SampleBoard::Allfiles() const {
-  return ReadTableFiles(Path(std::string(kFileDatabaseDirectory) + "ALLFILES"));
+  return SoundTableFiles(Path(std::string(kFileDatabaseDirectory) + "ALLFILES"));
 }
 
 TableFiles SampleBoard::Users() const {
   // The table as the engine names its files, whatever extension the configuration gives.
   const std::string data = isam::FileNamesOf(config_.UserDatabase()).data;
-  return ReadTableFiles(Path(data.substr(0, data.size() - 4)));
+  return SoundTableFiles(Path(data.substr(0, data.size() - 4)));
 }
 
 std::optional<post::wildcat::FileRecord> SampleBoard::Posted(const std::string& upperName) const {
