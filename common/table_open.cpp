@@ -6,8 +6,9 @@
 
 namespace common {
 
-TableFailureReport FatalTableFailures(std::string createMessage, std::string openMessage,
-                                      std::function<std::string(std::int32_t)> recordLengthMessage) {
+TableFailureReport FatalTableFailures(
+    std::string createMessage, std::string openMessage,
+    std::function<std::string(std::int32_t)> recordLengthMessage) {
   return TableFailureReport{
       [createMessage](std::int16_t code) {
         FatalError(true, createMessage + std::to_string(code));

@@ -212,9 +212,12 @@ TableCreation CreateTableUnlessPresent(Engine& engine, std::string_view name,
   if (int error = FlushFile(scratch.index)) return failure(error);
   const Placement placement = PlaceFiles(scratch, target);
   switch (placement.outcome) {
-    case Outcome::kCommitted: return {0, true};
-    case Outcome::kTablePresent: return {};  // another node's table won
-    case Outcome::kFailed: break;
+    case Outcome::kCommitted:
+      return {0, true};
+    case Outcome::kTablePresent:
+      return {};  // another node's table won
+    case Outcome::kFailed:
+      break;
   }
   return failure(placement.dosError);
 }

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "isam/engine.h"
 #include "common/lock_retry.h"
+#include "isam/engine.h"
 
 namespace post {
 

@@ -15,9 +15,9 @@ isam::TableHandle OpenVdTable(isam::Engine& engine, common::LockRetry& retry,
   const std::string corrupt = openMessage + std::to_string(isam::code::kCorruptHeader);
   return common::OpenOrCreateTable(
       engine, name, definition, common::TableOpenSettings{.saveMode = false, .shared = shared},
-      retry,
-      common::FatalTableFailures(createMessage, openMessage,
-                                 [corrupt](std::int32_t) { return corrupt; }));
+      retry, common::FatalTableFailures(createMessage, openMessage, [corrupt](std::int32_t) {
+        return corrupt;
+      }));
 }
 
 }  // namespace

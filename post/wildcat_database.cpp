@@ -101,7 +101,8 @@ bool WildcatDatabase::AddFileRecord(wildcat::FileRecord& record) {
   bool added = false;
   std::int32_t recordNumber = 0;
   const isam::KeyString nameKey = wildcat::FileKey(record, 1);
-  common::Repeat(retry_, [&] { engine_.FindKey(handle_, wildcat::kNameIndex, recordNumber, nameKey); });
+  common::Repeat(retry_,
+                 [&] { engine_.FindKey(handle_, wildcat::kNameIndex, recordNumber, nameKey); });
   if (!engine_.OpOk()) {
     record.SetFileName(host::UpperCase(record.FileName()));
     engine_.AddVarRecord(handle_, recordNumber, record.bytes().data(),

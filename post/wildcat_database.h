@@ -11,8 +11,8 @@
 #include "common/table_definition.h"
 #include "common/wildcat_config.h"
 #include "isam/engine.h"
-#include "post/wildcat_retry.h"
 #include "post/wildcat_file_record.h"
+#include "post/wildcat_retry.h"
 
 namespace post {
 

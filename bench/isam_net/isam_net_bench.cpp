@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/child_process.h"
 #include "tests/isam_net/station.h"
+#include "tests/support/child_process.h"
 
 namespace isam::testing {
 namespace {

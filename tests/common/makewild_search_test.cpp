@@ -33,7 +33,7 @@ TEST_P(MakewildBesideTheProgram, IsFoundBeforeThePath) {
     std::filesystem::copy_file(built, program);
   }
   testing_support::RunOptions options(program,
-                                     {"LIST.TXT", "1", "1", "14", "23", "32", "1", "N", "N"});
+                                      {"LIST.TXT", "1", "1", "14", "23", "32", "1", "N", "N"});
   options.directory = dir.File("work");
   options.environment = {{"PATH", dir.File("path")}};
   const testing_support::ProgramRun run = testing_support::RunProgram(options);

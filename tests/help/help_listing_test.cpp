@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "screen/help_text.h"
 #include "tests/help/help_fixture.h"
 #include "tests/support/file_reading.h"

@@ -11,8 +11,8 @@
 #include "isam/change_log.h"
 #include "isam/dia_layout.h"
 #include "isam/error_codes.h"
-#include "tests/support/child_process.h"
 #include "tests/isam_net/station.h"
+#include "tests/support/child_process.h"
 #include "tests/support/table_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -29,8 +29,9 @@ using Operation = std::function<bool(StationEngine&)>;
 
 std::string VdisamCheck(const std::string& name) {
   const testing_support::ProgramRun check = RunProgram({"vdisam", {"check", name}});
-  return check.Status() == 0 ? ""
-                             : "vdisam check exit " + std::to_string(check.Status()) + ": " + check.out;
+  return check.Status() == 0
+             ? ""
+             : "vdisam check exit " + std::to_string(check.Status()) + ": " + check.out;
 }
 
 class CrashTest : public ::testing::Test {
@@ -433,9 +434,9 @@ std::string Hex(const KeyString& key) {
 TEST_F(CrashTest, VdisamScriptKilledFromTheEnvironment) {
   Fill(62);
   Snapshot();
-  const std::string script = dir.Write(
-      "ADD.SCR", "init 2 8 5\nopen " + name + " save net\nlock\naddrec 4142434445\n" +
-                     "addkey 1 1 " + Hex(Key1(0, 63)) + "\nunlock\nclose\n");
+  const std::string script =
+      dir.Write("ADD.SCR", "init 2 8 5\nopen " + name + " save net\nlock\naddrec 4142434445\n" +
+                               "addkey 1 1 " + Hex(Key1(0, 63)) + "\nunlock\nclose\n");
   std::string output;
   auto stateAfter = [&](const std::string& fault) {
     Restore();

@@ -9,8 +9,8 @@
 
 #include "isam/error_codes.h"
 #include "isam/table_check.h"
-#include "tests/support/child_process.h"
 #include "tests/isam_net/station.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace isam::testing {
@@ -79,7 +79,8 @@ TEST(TableCreation, NodesCreatingAtOnceShareOneTable) {
     Pipe start;
     std::vector<ChildProcess> nodes;
     for (int n = 1; n <= kNodes; ++n) {
-      nodes.emplace_back([&, n] { return CreateOpenAndAdd(name, static_cast<std::uint16_t>(n), start); });
+      nodes.emplace_back(
+          [&, n] { return CreateOpenAndAdd(name, static_cast<std::uint16_t>(n), start); });
     }
     for (int n = 0; n < kNodes; ++n) start.Send();
     int creators = 0;

@@ -9,8 +9,8 @@
 #include "isam/engine_state.h"
 #include "isam/error_codes.h"
 #include "isam/network_block.h"
-#include "tests/support/child_process.h"
 #include "tests/isam_net/station.h"
+#include "tests/support/child_process.h"
 #include "tests/support/table_files.h"
 #include "tests/support/temp_dir.h"
 

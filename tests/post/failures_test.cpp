@@ -50,7 +50,7 @@ TEST(VdpostFailures, ABulletinThatCannotBeWrittenIsAnIoFailure) {
   board.Receive("A.ZIP", 10);
   board.WriteDownloads({SampleBoard::DownloadLine("A.ZIP", "JOHN SMITH")});
   const ProgramRun run = board.Post({"5", kAreaDirectory, "Y"},
-                                   {{"VD_FAULT", std::string("fail-writes-to:BULL1.BBS")}});
+                                    {{"VD_FAULT", std::string("fail-writes-to:BULL1.BBS")}});
   EXPECT_EQ(run.exitCode, 101) << run.out;
   EXPECT_NE(run.out.find("Runtime error 101 at "), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("BULL1.BBS."), std::string::npos) << run.out;
@@ -148,8 +148,8 @@ TEST(VdpostFailures, AKeyThatCannotBeWrittenEndsTheRunOnTheScreen) {
   ASSERT_EQ(board.Post().exitCode, 0);
   board.Receive("A.ZIP", 10);
   board.WriteDownloads({SampleBoard::DownloadLine("A.ZIP", "JOHN SMITH")});
-  const ProgramRun run =
-      board.Post({"5", kAreaDirectory, "Y"}, {{"VD_FAULT", std::string("fail-writes-to:ALLFILES.IX")}});
+  const ProgramRun run = board.Post({"5", kAreaDirectory, "Y"},
+                                    {{"VD_FAULT", std::string("fail-writes-to:ALLFILES.IX")}});
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_NE(run.out.find("Error\nUnable to add file key #1  "), std::string::npos) << run.out;
   EXPECT_FALSE(board.Exists("VD.ERR"));

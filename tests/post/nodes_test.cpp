@@ -41,8 +41,7 @@ TEST(VdpostNodes, NodeNumberSelectsTheNodeInformationRecord) {
     settings.nodeInfoRecords = c.records;
     SampleBoard board(settings);
     board.WriteDownloads({});
-    const ProgramRun run =
-        board.Post({"5", kAreaDirectory, "Y"}, {{"WCNODEID", c.wcnodeid}});
+    const ProgramRun run = board.Post({"5", kAreaDirectory, "Y"}, {{"WCNODEID", c.wcnodeid}});
     EXPECT_EQ(run.exitCode, c.exitCode) << c.wcnodeid.value_or("(unset)") << " " << run.out;
     if (c.exitCode == 100) {
       EXPECT_NE(run.out.find("Runtime error 100 at "), std::string::npos) << run.out;
@@ -217,8 +216,7 @@ TEST(VdpostNodes, SaveModeUndoesAPostingCutShort) {
     board.WriteDownloads({SampleBoard::DownloadLine("A.ZIP", "JOHN SMITH"),
                           SampleBoard::DownloadLine("B.ZIP", "JOHN SMITH")});
     const ProgramRun cut = board.Post(
-        {"5", kAreaDirectory, "Y"},
-        {{"VD_FAULT", "kill-after-writes:" + std::to_string(writes)}});
+        {"5", kAreaDirectory, "Y"}, {{"VD_FAULT", "kill-after-writes:" + std::to_string(writes)}});
     const ProgramRun again = board.Post();
     ASSERT_EQ(again.exitCode, 0) << writes << again.out << again.err;
     EXPECT_EQ(board.CheckTables(), "") << writes;

@@ -96,10 +96,10 @@ TEST_F(PostingRun, PostsPresentFilesReportsDuplicatesAndRecreditsMissingOnes) {
                 "File Added To Wildcat Database - Ending VdPost Routine",
             }));
   EXPECT_EQ(LinesOf(run.out), (std::vector<std::string>{
-                                "readme.txt   Added To Wildcat Database",
-                                "NOTINCAT.ZIP Added To Wildcat Database",
-                                "README.TXT Already Exists In Wildcat Database ",
-                            }));
+                                  "readme.txt   Added To Wildcat Database",
+                                  "NOTINCAT.ZIP Added To Wildcat Database",
+                                  "README.TXT Already Exists In Wildcat Database ",
+                              }));
   EXPECT_EQ(board_.Read("DOWNLOAD.DAT"), downloads);
 
   // The bulletins: the plain one loses its end-of-file mark and what followed it.

@@ -5,10 +5,10 @@
 #include <filesystem>
 
 #include "common/wildcat_config.h"
-#include "post/wildcat_retry.h"
 #include "post/vd_tables.h"
 #include "post/wildcat_database.h"
 #include "post/wildcat_keys.h"
+#include "post/wildcat_retry.h"
 #include "screen/cells.h"
 #include "screen/display.h"
 #include "tests/support/child_process.h"

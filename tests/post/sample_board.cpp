@@ -32,9 +32,10 @@ void PutString(std::string* bytes, std::size_t offset, const std::string& text) 
 }
 
 // Adds records with one key each to a door table, creating it first when it is missing.
-void AddToTable(const common::TableDefinition& definition, const std::string& name,
-                const std::vector<std::pair<std::string, std::vector<std::pair<int, isam::KeyString>>>>&
-                    records) {
+void AddToTable(
+    const common::TableDefinition& definition, const std::string& name,
+    const std::vector<std::pair<std::string, std::vector<std::pair<int, isam::KeyString>>>>&
+        records) {
   isam::Engine engine;
   engine.InitIsam(0, isam::PageStackKeepFree(engine), 0);
   ASSERT_TRUE(engine.OpOk()) << engine.OpError();
@@ -150,8 +151,9 @@ void SampleBoard::AddCatalogue(const std::vector<common::VdFileRecord>& files) {
     }
     records.push_back({std::string(bytes.begin(), bytes.end()), keys});
   }
-  InDirectory(Directory(),
-              [&] { AddToTable(common::VdFileTableDefinition(), config_.FileDatabase(), records); });
+  InDirectory(Directory(), [&] {
+    AddToTable(common::VdFileTableDefinition(), config_.FileDatabase(), records);
+  });
 }
 
 void SampleBoard::Receive(const std::string& name, std::size_t size) {

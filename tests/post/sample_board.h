@@ -82,7 +82,7 @@ class SampleBoard {
   static std::string DownloadLine(const std::string& fileName, const std::string& userName);
 
   ProgramRun Post(std::vector<std::string> arguments = {"5", kAreaDirectory, "Y"},
-                 std::vector<std::pair<std::string, std::optional<std::string>>> environment = {});
+                  std::vector<std::pair<std::string, std::optional<std::string>>> environment = {});
   RunOptions PostOptions(std::vector<std::string> arguments = {"5", kAreaDirectory, "Y"}) const;
 
   // Reading back.

@@ -100,8 +100,8 @@ void WalkIndex(const std::string& index, std::size_t rowSize, std::size_t base, 
   if (header.root != 0) walk(header.root, 0);
   for (std::size_t e = 1; e < entries.size() && table->problem.empty(); ++e) {
     const int order = entries[e - 1].key.compare(entries[e].key);  // bytes compare unsigned
-    if (order > 0 ||
-        (order == 0 && (!header.duplicates || entries[e - 1].recordNumber >= entries[e].recordNumber))) {
+    if (order > 0 || (order == 0 && (!header.duplicates ||
+                                     entries[e - 1].recordNumber >= entries[e].recordNumber))) {
       table->problem = "entries out of order" + which;
     }
   }
@@ -160,9 +160,9 @@ TableFiles ReadTableFiles(const std::string& base) {
 
 std::string DescribeTable(const TableFiles& table) {
   std::ostringstream out;
-  out << "data free " << table.freeHead << " " << table.freeCount << " used "
-      << table.recordsInUse << " length " << table.recordLength << " keys " << table.keyCount
-      << " dirty " << table.dirty << "\n";
+  out << "data free " << table.freeHead << " " << table.freeCount << " used " << table.recordsInUse
+      << " length " << table.recordLength << " keys " << table.keyCount << " dirty " << table.dirty
+      << "\n";
   for (std::size_t r = 0; r < table.records.size(); ++r) {
     if (table.free[r]) {
       out << "record " << r + 1 << " free " << LongAt(table.records[r], 0) << "\n";
@@ -172,9 +172,9 @@ std::string DescribeTable(const TableFiles& table) {
   }
   for (std::size_t i = 0; i < table.indexes.size(); ++i) {
     const IndexHeader& header = table.indexHeaders[i];
-    out << "index " << i + 1 << " free " << header.freeHead << " " << header.freeCount
-        << " pages " << header.pagesInUse << " root " << header.root << " dups "
-        << header.duplicates << " entries " << header.entryCount << "\n";
+    out << "index " << i + 1 << " free " << header.freeHead << " " << header.freeCount << " pages "
+        << header.pagesInUse << " root " << header.root << " dups " << header.duplicates
+        << " entries " << header.entryCount << "\n";
     for (const IndexEntry& entry : table.indexes[i]) {
       out << "  " << Hex(entry.key) << " " << entry.recordNumber << "\n";
     }

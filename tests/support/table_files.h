@@ -32,7 +32,7 @@ struct TableFiles {
   std::int32_t recordsInUse = 0;
   std::int32_t recordLength = 0;
   int keyCount = 0;
-  int dirty = -1;  // the header's dirty byte; -1 when the header is short
+  int dirty = -1;                    // the header's dirty byte; -1 when the header is short
   std::vector<std::string> records;  // records 1..recordsInUse, free ones included
   std::vector<bool> free;            // [n - 1]: record n is on the free chain
   std::vector<IndexHeader> indexHeaders;
