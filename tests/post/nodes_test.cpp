@@ -157,6 +157,29 @@ TEST(VdpostNodes, TwoNodesPostingTheSameListAddEachFileOnce) {
   EXPECT_EQ(board.Account("SMITH JOHN")->FileCount(), filesBefore - 2);
 }
 
+// Two nodes start together on a board where none of the three tables exists yet: both runs end
+// normally on the tables one of them created, which stay sound.
+TEST(VdpostNodes, NodesStartingTogetherCreateEachMissingTableOnce) {
+  constexpr int kRounds = 15;
+  BoardSettings settings;
+  settings.networkType = 2;
+  for (int round = 0; round < kRounds; ++round) {
+    SampleBoard board(settings);
+    board.WriteDownloads({});
+    RunOptions first = board.PostOptions();
+    first.environment = {{"WCNODEID", std::string("1")}};
+    RunOptions second = board.PostOptions();
+    second.environment = {{"WCNODEID", std::string("2")}};
+    RunningProgram one(first);
+    RunningProgram two(second);
+    const ProgramRun resultOne = one.Finish();
+    const ProgramRun resultTwo = two.Finish();
+    ASSERT_EQ(resultOne.exitCode, 0) << round << resultOne.out << board.Read("VD.ERR");
+    ASSERT_EQ(resultTwo.exitCode, 0) << round << resultTwo.out << board.Read("VD.ERR");
+    ASSERT_EQ(board.CheckTables(), "") << round;
+  }
+}
+
 TEST(VdpostNodes, ALockHeldByAnotherNodeIsWaitedForWithACounter) {
   BoardSettings settings;
   settings.networkType = 2;
