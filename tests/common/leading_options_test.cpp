@@ -119,13 +119,15 @@ TEST(LeadingOptionsTest, EveryProgramAnswersVersionAndHelp) {
   testing_support::TempDir dir;
   for (const std::string program : {"vdload", "vdpost", "vdsetup", "vdterm", "vdisam", "vdhelpc"}) {
     SCOPED_TRACE(program);
-    const std::string binary = std::string(VD_BIN_DIR) + "/" + program;
-    const auto version =
-        testing_support::RunCommand(dir, "cd '" + dir.path() + "' && '" + binary + "' --version");
+    auto run = [&](const std::string& option) {
+      testing_support::RunOptions options(program, {option});
+      options.directory = dir.path();
+      return testing_support::RunProgram(options);
+    };
+    const auto version = run("--version");
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, VersionLine(program) + "\n");
-    const auto help =
-        testing_support::RunCommand(dir, "cd '" + dir.path() + "' && '" + binary + "' --help");
+    const auto help = run("--help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out.rfind("Usage: " + program, 0), 0u) << help.out;
     // The option column is as wide as the program's longest option.
@@ -137,10 +139,9 @@ TEST(LeadingOptionsTest, EveryProgramAnswersVersionAndHelp) {
     }
     EXPECT_TRUE(versionListed) << help.out;
   }
-  // RunCommand writes its captures into the directory; nothing else may appear there.
+  // The runs' output is captured elsewhere; nothing may appear in the directory.
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    const std::string name = entry.path().filename().string();
-    EXPECT_TRUE(name == "run.out" || name == "run.err") << name;
+    ADD_FAILURE() << entry.path().filename().string();
   }
 }
 
