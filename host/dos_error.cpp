@@ -1,7 +1,6 @@
 #include "host/dos_error.h"
 
 #include <cerrno>
-#include <string_view>
 
 namespace host {
 
@@ -47,35 +46,6 @@ int DosErrorFromErrno(int errnoValue) {
     default:
       return kDosGeneralFailure;
   }
-}
-
-std::string DosErrorText(int code) {
-  struct Words {
-    int code;
-    std::string_view text;
-  };
-  constexpr Words kWords[] = {
-      {kDosFileNotFound, "file not found"},
-      {kDosPathNotFound, "path not found"},
-      {kDosTooManyOpenFiles, "too many open files"},
-      {kDosAccessDenied, "access denied"},
-      {kDosInvalidHandle, "invalid handle"},
-      {kDosInvalidAccess, "invalid access"},
-      {kDosDriveNotReady, "drive not ready"},
-      {kDosWriteFault, "write fault"},
-      {kDosReadFault, "read fault"},
-      {kDosGeneralFailure, "general failure"},
-      {kDosSharingViolation, "sharing violation"},
-      {kDosLockViolation, "lock violation"},
-      {kRuntimeDiskRead, "read past the end of the file"},
-      {kRuntimeDiskWrite, "disk full"},
-      {kRuntimeFileNotOpen, "file not open"},
-  };
-  std::string_view text = "failure";
-  for (const Words& words : kWords) {
-    if (words.code == code) text = words.text;
-  }
-  return std::string(text) + " (error " + std::to_string(code) + ")";
 }
 
 }  // namespace host

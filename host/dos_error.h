@@ -3,8 +3,6 @@
 // (the engine onto its own codes, the programs onto run-time error numbers).
 #pragma once
 
-#include <string>
-
 namespace host {
 
 // Plain ints rather than enums, so that codes mix freely in results and conditionals.
@@ -31,9 +29,6 @@ inline constexpr int kRuntimeDiskWrite = 101;  // short write (disk full)
 inline constexpr int kRuntimeFileNotOpen = 103;
 
 int DosErrorFromErrno(int errnoValue);
-
-// The code in words for a message to the sysop, with its number: "path not found (error 3)".
-std::string DosErrorText(int code);
 
 // A sharing or lock conflict: the "temporary situation" of the critical-error hook.
 inline bool IsTemporaryCondition(int dosError) {

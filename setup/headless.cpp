@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "common/config_record.h"
-#include "host/dos_error.h"
 #include "host/runtime.h"
 #include "setup/ascii_config.h"
 #include "setup/config_file.h"
@@ -15,10 +14,46 @@ namespace {
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
+// The file services report a failure by its DOS or run-time error number; 0 is success.
+constexpr int kFileNotFound = 2;
+
+bool Failed(auto code) { return static_cast<int>(code) != 0; }
+
+// A failure in words, with its number: "path not found (error 3)".
+std::string Reason(auto code) {
+  struct Words {
+    int number;
+    std::string_view text;
+  };
+  constexpr Words kWords[] = {
+      {kFileNotFound, "file not found"},
+      {3, "path not found"},
+      {4, "too many open files"},
+      {5, "access denied"},
+      {6, "invalid handle"},
+      {12, "invalid access"},
+      {21, "drive not ready"},
+      {29, "write fault"},
+      {30, "read fault"},
+      {31, "general failure"},
+      {32, "sharing violation"},
+      {33, "lock violation"},
+      {100, "read past the end of the file"},
+      {101, "disk full"},
+      {103, "file not open"},
+  };
+  const int number = static_cast<int>(code);
+  std::string_view text = "failure";
+  for (const Words& words : kWords) {
+    if (words.number == number) text = words.text;
+  }
+  return std::string(text) + " (error " + std::to_string(number) + ")";
+}
+
 void SayUnreadable(const std::string& name, LoadOutcome outcome, int dosError) {
-  if (outcome == LoadOutcome::kNotFound) dosError = host::kDosFileNotFound;
-  if (dosError != host::kDosOk) {
-    SayProblem("cannot read " + name + ": " + host::DosErrorText(dosError));
+  if (outcome == LoadOutcome::kNotFound) dosError = kFileNotFound;
+  if (Failed(dosError)) {
+    SayProblem("cannot read " + name + ": " + Reason(dosError));
   } else {
     SayProblem(name + " is not a VD configuration file: it is shorter than " +
                std::to_string(common::kConfigRecordSize) + " bytes");
@@ -35,9 +70,9 @@ bool ReadExisting(const std::string& name, common::ConfigRecord* record) {
 }
 
 int Save(const common::ConfigRecord& record, const std::string& name) {
-  const int result = WriteConfigFile(name, record);
-  if (result == host::kDosOk) return kDoneExitCode;
-  SayProblem("cannot write " + name + ": " + host::DosErrorText(result));
+  const auto result = WriteConfigFile(name, record);
+  if (!Failed(result)) return kDoneExitCode;
+  SayProblem("cannot write " + name + ": " + Reason(result));
   return kFileFailureExitCode;
 }
 
@@ -124,17 +159,17 @@ int Set(const Request& request) {
 int Export(const Request& request) {
   common::ConfigRecord record;
   if (!ReadExisting(request.configName, &record)) return kFileFailureExitCode;
-  const int result = WriteAsciiConfig(request.fileName, record);
-  if (result == host::kDosOk) return kDoneExitCode;
-  SayProblem("cannot write " + request.fileName + ": " + host::DosErrorText(result));
+  const auto result = WriteAsciiConfig(request.fileName, record);
+  if (!Failed(result)) return kDoneExitCode;
+  SayProblem("cannot write " + request.fileName + ": " + Reason(result));
   return kFileFailureExitCode;
 }
 
 int Import(const Request& request) {
   common::ConfigRecord record;
-  const int result = ReadAsciiConfig(request.fileName, &record, {});
-  if (result != host::kDosOk) {
-    SayProblem("cannot read " + request.fileName + ": " + host::DosErrorText(result));
+  const auto result = ReadAsciiConfig(request.fileName, &record, {});
+  if (Failed(result)) {
+    SayProblem("cannot read " + request.fileName + ": " + Reason(result));
     return kFileFailureExitCode;
   }
   return Save(record, request.configName);
