@@ -20,6 +20,7 @@ inline constexpr int kDosReadFault = 30;
 inline constexpr int kDosGeneralFailure = 31;
 inline constexpr int kDosSharingViolation = 32;
 inline constexpr int kDosLockViolation = 33;
+inline constexpr int kDosFileExists = 80;  // a rename that may not replace found its target
 
 // Run-time error numbers beyond the DOS codes, as the Pascal run time reports them.
 

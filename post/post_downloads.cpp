@@ -63,12 +63,12 @@ CatalogueEntry LookUpVdFile(PostingTables& tables, std::string_view fileName) {
   std::int32_t recordNumber = 0;
   const isam::KeyString key = common::VdFileNameKey(fileName);
   WildcatRetry& retry = tables.wildcat.Retry();
-  Repeat(retry, [&] {
+  common::Repeat(retry, [&] {
     tables.engine.FindKey(tables.vdFiles, common::kVdFileNameKey, recordNumber, key);
   });
   if (!tables.engine.OpOk()) return entry;
   common::VdFileRecordBytes bytes{};
-  Repeat(retry, [&] {
+  common::Repeat(retry, [&] {
     tables.engine.GetRecord(tables.vdFiles, recordNumber, bytes.data(), /*noReadLock=*/false);
   });
   // A record that cannot be read leaves the entry empty, as for a file not catalogued.

@@ -9,11 +9,11 @@
 
 namespace post {
 
-void Recredit(isam::Engine& engine, isam::TableHandle users, VdRetry& retry,
+void Recredit(isam::Engine& engine, isam::TableHandle users, common::LockRetry& retry,
               std::string_view userName, std::uint16_t fileCount, std::int32_t fileSize,
               double amount) {
   const isam::KeyString key = isam::PackKey(user::UserKeyText(userName), user::kKeyLength);
-  Repeat(retry, [&] { engine.LockTable(users); });
+  common::Repeat(retry, [&] { engine.LockTable(users); });
   std::int32_t recordNumber = 0;
   engine.FindKey(users, user::kNameIndex, recordNumber, key);
   if (!engine.OpOk()) {

@@ -1,6 +1,6 @@
 #include "post/wildcat_database.h"
 
-#include "host/file.h"
+#include "common/table_open.h"
 #include "host/runtime.h"
 #include "host/text.h"
 #include "isam/error_codes.h"
@@ -38,41 +38,44 @@ std::string WildcatDatabase::TableName(const common::MakewildRecord& makewild) {
   return makewild.FileDatabaseDirectory() + wildcat::kTableBaseName;
 }
 
+common::TableDefinition WildcatDatabase::Definition() {
+  common::TableDefinition definition;
+  definition.recordLength = static_cast<std::int32_t>(wildcat::kPhysicalRecordLength);
+  definition.keyCount = wildcat::kKeyCount;
+  for (std::size_t i = 0; i < wildcat::kKeys.size(); ++i) {
+    definition.keys[i].keyLength = wildcat::kKeys[i].length;
+    definition.keys[i].allowDuplicates = wildcat::kKeys[i].duplicatesAllowed ? 1 : 0;
+  }
+  return definition;
+}
+
 void WildcatDatabase::Open(const common::MakewildRecord& makewild) {
-  const std::string name = TableName(makewild);
-  if (!host::FileExists(name + ".DAT")) {
-    isam::KeyDefinitions keys{};
-    for (std::size_t i = 0; i < wildcat::kKeys.size(); ++i) {
-      keys[i].keyLength = wildcat::kKeys[i].length;
-      keys[i].allowDuplicates = wildcat::kKeys[i].duplicatesAllowed ? 1 : 0;
-    }
-    engine_.CreateTable(name, static_cast<std::int32_t>(wildcat::kPhysicalRecordLength),
-                        wildcat::kKeyCount, keys);
-    if (!engine_.OpOk()) WildcatError(engine_, engine_.OpError(), "Unable to create file database");
-  }
-  const bool saveMode = makewild.FileDatabaseMode() == common::kFileDatabaseSaveMode;
-  const bool shared = makewild.NetworkType() != 0;
-  Repeat(retry_, [&] {
-    engine_.OpenTable(handle_, name, /*readOnly=*/false, /*noLocking=*/false, saveMode, shared);
-  });
-  if (!engine_.OpOk()) WildcatError(engine_, engine_.OpError(), "Unable to open file database");
-  // A table of another record length is not the board's file database (or is damaged).
-  if (engine_.RecordLength(handle_) != static_cast<std::int32_t>(wildcat::kPhysicalRecordLength)) {
-    WildcatError(engine_, isam::code::kCorruptHeader, "Unable to open file database");
-  }
+  const common::TableOpenSettings settings{
+      .saveMode = makewild.FileDatabaseMode() == common::kFileDatabaseSaveMode,
+      .shared = makewild.NetworkType() != 0};
+  // Its errors are shown on the screen only; a table of another record length is refused as one
+  // the engine could not open.
+  const common::TableFailureReport report{
+      [this](std::int16_t code) { WildcatError(engine_, code, "Unable to create file database"); },
+      [this](std::int16_t code) { WildcatError(engine_, code, "Unable to open file database"); },
+      [this](std::int32_t) {
+        WildcatError(engine_, isam::code::kCorruptHeader, "Unable to open file database");
+      }};
+  handle_ = common::OpenOrCreateTable(engine_, TableName(makewild), Definition(), settings, retry_,
+                                      report);
 }
 
 bool WildcatDatabase::FileExists(std::string_view fileName) {
   std::int32_t recordNumber = 0;
   const isam::KeyString key = wildcat::NameKey(fileName);
-  Repeat(retry_, [&] { engine_.FindKey(handle_, wildcat::kNameIndex, recordNumber, key); });
+  common::Repeat(retry_, [&] { engine_.FindKey(handle_, wildcat::kNameIndex, recordNumber, key); });
   return engine_.OpOk();
 }
 
 bool WildcatDatabase::LockResource() {
   if (fileLockHeld_) return false;
   retry_.SetResourceName("FILE");
-  Repeat(retry_, [&] { engine_.LockTable(handle_); });
+  common::Repeat(retry_, [&] { engine_.LockTable(handle_); });
   // Held whatever the outcome: a refusal other than a conflict leaves the engine's own checks
   // to decide about the additions.
   fileLockHeld_ = true;
@@ -81,7 +84,7 @@ bool WildcatDatabase::LockResource() {
 
 void WildcatDatabase::UnlockResource() {
   if (!fileLockHeld_) return;
-  Repeat(retry_, [&] { engine_.UnlockTable(handle_); });
+  common::Repeat(retry_, [&] { engine_.UnlockTable(handle_); });
   fileLockHeld_ = false;
 }
 
@@ -98,7 +101,8 @@ bool WildcatDatabase::AddFileRecord(wildcat::FileRecord& record) {
   bool added = false;
   std::int32_t recordNumber = 0;
   const isam::KeyString nameKey = wildcat::FileKey(record, 1);
-  Repeat(retry_, [&] { engine_.FindKey(handle_, wildcat::kNameIndex, recordNumber, nameKey); });
+  common::Repeat(retry_,
+                 [&] { engine_.FindKey(handle_, wildcat::kNameIndex, recordNumber, nameKey); });
   if (!engine_.OpOk()) {
     record.SetFileName(host::UpperCase(record.FileName()));
     engine_.AddVarRecord(handle_, recordNumber, record.bytes().data(),

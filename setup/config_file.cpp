@@ -9,19 +9,21 @@
 
 namespace setup {
 
-LoadOutcome ReadConfigFile(std::string_view name, common::ConfigRecord* record) {
+LoadOutcome ReadConfigFile(std::string_view name, common::ConfigRecord* record, int* dosError) {
   *record = common::ConfigRecord();
+  int ignored = 0;
+  if (dosError == nullptr) dosError = &ignored;
+  *dosError = host::kDosOk;
   if (!host::FileExists(name)) return LoadOutcome::kNotFound;
 
   host::File file;
-  if (host::File::Open(name, host::Access::kReadOnly, &file) != host::kDosOk) {
-    return LoadOutcome::kNotConfiguration;
-  }
+  *dosError = host::File::Open(name, host::Access::kReadOnly, &file);
+  if (*dosError != host::kDosOk) return LoadOutcome::kNotConfiguration;
   std::array<std::uint8_t, common::kConfigRecordSize> buffer{};
   std::size_t transferred = 0;
-  const int result = file.ReadAt(0, buffer.data(), buffer.size(), &transferred);
+  *dosError = file.ReadAt(0, buffer.data(), buffer.size(), &transferred);
   file.Close();
-  if (result != host::kDosOk) return LoadOutcome::kNotConfiguration;
+  if (*dosError != host::kDosOk) return LoadOutcome::kNotConfiguration;
   *record = common::ConfigRecord::FromBytes(std::span<const std::uint8_t>(buffer.data(), transferred));
   return transferred == buffer.size() ? LoadOutcome::kRead : LoadOutcome::kNotConfiguration;
 }

@@ -15,8 +15,11 @@ enum class LoadOutcome {
 };
 
 // Zero-fills the record, then reads the first 330 bytes of the file into it. When the file is
-// too short the record holds the bytes that were read and zeros after them.
-LoadOutcome ReadConfigFile(std::string_view name, common::ConfigRecord* record);
+// too short the record holds the bytes that were read and zeros after them. For
+// kNotConfiguration, *dosError (when given) gets the DOS code of the failed open or read, or 0
+// when the file was only too short.
+LoadOutcome ReadConfigFile(std::string_view name, common::ConfigRecord* record,
+                           int* dosError = nullptr);
 
 // Creates the file (replacing an existing one) holding exactly the 330 bytes of the record.
 // Returns 0, a DOS error code, or the run-time number of a short write.

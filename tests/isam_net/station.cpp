@@ -4,14 +4,18 @@
 
 namespace isam::testing {
 
-void CreateTestTable(const std::string& name) {
-  Engine engine;
-  engine.InitIsam(0, PageStackKeepFree(engine), 0);
+KeyDefinitions TestTableKeys() {
   KeyDefinitions keys{};
   keys[0] = {8, 0};
   keys[1] = {2, 1};
   keys[2] = {10, 1};
-  engine.CreateTable(name, kRecordLength, 3, keys);
+  return keys;
+}
+
+void CreateTestTable(const std::string& name) {
+  Engine engine;
+  engine.InitIsam(0, PageStackKeepFree(engine), 0);
+  engine.CreateTable(name, kRecordLength, kKeyCount, TestTableKeys());
   engine.ExitIsam();
 }
 

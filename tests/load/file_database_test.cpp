@@ -8,8 +8,7 @@
 #include <filesystem>
 
 #include "screen/display.h"
-#include "tests/load/shared_table.h"
-#include "tests/support/child_run.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace load {
@@ -95,7 +94,6 @@ TEST_F(FileDatabaseTest, AnExistingTableIsOpenedUnchanged) {
 }
 
 TEST_F(FileDatabaseTest, RetryAfterLockCountsRefusalsAndResetsOnAnyOtherOutcome) {
-  if (!load_testing::EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
   Start(2);
   VdFileDatabase database(&loader, table);
   holder.LockTable(held);
@@ -117,7 +115,6 @@ TEST_F(FileDatabaseTest, RetryAfterLockCountsRefusalsAndResetsOnAnyOtherOutcome)
 }
 
 TEST_F(FileDatabaseTest, TheFiftyFirstRefusalInARowIsFatal) {
-  if (!load_testing::EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
   Start(2);
   holder.LockTable(held);
   ASSERT_TRUE(holder.OpOk());
@@ -133,7 +130,6 @@ TEST_F(FileDatabaseTest, TheFiftyFirstRefusalInARowIsFatal) {
 }
 
 TEST_F(FileDatabaseTest, ANameStoredByAnotherNodeAfterTheTestIsNotStoredTwice) {
-  if (!load_testing::EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
   Start(2);
   VdFileDatabase database(&loader, table);
   ASSERT_FALSE(database.Contains("RACE.ZIP"));

@@ -5,13 +5,13 @@
 #include <filesystem>
 
 #include "common/wildcat_config.h"
-#include "post/lock_retry.h"
 #include "post/vd_tables.h"
 #include "post/wildcat_database.h"
 #include "post/wildcat_keys.h"
+#include "post/wildcat_retry.h"
 #include "screen/cells.h"
 #include "screen/display.h"
-#include "tests/support/child_run.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace post {
@@ -61,7 +61,7 @@ TEST(RetryWildcat, CounterIsShownWhileRefusedAndTheScreenRestoredAfterwards) {
   const std::string before = screen::RowText(1);
   std::vector<std::string> shown;
   int attempts = 0;
-  Repeat(board.database.Retry(), [&] {
+  common::Repeat(board.database.Retry(), [&] {
     shown.push_back(screen::RowText(1, 65, 80));
     if (++attempts == 4) board.holder.UnlockTable(board.held);
     board.FindName();
@@ -103,7 +103,7 @@ TEST(RetryWildcat, TheFiftyFirstConsecutiveRefusalGivesUp) {
   retry.SetResourceName("FILE");
   int attempts = 0;
   try {
-    Repeat(retry, [&] {
+    common::Repeat(retry, [&] {
       ++attempts;
       board.FindName();
     });
@@ -136,9 +136,9 @@ TEST(RetryWildcat, TheWaitsAreTheSameInEveryRun) {
 TEST(RetryAfterLock, GivesUpThroughTheFatalErrorAtTheFiftyFirstRefusal) {
   LockedBoardDatabase board;
   const auto result = testing_support::RunInChild([&] {
-    VdRetry retry(board.poster);
+    common::LockRetry retry(board.poster);
     int attempts = 0;
-    Repeat(retry, [&] {
+    common::Repeat(retry, [&] {
       ++attempts;
       board.poster.LockTable(board.database.Handle());
     });
@@ -150,7 +150,7 @@ TEST(RetryAfterLock, GivesUpThroughTheFatalErrorAtTheFiftyFirstRefusal) {
 
 TEST(RetryAfterLock, ASuccessOrAnotherFailureEndsTheRepetition) {
   LockedBoardDatabase board;
-  VdRetry retry(board.poster);
+  common::LockRetry retry(board.poster);
   board.poster.LockTable(board.database.Handle());
   EXPECT_TRUE(retry.Retry());
   EXPECT_EQ(retry.FailureCount(), 1);
@@ -171,7 +171,7 @@ namespace {
 
 TEST(RetryAfterLock, OpeningADoorTableIsRepeatedWhileAnotherNodeHoldsItsLock) {
   LockedBoardDatabase board;  // the board database as the place of two stations
-  const VdTableDefinition& definition = VdUserTableDefinition();
+  const common::TableDefinition definition = VdUserTableDefinition();
   board.holder.CreateTable("USERDAT", definition.recordLength, definition.keyCount,
                            definition.keys);
   isam::TableHandle users = nullptr;
@@ -179,15 +179,15 @@ TEST(RetryAfterLock, OpeningADoorTableIsRepeatedWhileAnotherNodeHoldsItsLock) {
   board.holder.LockTable(users);
   ASSERT_TRUE(board.holder.OpOk()) << board.holder.OpError();
   const auto result = testing_support::RunInChild([&] {
-    VdRetry retry(board.poster);
-    OpenVdTable(board.poster, retry, definition, "USERDAT", true);
+    common::LockRetry retry(board.poster);
+    (void)OpenVdUserTable(board.poster, retry, "USERDAT", true);
   });
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_EQ(board.directory.Read("VD.ERR"), "Could Not Lock the Database after 50 Tries\r\n");
   // Once the lock is free, the same open succeeds.
   board.holder.UnlockTable(users);
-  VdRetry retry(board.poster);
-  EXPECT_NE(OpenVdTable(board.poster, retry, definition, "USERDAT", true), nullptr);
+  common::LockRetry retry(board.poster);
+  EXPECT_NE(OpenVdUserTable(board.poster, retry, "USERDAT", true), nullptr);
 }
 
 }  // namespace
