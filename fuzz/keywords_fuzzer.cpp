@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::unordered_set<std::string> badWords = fuzz_support::BadWordsOf(listBytes);
 
   load::BadKeyList list(fuzz_support::ScratchDirectory());
-  for (const std::string& word : badWords) FUZZ_CHECK(list.Lists(word));
+  list.CheckForChanges();
+  for (const std::string& word : badWords) FUZZ_CHECK(list.ListedAtLastCheck(word));
 
   std::size_t start = 0;
   while (start <= descriptions.size()) {
