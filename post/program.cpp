@@ -82,8 +82,17 @@ int RunVdpost(const std::vector<std::string>& commandLine) {
   CloseOrFail(configFile, common::kConfigFileName);
   CloseOrFail(wildcatConfig.nodeInfoFile, common::kNodeInfoFileName);
   CloseOrFail(wildcatConfig.makewildFile, common::kMakewildFileName);
+  // The board's file database was opened first, so closing it first keeps the order of
+  // CloseAllTables; its failures belong to its own error routine.
+  wildcat.Close();
   engine.CloseAllTables();
+  if (!engine.OpOk()) {
+    common::FatalError(true, "Unable to close the door's databases " + std::to_string(engine.OpError()));
+  }
   engine.ExitIsam();
+  if (!engine.OpOk()) {
+    common::FatalError(true, "Unable to shut the table engine down " + std::to_string(engine.OpError()));
+  }
   engine.FreeVarBuffer();
   runningEngine = nullptr;
   return 0;

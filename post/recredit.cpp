@@ -31,7 +31,12 @@ void Recredit(isam::Engine& engine, isam::TableHandle users, VdRetry& retry,
     common::FatalError(true, "Couldnt Update " + record.UserName() + " Record " +
                                  std::to_string(engine.OpError()));
   }
+  // A shared table's release writes its changes back and tells the other nodes; when it fails
+  // the account may not be as the run reports it.
   engine.UnlockTable(users);
+  if (!engine.OpOk()) {
+    common::FatalError(true, "Could Not Unlock the Database " + std::to_string(engine.OpError()));
+  }
 }
 
 }  // namespace post

@@ -79,10 +79,21 @@ bool WildcatDatabase::LockResource() {
   return true;
 }
 
+// Releasing the lock of a shared table writes the changed pages and headers back: a failure
+// there loses what was added while the run would go on as if it were stored.
 void WildcatDatabase::UnlockResource() {
   if (!fileLockHeld_) return;
   Repeat(retry_, [&] { engine_.UnlockTable(handle_); });
   fileLockHeld_ = false;
+  if (!engine_.OpOk()) {
+    WildcatError(engine_, engine_.OpError(), "Unable to unlock file " + retry_.ResourceName());
+  }
+}
+
+// Without a network the changes reach the files only here.
+void WildcatDatabase::Close() {
+  engine_.CloseTable(handle_);
+  if (!engine_.OpOk()) WildcatError(engine_, engine_.OpError(), "Unable to close file database");
 }
 
 void WildcatDatabase::AddKeyOrFail(int keyNumber, std::int32_t recordNumber,

@@ -41,7 +41,12 @@ class WildcatDatabase {
   bool AddFileRecord(wildcat::FileRecord& record);
 
   bool LockResource();
+  // Ends the run through WildcatError when the release fails.
   void UnlockResource();
+
+  // Closes the table (its changes are written back); a failure ends the run through
+  // WildcatError.
+  void Close();
 
   isam::TableHandle Handle() const { return handle_; }
   // The retry rule of this table, also used for reads of the door's file catalogue.
