@@ -18,7 +18,7 @@ void LoadConfig(ConfigRecord* record, host::File* file) {
   std::array<std::uint8_t, kConfigRecordSize> bytes{};
   std::size_t got = 0;
   host::CheckIo(file->ReadAt(0, bytes.data(), bytes.size(), &got), "READ " + name);
-  if (got < bytes.size()) host::RuntimeError(host::kRuntimeDiskRead, "READ " + name);
+  if (got < bytes.size()) host::RuntimeError(host::IoError::kDiskRead, "READ " + name);
   *record = ConfigRecord::FromBytes(bytes);
 }
 

@@ -74,7 +74,7 @@ namespace {
 // lies beyond the file's end comes from a damaged log and is not written.
 bool WithinFile(host::File& file, std::uint64_t position, std::size_t length) {
   std::uint64_t size = 0;
-  return file.Size(&size) == host::kDosOk && position + length <= size;
+  return file.Size(&size) == host::DosError::kOk && position + length <= size;
 }
 
 // Reads length bytes of the log; *ended is set when the file ends first (a log whose last entry

@@ -7,10 +7,10 @@
 
 namespace isam {
 
-int net::EngineCodeFromDos(int dosError) {
-  if (dosError == host::kDosOk) return kOk;
+int net::EngineCodeFromDos(host::DosError dosError) {
+  if (dosError == host::DosError::kOk) return kOk;
   if (host::IsDriveNotReady(dosError)) return kDriveNotReady;
-  if (dosError == host::kDosInvalidHandle) return kInvalidHandle;
+  if (dosError == host::DosError::kInvalidHandle) return kInvalidHandle;
   return kDosFailure;
 }
 
@@ -33,15 +33,15 @@ bool ChangeBits::Empty() const {
 
 int ReadExact(host::File& file, std::uint64_t position, void* buffer, std::size_t length) {
   std::size_t transferred = 0;
-  int result = file.ReadAt(position, buffer, length, &transferred);
-  if (result != host::kDosOk) return net::EngineCodeFromDos(result);
+  const host::DosError result = file.ReadAt(position, buffer, length, &transferred);
+  if (result != host::DosError::kOk) return net::EngineCodeFromDos(result);
   return transferred < length ? net::kShortRead : net::kOk;
 }
 
 int WriteExact(host::File& file, std::uint64_t position, const void* buffer, std::size_t length) {
   std::size_t transferred = 0;
-  int result = file.WriteAt(position, buffer, length, &transferred);
-  if (result != host::kDosOk) return net::EngineCodeFromDos(result);
+  const host::DosError result = file.WriteAt(position, buffer, length, &transferred);
+  if (result != host::DosError::kOk) return net::EngineCodeFromDos(result);
   return transferred < length ? net::kShortWrite : net::kOk;
 }
 

@@ -16,23 +16,23 @@ OpenPlan PlanOpen(const NetworkLayer& network, bool noLocking, bool saveMode, bo
   return plan;
 }
 
-int OpenCodeFromDos(int dosError) {
+int OpenCodeFromDos(host::DosError dosError) {
   switch (dosError) {
-    case host::kDosOk: return net::kOk;
-    case host::kDosFileNotFound:
-    case host::kDosPathNotFound: return net::kFileNotFound;
-    case host::kDosTooManyOpenFiles: return net::kTooManyOpenFiles;
-    case host::kDosInvalidAccess: return net::kInvalidAccess;
+    case host::DosError::kOk: return net::kOk;
+    case host::DosError::kFileNotFound:
+    case host::DosError::kPathNotFound: return net::kFileNotFound;
+    case host::DosError::kTooManyOpenFiles: return net::kTooManyOpenFiles;
+    case host::DosError::kInvalidAccess: return net::kInvalidAccess;
     default: return net::EngineCodeFromDos(dosError) == net::kDriveNotReady ? net::kDriveNotReady
                                                                              : net::kDosFailure;
   }
 }
 
-int CreateCodeFromDos(int dosError) {
+int CreateCodeFromDos(host::DosError dosError) {
   switch (dosError) {
-    case host::kDosOk: return net::kOk;
-    case host::kDosPathNotFound: return net::kCreatePathNotFound;
-    case host::kDosTooManyOpenFiles: return net::kTooManyOpenFiles;
+    case host::DosError::kOk: return net::kOk;
+    case host::DosError::kPathNotFound: return net::kCreatePathNotFound;
+    case host::DosError::kTooManyOpenFiles: return net::kTooManyOpenFiles;
     default: return net::EngineCodeFromDos(dosError) == net::kDriveNotReady ? net::kDriveNotReady
                                                                              : net::kDosFailure;
   }
@@ -54,8 +54,8 @@ int OpenFile(std::string_view name, const OpenPlan& plan, bool readOnly, host::F
   // what it created. A file once created stays, even when this open fails later, because
   // another station may already hold its locks.
   host::File fresh;
-  const int dosCreate = host::File::CreateNew(name, &fresh);
-  if (dosCreate == host::kDosOk) {
+  const host::DosError dosCreate = host::File::CreateNew(name, &fresh);
+  if (dosCreate == host::DosError::kOk) {
     const std::uint8_t gate = 0;
     result = WriteExact(fresh, kGateOffset, &gate, 1);
     int closed = net::EngineCodeFromDos(fresh.Close());

@@ -42,7 +42,7 @@ int Settle(SharedTable& table, const OpenPlan& plan, bool net, State state);
 
 // Host open failures as OpenTable reports them: not found 9903, too many files 9901, invalid
 // access 9908, otherwise 10140.
-int OpenCodeFromDos(int dosError);
-int CreateCodeFromDos(int dosError);
+int OpenCodeFromDos(host::DosError dosError);
+int CreateCodeFromDos(host::DosError dosError);
 
 }  // namespace isam::dia

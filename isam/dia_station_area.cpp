@@ -94,7 +94,7 @@ int StationArea::Broadcast(const ChangeBits& bits) {
     std::size_t transferred = 0;
     // Old values that cannot be read (a new or cut DIA file) count as zeros.
     if (dia_.ReadAt(kStationAreaOffset, image.data() + 2, areaLength_, &transferred) !=
-        host::kDosOk) {
+        host::DosError::kOk) {
       std::fill(image.begin(), image.end(), 0);
     }
   }

@@ -14,30 +14,30 @@ constexpr std::uint32_t kZeroPiece = 1024;
 
 }  // namespace
 
-int FileLayer::MapError(int dosError, Operation operation) const {
-  if (dosError == host::kDosOk) return code::kOk;
+int FileLayer::MapError(host::DosError dosError, Operation operation) const {
+  if (dosError == host::DosError::kOk) return code::kOk;
   if (host::IsDriveNotReady(dosError)) return code::kDriveNotReady;
   if (temporaryConditionHook && host::IsTemporaryCondition(dosError)) return code::kDosFailure;
   switch (operation) {
     case Operation::kCreate:
-      if (dosError == host::kDosPathNotFound) return code::kCreatePathNotFound;
-      if (dosError == host::kDosTooManyOpenFiles) return code::kTooManyOpenFiles;
+      if (dosError == host::DosError::kPathNotFound) return code::kCreatePathNotFound;
+      if (dosError == host::DosError::kTooManyOpenFiles) return code::kTooManyOpenFiles;
       return code::kDosFailure;
     case Operation::kOpen:
-      if (dosError == host::kDosFileNotFound || dosError == host::kDosPathNotFound) {
+      if (dosError == host::DosError::kFileNotFound || dosError == host::DosError::kPathNotFound) {
         return code::kFileNotFound;
       }
-      if (dosError == host::kDosTooManyOpenFiles) return code::kTooManyOpenFiles;
-      if (dosError == host::kDosInvalidAccess) return code::kInvalidAccess;
+      if (dosError == host::DosError::kTooManyOpenFiles) return code::kTooManyOpenFiles;
+      if (dosError == host::DosError::kInvalidAccess) return code::kInvalidAccess;
       return code::kDosFailure;
     case Operation::kDelete:
-      if (dosError == host::kDosFileNotFound || dosError == host::kDosPathNotFound) {
+      if (dosError == host::DosError::kFileNotFound || dosError == host::DosError::kPathNotFound) {
         return code::kFileNotFound;
       }
       return code::kDosFailure;
     case Operation::kClose:
     case Operation::kOther:
-      if (dosError == host::kDosInvalidHandle) return code::kInvalidHandle;
+      if (dosError == host::DosError::kInvalidHandle) return code::kInvalidHandle;
       return code::kDosFailure;
   }
   return code::kDosFailure;
@@ -124,7 +124,7 @@ int FileLayer::Truncate(FileRecord& record, std::uint32_t position) {
 
 int FileLayer::Flush(FileRecord& record, bool noReopen) {
   if (!record.file.IsOpen()) return code::kInvalidHandle;
-  if (commitAvailable && record.file.Flush() == host::kDosOk) return code::kOk;
+  if (commitAvailable && record.file.Flush() == host::DosError::kOk) return code::kOk;
   // The host has no handle duplication: the fallback is closing and reopening, which a table
   // shared on a network may not do (its locks would go with the handle).
   if (noReopen) return code::kCannotFlush;

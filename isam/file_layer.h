@@ -27,7 +27,7 @@ class FileLayer {
 
   // Drive not ready -> 10110; then, while the temporary-condition hook is installed, a sharing
   // or lock conflict -> 10140; then the operation's own mapping.
-  int MapError(int dosError, Operation operation) const;
+  int MapError(host::DosError dosError, Operation operation) const;
 
   int Create(FileRecord& record);
   int Open(FileRecord& record, bool readOnly, bool shared);

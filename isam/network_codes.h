@@ -2,6 +2,7 @@
 // own table of codes, by their names), and the mapping of host file results onto them.
 #pragma once
 
+#include "host/dos_error.h"
 #include "isam/error_codes.h"
 
 namespace isam::net {
@@ -10,6 +11,6 @@ using namespace isam::code;
 
 // A host DosError of a file call as the engine reports it: drive not ready 10110, an invalid
 // handle 9904, anything else 10140.
-int EngineCodeFromDos(int dosError);
+int EngineCodeFromDos(host::DosError dosError);
 
 }  // namespace isam::net

@@ -37,13 +37,13 @@ void NetworkLayer::Stop() { temporaryConditionHook = false; }
 bool NetworkLayer::LockRegion(host::File& file, std::uint64_t offset,
                               std::uint64_t length) const {
   if (!Active()) return true;
-  return file.LockRegion(offset, length) == host::kDosOk;
+  return file.LockRegion(offset, length) == host::DosError::kOk;
 }
 
 bool NetworkLayer::UnlockRegion(host::File& file, std::uint64_t offset,
                                 std::uint64_t length) const {
   if (!Active()) return true;
-  return file.UnlockRegion(offset, length) == host::kDosOk;
+  return file.UnlockRegion(offset, length) == host::DosError::kOk;
 }
 
 void NetworkLayer::WaitBeforeRetry() const { host::DelayMilliseconds(lockRetryDelayMilliseconds); }

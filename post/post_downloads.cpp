@@ -87,7 +87,7 @@ std::optional<std::int32_t> FindInArea(const std::string& areaDirectory,
   if (!IsPlainFileName(fileName)) return std::nullopt;
   const std::string name = areaDirectory + "\\" + fileName;
   std::uint64_t size = 0;
-  if (host::FileSizeOf(name, &size) == host::kDosOk) {
+  if (host::FileSizeOf(name, &size) == host::DosError::kOk) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(size));
   }
   if (host::DirectoryExists(name)) return 0;

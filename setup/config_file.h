@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/config_record.h"
+#include "host/io_error.h"
 
 namespace setup {
 
@@ -19,7 +20,7 @@ enum class LoadOutcome {
 LoadOutcome ReadConfigFile(std::string_view name, common::ConfigRecord* record);
 
 // Creates the file (replacing an existing one) holding exactly the 330 bytes of the record.
-// Returns 0, a DOS error code, or the run-time number of a short write.
-int WriteConfigFile(std::string_view name, const common::ConfigRecord& record);
+// Returns the DOS error of a failing call as a run-time error, or 101 for a short write.
+host::IoError WriteConfigFile(std::string_view name, const common::ConfigRecord& record);
 
 }  // namespace setup

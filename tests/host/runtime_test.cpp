@@ -54,14 +54,14 @@ TEST(RuntimeErrorTest, ReportsRunsHandlersAndExitsWithTheNumber) {
   EXPECT_EXIT(
       {
         host::RegisterExitHandler(CloseTablesHandler);
-        host::RuntimeError(2, "OPEN VD.CFG");
+        host::RuntimeError(host::IoError::kFileNotFound, "OPEN VD.CFG");
       },
       ::testing::ExitedWithCode(2), "");
   testing::internal::CaptureStdout();
   EXPECT_EXIT(
       {
         host::RegisterExitHandler(CloseTablesHandler);
-        host::CheckIo(101, "WRITE VD.LOG");
+        host::CheckIo(host::IoError::kDiskWrite, "WRITE VD.LOG");
       },
       ::testing::ExitedWithCode(101), "");
   testing::internal::GetCapturedStdout();
@@ -74,7 +74,7 @@ TEST(RuntimeErrorTest, MessageText) {
   if (child == 0) {
     if (freopen(out.c_str(), "w", stdout) == nullptr) _exit(99);
     host::RegisterExitHandler(CloseTablesHandler);
-    host::RuntimeError(103, "READ LIST.TXT");
+    host::RuntimeError(host::IoError::kFileNotOpen, "READ LIST.TXT");
   }
   int status = 0;
   waitpid(child, &status, 0);

@@ -242,7 +242,7 @@ TEST_F(DataFileTest, MissingTablesAreNotFound) {
   // A data file whose index file is missing.
   Make("T", 30, {{4, 0}});
   engine.CloseAllTables();
-  host::DeleteFile("T.IX");
+  EXPECT_EQ(host::DeleteFile("T.IX"), host::DosError::kOk);
   engine.OpenTable(table, "T", false, false, false, false);
   EXPECT_EQ(engine.OpError(), 10010);
 }

@@ -105,7 +105,7 @@ TEST_F(ChangeLogTest, LogEndsAtMarkerOrAtEndOfFile) {
 
 TEST_F(ChangeLogTest, UnknownEntryWordsFailAndKeepTheLog) {
   for (std::uint16_t word : {0, 63, 999, 1001, 1999}) {
-    table.dia.Truncate(1);
+    EXPECT_EQ(table.dia.Truncate(1), host::DosError::kOk);
     Bytes entry(34, 0);
     dia::PutWord(&entry[0], word);
     AppendAll({entry});
@@ -123,7 +123,7 @@ TEST_F(ChangeLogTest, UnknownEntryWordsFailAndKeepTheLog) {
                              EncodeHeaderImage(1, farHeader.data(), 5),
                              EncodePageImage(1, 2, page.data(), 4),
                              EncodePageImage(1, 0x7FFFFFFF, page.data(), 4)}) {
-    table.dia.Truncate(1);
+    EXPECT_EQ(table.dia.Truncate(1), host::DosError::kOk);
     AppendAll({entry});
     EXPECT_EQ(Replay(table), net::kReplayFailed);
   }

@@ -340,7 +340,8 @@ TEST_F(LogAtOpenTest, NoLockingReaderOfAFreshDia) {
 
 TEST_F(LogAtOpenTest, MissingDiaIsCreatedAndAnnounced) {
   Fill(1);
-  host::DeleteFile(name + ".DIA");
+  static_cast<void>(host::DeleteFile(name + ".DIA"));  // whether or not Fill left one
+  ASSERT_FALSE(host::FileExists(name + ".DIA"));
   StationEngine station(7);
   ASSERT_TRUE(station.Open(name)) << station.Failure();
   const std::string bytes = ReadFile(".DIA");

@@ -58,7 +58,7 @@ TEST(DiaOpenTest, StatesAndReadOnlyRefusals) {
   for (const auto& c : cases) {
     const std::string path = dir.Write("T.DIA", c.bytes);
     host::File file;
-    ASSERT_EQ(host::File::Open(path, host::Access::kReadOnly, &file), 0);
+    ASSERT_EQ(host::File::Open(path, host::Access::kReadOnly, &file), host::DosError::kOk);
     State state;
     ASSERT_EQ(TellState(file, false, 2, dos, wanted, false, &state), 0);
     EXPECT_EQ(state, c.state) << c.bytes.size();

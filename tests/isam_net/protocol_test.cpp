@@ -103,7 +103,7 @@ TEST_F(ProtocolTest, FailedRefreshRereadsEverythingNextTime) {
 
 TEST_F(ProtocolTest, ReaderFindingALogRepairsTheTable) {
   const std::vector<std::uint8_t> header(26, 0);
-  a.dia.Truncate(1);
+  EXPECT_EQ(a.dia.Truncate(1), host::DosError::kOk);
   ASSERT_EQ(change_log::Append(a.dia, change_log::EncodeHeaderImage(1, header.data(), -2)), 0);
   ASSERT_EQ(EnterRead(b), 0);
   EXPECT_EQ(b.restored, (std::vector<int>{1}));
@@ -115,7 +115,7 @@ TEST_F(ProtocolTest, ReaderFindingALogRepairsTheTable) {
   EXPECT_EQ(LockTable(a), kLockFailed);  // b reads again after the repair
   ASSERT_EQ(LeaveOperation(b), 0);
 
-  a.dia.Truncate(1);
+  EXPECT_EQ(a.dia.Truncate(1), host::DosError::kOk);
   ASSERT_EQ(change_log::Append(a.dia, change_log::EncodeHeaderImage(1, header.data(), -2)), 0);
   b.readOnly = true;
   EXPECT_EQ(EnterRead(b), kReplayOnReadOnly);

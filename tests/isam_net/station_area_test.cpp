@@ -16,7 +16,7 @@ using isam::testing::Station;
 struct Node {
   Node(const std::string& path, std::uint16_t number, int keyCount)
       : network(Station(number)) {
-    EXPECT_EQ(host::File::Open(path, host::Access::kReadWrite, &file), 0);
+    EXPECT_EQ(host::File::Open(path, host::Access::kReadWrite, &file), host::DosError::kOk);
     area = std::make_unique<StationArea>(network, file, keyCount);
   }
   NetworkLayer network;

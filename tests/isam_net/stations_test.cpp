@@ -30,7 +30,7 @@ int HoldReadLock(const std::string& dia, std::uint16_t station, Pipe& holding, P
   network.stationNumber = station;
   network.Start(kNetTypeDosSharing);
   host::File file;
-  if (host::File::Open(dia, host::Access::kReadWrite, &file) != 0) return 1;
+  if (host::File::Open(dia, host::Access::kReadWrite, &file) != host::DosError::kOk) return 1;
   dia::StationArea area(network, file, 3);
   while (area.TakeReadLock() != 0) {
   }
@@ -200,10 +200,10 @@ TEST_F(StationsTest, ChangeNotificationRereadsOnlyWhatChanged) {
   }
   EXPECT_GT(CachedPages(b, 1), 0);  // index 1 kept its pages
   host::File file;
-  ASSERT_EQ(host::File::Open(name + ".DIA", host::Access::kReadOnly, &file), 0);
+  ASSERT_EQ(host::File::Open(name + ".DIA", host::Access::kReadOnly, &file), host::DosError::kOk);
   std::uint8_t slot = 0xEE;
   std::size_t got = 0;
-  file.ReadAt(dia::SlotOffset(2, 1), &slot, 1, &got);
+  EXPECT_EQ(file.ReadAt(dia::SlotOffset(2, 1), &slot, 1, &got), host::DosError::kOk);
   EXPECT_EQ(slot, 0);
 }
 

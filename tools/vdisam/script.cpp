@@ -226,15 +226,15 @@ int RunScript(std::string_view fileName) {
     while (host::ReadStandardInputLine(&line)) run(line);
   } else {
     host::TextReader reader;
-    if (host::TextReader::Open(fileName, &reader) != 0) {
+    if (host::TextReader::Open(fileName, &reader) != host::IoError::kOk) {
       host::WriteStandardErrorLine("vdisam: cannot open " + std::string(fileName));
       return 2;
     }
     while (!reader.AtEnd()) {
-      if (reader.ReadLine(&line) != 0) break;
+      host::CheckIo(reader.ReadLine(&line), "READ " + std::string(fileName));
       run(line);
     }
-    reader.Close();
+    host::CheckIo(reader.Close(), "CLOSE " + std::string(fileName));
   }
   return runner.AllLinesParsed() ? 0 : 1;
 }
