@@ -13,7 +13,7 @@ void LoadConfig(ConfigRecord* record, host::File* file) {
   const std::string name = kConfigFileName;
   // A name without a directory resolves in the current directory only; a directory called
   // VD.CFG does not count.
-  if (!host::FileExists(name)) FatalError(true, "Could Not Find " + name);
+  if (!host::FileExists(name)) FatalError("Could Not Find " + name);
   host::CheckIo(host::File::Open(name, host::Access::kReadOnly, file), "OPEN " + name);
   std::array<std::uint8_t, kConfigRecordSize> bytes{};
   std::size_t got = 0;

@@ -13,7 +13,7 @@ bool LockRetry::Retry() {
   ++failureCount_;
   screen::Delay(kLockRetryWaitMilliseconds);
   if (failureCount_ > kMostLockRetries) {
-    FatalError(true, "Could Not Lock the Database after 50 Tries");
+    FatalError("Could Not Lock the Database after 50 Tries");
   }
   return true;
 }

@@ -26,7 +26,7 @@ void WildcatConfig::Close() {
 
 void LoadMakewild(WildcatConfig* config) {
   const host::SearchResult hit = host::SearchFile(kMakewildFileName);
-  if (!hit.found) FatalError(true, "Could Not Find " + hit.name);
+  if (!hit.found) FatalError("Could Not Find " + hit.name);
   const std::string place = std::string(kMakewildFileName);
   host::CheckIo(host::File::Open(hit.name, host::Access::kReadOnly, &config->makewildFile),
                 "OPEN " + place);
@@ -50,7 +50,7 @@ void GetNodeNumber(WildcatConfig* config) {
 
 void LoadNodeInfo(WildcatConfig* config) {
   const std::string name = config->makewild.NodeInfoDirectory() + kNodeInfoFileName;
-  if (!host::FileExists(name)) FatalError(true, "Could Not Find " + name);
+  if (!host::FileExists(name)) FatalError("Could Not Find " + name);
   const std::string place = std::string(kNodeInfoFileName);
   host::CheckIo(host::File::Open(name, host::Access::kReadOnly, &config->nodeInfoFile),
                 "OPEN " + place);

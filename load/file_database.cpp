@@ -26,7 +26,7 @@ isam::TableHandle OpenFileDatabase(isam::Engine* engine, std::string_view tableN
     engine->CreateTable(tableName, static_cast<std::int32_t>(common::kVdFileRecordSize),
                         common::kVdFileKeyCount, keys);
     if (!engine->OpOk()) {
-      common::FatalError(true, "Unable to create File database " + Code(engine->OpError()));
+      common::FatalError("Unable to create File database " + Code(engine->OpError()));
     }
   }
   isam::TableHandle table = nullptr;
@@ -42,14 +42,14 @@ isam::TableHandle OpenFileDatabase(isam::Engine* engine, std::string_view tableN
     screen::Delay(VdFileDatabase::kRetryWaitMilliseconds);
   }
   if (!engine->OpOk()) {
-    common::FatalError(true, "Unable to open file database" + Code(engine->OpError()));
+    common::FatalError("Unable to open file database" + Code(engine->OpError()));
   }
   // Records are read into and written from buffers of the VD record's size: a table whose header
   // gives another length is not this table, and using it would move bytes past those buffers.
   const std::int32_t recordLength = engine->RecordLength(table);
   if (recordLength != static_cast<std::int32_t>(common::kVdFileRecordSize)) {
-    common::FatalError(true, "File database records are " + std::to_string(recordLength) +
-                                 " bytes, not " + std::to_string(common::kVdFileRecordSize));
+    common::FatalError("File database records are " + std::to_string(recordLength) +
+                       " bytes, not " + std::to_string(common::kVdFileRecordSize));
   }
   return table;
 }
@@ -83,7 +83,7 @@ void VdFileDatabase::Add(const common::VdFileRecord& record) {
   common::VdFileRecordBytes bytes = common::EncodeVdFileRecord(record);
   engine_->AddRecord(table_, recordNumber, bytes.data());
   if (!engine_->OpOk()) {
-    common::FatalError(true, "Couldnt Add File Rec to the Database " + Code(engine_->OpError()));
+    common::FatalError("Couldnt Add File Rec to the Database " + Code(engine_->OpError()));
   }
 
   const isam::KeyString keys[] = {
@@ -94,8 +94,8 @@ void VdFileDatabase::Add(const common::VdFileRecord& record) {
   for (std::uint16_t k = 1; k <= 3; ++k) {
     engine_->AddKey(table_, k, recordNumber, keys[k - 1]);
     if (!engine_->OpOk()) {
-      common::FatalError(true, "Couldnt Add File Key to the Database " + std::to_string(k) + " " +
-                                   Code(engine_->OpError()));
+      common::FatalError("Couldnt Add File Key to the Database " + std::to_string(k) + " " +
+                         Code(engine_->OpError()));
     }
   }
 
@@ -106,8 +106,8 @@ void VdFileDatabase::Add(const common::VdFileRecord& record) {
                     common::VdFileKeywordKey(keyword));
     // A keyword left twice by the duplicate removal is already indexed for this record.
     if (!engine_->OpOk() && engine_->OpError() != kKeyAlreadyPresent) {
-      common::FatalError(true, "Couldnt Add KeyWord Key to the Database " +
-                                   std::to_string(slot + 1) + " " + Code(engine_->OpError()));
+      common::FatalError("Couldnt Add KeyWord Key to the Database " + std::to_string(slot + 1) +
+                         " " + Code(engine_->OpError()));
     }
   }
   Unlock();
@@ -118,7 +118,7 @@ void VdFileDatabase::Add(const common::VdFileRecord& record) {
 void VdFileDatabase::Unlock() {
   engine_->UnlockTable(table_);
   if (!engine_->OpOk()) {
-    common::FatalError(true, "Could Not Unlock the Database " + Code(engine_->OpError()));
+    common::FatalError("Could Not Unlock the Database " + Code(engine_->OpError()));
   }
 }
 

@@ -67,7 +67,7 @@ int RunProgram(const std::vector<std::string>& arguments) {
   engine.InitIsam(wildcat.makewild.NetworkType(), isam::PageStackKeepFree(engine), 0);
   engine.SetStationNumber(wildcat.nodeNumber);
   if (!engine.OpOk()) {
-    common::FatalError(true, "Insufficient memory for pagestack " + std::to_string(engine.OpError()));
+    common::FatalError("Insufficient memory for pagestack " + std::to_string(engine.OpError()));
   }
 
   common::ConfigRecord config;
@@ -87,7 +87,7 @@ int RunProgram(const std::vector<std::string>& arguments) {
   wildcat.Close();
   engine.CloseTable(table);
   if (!engine.OpOk()) {
-    common::FatalError(true, "Unable to close file database " + std::to_string(engine.OpError()));
+    common::FatalError("Unable to close file database " + std::to_string(engine.OpError()));
   }
   engine.ExitIsam();
   return 0;

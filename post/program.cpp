@@ -53,11 +53,10 @@ int RunVdpost(const std::vector<std::string>& commandLine) {
   engine.InitIsam(makewild.NetworkType(), isam::PageStackKeepFree(engine), 0);
   engine.SetStationNumber(wildcatConfig.nodeNumber);
   if (!engine.OpOk()) {
-    common::FatalError(true, "Insufficient memory for pagestack " + std::to_string(engine.OpError()));
+    common::FatalError("Insufficient memory for pagestack " + std::to_string(engine.OpError()));
   }
   if (!engine.AllocVarBuffer(kRecordBufferSize)) {
-    common::FatalError(true,
-                       "Insufficient memory for record buffer " + std::to_string(engine.OpError()));
+    common::FatalError("Insufficient memory for record buffer " + std::to_string(engine.OpError()));
   }
   common::LoadNodeInfo(&wildcatConfig);
   static common::ConfigRecord config;
@@ -87,11 +86,11 @@ int RunVdpost(const std::vector<std::string>& commandLine) {
   wildcat.Close();
   engine.CloseAllTables();
   if (!engine.OpOk()) {
-    common::FatalError(true, "Unable to close the door's databases " + std::to_string(engine.OpError()));
+    common::FatalError("Unable to close the door's databases " + std::to_string(engine.OpError()));
   }
   engine.ExitIsam();
   if (!engine.OpOk()) {
-    common::FatalError(true, "Unable to shut the table engine down " + std::to_string(engine.OpError()));
+    common::FatalError("Unable to shut the table engine down " + std::to_string(engine.OpError()));
   }
   engine.FreeVarBuffer();
   runningEngine = nullptr;

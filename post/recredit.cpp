@@ -17,25 +17,25 @@ void Recredit(isam::Engine& engine, isam::TableHandle users, VdRetry& retry,
   std::int32_t recordNumber = 0;
   engine.FindKey(users, user::kNameIndex, recordNumber, key);
   if (!engine.OpOk()) {
-    common::FatalError(true, "Error Searching for " + isam::UnpackKey(key) + " " +
-                                 std::to_string(engine.OpError()));
+    common::FatalError("Error Searching for " + isam::UnpackKey(key) + " " +
+                       std::to_string(engine.OpError()));
   }
   user::UserRecord record;
   engine.GetRecord(users, recordNumber, record.bytes().data(), /*noReadLock=*/false);
   if (!engine.OpOk()) {
-    common::FatalError(true, "Couldnt get users Record " + std::to_string(engine.OpError()));
+    common::FatalError("Couldnt get users Record " + std::to_string(engine.OpError()));
   }
   ApplyRecredit(fileCount, fileSize, amount, &record);
   engine.PutRecord(users, recordNumber, record.bytes().data(), /*noLockCheck=*/false);
   if (!engine.OpOk()) {
-    common::FatalError(true, "Couldnt Update " + record.UserName() + " Record " +
-                                 std::to_string(engine.OpError()));
+    common::FatalError("Couldnt Update " + record.UserName() + " Record " +
+                       std::to_string(engine.OpError()));
   }
   // A shared table's release writes its changes back and tells the other nodes; when it fails
   // the account may not be as the run reports it.
   engine.UnlockTable(users);
   if (!engine.OpOk()) {
-    common::FatalError(true, "Could Not Unlock the Database " + std::to_string(engine.OpError()));
+    common::FatalError("Could Not Unlock the Database " + std::to_string(engine.OpError()));
   }
 }
 

@@ -44,7 +44,7 @@ isam::TableHandle OpenVdTable(isam::Engine& engine, VdRetry& retry,
   if (!host::FileExists(name + ".DAT")) {
     engine.CreateTable(name, definition.recordLength, definition.keyCount, definition.keys);
     if (!engine.OpOk()) {
-      common::FatalError(true, definition.createFailureMessage + std::to_string(engine.OpError()));
+      common::FatalError(definition.createFailureMessage + std::to_string(engine.OpError()));
     }
   }
   isam::TableHandle handle = nullptr;
@@ -53,12 +53,12 @@ isam::TableHandle OpenVdTable(isam::Engine& engine, VdRetry& retry,
                      shared);
   });
   if (!engine.OpOk()) {
-    common::FatalError(true, definition.openFailureMessage + std::to_string(engine.OpError()));
+    common::FatalError(definition.openFailureMessage + std::to_string(engine.OpError()));
   }
   // Records travel through buffers of the expected length: a table whose header gives another
   // length is damaged or foreign, and reading it would run past those buffers.
   if (engine.RecordLength(handle) != definition.recordLength) {
-    common::FatalError(true, definition.openFailureMessage + std::to_string(isam::code::kCorruptHeader));
+    common::FatalError(definition.openFailureMessage + std::to_string(isam::code::kCorruptHeader));
   }
   return handle;
 }
