@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "host/file.h"
-#include "isam/btree_page.h"
-#include "isam/formats.h"
+#include "isam/btree/btree_page.h"
+#include "isam/file/formats.h"
 #include "isam/table_names.h"
 
 namespace isam {

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "isam/core/engine_state.h"
 #include "isam/engine.h"
-#include "isam/engine_state.h"
 #include "isam/keys.h"
 #include "tests/support/temp_dir.h"
 

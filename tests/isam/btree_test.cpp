@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "isam/engine_state.h"
+#include "isam/core/engine_state.h"
 #include "isam/table_check.h"
 #include "tests/isam/table_fixture.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "isam/engine_state.h"
+#include "isam/core/engine_state.h"
 #include "isam/error_codes.h"
 #include "tests/isam/table_fixture.h"
 

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "host/fault.h"
-#include "isam/change_log.h"
-#include "isam/dia_layout.h"
-#include "isam/network_codes.h"
+#include "isam/log/change_log.h"
+#include "isam/net/dia_layout.h"
+#include "isam/net/network_codes.h"
 #include "tests/isam_net/fake_table.h"
 #include "tests/support/temp_dir.h"
 

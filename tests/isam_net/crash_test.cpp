@@ -8,9 +8,9 @@
 #include <set>
 
 #include "host/fault.h"
-#include "isam/change_log.h"
-#include "isam/dia_layout.h"
 #include "isam/error_codes.h"
+#include "isam/log/change_log.h"
+#include "isam/net/dia_layout.h"
 #include "tests/isam_net/processes.h"
 #include "tests/isam_net/station.h"
 #include "tests/isam_net/table_dump.h"

@@ -1,9 +1,9 @@
 // Opening a table's DIA file: when it is needed, creating it, telling its state.
 #include <gtest/gtest.h>
 
-#include "isam/dia_layout.h"
-#include "isam/dia_open.h"
-#include "isam/network_codes.h"
+#include "isam/net/dia_layout.h"
+#include "isam/net/dia_open.h"
+#include "isam/net/network_codes.h"
 #include "tests/isam_net/fake_table.h"
 #include "tests/support/temp_dir.h"
 

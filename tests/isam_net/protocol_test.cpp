@@ -2,11 +2,11 @@
 // table with its own opens of the same files.
 #include <gtest/gtest.h>
 
-#include "isam/change_log.h"
-#include "isam/dia_layout.h"
-#include "isam/dia_station_area.h"
-#include "isam/network_codes.h"
-#include "isam/network_protocol.h"
+#include "isam/log/change_log.h"
+#include "isam/net/dia_layout.h"
+#include "isam/net/dia_station_area.h"
+#include "isam/net/network_codes.h"
+#include "isam/net/network_protocol.h"
 #include "tests/isam_net/fake_table.h"
 #include "tests/support/temp_dir.h"
 

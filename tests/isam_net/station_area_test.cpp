@@ -2,9 +2,9 @@
 // (open-file-description locks make two opens conflict inside one process).
 #include <gtest/gtest.h>
 
-#include "isam/dia_layout.h"
-#include "isam/dia_station_area.h"
-#include "isam/network_codes.h"
+#include "isam/net/dia_layout.h"
+#include "isam/net/dia_station_area.h"
+#include "isam/net/network_codes.h"
 #include "tests/isam_net/fake_table.h"
 #include "tests/support/temp_dir.h"
 

@@ -4,11 +4,11 @@
 
 #include <set>
 
-#include "isam/dia_layout.h"
-#include "isam/dia_station_area.h"
-#include "isam/engine_state.h"
+#include "isam/core/engine_state.h"
 #include "isam/error_codes.h"
-#include "isam/network_block.h"
+#include "isam/net/dia_layout.h"
+#include "isam/net/dia_station_area.h"
+#include "isam/net/network_block.h"
 #include "tests/isam_net/processes.h"
 #include "tests/isam_net/station.h"
 #include "tests/isam_net/table_dump.h"

@@ -7,7 +7,7 @@
 #include "host/runtime.h"
 #include "host/standard_input.h"
 #include "host/text_file.h"
-#include "isam/engine_state.h"
+#include "isam/core/engine_state.h"
 #include "tools/vdisam/hex.h"
 
 namespace vdisam {

@@ -1,9 +1,9 @@
-#include "isam/dia_layout.h"
+#include "isam/net/dia_layout.h"
 
 #include <algorithm>
 
 #include "host/dos_error.h"
-#include "isam/network_codes.h"
+#include "isam/net/network_codes.h"
 
 namespace isam {
 

@@ -1,13 +1,13 @@
-#include "isam/network_table.h"
+#include "isam/net/network_table.h"
 
 #include <algorithm>
 #include <new>
 
-#include "isam/change_log.h"
-#include "isam/dia_layout.h"
-#include "isam/engine_state.h"
-#include "isam/network_protocol.h"
-#include "isam/table_headers.h"
+#include "isam/core/engine_state.h"
+#include "isam/core/table_headers.h"
+#include "isam/log/change_log.h"
+#include "isam/net/dia_layout.h"
+#include "isam/net/network_protocol.h"
 
 namespace isam {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "isam/change_log.h"
+#include "isam/log/change_log.h"
 
 namespace isam {
 

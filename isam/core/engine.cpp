@@ -5,8 +5,8 @@
 
 #include "host/runtime.h"
 #include "host/text.h"
-#include "isam/engine_state.h"
-#include "isam/network_table.h"
+#include "isam/core/engine_state.h"
+#include "isam/net/network_table.h"
 
 namespace isam {
 namespace {

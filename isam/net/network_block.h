@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "host/file.h"
-#include "isam/network_layer.h"
+#include "isam/net/network_layer.h"
 
 namespace isam {
 

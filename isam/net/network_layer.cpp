@@ -1,4 +1,4 @@
-#include "isam/network_layer.h"
+#include "isam/net/network_layer.h"
 
 #include "host/clock.h"
 #include "host/dos_error.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/file.h"
-#include "isam/network_block.h"
+#include "isam/net/network_block.h"
 
 namespace isam::change_log {
 

@@ -1,8 +1,8 @@
-#include "isam/table_headers.h"
+#include "isam/core/table_headers.h"
 
 #include <cstring>
 
-#include "isam/engine_state.h"
+#include "isam/core/engine_state.h"
 
 namespace isam {
 

@@ -1,10 +1,10 @@
-#include "isam/dia_station_area.h"
+#include "isam/net/dia_station_area.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "host/dos_error.h"
-#include "isam/network_codes.h"
+#include "isam/net/network_codes.h"
 
 namespace isam::dia {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "host/file.h"
-#include "isam/network_block.h"
-#include "isam/network_layer.h"
+#include "isam/net/network_block.h"
+#include "isam/net/network_layer.h"
 
 namespace isam::dia {
 

@@ -1,10 +1,10 @@
 // Data file records: AddRecord, GetRecord, PutRecord and the slot allocation behind AddRecord.
-#include "isam/records.h"
+#include "isam/core/records.h"
 
-#include "isam/change_steps.h"
-#include "isam/engine_state.h"
-#include "isam/network_table.h"
-#include "isam/table_headers.h"
+#include "isam/core/engine_state.h"
+#include "isam/core/table_headers.h"
+#include "isam/log/change_steps.h"
+#include "isam/net/network_table.h"
 
 namespace isam {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "host/file.h"
-#include "isam/dia_layout.h"
-#include "isam/network_layer.h"
+#include "isam/net/dia_layout.h"
+#include "isam/net/network_layer.h"
 
 namespace isam::dia {
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "isam/dia_layout.h"
-#include "isam/network_block.h"
+#include "isam/net/dia_layout.h"
+#include "isam/net/network_block.h"
 
 namespace isam::net {
 

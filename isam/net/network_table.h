@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "isam/dia_open.h"
-#include "isam/network_block.h"
+#include "isam/net/dia_open.h"
+#include "isam/net/network_block.h"
 
 namespace isam {
 

@@ -1,9 +1,9 @@
-#include "isam/page_stack.h"
+#include "isam/btree/page_stack.h"
 
 #include <cstring>
 
-#include "isam/engine_state.h"
-#include "isam/table_headers.h"
+#include "isam/core/engine_state.h"
+#include "isam/core/table_headers.h"
 
 namespace isam {
 namespace {

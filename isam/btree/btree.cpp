@@ -1,10 +1,10 @@
 // The B-tree operations: FindKey, SearchKey and AddKey over the pages of the page stack.
 #include <cstring>
 
-#include "isam/btree_page.h"
-#include "isam/change_steps.h"
-#include "isam/engine_state.h"
-#include "isam/records.h"
+#include "isam/btree/btree_page.h"
+#include "isam/core/engine_state.h"
+#include "isam/core/records.h"
+#include "isam/log/change_steps.h"
 
 namespace isam {
 namespace {

@@ -1,4 +1,4 @@
-#include "isam/file_layer.h"
+#include "isam/file/file_layer.h"
 
 #include <algorithm>
 

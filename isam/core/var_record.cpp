@@ -1,9 +1,9 @@
 // Variable-length records: AllocVarBuffer, FreeVarBuffer and AddVarRecord.
-#include "isam/var_record.h"
+#include "isam/core/var_record.h"
 
 #include <cstring>
 
-#include "isam/engine_state.h"
+#include "isam/core/engine_state.h"
 
 namespace isam {
 

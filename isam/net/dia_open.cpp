@@ -1,10 +1,10 @@
-#include "isam/dia_open.h"
+#include "isam/net/dia_open.h"
 
 #include "host/dos_error.h"
-#include "isam/change_log.h"
-#include "isam/dia_layout.h"
-#include "isam/dia_station_area.h"
-#include "isam/network_codes.h"
+#include "isam/log/change_log.h"
+#include "isam/net/dia_layout.h"
+#include "isam/net/dia_station_area.h"
+#include "isam/net/network_codes.h"
 
 namespace isam::dia {
 

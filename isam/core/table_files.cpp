@@ -3,10 +3,10 @@
 #include <cstring>
 #include <vector>
 
-#include "isam/dia_open.h"
-#include "isam/engine_state.h"
-#include "isam/network_table.h"
-#include "isam/table_headers.h"
+#include "isam/core/engine_state.h"
+#include "isam/core/table_headers.h"
+#include "isam/net/dia_open.h"
+#include "isam/net/network_table.h"
 #include "isam/table_names.h"
 
 namespace isam {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "isam/formats.h"
+#include "isam/file/formats.h"
 #include "isam/key_string.h"
 
 namespace isam {

@@ -1,9 +1,9 @@
-#include "isam/change_steps.h"
+#include "isam/log/change_steps.h"
 
-#include "isam/engine_state.h"
-#include "isam/network_table.h"
-#include "isam/records.h"
-#include "isam/table_headers.h"
+#include "isam/core/engine_state.h"
+#include "isam/core/records.h"
+#include "isam/core/table_headers.h"
+#include "isam/net/network_table.h"
 
 namespace isam {
 namespace {

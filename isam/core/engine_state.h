@@ -7,13 +7,13 @@
 #include <memory>
 #include <vector>
 
+#include "isam/btree/page_stack.h"
+#include "isam/core/heap_model.h"
+#include "isam/core/table.h"
 #include "isam/engine.h"
 #include "isam/error_codes.h"
-#include "isam/file_layer.h"
-#include "isam/heap_model.h"
-#include "isam/network_layer.h"
-#include "isam/page_stack.h"
-#include "isam/table.h"
+#include "isam/file/file_layer.h"
+#include "isam/net/network_layer.h"
 
 namespace isam {
 

@@ -1,10 +1,10 @@
-#include "isam/change_log.h"
+#include "isam/log/change_log.h"
 
 #include <algorithm>
 
 #include "host/dos_error.h"
-#include "isam/dia_layout.h"
-#include "isam/network_codes.h"
+#include "isam/net/dia_layout.h"
+#include "isam/net/network_codes.h"
 
 namespace isam::change_log {
 

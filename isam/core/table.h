@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "isam/engine.h"
-#include "isam/file_layer.h"
-#include "isam/formats.h"
-#include "isam/network_block.h"
+#include "isam/file/file_layer.h"
+#include "isam/file/formats.h"
+#include "isam/net/network_block.h"
 
 namespace isam {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "isam/formats.h"
+#include "isam/file/formats.h"
 
 namespace isam {
 

@@ -1,8 +1,8 @@
-#include "isam/network_protocol.h"
+#include "isam/net/network_protocol.h"
 
-#include "isam/change_log.h"
-#include "isam/dia_station_area.h"
-#include "isam/network_codes.h"
+#include "isam/log/change_log.h"
+#include "isam/net/dia_station_area.h"
+#include "isam/net/network_codes.h"
 
 namespace isam::net {
 namespace {
