@@ -5,8 +5,8 @@
 
 namespace common {
 
-bool LockRetry::Retry() {
-  if (engine_->OpOk() || engine_->ErrorClass() != isam::kClassRetryLater) {
+bool LockRetry::Retry(const isam::Status& outcome) {
+  if (outcome.ok() || outcome.errorClass() != isam::ErrorClass::kRetryLater) {
     failureCount_ = 0;
     return false;
   }

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "isam/engine.h"
+#include "isam/status.h"
 
 namespace common {
 
@@ -14,17 +14,13 @@ inline constexpr std::uint8_t kMostLockRetries = 50;
 
 class LockRetry {
  public:
-  explicit LockRetry(isam::Engine* engine) : engine_(engine) {}
-  explicit LockRetry(isam::Engine& engine) : engine_(&engine) {}
-
-  // After an engine call: true when it failed on a lock and is to be repeated (after the wait,
-  // through the screen layer, which only counts the time in tests). Any other outcome starts the
-  // count again.
-  bool Retry();
+  // After an engine call, with its outcome: true when it failed on a lock and is to be repeated
+  // (after the wait, through the screen layer, which only counts the time in tests). Any other
+  // outcome starts the count again.
+  bool Retry(const isam::Status& outcome);
   std::uint8_t FailureCount() const { return failureCount_; }
 
  private:
-  isam::Engine* engine_;
   std::uint8_t failureCount_ = 0;
 };
 

@@ -8,9 +8,9 @@
 namespace load {
 namespace {
 
-std::string Code(std::int16_t error) { return std::to_string(error); }
-
-constexpr std::int16_t kKeyAlreadyPresent = 10230;
+std::string Code(const isam::Status& failure) {
+  return std::to_string(isam::CodeNumber(failure.code()));
+}
 
 }  // namespace
 
@@ -23,27 +23,24 @@ isam::TableHandle OpenFileDatabase(isam::Engine* engine, std::string_view tableN
       keys[k].keyLength = static_cast<std::uint8_t>(common::kVdFileKeyLengths[k]);
       keys[k].allowDuplicates = common::kVdFileKeyAllowsDuplicates[k] ? 1 : 0;
     }
-    engine->CreateTable(tableName, static_cast<std::int32_t>(common::kVdFileRecordSize),
-                        common::kVdFileKeyCount, keys);
-    if (!engine->OpOk()) {
-      common::FatalError("Unable to create File database " + Code(engine->OpError()));
-    }
+    const isam::Status created =
+        engine->CreateTable(tableName, static_cast<std::int32_t>(common::kVdFileRecordSize),
+                            common::kVdFileKeyCount, keys);
+    if (!created.ok()) common::FatalError("Unable to create File database " + Code(created));
   }
   isam::TableHandle table = nullptr;
   // Another node's write lock holds the table's gate byte, which refuses opens (10355, class 2)
   // for as long as it lasts: wait as for any other lock rather than end the run.
+  isam::Status opened;
   for (int refusals = 0;; ++refusals) {
-    engine->OpenTable(table, tableName, /*readOnly=*/false, /*noLocking=*/false,
-                      /*saveMode=*/false, net);
-    if (engine->OpOk() || engine->ErrorClass() != isam::kClassRetryLater ||
+    opened = engine->OpenTable(table, tableName, {.shared = net});
+    if (opened.ok() || opened.errorClass() != isam::ErrorClass::kRetryLater ||
         refusals >= VdFileDatabase::kMostLockFailures) {
       break;
     }
     screen::Delay(VdFileDatabase::kRetryWaitMilliseconds);
   }
-  if (!engine->OpOk()) {
-    common::FatalError("Unable to open file database" + Code(engine->OpError()));
-  }
+  if (!opened.ok()) common::FatalError("Unable to open file database" + Code(opened));
   // Records are read into and written from buffers of the VD record's size: a table whose header
   // gives another length is not this table, and using it would move bytes past those buffers.
   const std::int32_t recordLength = engine->RecordLength(table);
@@ -55,36 +52,38 @@ isam::TableHandle OpenFileDatabase(isam::Engine* engine, std::string_view tableN
 }
 
 VdFileDatabase::VdFileDatabase(isam::Engine* engine, isam::TableHandle table)
-    : engine_(engine), table_(table), lockRetry_(engine) {}
+    : engine_(engine), table_(table) {}
 
 bool VdFileDatabase::Contains(std::string_view fileName) {
   isam::KeyString key = common::VdFileNameKey(fileName);
   std::int32_t recordNumber = 0;
+  isam::Status found;
   do {
-    engine_->FindKey(table_, common::kVdFileNameKey, recordNumber, key);
-  } while (RetryAfterLock());
-  return engine_->OpOk();
+    found = engine_->FindKey(table_, common::kVdFileNameKey, recordNumber, key);
+  } while (RetryAfterLock(found));
+  return found.ok();
 }
 
 void VdFileDatabase::Add(const common::VdFileRecord& record) {
+  // A refusal other than another node's lock is left to the steps below: a write on a shared
+  // table that is not locked fails there (10398) and ends the run with its message.
+  isam::Status locked;
   do {
-    engine_->LockTable(table_);
-  } while (RetryAfterLock());
+    locked = engine_->LockTable(table_);
+  } while (RetryAfterLock(locked));
 
   // Another node may have stored the name since the test made before the lock was taken.
   std::int32_t recordNumber = 0;
-  engine_->FindKey(table_, common::kVdFileNameKey, recordNumber,
-                   common::VdFileNameKey(record.fileName));
-  if (engine_->OpOk()) {
+  const isam::Status stored = engine_->FindKey(table_, common::kVdFileNameKey, recordNumber,
+                                               common::VdFileNameKey(record.fileName));
+  if (stored.ok()) {
     Unlock();
     return;
   }
 
   common::VdFileRecordBytes bytes = common::EncodeVdFileRecord(record);
-  engine_->AddRecord(table_, recordNumber, bytes.data());
-  if (!engine_->OpOk()) {
-    common::FatalError("Couldnt Add File Rec to the Database " + Code(engine_->OpError()));
-  }
+  const isam::Status added = engine_->AddRecord(table_, recordNumber, bytes.data());
+  if (!added.ok()) common::FatalError("Couldnt Add File Rec to the Database " + Code(added));
 
   const isam::KeyString keys[] = {
       common::VdFileNameKey(record.fileName),
@@ -92,22 +91,22 @@ void VdFileDatabase::Add(const common::VdFileRecord& record) {
       common::VdFileDateKey(record.fileDate),
   };
   for (std::uint16_t k = 1; k <= 3; ++k) {
-    engine_->AddKey(table_, k, recordNumber, keys[k - 1]);
-    if (!engine_->OpOk()) {
+    const isam::Status keyAdded = engine_->AddKey(table_, k, recordNumber, keys[k - 1]);
+    if (!keyAdded.ok()) {
       common::FatalError("Couldnt Add File Key to the Database " + std::to_string(k) + " " +
-                         Code(engine_->OpError()));
+                         Code(keyAdded));
     }
   }
 
   for (std::size_t slot = 0; slot < common::kVdFileKeywordSlots; ++slot) {
     const std::string& keyword = record.keywords[slot];
     if (keyword.empty()) continue;
-    engine_->AddKey(table_, common::kVdFileKeywordKey, recordNumber,
-                    common::VdFileKeywordKey(keyword));
+    const isam::Status keyAdded = engine_->AddKey(table_, common::kVdFileKeywordKey, recordNumber,
+                                                  common::VdFileKeywordKey(keyword));
     // A keyword left twice by the duplicate removal is already indexed for this record.
-    if (!engine_->OpOk() && engine_->OpError() != kKeyAlreadyPresent) {
+    if (!keyAdded.ok() && keyAdded.code() != isam::Code::kDuplicateEntry) {
       common::FatalError("Couldnt Add KeyWord Key to the Database " + std::to_string(slot + 1) +
-                         " " + Code(engine_->OpError()));
+                         " " + Code(keyAdded));
     }
   }
   Unlock();
@@ -116,10 +115,8 @@ void VdFileDatabase::Add(const common::VdFileRecord& record) {
 // Releasing the lock writes the changed pages back; a failure there would lose the entry while
 // the run went on as if it were stored.
 void VdFileDatabase::Unlock() {
-  engine_->UnlockTable(table_);
-  if (!engine_->OpOk()) {
-    common::FatalError("Could Not Unlock the Database " + Code(engine_->OpError()));
-  }
+  const isam::Status unlocked = engine_->UnlockTable(table_);
+  if (!unlocked.ok()) common::FatalError("Could Not Unlock the Database " + Code(unlocked));
 }
 
 }  // namespace load

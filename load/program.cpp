@@ -23,9 +23,10 @@ isam::Engine& ProgramEngine() {
   return engine;
 }
 
+// Runs when the run ends on a failure already, which a table that fails to close cannot change.
 void CloseAllTables() {
   isam::Engine& engine = ProgramEngine();
-  if (engine.Initialised()) engine.CloseAllTables();
+  if (engine.Initialised()) static_cast<void>(engine.CloseAllTables());
 }
 
 constexpr int kUsageExitCode = 1;
@@ -64,10 +65,12 @@ int RunProgram(const std::vector<std::string>& arguments) {
   wildcat.nodeNumber = 1;
   common::GetNodeNumber(&wildcat);
   engine.SetStationNumber(wildcat.nodeNumber);
-  engine.InitIsam(wildcat.makewild.NetworkType(), isam::PageStackKeepFree(engine), 0);
+  const std::int32_t pageBuffers =
+      engine.InitIsam(wildcat.makewild.NetworkType(), isam::PageStackKeepFree(engine), 0);
   engine.SetStationNumber(wildcat.nodeNumber);
-  if (!engine.OpOk()) {
-    common::FatalError("Insufficient memory for pagestack " + std::to_string(engine.OpError()));
+  if (pageBuffers == 0) {  // the start failed: OpError says why
+    common::FatalError("Insufficient memory for pagestack " +
+                       std::to_string(isam::CodeNumber(engine.OpError())));
   }
 
   common::ConfigRecord config;
@@ -85,11 +88,14 @@ int RunProgram(const std::vector<std::string>& arguments) {
              &progress);
 
   wildcat.Close();
-  engine.CloseTable(table);
-  if (!engine.OpOk()) {
-    common::FatalError("Unable to close file database " + std::to_string(engine.OpError()));
+  if (const isam::Status closed = engine.CloseTable(table); !closed.ok()) {
+    common::FatalError("Unable to close file database " +
+                       std::to_string(isam::CodeNumber(closed.code())));
   }
-  engine.ExitIsam();
+  if (const isam::Status stopped = engine.ExitIsam(); !stopped.ok()) {
+    common::FatalError("Unable to shut the table engine down " +
+                       std::to_string(isam::CodeNumber(stopped.code())));
+  }
   return 0;
 }
 

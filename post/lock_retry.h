@@ -9,7 +9,7 @@
 #include <string>
 
 #include "common/lock_retry.h"
-#include "isam/engine.h"
+#include "isam/status.h"
 #include "screen/cells.h"
 
 namespace post {
@@ -34,14 +34,13 @@ class RetryRandom {
 // reads of the door's file catalogue.
 class WildcatRetry {
  public:
-  using LockFailure = std::function<void(std::int16_t code, const std::string& resource)>;
+  using LockFailure = std::function<void(isam::Code code, const std::string& resource)>;
 
   // lockFailure is called (and must not return) at the 51st consecutive conflict.
-  WildcatRetry(isam::Engine& engine, LockFailure lockFailure)
-      : engine_(engine), lockFailure_(std::move(lockFailure)) {}
+  explicit WildcatRetry(LockFailure lockFailure) : lockFailure_(std::move(lockFailure)) {}
 
-  // Called after each attempt: true to repeat it.
-  bool Retry();
+  // Called after each attempt with its outcome: true to repeat it.
+  bool Retry(const isam::Status& outcome);
 
   void SetResourceName(std::string name) { resourceName_ = std::move(name); }
   const std::string& ResourceName() const { return resourceName_; }
@@ -49,7 +48,6 @@ class WildcatRetry {
   bool RetryTextShown() const { return saved_.has_value(); }
 
  private:
-  isam::Engine& engine_;
   LockFailure lockFailure_;
   std::string resourceName_;
   std::uint8_t retryCount_ = 0;
@@ -60,12 +58,15 @@ class WildcatRetry {
 // RetryAfterLock: the door's rule for its own tables, shared with VDLOAD.
 using VdRetry = common::LockRetry;
 
-// Calls operation until the retry rule answers that it is not to be repeated.
+// Calls operation (an engine call returning its Status) until the retry rule answers that it is
+// not to be repeated; the outcome of the last attempt.
 template <typename Rule, typename Operation>
-void Repeat(Rule& rule, Operation&& operation) {
+[[nodiscard]] isam::Status Repeat(Rule& rule, Operation&& operation) {
+  isam::Status outcome;
   do {
-    operation();
-  } while (rule.Retry());
+    outcome = operation();
+  } while (rule.Retry(outcome));
+  return outcome;
 }
 
 }  // namespace post

@@ -20,8 +20,11 @@ constexpr int kUsageExitCode = 1;
 // The one engine of the run, reachable by the routines that close every table on a fatal end.
 isam::Engine* runningEngine = nullptr;
 
+// Runs when the run ends on a failure already, which a table that fails to close cannot change.
 void CloseAllTables() {
-  if (runningEngine != nullptr && runningEngine->Initialised()) runningEngine->CloseAllTables();
+  if (runningEngine != nullptr && runningEngine->Initialised()) {
+    static_cast<void>(runningEngine->CloseAllTables());
+  }
 }
 
 void CloseOrFail(host::File& file, const std::string& name) {
@@ -50,13 +53,16 @@ int RunVdpost(const std::vector<std::string>& commandLine) {
 
   const common::MakewildRecord& makewild = wildcatConfig.makewild;
   engine.SetStationNumber(wildcatConfig.nodeNumber);
-  engine.InitIsam(makewild.NetworkType(), isam::PageStackKeepFree(engine), 0);
+  const std::int32_t pageBuffers =
+      engine.InitIsam(makewild.NetworkType(), isam::PageStackKeepFree(engine), 0);
   engine.SetStationNumber(wildcatConfig.nodeNumber);
-  if (!engine.OpOk()) {
-    common::FatalError("Insufficient memory for pagestack " + std::to_string(engine.OpError()));
+  if (pageBuffers == 0) {  // the start failed: OpError says why
+    common::FatalError("Insufficient memory for pagestack " +
+                       std::to_string(isam::CodeNumber(engine.OpError())));
   }
   if (!engine.AllocVarBuffer(kRecordBufferSize)) {
-    common::FatalError("Insufficient memory for record buffer " + std::to_string(engine.OpError()));
+    common::FatalError("Insufficient memory for record buffer " +
+                       std::to_string(isam::CodeNumber(engine.OpError())));
   }
   common::LoadNodeInfo(&wildcatConfig);
   static common::ConfigRecord config;
@@ -67,7 +73,7 @@ int RunVdpost(const std::vector<std::string>& commandLine) {
   wildcat.Open(makewild);
   // The door's tables are shared on the same terms as the board's file database.
   const bool shared = makewild.NetworkType() != 0;
-  VdRetry vdRetry(engine);
+  VdRetry vdRetry;
   const isam::TableHandle vdFiles =
       OpenVdTable(engine, vdRetry, VdFileTableDefinition(), config.FileDatabase(), shared);
   const isam::TableHandle vdUsers =
@@ -84,13 +90,13 @@ int RunVdpost(const std::vector<std::string>& commandLine) {
   // The board's file database was opened first, so closing it first keeps the order of
   // CloseAllTables; its failures belong to its own error routine.
   wildcat.Close();
-  engine.CloseAllTables();
-  if (!engine.OpOk()) {
-    common::FatalError("Unable to close the door's databases " + std::to_string(engine.OpError()));
+  if (const isam::Status closed = engine.CloseAllTables(); !closed.ok()) {
+    common::FatalError("Unable to close the door's databases " +
+                       std::to_string(isam::CodeNumber(closed.code())));
   }
-  engine.ExitIsam();
-  if (!engine.OpOk()) {
-    common::FatalError("Unable to shut the table engine down " + std::to_string(engine.OpError()));
+  if (const isam::Status stopped = engine.ExitIsam(); !stopped.ok()) {
+    common::FatalError("Unable to shut the table engine down " +
+                       std::to_string(isam::CodeNumber(stopped.code())));
   }
   engine.FreeVarBuffer();
   runningEngine = nullptr;

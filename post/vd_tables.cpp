@@ -3,7 +3,6 @@
 #include "common/reporting.h"
 #include "common/vd_file_record.h"
 #include "host/file.h"
-#include "isam/error_codes.h"
 #include "post/vd_user_record.h"
 
 namespace post {
@@ -42,23 +41,25 @@ isam::TableHandle OpenVdTable(isam::Engine& engine, VdRetry& retry,
                               const VdTableDefinition& definition, const std::string& name,
                               bool shared) {
   if (!host::FileExists(name + ".DAT")) {
-    engine.CreateTable(name, definition.recordLength, definition.keyCount, definition.keys);
-    if (!engine.OpOk()) {
-      common::FatalError(definition.createFailureMessage + std::to_string(engine.OpError()));
+    const isam::Status created =
+        engine.CreateTable(name, definition.recordLength, definition.keyCount, definition.keys);
+    if (!created.ok()) {
+      common::FatalError(definition.createFailureMessage +
+                         std::to_string(isam::CodeNumber(created.code())));
     }
   }
   isam::TableHandle handle = nullptr;
-  Repeat(retry, [&] {
-    engine.OpenTable(handle, name, /*readOnly=*/false, /*noLocking=*/false, /*saveMode=*/false,
-                     shared);
-  });
-  if (!engine.OpOk()) {
-    common::FatalError(definition.openFailureMessage + std::to_string(engine.OpError()));
+  const isam::Status opened =
+      Repeat(retry, [&] { return engine.OpenTable(handle, name, {.shared = shared}); });
+  if (!opened.ok()) {
+    common::FatalError(definition.openFailureMessage +
+                       std::to_string(isam::CodeNumber(opened.code())));
   }
   // Records travel through buffers of the expected length: a table whose header gives another
   // length is damaged or foreign, and reading it would run past those buffers.
   if (engine.RecordLength(handle) != definition.recordLength) {
-    common::FatalError(definition.openFailureMessage + std::to_string(isam::code::kCorruptHeader));
+    common::FatalError(definition.openFailureMessage +
+                       std::to_string(isam::CodeNumber(isam::Code::kCorruptHeader)));
   }
   return handle;
 }

@@ -20,7 +20,7 @@ inline constexpr std::uint32_t kWildcatErrorWaitMilliseconds = 2000;
 
 // Clears the screen, shows "Error" and the message with the code on row 20, waits two seconds,
 // closes every table and ends the run.
-[[noreturn]] void WildcatError(isam::Engine& engine, std::int32_t code, std::string_view message);
+[[noreturn]] void WildcatError(isam::Engine& engine, isam::Code code, std::string_view message);
 
 class WildcatDatabase {
  public:

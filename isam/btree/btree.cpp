@@ -25,29 +25,29 @@ struct Index {
   Index(EngineState& s, Table& t, int i)
       : state(s), table(t), number(i), descriptor(t.descriptors[i]) {}
 
-  int BeforeChange(PageNode* node) { return change ? change->BeforePageChange(*node) : 0; }
-  int Allocated() { return change ? change->AfterAllocation() : 0; }
+  Code BeforeChange(PageNode* node) { return change ? change->BeforePageChange(*node) : Code::kOk; }
+  Code Allocated() { return change ? change->AfterAllocation() : Code::kOk; }
 
-  int Get(std::int32_t pageNumber, PageNode** node) {
+  Code Get(std::int32_t pageNumber, PageNode** node) {
     return state.pages.Get(state, table, number, pageNumber, node);
   }
   PageView View(PageNode* node) const { return PageView(node->bytes, descriptor.keyLength); }
 };
 
 // Descends from the root recording the key position. *found when an item equals the entry.
-int Descend(Index& index, const KeyString& key, std::int32_t record, bool* found,
-            std::int32_t* recordFound) {
+Code Descend(Index& index, const KeyString& key, std::int32_t record, bool* found,
+             std::int32_t* recordFound) {
   IndexDescriptor& d = index.descriptor;
   d.depth = 0;
   *found = false;
   std::int32_t pageNumber = d.root;
   while (pageNumber != 0) {
-    if (d.depth >= kMaxTreeDepth) return code::kCorruptIndexPage;
+    if (d.depth >= kMaxTreeDepth) return Code::kCorruptIndexPage;
     d.path[d.depth] = PathEntry{pageNumber, 0};
     ++d.depth;
     PageNode* node = nullptr;
-    const int result = index.Get(pageNumber, &node);
-    if (result != code::kOk) return result;
+    const Code result = index.Get(pageNumber, &node);
+    if (result != Code::kOk) return result;
     const PageView page = index.View(node);
     int high = 0;
     int middle = 0;
@@ -55,42 +55,42 @@ int Descend(Index& index, const KeyString& key, std::int32_t record, bool* found
       d.path[d.depth - 1].slot = static_cast<std::uint8_t>(middle);
       *recordFound = page.Record(middle);
       *found = true;
-      return code::kOk;
+      return Code::kOk;
     }
     d.path[d.depth - 1].slot = static_cast<std::uint8_t>(high);
     pageNumber = page.ChildAfter(high);
   }
   while (d.depth > 0 && d.path[d.depth - 1].slot == 0) --d.depth;
-  return code::kOk;
+  return Code::kOk;
 }
 
 // The entry after the key position left by a failed descent.
-int StepToNext(Index& index, bool* exists, std::int32_t* record, KeyString* key) {
+Code StepToNext(Index& index, bool* exists, std::int32_t* record, KeyString* key) {
   IndexDescriptor& d = index.descriptor;
   *exists = false;
   std::int32_t pageNumber = d.root;
   PageNode* node = nullptr;
-  int result = code::kOk;
+  Code result = Code::kOk;
   if (d.depth > 0) {
     result = index.Get(d.path[d.depth - 1].page, &node);
-    if (result != code::kOk) return result;
+    if (result != Code::kOk) return result;
     pageNumber = index.View(node).Child(d.path[d.depth - 1].slot);
   }
   while (pageNumber != 0) {
-    if (d.depth >= kMaxTreeDepth) return code::kCorruptIndexPage;
+    if (d.depth >= kMaxTreeDepth) return Code::kCorruptIndexPage;
     d.path[d.depth] = PathEntry{pageNumber, 0};
     ++d.depth;
     result = index.Get(pageNumber, &node);
-    if (result != code::kOk) return result;
+    if (result != Code::kOk) return result;
     pageNumber = index.View(node).LeftChild();
   }
-  if (d.depth == 0) return code::kOk;
+  if (d.depth == 0) return Code::kOk;
   result = index.Get(d.path[d.depth - 1].page, &node);
-  if (result != code::kOk) return result;
+  if (result != Code::kOk) return result;
   while (d.depth >= 2 && d.path[d.depth - 1].slot == index.View(node).Count()) {
     --d.depth;
     result = index.Get(d.path[d.depth - 1].page, &node);
-    if (result != code::kOk) return result;
+    if (result != Code::kOk) return result;
   }
   const PageView page = index.View(node);
   PathEntry& last = d.path[d.depth - 1];
@@ -102,7 +102,7 @@ int StepToNext(Index& index, bool* exists, std::int32_t* record, KeyString* key)
   } else {
     d.depth = 0;
   }
-  return code::kOk;
+  return Code::kOk;
 }
 
 // The item waiting to be inserted into the next level up, in file layout.
@@ -145,7 +145,7 @@ class InsertionUndo {
         continue;
       }
       PageNode* node = nullptr;
-      if (index.Get(saved_[i].page, &node) != code::kOk) continue;
+      if (index.Get(saved_[i].page, &node) != Code::kOk) continue;
       std::memcpy(node->bytes, saved_[i].bytes, static_cast<std::size_t>(index.descriptor.unitSize));
       PageStack::MarkDirty(node);
     }
@@ -186,12 +186,12 @@ std::uint8_t* CopyWithPending(const PageView& page, int after, const Pending& pe
 }
 
 // Moves entries from a full page Q into one sibling. *shifted is false when the sibling is full.
-int ShiftIntoSibling(Index& index, std::int32_t qNumber, int after, std::int32_t parentNumber,
-                     int parentSlot, const Pending& pending, InsertionUndo& undo, bool* shifted) {
+Code ShiftIntoSibling(Index& index, std::int32_t qNumber, int after, std::int32_t parentNumber,
+                      int parentSlot, const Pending& pending, InsertionUndo& undo, bool* shifted) {
   *shifted = false;
   PageNode* parentNode = nullptr;
-  int result = index.Get(parentNumber, &parentNode);
-  if (result != code::kOk) return result;
+  Code result = index.Get(parentNumber, &parentNode);
+  if (result != Code::kOk) return result;
   PageView parent = index.View(parentNode);
   const bool qIsLeft = parentSlot < parent.Count();
   const int separatorSlot = qIsLeft ? parentSlot + 1 : parentSlot;
@@ -199,16 +199,16 @@ int ShiftIntoSibling(Index& index, std::int32_t qNumber, int after, std::int32_t
       qIsLeft ? parent.Child(parentSlot + 1) : parent.ChildAfter(parentSlot - 1);
   PageNode* siblingNode = nullptr;
   result = index.Get(siblingNumber, &siblingNode);
-  if (result != code::kOk) return result;
+  if (result != Code::kOk) return result;
   PageView sibling = index.View(siblingNode);
-  if (sibling.Count() >= kMaxItems) return code::kOk;
+  if (sibling.Count() >= kMaxItems) return Code::kOk;
   // The pages just read are resident; take them again so that no pointer is stale.
   PageNode* qNode = nullptr;
-  if ((result = index.Get(qNumber, &qNode)) != code::kOk) return result;
-  if ((result = index.Get(parentNumber, &parentNode)) != code::kOk) return result;
-  if ((result = index.Get(siblingNumber, &siblingNode)) != code::kOk) return result;
-  if ((result = index.BeforeChange(parentNode)) != code::kOk) return result;
-  if ((result = index.BeforeChange(siblingNode)) != code::kOk) return result;
+  if ((result = index.Get(qNumber, &qNode)) != Code::kOk) return result;
+  if ((result = index.Get(parentNumber, &parentNode)) != Code::kOk) return result;
+  if ((result = index.Get(siblingNumber, &siblingNode)) != Code::kOk) return result;
+  if ((result = index.BeforeChange(parentNode)) != Code::kOk) return result;
+  if ((result = index.BeforeChange(siblingNode)) != Code::kOk) return result;
   const int pageSize = index.descriptor.unitSize;
   undo.Save(qNode, pageSize);
   undo.Save(parentNode, pageSize);
@@ -254,21 +254,21 @@ int ShiftIntoSibling(Index& index, std::int32_t qNumber, int after, std::int32_t
   PageStack::MarkDirty(siblingNode);
   PageStack::MarkDirty(parentNode);
   *shifted = true;
-  return code::kOk;
+  return Code::kOk;
 }
 
 // Splits the full page Q with the pending item after slot `after`: items 1..31 stay, item 32
 // becomes the pending item for the parent, items 33..63 go to a new page.
-int Split(Index& index, std::int32_t qNumber, int after, Pending* pending, InsertionUndo& undo) {
+Code Split(Index& index, std::int32_t qNumber, int after, Pending* pending, InsertionUndo& undo) {
   std::int32_t newNumber = 0;
   PageNode* newNode = nullptr;
-  int result = index.state.pages.New(index.state, index.table, index.number, &newNumber, &newNode);
-  if (result != code::kOk) return result;
+  Code result = index.state.pages.New(index.state, index.table, index.number, &newNumber, &newNode);
+  if (result != Code::kOk) return result;
   undo.Allocated(newNumber);
-  if ((result = index.Allocated()) != code::kOk) return result;
+  if ((result = index.Allocated()) != Code::kOk) return result;
   PageNode* qNode = nullptr;
   result = index.Get(qNumber, &qNode);
-  if (result != code::kOk) return result;
+  if (result != Code::kOk) return result;
   undo.Save(qNode, index.descriptor.unitSize);
   PageView q = index.View(qNode);
   PageView fresh = index.View(newNode);
@@ -286,28 +286,28 @@ int Split(Index& index, std::int32_t qNumber, int after, Pending* pending, Inser
   PutLong(pending->bytes + page::kItemChild, newNumber);
   PageStack::MarkDirty(qNode);
   PageStack::MarkDirty(newNode);
-  return code::kOk;
+  return Code::kOk;
 }
 
-int InsertUpwards(Index& index, const PathEntry* levels, int depth, Pending& pending,
-                  InsertionUndo& undo);
+Code InsertUpwards(Index& index, const PathEntry* levels, int depth, Pending& pending,
+                   InsertionUndo& undo);
 
-int InsertEntry(Index& index, const KeyString& key, std::int32_t record) {
+Code InsertEntry(Index& index, const KeyString& key, std::int32_t record) {
   IndexDescriptor& d = index.descriptor;
   d.depth = 0;  // the key position of earlier searches is gone
   PathEntry levels[kMaxTreeDepth];
   int depth = 0;
   std::int32_t pageNumber = d.root;
   while (pageNumber != 0) {
-    if (depth >= kMaxTreeDepth) return code::kCorruptIndexPage;
+    if (depth >= kMaxTreeDepth) return Code::kCorruptIndexPage;
     PageNode* node = nullptr;
-    const int result = index.Get(pageNumber, &node);
-    if (result != code::kOk) return result;
+    const Code result = index.Get(pageNumber, &node);
+    if (result != Code::kOk) return result;
     const PageView page = index.View(node);
     int high = 0;
     int middle = 0;
     if (HalvingSearch(page, key, record, d.allowDuplicates, &high, &middle)) {
-      return code::kDuplicateEntry;
+      return Code::kDuplicateEntry;
     }
     levels[depth++] = PathEntry{pageNumber, static_cast<std::uint8_t>(high)};
     pageNumber = page.ChildAfter(high);
@@ -318,24 +318,24 @@ int InsertEntry(Index& index, const KeyString& key, std::int32_t record) {
   // One per thread rather than per call: it holds up to 25 page images.
   thread_local InsertionUndo undo;
   undo.Begin(d);
-  const int result = InsertUpwards(index, levels, depth, pending, undo);
-  if (result != code::kOk) undo.Restore(index);
+  const Code result = InsertUpwards(index, levels, depth, pending, undo);
+  if (result != Code::kOk) undo.Restore(index);
   return result;
 }
 
 // Inserts the pending item level by level from the leaf up, splitting or shifting full pages,
 // and makes a new root when an item is left over.
-int InsertUpwards(Index& index, const PathEntry* levels, int depth, Pending& pending,
-                  InsertionUndo& undo) {
+Code InsertUpwards(Index& index, const PathEntry* levels, int depth, Pending& pending,
+                   InsertionUndo& undo) {
   IndexDescriptor& d = index.descriptor;
   bool isPending = true;
   for (int level = depth - 1; level >= 0 && isPending; --level) {
     const std::int32_t qNumber = levels[level].page;
     const int after = levels[level].slot;
     PageNode* node = nullptr;
-    int result = index.Get(qNumber, &node);
-    if (result != code::kOk) return result;
-    if ((result = index.BeforeChange(node)) != code::kOk) return result;
+    Code result = index.Get(qNumber, &node);
+    if (result != Code::kOk) return result;
+    if ((result = index.BeforeChange(node)) != Code::kOk) return result;
     PageView q = index.View(node);
     const int count = q.Count();
     if (count < kMaxItems) {
@@ -353,23 +353,23 @@ int InsertUpwards(Index& index, const PathEntry* levels, int depth, Pending& pen
       bool shifted = false;
       result = ShiftIntoSibling(index, qNumber, after, levels[level - 1].page,
                                 levels[level - 1].slot, pending, undo, &shifted);
-      if (result != code::kOk) return result;
+      if (result != Code::kOk) return result;
       if (shifted) {
         isPending = false;
         break;
       }
     }
     result = Split(index, qNumber, after, &pending, undo);
-    if (result != code::kOk) return result;
+    if (result != Code::kOk) return result;
   }
   if (isPending) {
     std::int32_t rootNumber = 0;
     PageNode* rootNode = nullptr;
-    int result =
+    Code result =
         index.state.pages.New(index.state, index.table, index.number, &rootNumber, &rootNode);
-    if (result != code::kOk) return result;
+    if (result != Code::kOk) return result;
     undo.Allocated(rootNumber);
-    if ((result = index.Allocated()) != code::kOk) return result;
+    if ((result = index.Allocated()) != Code::kOk) return result;
     PageView root = index.View(rootNode);
     root.SetCount(1);
     root.SetLeftChild(d.root);
@@ -379,71 +379,79 @@ int InsertUpwards(Index& index, const PathEntry* levels, int depth, Pending& pen
   }
   ++d.keyTotal;
   d.headerModified = true;
-  return code::kOk;
+  return Code::kOk;
 }
 
 }  // namespace
 
-void Engine::FindKey(TableHandle handle, std::uint16_t keyNumber, std::int32_t& recordNumber,
-                     const KeyString& key) {
+Status Engine::FindKey(TableHandle handle, std::uint16_t keyNumber, std::int32_t& recordNumber,
+                       const KeyString& key) {
   EngineState& state = *state_;
-  if (!EnterTable(state, handle, kGuardKey | kGuardRead, keyNumber)) return;
-  Index index(state, *handle, keyNumber);
+  Table* open = EnterTable(state, handle, kGuardKey | kGuardRead, keyNumber);
+  if (open == nullptr) return state.Outcome();
+  Table& table = *open;
+  Index index(state, table, keyNumber);
   recordNumber = 0;
   bool found = false;
   std::int32_t record = 0;
-  int result = Descend(index, key, 0, &found, &record);
-  if (result == code::kOk && !found) {
+  Code result = Descend(index, key, 0, &found, &record);
+  if (result == Code::kOk && !found) {
     if (index.descriptor.allowDuplicates) {
       KeyString next;
       bool exists = false;
       result = StepToNext(index, &exists, &record, &next);
       found = exists && next == key;
     }
-    if (result == code::kOk && !found) result = code::kKeyNotFound;
+    if (result == Code::kOk && !found) result = Code::kKeyNotFound;
   }
-  if (result == code::kOk) recordNumber = record;
+  if (result == Code::kOk) recordNumber = record;
   state.SetResult(result);
-  LeaveTable(state, handle);
+  LeaveTable(state, table);
+  return state.Outcome();
 }
 
-void Engine::SearchKey(TableHandle handle, std::uint16_t keyNumber, std::int32_t& recordNumber,
-                       KeyString& key) {
+Status Engine::SearchKey(TableHandle handle, std::uint16_t keyNumber, std::int32_t& recordNumber,
+                         KeyString& key) {
   EngineState& state = *state_;
-  if (!EnterTable(state, handle, kGuardKey | kGuardRead, keyNumber)) return;
-  Index index(state, *handle, keyNumber);
+  Table* open = EnterTable(state, handle, kGuardKey | kGuardRead, keyNumber);
+  if (open == nullptr) return state.Outcome();
+  Table& table = *open;
+  Index index(state, table, keyNumber);
   recordNumber = 0;
   bool found = false;
   std::int32_t record = 0;
-  int result = Descend(index, key, 0, &found, &record);
-  if (result == code::kOk && !found) {
+  Code result = Descend(index, key, 0, &found, &record);
+  if (result == Code::kOk && !found) {
     KeyString next;
     bool exists = false;
     result = StepToNext(index, &exists, &record, &next);
-    if (result == code::kOk && !exists) result = code::kNoKeyAtOrAfter;
-    if (result == code::kOk) key = next;
+    if (result == Code::kOk && !exists) result = Code::kNoKeyAtOrAfter;
+    if (result == Code::kOk) key = next;
   }
-  if (result == code::kOk) recordNumber = record;
+  if (result == Code::kOk) recordNumber = record;
   state.SetResult(result);
-  LeaveTable(state, handle);
+  LeaveTable(state, table);
+  return state.Outcome();
 }
 
-void Engine::AddKey(TableHandle handle, std::uint16_t keyNumber, std::int32_t recordNumber,
-                    const KeyString& key) {
+Status Engine::AddKey(TableHandle handle, std::uint16_t keyNumber, std::int32_t recordNumber,
+                      const KeyString& key) {
   EngineState& state = *state_;
-  if (!EnterTable(state, handle, kGuardKey | kGuardWrite, keyNumber)) return;
-  Table& table = *handle;
+  Table* open = EnterTable(state, handle, kGuardKey | kGuardWrite, keyNumber);
+  if (open == nullptr) return state.Outcome();
+  Table& table = *open;
   Index index(state, table, keyNumber);
-  int result = code::kOk;
-  if (key.size() > index.descriptor.keyLength) result = code::kKeyTooLong;
-  if (result == code::kOk) result = BeginChange(state, table);
-  if (result == code::kOk) {
+  Code result = Code::kOk;
+  if (key.size() > index.descriptor.keyLength) result = Code::kKeyTooLong;
+  if (result == Code::kOk) result = BeginChange(state, table);
+  if (result == Code::kOk) {
     KeyChange change(state, table, keyNumber);
     index.change = &change;
     result = change.Finish(InsertEntry(index, key, recordNumber));
   }
   state.SetResult(result);
-  LeaveTable(state, handle);
+  LeaveTable(state, table);
+  return state.Outcome();
 }
 
 }  // namespace isam

@@ -16,8 +16,8 @@ bool SharedOnNetwork(const EngineState& state, const Table& table) {
 
 }  // namespace
 
-int WritePageBytes(EngineState& state, Table& table, int index, std::int32_t pageNumber,
-                   const std::uint8_t* bytes) {
+Code WritePageBytes(EngineState& state, Table& table, int index, std::int32_t pageNumber,
+                    const std::uint8_t* bytes) {
   const int itemSize = page::ItemSize(table.descriptors[index].keyLength);
   const std::uint32_t length = page::kItems + GetWord(bytes + page::kCount) * itemSize;
   return state.files.Write(table.indexFile, table.PagePosition(index, pageNumber), bytes, length);
@@ -129,44 +129,45 @@ void PageStack::Free(PageNode* node) {
   MoveToBack(node);
 }
 
-int PageStack::Store(EngineState& state, PageNode* node) {
+Code PageStack::Store(EngineState& state, PageNode* node) {
   Table& table = *node->table;
   if (table.saveMode && node->logged && !SharedOnNetwork(state, table)) {
     // The page's old image must be on the disk before the page itself changes there.
-    const int flushed = state.files.Flush(table.diaFile, false);
-    if (flushed != code::kOk) return flushed;
+    const Code flushed = state.files.Flush(table.diaFile, false);
+    if (flushed != Code::kOk) return flushed;
     for (auto& other : nodes_) other->logged = false;
   }
-  const int result = WritePageBytes(state, table, node->index, node->pageNumber, node->bytes);
-  if (result == code::kOk) node->dirty = false;
+  const Code result = WritePageBytes(state, table, node->index, node->pageNumber, node->bytes);
+  if (result == Code::kOk) node->dirty = false;
   return result;
 }
 
-int PageStack::Get(EngineState& state, Table& table, int index, std::int32_t pageNumber,
-                   PageNode** out) {
+Code PageStack::Get(EngineState& state, Table& table, int index, std::int32_t pageNumber,
+                    PageNode** out) {
   if (PageNode* hit = Lookup(&table, index, pageNumber)) {
     MoveToFront(hit);
     *out = hit;
-    return code::kOk;
+    return Code::kOk;
   }
   const IndexDescriptor& descriptor = table.descriptors[index];
-  if (pageNumber < 1 || pageNumber > descriptor.used) return code::kCorruptIndexPage;
+  if (pageNumber < 1 || pageNumber > descriptor.used) return Code::kCorruptIndexPage;
   PageNode* node = lru_;
   if (node->table != nullptr && node->dirty) {
-    const int stored = Store(state, node);
-    if (stored != code::kOk) return stored;
+    const Code stored = Store(state, node);
+    if (stored != Code::kOk) return stored;
   }
   Detach(node);
-  const int result = state.files.Read(table.indexFile, table.PagePosition(index, pageNumber),
-                                      node->bytes, static_cast<std::uint32_t>(descriptor.unitSize));
-  if (result != code::kOk) return result;
+  const Code result =
+      state.files.Read(table.indexFile, table.PagePosition(index, pageNumber), node->bytes,
+                       static_cast<std::uint32_t>(descriptor.unitSize));
+  if (result != Code::kOk) return result;
   // A page from the file is trusted only as far as the buffer's bounds are concerned.
   const unsigned count = GetWord(node->bytes + page::kCount);
-  if (count < 1 || count > page::kMaxItems) return code::kCorruptIndexPage;
+  if (count < 1 || count > page::kMaxItems) return Code::kCorruptIndexPage;
   const int itemSize = page::ItemSize(descriptor.keyLength);
   const std::uint8_t* item = node->bytes + page::kItems;
   for (unsigned j = 0; j < count; ++j, item += itemSize) {
-    if (item[page::kItemKey] > descriptor.keyLength) return code::kCorruptIndexPage;
+    if (item[page::kItemKey] > descriptor.keyLength) return Code::kCorruptIndexPage;
   }
   node->table = &table;
   node->index = static_cast<std::uint8_t>(index);
@@ -174,15 +175,15 @@ int PageStack::Get(EngineState& state, Table& table, int index, std::int32_t pag
   HashInsert(node);
   MoveToFront(node);
   *out = node;
-  return code::kOk;
+  return Code::kOk;
 }
 
-int PageStack::New(EngineState& state, Table& table, int index, std::int32_t* pageNumber,
-                   PageNode** out) {
+Code PageStack::New(EngineState& state, Table& table, int index, std::int32_t* pageNumber,
+                    PageNode** out) {
   PageNode* node = lru_;
   if (node->table != nullptr && node->dirty) {
-    const int stored = Store(state, node);
-    if (stored != code::kOk) return stored;
+    const Code stored = Store(state, node);
+    if (stored != Code::kOk) return stored;
   }
   IndexDescriptor& descriptor = table.descriptors[index];
   descriptor.headerModified = true;
@@ -191,11 +192,10 @@ int PageStack::New(EngineState& state, Table& table, int index, std::int32_t* pa
     descriptor.takenFromFreeChain = false;
     number = ++descriptor.used;
     if (number > table.rowsAllocated) {
-      const int grown =
-          state.files.WriteZeros(table.indexFile,
-                                 static_cast<std::uint32_t>(table.rowsAllocated + 1) * table.rowSize,
-                                 table.rowSize);
-      if (grown != code::kOk) {
+      const Code grown = state.files.WriteZeros(
+          table.indexFile, static_cast<std::uint32_t>(table.rowsAllocated + 1) * table.rowSize,
+          table.rowSize);
+      if (grown != Code::kOk) {
         --descriptor.used;
         return grown;
       }
@@ -203,13 +203,13 @@ int PageStack::New(EngineState& state, Table& table, int index, std::int32_t* pa
     }
   } else {
     const std::int32_t head = descriptor.freeHead;
-    if (head < 1 || head > descriptor.used || descriptor.freeCount < 1) return code::kBadFreeChain;
+    if (head < 1 || head > descriptor.used || descriptor.freeCount < 1) return Code::kBadFreeChain;
     std::uint8_t link[4];
-    const int result = state.files.Read(table.indexFile, table.PagePosition(index, head), link, 4);
-    if (result != code::kOk) return result;
+    const Code result = state.files.Read(table.indexFile, table.PagePosition(index, head), link, 4);
+    if (result != Code::kOk) return result;
     const std::int32_t next = GetLong(link);
     if (next == 0 || (next != kEndOfChain && (next < 1 || next > descriptor.used))) {
-      return code::kBadFreeChain;
+      return Code::kBadFreeChain;
     }
     number = head;
     descriptor.freeHead = next;
@@ -230,7 +230,7 @@ int PageStack::New(EngineState& state, Table& table, int index, std::int32_t* pa
   MoveToFront(node);
   *pageNumber = number;
   *out = node;
-  return code::kOk;
+  return Code::kOk;
 }
 
 PageNode* PageStack::Adopt(Table& table, int index, std::int32_t pageNumber,
@@ -253,25 +253,25 @@ PageNode* PageStack::Adopt(Table& table, int index, std::int32_t pageNumber,
   return node;
 }
 
-int PageStack::WriteBack(EngineState& state, Table& table, bool release) {
+Code PageStack::WriteBack(EngineState& state, Table& table, bool release) {
   for (auto& owned : nodes_) {
     PageNode* node = owned.get();
     if (node->table != &table) continue;
     if (node->dirty) {
-      const int result = Store(state, node);
-      if (result != code::kOk) return result;
+      const Code result = Store(state, node);
+      if (result != Code::kOk) return result;
     }
     if (release) Free(node);
   }
   for (int i = 1; i <= table.keyCount; ++i) {
     IndexDescriptor& descriptor = table.descriptors[i];
     if (!descriptor.headerModified) continue;
-    const int result = WriteIndexHeader(state, table, i);
-    if (result != code::kOk) return result;
+    const Code result = WriteIndexHeader(state, table, i);
+    if (result != Code::kOk) return result;
     descriptor.headerModified = false;
     descriptor.headerWritten = true;
   }
-  return code::kOk;
+  return Code::kOk;
 }
 
 void PageStack::Detach(PageNode* node) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "isam/error_codes.h"
 #include "isam/file/formats.h"
 
 namespace isam {
@@ -47,19 +48,19 @@ class PageStack {
 
   // The page, read on a miss (evicting the least recently used page, stored first if dirty).
   // A page whose count or key lengths cannot be valid gives 10171.
-  int Get(EngineState& state, Table& table, int index, std::int32_t pageNumber, PageNode** out);
+  Code Get(EngineState& state, Table& table, int index, std::int32_t pageNumber, PageNode** out);
   // A new page number of the index (free chain, or one past the pages in use) on a buffer whose
   // old content the caller overwrites.
-  int New(EngineState& state, Table& table, int index, std::int32_t* pageNumber, PageNode** out);
+  Code New(EngineState& state, Table& table, int index, std::int32_t* pageNumber, PageNode** out);
   static void MarkDirty(PageNode* node) { node->dirty = true; }
   // Stores every dirty page of the table (with release, frees its nodes), then writes every
   // index header flagged modified.
-  int WriteBack(EngineState& state, Table& table, bool release);
+  Code WriteBack(EngineState& state, Table& table, bool release);
   // Forgets pages without storing them; their nodes keep their places in the ring.
   void Drop(Table& table);
   void Drop(Table& table, int index);
   // The one place where index pages reach the file.
-  int Store(EngineState& state, PageNode* node);
+  Code Store(EngineState& state, PageNode* node);
   // The resident node of a page, or nullptr; and forgetting one page without storing it.
   PageNode* Find(const Table& table, int index, std::int32_t pageNumber) const {
     return Lookup(&table, index, pageNumber);
@@ -94,7 +95,7 @@ class PageStack {
 
 // Writes a page image (count, leftmost child, items) to its place in the index file: the
 // 6 + count x (n + 9) significant bytes.
-int WritePageBytes(EngineState& state, Table& table, int index, std::int32_t pageNumber,
-                   const std::uint8_t* bytes);
+Code WritePageBytes(EngineState& state, Table& table, int index, std::int32_t pageNumber,
+                    const std::uint8_t* bytes);
 
 }  // namespace isam

@@ -19,79 +19,61 @@ std::vector<Engine*>& ExitRegistry() {
 
 void CloseRegisteredEngines() {
   for (Engine* engine : ExitRegistry()) {
-    if (engine->Initialised()) engine->CloseAllTables();
+    // The run is ending through the run time already: a table that fails to close has nothing
+    // left to report to.
+    if (engine->Initialised()) static_cast<void>(engine->CloseAllTables());
   }
-}
-
-// The file layer maps sharing conflicts to 10140 while the network's hook is installed.
-bool StartNetwork(EngineState& state, std::uint8_t netType) {
-  const bool started = state.network.Start(netType);
-  state.files.temporaryConditionHook = state.network.temporaryConditionHook;
-  return started;
-}
-
-bool StopNetwork(EngineState& state) {
-  state.network.Stop();
-  state.files.temporaryConditionHook = state.network.temporaryConditionHook;
-  return true;
 }
 
 }  // namespace
 
-bool EngineState::IsOpenTable(const Table* table) const {
-  for (const auto& open : openTables) {
-    if (open.get() == table) return true;
-  }
-  return false;
-}
-
-bool EnterTable(EngineState& state, Table* handle, unsigned options, std::uint16_t keyNumber) {
+bool EnterEngine(EngineState& state) {
   state.ResetStatus();
   if (!state.initialised) {
-    state.Fail(code::kNotInitialised);
+    state.Fail(Code::kNotInitialised);
     return false;
-  }
-  if (handle == nullptr) {
-    state.Fail(code::kInvalidTable);
-    return false;
-  }
-  if (handle == kNoTable) return true;
-  // Only blocks of this engine's open-table list are ever looked into.
-  if (!state.IsOpenTable(handle) || handle->magic != kTableMagic) {
-    state.Fail(code::kInvalidTable);
-    return false;
-  }
-  if ((options & kGuardWrite) != 0 && handle->network != nullptr &&
-      !handle->network->writeLocked) {
-    state.Fail(code::kNotWriteLocked);
-    return false;
-  }
-  if ((options & kGuardKey) != 0 && (keyNumber < 1 || keyNumber > handle->keyCount)) {
-    state.Fail(code::kBadKeyNumber);
-    return false;
-  }
-  if (handle->network != nullptr) {
-    handle->network->temporaryReadLock = false;
-    if ((options & kGuardRead) != 0) {
-      const int result = NetworkEnterRead(state, *handle);
-      if (result != code::kOk) {
-        state.Fail(result);
-        return false;
-      }
-    }
   }
   return true;
 }
 
-void LeaveTable(EngineState& state, Table* handle) {
-  if (!state.initialised || state.opError == code::kInvalidTable) return;
-  if (handle == kNoTable || handle == nullptr) return;
-  if (state.opError == code::kDosFailure && handle->readOnly) {
-    state.opError = code::kNetworkedDosFailure;
+Table* EnterTable(EngineState& state, TableHandle handle, unsigned options,
+                  std::uint16_t keyNumber) {
+  if (!EnterEngine(state)) return nullptr;
+  // Only blocks of this engine's open-table list are ever looked into.
+  Table* table = state.openTables.Find(handle);
+  if (table == nullptr || table->magic != kTableMagic) {
+    state.Fail(Code::kInvalidTable);
+    return nullptr;
   }
-  if (handle->network == nullptr) return;
-  if (state.opError == code::kDosFailure) state.opError = code::kNetworkedDosFailure;
-  if (NetworkLeave(state, *handle) != code::kOk) state.Fail(code::kReleaseReadFailed);
+  if ((options & kGuardWrite) != 0 && table->network != nullptr && !table->network->writeLocked) {
+    state.Fail(Code::kNotWriteLocked);
+    return nullptr;
+  }
+  if ((options & kGuardKey) != 0 && (keyNumber < 1 || keyNumber > table->keyCount)) {
+    state.Fail(Code::kBadKeyNumber);
+    return nullptr;
+  }
+  if (table->network != nullptr) {
+    table->network->temporaryReadLock = false;
+    if ((options & kGuardRead) != 0) {
+      const Code result = NetworkEnterRead(state, *table);
+      if (result != Code::kOk) {
+        state.Fail(result);
+        return nullptr;
+      }
+    }
+  }
+  return table;
+}
+
+void LeaveTable(EngineState& state, Table& table) {
+  if (!state.initialised || state.opError == Code::kInvalidTable) return;
+  if (state.opError == Code::kDosFailure && table.readOnly) {
+    state.opError = Code::kNetworkedDosFailure;
+  }
+  if (table.network == nullptr) return;
+  if (state.opError == Code::kDosFailure) state.opError = Code::kNetworkedDosFailure;
+  if (NetworkLeave(state, table) != Code::kOk) state.Fail(Code::kReleaseReadFailed);
 }
 
 Engine::Engine() : state_(std::make_unique<EngineState>()) {
@@ -108,22 +90,23 @@ Engine::~Engine() {
   auto& engines = ExitRegistry();
   engines.erase(std::remove(engines.begin(), engines.end(), this), engines.end());
   if (state_->initialised) {
-    CloseAllTables();
+    // Nobody is left to hear about a table that fails to close.
+    static_cast<void>(CloseAllTables());
     state_->ResetStatus();
   }
 }
 
 bool Engine::OpOk() const { return state_->opOk; }
-std::int16_t Engine::OpError() const { return state_->opError; }
-std::uint16_t Engine::ErrorClass() const { return code::ClassOf(state_->opError); }
+Code Engine::OpError() const { return state_->opError; }
+isam::ErrorClass Engine::ErrorClass() const { return ClassOf(state_->opError); }
 void Engine::SetStationNumber(std::uint16_t station) { state_->network.stationNumber = station; }
 std::uint16_t Engine::StationNumber() const { return state_->network.stationNumber; }
 std::uint8_t Engine::NetType() const { return state_->network.netType; }
 bool Engine::Initialised() const { return state_->initialised; }
 
 std::int32_t Engine::RecordLength(TableHandle handle) const {
-  if (handle == nullptr || !state_->IsOpenTable(handle)) return 0;
-  return handle->RecordLength();
+  const Table* table = state_->openTables.Find(handle);
+  return table == nullptr ? 0 : table->RecordLength();
 }
 
 std::int64_t Engine::FreeHeap() const { return state_->heap.Free(); }
@@ -134,74 +117,90 @@ void Engine::SetHeapSize(std::int64_t bytes) {
   }
 }
 
+EngineStatistics Engine::Statistics() const {
+  const EngineState& state = *state_;
+  EngineStatistics statistics;
+  statistics.fileReads = state.files.reads;
+  statistics.fileWrites = state.files.writes;
+  statistics.pageBuffers = state.pages.Count();
+  statistics.openTables = state.openTables.Count();
+  state.openTables.ForEach([&](const Table& table) {
+    if (table.network == nullptr) return;
+    for (std::uint32_t rereads : table.network->headerRereads) statistics.headerRereads += rereads;
+    for (std::uint32_t drops : table.network->pageDrops) statistics.pageDrops += drops;
+  });
+  return statistics;
+}
+
 std::int32_t Engine::InitIsam(std::uint8_t netType, std::int32_t keepFree,
                               std::uint16_t /*emsPages: no expanded memory here*/) {
   EngineState& state = *state_;
   if (state.initialised) {
     state.ResetStatus();
-    state.Fail(code::kAlreadyInitialised);
+    state.Fail(Code::kAlreadyInitialised);
     return 0;
   }
   state.ResetStatus();
-  state.openTables.clear();
-  if (!StartNetwork(state, netType)) {
-    state.Fail(code::kNetworkStartFailed);
+  state.openTables.Clear();
+  if (!state.network.Start(netType)) {
+    state.Fail(Code::kNetworkStartFailed);
     return 0;
   }
-  state.noNetwork = netType == 0;
   const int buffers = state.pages.Build(state, keepFree);
   if (buffers < kMinPageBuffers) {
     state.pages.Release(state);
-    state.Fail(code::kTooFewPageBuffers);
-    StopNetwork(state);
+    state.Fail(Code::kTooFewPageBuffers);
+    state.network.Stop();
     return 0;
   }
   state.initialised = true;
   return buffers;
 }
 
-void Engine::ExitIsam() {
+Status Engine::ExitIsam() {
   EngineState& state = *state_;
   state.ResetStatus();
   if (!state.initialised) {
-    state.Fail(code::kNotInitialised);
-    return;
+    state.Fail(Code::kNotInitialised);
+    return state.Outcome();
   }
-  CloseAllTables();
-  if (!state.opOk) return;
+  if (!CloseAllTables().ok()) return state.Outcome();
   state.initialised = false;
   state.pages.Release(state);
-  if (!StopNetwork(state)) state.Fail(code::kNetworkStopFailed);
+  // The host's network layer has nothing that could fail to shut down (10315).
+  state.network.Stop();
+  return state.Outcome();
 }
 
-void Engine::CloseAllTables() {
+Status Engine::CloseAllTables() {
   EngineState& state = *state_;
-  if (!EnterTable(state, kNoTable, kGuardNone)) return;
-  int firstFailure = code::kOk;
+  if (!EnterEngine(state)) return state.Outcome();
+  Code firstFailure = Code::kOk;
   // Closing removes the table from the list, so take the handles first.
-  std::vector<Table*> tables;
-  for (auto& table : state.openTables) tables.push_back(table.get());
-  for (Table* table : tables) {
-    TableHandle handle = table;
-    CloseTable(handle);
-    if (!state.opOk && firstFailure == code::kOk) firstFailure = state.opError;
+  for (TableHandle handle : state.openTables.InOrder()) {
+    if (!CloseTable(handle).ok() && firstFailure == Code::kOk) firstFailure = state.opError;
   }
   state.ResetStatus();
   state.SetResult(firstFailure);
+  return state.Outcome();
 }
 
-void Engine::LockTable(TableHandle handle) {
+Status Engine::LockTable(TableHandle handle) {
   EngineState& state = *state_;
-  if (!EnterTable(state, handle, kGuardNone)) return;
-  state.SetResult(NetworkLockTable(state, *handle));
-  LeaveTable(state, handle);
+  Table* table = EnterTable(state, handle, kGuardNone);
+  if (table == nullptr) return state.Outcome();
+  state.SetResult(NetworkLockTable(state, *table));
+  LeaveTable(state, *table);
+  return state.Outcome();
 }
 
-void Engine::UnlockTable(TableHandle handle) {
+Status Engine::UnlockTable(TableHandle handle) {
   EngineState& state = *state_;
-  if (!EnterTable(state, handle, kGuardNone)) return;
-  state.SetResult(NetworkUnlockTable(state, *handle));
-  LeaveTable(state, handle);
+  Table* table = EnterTable(state, handle, kGuardNone);
+  if (table == nullptr) return state.Outcome();
+  state.SetResult(NetworkUnlockTable(state, *table));
+  LeaveTable(state, *table);
+  return state.Outcome();
 }
 
 std::int32_t PageStackKeepFree(Engine& engine) {

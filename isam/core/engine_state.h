@@ -9,21 +9,22 @@
 
 #include "isam/btree/page_stack.h"
 #include "isam/core/heap_model.h"
+#include "isam/core/open_tables.h"
 #include "isam/core/table.h"
 #include "isam/engine.h"
 #include "isam/error_codes.h"
 #include "isam/file/file_layer.h"
 #include "isam/net/network_layer.h"
+#include "isam/status.h"
 
 namespace isam {
 
 struct EngineState {
   bool opOk = true;
-  std::int16_t opError = 0;
+  Code opError = Code::kOk;
   bool initialised = false;
   NetworkLayer network;  // NetType, StationNumber, MaxStations, lock retries
-  bool noNetwork = true;
-  std::vector<std::unique_ptr<Table>> openTables;  // in the order they were opened
+  OpenTables openTables;
   PageStack pages;
   HeapModel heap;
   FileLayer files;
@@ -32,19 +33,18 @@ struct EngineState {
 
   void ResetStatus() {
     opOk = true;
-    opError = 0;
+    opError = Code::kOk;
   }
-  // Records a failure; returns the code so that callers can `return state.Fail(code)`.
-  int Fail(int code) {
+  void Fail(Code code) {
     opOk = false;
-    opError = static_cast<std::int16_t>(code);
-    return code;
+    opError = code;
   }
-  // Sets the status from an internal result (0 = success).
-  void SetResult(int code) {
-    if (code != code::kOk) Fail(code);
+  // Sets the status from an internal result.
+  void SetResult(Code code) {
+    if (code != Code::kOk) Fail(code);
   }
-  bool IsOpenTable(const Table* table) const;
+  // The status as the operation that ends now returns it.
+  Status Outcome() const { return Status(opError); }
 };
 
 // The guard options of the table operations.
@@ -55,13 +55,14 @@ enum GuardOption : unsigned {
   kGuardRead = 4,   // a networked table takes a temporary read lock
 };
 
-// The handle value used by operations that have no table yet.
-inline Table* const kNoTable = reinterpret_cast<Table*>(~std::uintptr_t{0});
-
-// Entry guard: status reset and the handle, lock and key checks. False when the operation may
-// not go on (the status says why).
-bool EnterTable(EngineState& state, Table* handle, unsigned options, std::uint16_t keyNumber = 0);
+// Entry guard of the operations that have no table yet (CreateTable, OpenTable,
+// CloseAllTables): status reset and the initialised test. False when the operation may not go on.
+bool EnterEngine(EngineState& state);
+// Entry guard of a table operation: status reset and the handle, lock and key checks. The table
+// the handle names, or nullptr when the operation may not go on (the status says why).
+Table* EnterTable(EngineState& state, TableHandle handle, unsigned options,
+                  std::uint16_t keyNumber = 0);
 // Exit guard: error translation for read-only and networked tables, read lock released.
-void LeaveTable(EngineState& state, Table* handle);
+void LeaveTable(EngineState& state, Table& table);
 
 }  // namespace isam

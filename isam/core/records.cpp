@@ -21,39 +21,39 @@ bool RecordPosition(const Table& table, std::int32_t recordNumber, std::uint32_t
 
 }  // namespace
 
-int BeginChange(EngineState& state, Table& table) {
-  if (table.dirty) return code::kOk;
+Code BeginChange(EngineState& state, Table& table) {
+  if (table.dirty) return Code::kOk;
   if (!table.saveMode) {
-    const int result = WriteDirtyByte(state, table, 1);
-    if (result != code::kOk) return result;
+    const Code result = WriteDirtyByte(state, table, 1);
+    if (result != Code::kOk) return result;
   }
   table.dirty = true;
-  return code::kOk;
+  return Code::kOk;
 }
 
-int AllocateRecord(EngineState& state, Table& table, std::int32_t* recordNumber) {
+Code AllocateRecord(EngineState& state, Table& table, std::int32_t* recordNumber) {
   IndexDescriptor& data = table.Data();
   data.headerModified = true;
   if (data.freeHead == kEndOfChain) {
     data.takenFromFreeChain = false;
     *recordNumber = ++data.used;
-    return code::kOk;
+    return Code::kOk;
   }
   const std::int32_t head = data.freeHead;
   // A chain longer than its count runs in a cycle through slots in use.
-  if (head < 1 || head > data.used || data.freeCount < 1) return code::kBadFreeChain;
+  if (head < 1 || head > data.used || data.freeCount < 1) return Code::kBadFreeChain;
   std::uint8_t link[4];
-  const int result = state.files.Read(table.dataFile, table.RecordPosition(head), link, 4);
-  if (result != code::kOk) return result;
+  const Code result = state.files.Read(table.dataFile, table.RecordPosition(head), link, 4);
+  if (result != Code::kOk) return result;
   const std::int32_t next = GetLong(link);
   if (next == 0 || (next != kEndOfChain && (next < 1 || next > data.used))) {
-    return code::kBadFreeChain;
+    return Code::kBadFreeChain;
   }
   *recordNumber = head;
   data.freeHead = next;
   data.takenFromFreeChain = true;
   --data.freeCount;
-  return code::kOk;
+  return Code::kOk;
 }
 
 void UndoRecordAllocation(Table& table, std::int32_t recordNumber, std::int32_t oldFreeHead) {
@@ -66,73 +66,79 @@ void UndoRecordAllocation(Table& table, std::int32_t recordNumber, std::int32_t 
   }
 }
 
-void Engine::AddRecord(TableHandle handle, std::int32_t& recordNumber, const void* buffer) {
+Status Engine::AddRecord(TableHandle handle, std::int32_t& recordNumber, const void* buffer) {
   EngineState& state = *state_;
-  if (!EnterTable(state, handle, kGuardWrite)) return;
-  Table& table = *handle;
-  int result = BeginChange(state, table);
+  Table* open = EnterTable(state, handle, kGuardWrite);
+  if (open == nullptr) return state.Outcome();
+  Table& table = *open;
+  Code result = BeginChange(state, table);
   RecordChange change(state, table);
   const std::int32_t oldFreeHead = table.Data().freeHead;
   std::int32_t number = 0;
-  if (result == code::kOk) result = AllocateRecord(state, table, &number);
-  if (result == code::kOk) result = change.AfterAllocation(number, oldFreeHead);
+  if (result == Code::kOk) result = AllocateRecord(state, table, &number);
+  if (result == Code::kOk) result = change.AfterAllocation(number, oldFreeHead);
   std::uint32_t position = 0;
-  if (result == code::kOk) {
+  if (result == Code::kOk) {
     if (!RecordPosition(table, number, &position)) {
-      result = code::kShortWrite;
+      result = Code::kShortWrite;
       UndoRecordAllocation(table, number, oldFreeHead);
     } else {
       result = state.files.Write(table.dataFile, position, buffer,
                                  static_cast<std::uint32_t>(table.RecordLength()));
-      if (result != code::kOk) UndoRecordAllocation(table, number, oldFreeHead);
+      if (result != Code::kOk) UndoRecordAllocation(table, number, oldFreeHead);
     }
   }
   result = change.Finish(result);
-  if (result == code::kOk) recordNumber = number;
+  if (result == Code::kOk) recordNumber = number;
   state.SetResult(result);
-  LeaveTable(state, handle);
+  LeaveTable(state, table);
+  return state.Outcome();
 }
 
-void Engine::GetRecord(TableHandle handle, std::int32_t recordNumber, void* buffer,
-                       bool noReadLock) {
+Status Engine::GetRecord(TableHandle handle, std::int32_t recordNumber, void* buffer,
+                         bool noReadLock) {
   EngineState& state = *state_;
-  if (!EnterTable(state, handle, noReadLock ? kGuardNone : kGuardRead)) return;
-  Table& table = *handle;
+  Table* open = EnterTable(state, handle, noReadLock ? kGuardNone : kGuardRead);
+  if (open == nullptr) return state.Outcome();
+  Table& table = *open;
   std::uint32_t position = 0;
-  int result = code::kShortRead;
+  Code result = Code::kShortRead;
   if (RecordPosition(table, recordNumber, &position)) {
     // Other programs lock a record's first bytes while they rewrite it.
     result = NetworkLockRecord(state, table, recordNumber);
-    if (result == code::kOk) {
+    if (result == Code::kOk) {
       result = state.files.Read(table.dataFile, position, buffer,
                                 static_cast<std::uint32_t>(table.RecordLength()));
-      const int released = NetworkUnlockRecord(state, table, recordNumber);
-      if (result == code::kOk) result = released;
+      const Code released = NetworkUnlockRecord(state, table, recordNumber);
+      if (result == Code::kOk) result = released;
     }
   }
   state.SetResult(result);
-  LeaveTable(state, handle);
+  LeaveTable(state, table);
+  return state.Outcome();
 }
 
-void Engine::PutRecord(TableHandle handle, std::int32_t recordNumber, const void* buffer,
-                       bool noLockCheck) {
+Status Engine::PutRecord(TableHandle handle, std::int32_t recordNumber, const void* buffer,
+                         bool noLockCheck) {
   EngineState& state = *state_;
-  if (!EnterTable(state, handle, noLockCheck ? kGuardNone : kGuardWrite)) return;
-  Table& table = *handle;
+  Table* open = EnterTable(state, handle, noLockCheck ? kGuardNone : kGuardWrite);
+  if (open == nullptr) return state.Outcome();
+  Table& table = *open;
   std::uint32_t position = 0;
-  int result = code::kOk;
+  Code result = Code::kOk;
   // Record 0 is the header; a negative number would wrap into the file.
   if (recordNumber <= 0 || !RecordPosition(table, recordNumber, &position)) {
-    result = code::kRecordZero;
+    result = Code::kRecordZero;
   } else {
     result = state.files.Write(table.dataFile, position, buffer,
                                static_cast<std::uint32_t>(table.RecordLength()));
-    if (result == code::kOk && table.saveMode && !(table.network && state.network.netType != 0)) {
+    if (result == Code::kOk && table.saveMode && !(table.network && state.network.Active())) {
       result = state.files.Flush(table.dataFile, false);
     }
   }
   state.SetResult(result);
-  LeaveTable(state, handle);
+  LeaveTable(state, table);
+  return state.Outcome();
 }
 
 }  // namespace isam

@@ -12,97 +12,97 @@
 namespace isam {
 namespace {
 
-void CloseQuietly(EngineState& state, FileRecord& record) {
-  if (record.IsOpen()) state.files.Close(record);
+// A table whose opening failed gives its pages and files back. The failure to report is the one
+// that stopped the opening, so the closes cannot add to it.
+void ReleaseUnopenedTable(EngineState& state, Table& table) {
+  state.pages.Drop(table);
+  for (FileRecord* file : {&table.indexFile, &table.dataFile, &table.diaFile}) {
+    if (file->IsOpen()) static_cast<void>(state.files.Close(*file));
+  }
 }
 
 // The headers must describe files that can hold what they claim.
-int CheckDataHeader(const IndexDescriptor& data, std::uint32_t fileSize) {
+Code CheckDataHeader(const IndexDescriptor& data, std::uint32_t fileSize) {
   if (data.unitSize < data_header::kMinRecordLength || data.used < 0 || data.freeCount < 0) {
-    return code::kCorruptHeader;
+    return Code::kCorruptHeader;
   }
   const std::uint64_t needed =
       (static_cast<std::uint64_t>(data.used) + 1) * static_cast<std::uint64_t>(data.unitSize);
-  return needed > fileSize ? code::kCorruptHeader : code::kOk;
+  return needed > fileSize ? Code::kCorruptHeader : Code::kOk;
 }
 
-int CheckIndexHeader(const IndexDescriptor& index) {
+Code CheckIndexHeader(const IndexDescriptor& index) {
   if (index.used < 0 || index.freeCount < 0 || index.keyTotal < 0 || index.root < 0 ||
       index.root > index.used) {
-    return code::kCorruptHeader;
+    return Code::kCorruptHeader;
   }
-  return code::kOk;
+  return Code::kOk;
 }
 
-int CheckHeadersAgainstFiles(EngineState& state, Table& table) {
+Code CheckHeadersAgainstFiles(EngineState& state, Table& table) {
   std::uint32_t dataSize = 0;
-  int result = state.files.Size(table.dataFile, &dataSize);
-  if (result == code::kOk) result = CheckDataHeader(table.Data(), dataSize);
-  for (int i = 1; i <= table.keyCount && result == code::kOk; ++i) {
+  Code result = state.files.Size(table.dataFile, &dataSize);
+  if (result == Code::kOk) result = CheckDataHeader(table.Data(), dataSize);
+  for (int i = 1; i <= table.keyCount && result == Code::kOk; ++i) {
     result = CheckIndexHeader(table.descriptors[i]);
   }
-  if (result == code::kOk && table.keyCount > 0) {
+  if (result == Code::kOk && table.keyCount > 0) {
     std::uint32_t indexSize = 0;
     result = state.files.Size(table.indexFile, &indexSize);
     const std::uint64_t needed =
         (static_cast<std::uint64_t>(table.rowsAllocated) + 1) * table.rowSize;
-    if (result == code::kOk && needed > indexSize) result = code::kCorruptHeader;
+    if (result == Code::kOk && needed > indexSize) result = Code::kCorruptHeader;
   }
   return result;
 }
 
-// Steps 1 to 9 of opening the data and index files into a new block.
-int OpenDataAndIndex(EngineState& state, const TableFileNames& names, bool readOnly, bool shared,
-                     std::unique_ptr<Table>* out) {
-  auto table = std::make_unique<Table>();
+// Steps 1 to 9 of opening the data and index files into the block; on failure the caller closes
+// what is open.
+Code OpenDataAndIndex(EngineState& state, const TableFileNames& names, bool readOnly,
+                      Table* table) {
   table->dataFile.name = names.data;
   table->indexFile.name = names.index;
-  int result = state.files.Open(table->dataFile, readOnly, shared);
-  if (result != code::kOk) return result;
+  Code result = state.files.Open(table->dataFile, readOnly);
+  if (result != Code::kOk) return result;
   IndexDescriptor data;
   int keyCount = 0;
   bool dirtyFlag = false;
   result = ReadDataHeader(state, *table, &data, &keyCount, &dirtyFlag);
-  if (result == code::kOk && keyCount > kMaxKeys) result = code::kHeaderTooManyKeys;
-  if (result == code::kOk && keyCount > 0) {
-    result = state.files.Open(table->indexFile, readOnly, shared);
-    if (result != code::kOk && result != code::kTooManyOpenFiles &&
-        result != code::kDriveNotReady) {
-      result = code::kTableDirtyOrIndexOpen;
+  if (result == Code::kOk && keyCount > kMaxKeys) result = Code::kHeaderTooManyKeys;
+  if (result == Code::kOk && keyCount > 0) {
+    result = state.files.Open(table->indexFile, readOnly);
+    if (result != Code::kOk && result != Code::kTooManyOpenFiles &&
+        result != Code::kDriveNotReady) {
+      result = Code::kTableDirtyOrIndexOpen;
     }
   }
-  if (result == code::kOk) {
+  if (result == Code::kOk) {
     table->keyCount = static_cast<std::int8_t>(keyCount);
     table->rowSize = 0;
     table->rowsAllocated = 0;
     table->descriptors[0] = data;
-    for (int i = 1; i <= keyCount && result == code::kOk; ++i) {
+    for (int i = 1; i <= keyCount && result == Code::kOk; ++i) {
       table->descriptors[i].base = table->rowSize;
       result = ReadIndexHeader(state, *table, i);
-      if (result != code::kOk) break;
+      if (result != Code::kOk) break;
       table->rowSize += static_cast<std::uint32_t>(table->descriptors[i].unitSize);
       table->rowsAllocated = std::max(table->rowsAllocated, table->descriptors[i].used);
     }
   }
-  if (result == code::kOk && dirtyFlag) result = code::kTableDirtyOrIndexOpen;
+  if (result == Code::kOk && dirtyFlag) result = Code::kTableDirtyOrIndexOpen;
   // Our own checks come last, so that every file the board's programs refuse gets their code.
-  if (result == code::kOk) result = CheckHeadersAgainstFiles(state, *table);
-  if (result != code::kOk) {
-    CloseQuietly(state, table->indexFile);
-    CloseQuietly(state, table->dataFile);
-    return result;
-  }
+  if (result == Code::kOk) result = CheckHeadersAgainstFiles(state, *table);
   table->dirty = false;
-  *out = std::move(table);
-  return code::kOk;
+  return result;
 }
 
-int CreateFiles(EngineState& state, std::string_view name, std::int32_t recordLength,
-                std::uint16_t keyCount, const KeyDefinitions& keys) {
+Code CreateFiles(EngineState& state, std::string_view name, std::int32_t recordLength,
+                 std::uint16_t keyCount, const KeyDefinitions& keys) {
   const TableFileNames names = FileNamesOf(name);
-  state.files.Delete(names.index);
-  state.files.Delete(names.dia);
-  state.files.Delete(names.data);
+  // Whatever was there goes; a file that was not there is as good as deleted.
+  static_cast<void>(state.files.Delete(names.index));
+  static_cast<void>(state.files.Delete(names.dia));
+  static_cast<void>(state.files.Delete(names.data));
 
   Table table;
   table.dataFile.name = names.data;
@@ -114,22 +114,22 @@ int CreateFiles(EngineState& state, std::string_view name, std::int32_t recordLe
   data.used = 0;
   data.unitSize = recordLength;
   data.headerModified = true;
-  int result = state.files.Create(table.dataFile);
-  if (result != code::kOk) return result;
+  Code result = state.files.Create(table.dataFile);
+  if (result != Code::kOk) return result;
   result = state.files.WriteZeros(table.dataFile, 0, static_cast<std::uint32_t>(recordLength));
-  if (result == code::kOk) result = WriteDataHeader(state, table);
-  const int closed = state.files.Close(table.dataFile);
-  if (result == code::kOk) result = closed;
-  if (result != code::kOk || keyCount == 0) return result;
+  if (result == Code::kOk) result = WriteDataHeader(state, table);
+  const Code closed = state.files.Close(table.dataFile);
+  if (result == Code::kOk) result = closed;
+  if (result != Code::kOk || keyCount == 0) return result;
 
   result = state.files.Create(table.indexFile);
-  if (result != code::kOk) return result;
+  if (result != Code::kOk) return result;
   std::uint32_t rowSize = 0;
   for (int i = 1; i <= keyCount; ++i) {
     const KeyDefinition& key = keys[i - 1];
     if (key.keyLength < 1 || key.keyLength > kMaxKeyLength) {
-      state.files.Close(table.indexFile);
-      return code::kBadKeyLength;
+      static_cast<void>(state.files.Close(table.indexFile));  // the key length is the fault
+      return Code::kBadKeyLength;
     }
     IndexDescriptor& index = table.descriptors[i];
     index.freeHead = kEndOfChain;
@@ -144,117 +144,111 @@ int CreateFiles(EngineState& state, std::string_view name, std::int32_t recordLe
     rowSize += static_cast<std::uint32_t>(index.unitSize);
   }
   result = state.files.WriteZeros(table.indexFile, 0, rowSize);
-  for (int i = 1; i <= keyCount && result == code::kOk; ++i) {
+  for (int i = 1; i <= keyCount && result == Code::kOk; ++i) {
     result = WriteIndexHeader(state, table, i);
   }
-  const int indexClosed = state.files.Close(table.indexFile);
-  return result != code::kOk ? result : indexClosed;
+  const Code indexClosed = state.files.Close(table.indexFile);
+  return result != Code::kOk ? result : indexClosed;
 }
 
 }  // namespace
 
-void Engine::CreateTable(std::string_view name, std::int32_t recordLength, std::uint16_t keyCount,
-                         const KeyDefinitions& keys) {
+Status Engine::CreateTable(std::string_view name, std::int32_t recordLength, std::uint16_t keyCount,
+                           const KeyDefinitions& keys) {
   EngineState& state = *state_;
-  if (!EnterTable(state, kNoTable, kGuardNone)) return;
-  int invalid = code::kOk;
-  if (recordLength < data_header::kMinRecordLength) invalid = code::kRecordTooShort;
-  if (keyCount > kMaxKeys) invalid = code::kTooManyKeys;
-  if (invalid != code::kOk) {
+  if (!EnterEngine(state)) return state.Outcome();
+  Code invalid = Code::kOk;
+  if (recordLength < data_header::kMinRecordLength) invalid = Code::kRecordTooShort;
+  if (keyCount > kMaxKeys) invalid = Code::kTooManyKeys;
+  if (invalid != Code::kOk) {
     state.Fail(invalid);
-    return;
+    return state.Outcome();
   }
   state.SetResult(CreateFiles(state, name, recordLength, keyCount, keys));
+  return state.Outcome();
 }
 
-void Engine::OpenTable(TableHandle& handle, std::string_view name, bool readOnly, bool noLocking,
-                       bool saveMode, bool net) {
+// The table block owns its three files from the moment each is opened: the DIA file is opened
+// straight into it, the steps that follow use it there, and a failure anywhere closes them all
+// in one place.
+Status Engine::OpenTable(TableHandle& handle, std::string_view name, const OpenOptions& options) {
   EngineState& state = *state_;
-  if (!EnterTable(state, kNoTable, kGuardNone)) return;
-  if (noLocking) readOnly = true;
-  if (readOnly) saveMode = false;
+  if (!EnterEngine(state)) return state.Outcome();
+  const bool net = options.shared;
+  const bool noLocking = options.noLocking;
+  const bool readOnly = options.readOnly || noLocking;
+  const bool saveMode = options.saveMode && !readOnly;
   const TableFileNames names = FileNamesOf(name);
-  const bool shared = state.network.netType != 0 && net;
-  const bool diaWanted = (net && !noLocking) || (!net && saveMode);
-
-  FileRecord dia;
-  dia.name = names.dia;
-  bool diaCreated = false;
-  bool diaPresent = false;
   const dia::OpenPlan plan = dia::PlanOpen(state.network, noLocking, saveMode, net);
-  int result = dia::OpenFile(names.dia, plan, readOnly, &dia.file, &diaCreated, &diaPresent);
+
+  auto table = std::make_unique<Table>();
+  table->readOnly = readOnly;
+  table->saveMode = saveMode;
+  table->diaFile.name = names.dia;
+  bool diaCreated = false;
+  Code result = dia::OpenFile(names.dia, plan, readOnly, &table->diaFile.file, &diaCreated);
   bool gateLocked = false;
-  if (result == code::kOk && plan.gateUse && dia.IsOpen()) {
-    result = dia::LockGateAtOpen(state.network, dia.file);
-    gateLocked = result == code::kOk;
+  if (result == Code::kOk && plan.gateUse && table->diaFile.IsOpen()) {
+    result = dia::LockGateAtOpen(state.network, table->diaFile.file);
+    gateLocked = result == Code::kOk;
   }
-  std::unique_ptr<Table> table;
-  if (result == code::kOk) result = OpenDataAndIndex(state, names, readOnly, shared, &table);
-  if (result == code::kOk) {
-    table->readOnly = readOnly;
-    table->saveMode = saveMode;
-    table->diaFile = std::move(dia);
+  if (result == Code::kOk) result = OpenDataAndIndex(state, names, readOnly, table.get());
+  if (result == Code::kOk) {
     result = SettleDiaAtOpen(state, *table, plan, net, noLocking, diaCreated);
-    dia = std::move(table->diaFile);
   }
   if (gateLocked) {
-    const int released = dia::UnlockGateAtOpen(state.network, dia.file);
-    if (result == code::kOk) result = released;
+    const Code released = dia::UnlockGateAtOpen(state.network, table->diaFile.file);
+    if (result == Code::kOk) result = released;
   }
-  if (result != code::kOk && table != nullptr) {
-    // No page of a table that never opened may stay in the page stack.
-    state.pages.Drop(*table);
-    table.reset();
+  if (result != Code::kOk) {
+    ReleaseUnopenedTable(state, *table);
+    if (plan.shared && result == Code::kDosFailure) result = Code::kOpenGateFailed;
+    state.Fail(result);
+    return state.Outcome();
   }
-  if (result == code::kOk) {
-    if (!diaWanted && dia.IsOpen()) {
-      state.files.Close(dia);
-      if (!readOnly) state.files.Delete(dia.name);
-    }
-    table->diaFile = std::move(dia);
-    table->diaFile.name = names.dia;
-    table->magic = kTableMagic;
-    handle = table.get();
-    state.openTables.push_back(std::move(table));
-    return;
+  // The DIA file stays open only while it carries locks or a change log.
+  if (!plan.wanted && table->diaFile.IsOpen()) {
+    // It was open only to be looked at; a table that needs none is as well without it.
+    static_cast<void>(state.files.Close(table->diaFile));
+    if (!readOnly) static_cast<void>(state.files.Delete(names.dia));
   }
-  CloseQuietly(state, dia);
-  if (shared && result == code::kDosFailure) result = code::kOpenGateFailed;
-  state.Fail(result);
+  table->magic = kTableMagic;
+  handle = state.openTables.Add(std::move(table));
+  return state.Outcome();
 }
 
-void Engine::CloseTable(TableHandle& handle) {
+Status Engine::CloseTable(TableHandle& handle) {
   EngineState& state = *state_;
-  if (!EnterTable(state, handle, kGuardNone)) return;
-  Table& table = *handle;
+  Table* open = EnterTable(state, handle, kGuardNone);
+  if (open == nullptr) return state.Outcome();
+  Table& table = *open;
   if (table.network != nullptr && table.network->writeLocked &&
-      NetworkUnlockTable(state, table) != code::kOk) {
-    state.Fail(code::kCloseUnlockFailed);
-    LeaveTable(state, handle);
-    return;
+      NetworkUnlockTable(state, table) != Code::kOk) {
+    state.Fail(Code::kCloseUnlockFailed);
+    LeaveTable(state, table);
+    return state.Outcome();
   }
-  if ((table.network == nullptr || state.network.netType == 0) && !table.saveMode && !table.readOnly) {
-    int result = state.pages.WriteBack(state, table, false);
-    if (result == code::kOk) result = WriteDataHeader(state, table);
-    if (result != code::kOk) {
+  if ((table.network == nullptr || !state.network.Active()) && !table.saveMode && !table.readOnly) {
+    Code result = state.pages.WriteBack(state, table, false);
+    if (result == Code::kOk) result = WriteDataHeader(state, table);
+    if (result != Code::kOk) {
       state.Fail(result);
-      LeaveTable(state, handle);
-      return;
+      LeaveTable(state, table);
+      return state.Outcome();
     }
   }
   // The DIA file is open only while it carries locks or a change log.
   bool closeFailed = false;
   table.network.reset();
-  if (table.diaFile.IsOpen()) closeFailed |= state.files.Close(table.diaFile) != 0;
+  if (table.diaFile.IsOpen()) closeFailed |= state.files.Close(table.diaFile) != Code::kOk;
   state.pages.Drop(table);
-  if (table.indexFile.IsOpen()) closeFailed |= state.files.Close(table.indexFile) != 0;
-  if (table.dataFile.IsOpen()) closeFailed |= state.files.Close(table.dataFile) != 0;
+  if (table.indexFile.IsOpen()) closeFailed |= state.files.Close(table.indexFile) != Code::kOk;
+  if (table.dataFile.IsOpen()) closeFailed |= state.files.Close(table.dataFile) != Code::kOk;
   table.magic = 0;
-  auto& tables = state.openTables;
-  tables.erase(std::find_if(tables.begin(), tables.end(),
-                            [&](const std::unique_ptr<Table>& t) { return t.get() == handle; }));
+  state.openTables.Remove(handle);
   handle = nullptr;
-  if (closeFailed) state.Fail(code::kCloseFailed);
+  if (closeFailed) state.Fail(Code::kCloseFailed);
+  return state.Outcome();
 }
 
 }  // namespace isam

@@ -26,40 +26,40 @@ void EncodeIndexHeader(const IndexDescriptor& descriptor, std::uint8_t* bytes) {
   PutLong(bytes + index_header::kKeyTotal, descriptor.keyTotal);
 }
 
-int ReadDataHeader(EngineState& state, Table& table, IndexDescriptor* descriptor, int* keyCount,
-                   bool* dirtyFlag) {
+Code ReadDataHeader(EngineState& state, Table& table, IndexDescriptor* descriptor, int* keyCount,
+                    bool* dirtyFlag) {
   std::uint8_t bytes[data_header::kSize];
-  const int result = state.files.Read(table.dataFile, 0, bytes, sizeof bytes);
-  if (result != code::kOk) return result;
+  const Code result = state.files.Read(table.dataFile, 0, bytes, sizeof bytes);
+  if (result != Code::kOk) return result;
   descriptor->freeHead = GetLong(bytes + data_header::kFreeHead);
   descriptor->freeCount = GetLong(bytes + data_header::kFreeCount);
   descriptor->used = GetLong(bytes + data_header::kUsed);
   descriptor->unitSize = GetLong(bytes + data_header::kRecordLength);
   *keyCount = bytes[data_header::kKeyCount];
   *dirtyFlag = bytes[data_header::kDirtyFlag] != 0;
-  return code::kOk;
+  return Code::kOk;
 }
 
-int WriteDataHeader(EngineState& state, Table& table) {
+Code WriteDataHeader(EngineState& state, Table& table) {
   std::uint8_t bytes[data_header::kSize];
   EncodeDataHeader(table.Data(), table.keyCount, bytes);
   table.Data().headerModified = false;
   return state.files.Write(table.dataFile, 0, bytes, sizeof bytes);
 }
 
-int WriteDirtyByte(EngineState& state, Table& table, std::uint8_t value) {
+Code WriteDirtyByte(EngineState& state, Table& table, std::uint8_t value) {
   return state.files.Write(table.dataFile, data_header::kDirtyFlag, &value, 1);
 }
 
-int ReadIndexHeader(EngineState& state, Table& table, int index) {
+Code ReadIndexHeader(EngineState& state, Table& table, int index) {
   IndexDescriptor& descriptor = table.descriptors[index];
   std::uint8_t bytes[index_header::kSize];
-  const int result = state.files.Read(table.indexFile, descriptor.base, bytes, sizeof bytes);
-  if (result != code::kOk) return result;
+  const Code result = state.files.Read(table.indexFile, descriptor.base, bytes, sizeof bytes);
+  if (result != Code::kOk) return result;
   const std::int32_t pageSize = GetLong(bytes + index_header::kPageSize);
   const int keyLength = page::KeyLengthForPageSize(pageSize);
-  if (keyLength == 0) return code::kPageSizeNoKeyLength;
-  if (keyLength < 0) return code::kPageSizeKeyLength;
+  if (keyLength == 0) return Code::kPageSizeNoKeyLength;
+  if (keyLength < 0) return Code::kPageSizeKeyLength;
   descriptor.freeHead = GetLong(bytes + index_header::kFreeHead);
   descriptor.freeCount = GetLong(bytes + index_header::kFreeCount);
   descriptor.used = GetLong(bytes + index_header::kUsed);
@@ -68,10 +68,10 @@ int ReadIndexHeader(EngineState& state, Table& table, int index) {
   descriptor.allowDuplicates = bytes[index_header::kAllowDuplicates] != 0;
   descriptor.keyTotal = GetLong(bytes + index_header::kKeyTotal);
   descriptor.keyLength = static_cast<std::uint8_t>(keyLength);
-  return code::kOk;
+  return Code::kOk;
 }
 
-int WriteIndexHeader(EngineState& state, Table& table, int index) {
+Code WriteIndexHeader(EngineState& state, Table& table, int index) {
   std::uint8_t bytes[index_header::kSize];
   EncodeIndexHeader(table.descriptors[index], bytes);
   return state.files.Write(table.indexFile, table.descriptors[index].base, bytes, sizeof bytes);

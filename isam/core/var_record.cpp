@@ -24,18 +24,16 @@ void Engine::FreeVarBuffer() {
   state.varBufferAllocated = false;
 }
 
-void Engine::AddVarRecord(TableHandle handle, std::int32_t& recordNumber, const void* buffer,
-                          std::uint16_t length) {
+Status Engine::AddVarRecord(TableHandle handle, std::int32_t& recordNumber, const void* buffer,
+                            std::uint16_t length) {
   EngineState& state = *state_;
   state.ResetStatus();
-  if (!state.initialised || handle == nullptr || !state.IsOpenTable(handle)) {
-    AddRecord(handle, recordNumber, buffer);  // reports the handle's fault
-    return;
-  }
-  const int recordLength = handle->RecordLength();
+  const Table* table = state.initialised ? state.openTables.Find(handle) : nullptr;
+  if (table == nullptr) return AddRecord(handle, recordNumber, buffer);  // the handle's fault
+  const int recordLength = table->RecordLength();
   if (!state.varBufferAllocated || state.varBuffer.size() < static_cast<std::size_t>(recordLength)) {
-    state.Fail(code::kNoVarBuffer);
-    return;
+    state.Fail(Code::kNoVarBuffer);
+    return state.Outcome();
   }
   const auto* bytes = static_cast<const std::uint8_t*>(buffer);
   std::uint8_t* work = state.varBuffer.data();
@@ -56,8 +54,7 @@ void Engine::AddVarRecord(TableHandle handle, std::int32_t& recordNumber, const 
               static_cast<std::uint16_t>(sectionLength));
       PutLong(work + recordLength - var_record::kLinkFromEnd, chain);
       std::int32_t stored = 0;
-      AddRecord(handle, stored, work);
-      if (!state.opOk) return;
+      if (const Status added = AddRecord(handle, stored, work); !added.ok()) return added;
       chain = stored;
     }
   }
@@ -66,7 +63,7 @@ void Engine::AddVarRecord(TableHandle handle, std::int32_t& recordNumber, const 
   std::memcpy(work, bytes, static_cast<std::size_t>(headLength));
   PutWord(work + recordLength - var_record::kCountFromEnd, static_cast<std::uint16_t>(headLength));
   PutLong(work + recordLength - var_record::kLinkFromEnd, chain);
-  AddRecord(handle, recordNumber, work);
+  return AddRecord(handle, recordNumber, work);
 }
 
 }  // namespace isam

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "host/dos_error.h"
+#include "isam/file/file_layer.h"
 #include "isam/net/dia_layout.h"
-#include "isam/net/network_codes.h"
 
 namespace isam::change_log {
 
@@ -41,26 +41,26 @@ std::vector<std::uint8_t> EncodePageImage(int indexNumber, std::int32_t pageNumb
   return entry;
 }
 
-int Append(host::File& dia, const std::vector<std::uint8_t>& entry) {
+Code Append(host::File& dia, const std::vector<std::uint8_t>& entry) {
   std::uint64_t size = 0;
-  int result = net::EngineCodeFromDos(dia.Size(&size));
-  if (result != net::kOk) return result;
+  Code result = CodeFromDos(dia.Size(&size), FileOperation::kOther);
+  if (result != Code::kOk) return result;
   if (size > kLogOffset) {
     // A station area there (a table also shared with Net where no network runs) is no log: the
     // first entry must go to offset 1, where a replay looks for it.
     std::uint8_t word[2];
     result = dia::ReadExact(dia, kLogOffset, word, sizeof word);
-    if (result == net::kOk && GetWord(word) == kEndWord) result = dia::Truncate(dia, kLogOffset);
-    if (result == net::kOk) result = net::EngineCodeFromDos(dia.Size(&size));
-    if (result != net::kOk) return result;
+    if (result == Code::kOk && GetWord(word) == kEndWord) result = dia::Truncate(dia, kLogOffset);
+    if (result == Code::kOk) result = CodeFromDos(dia.Size(&size), FileOperation::kOther);
+    if (result != Code::kOk) return result;
   }
   // The log starts right after the gate byte, whatever a cut-short file holds.
   return dia::WriteExact(dia, std::max(size, kLogOffset), entry.data(), entry.size());
 }
 
-int Reset(SharedTable& table) {
-  int result = dia::Truncate(table.DiaFile(), kLogOffset);
-  if (result == net::kOk && !table.SharedOnNetwork()) result = dia::Flush(table.DiaFile());
+Code Reset(SharedTable& table) {
+  Code result = dia::Truncate(table.DiaFile(), kLogOffset);
+  if (result == Code::kOk && !table.SharedOnNetwork()) result = dia::Flush(table.DiaFile());
   return result;
 }
 
@@ -79,31 +79,31 @@ bool WithinFile(host::File& file, std::uint64_t position, std::size_t length) {
 
 // Reads length bytes of the log; *ended is set when the file ends first (a log whose last entry
 // never reached the file counts as complete).
-int ReadLogBytes(host::File& dia, std::uint64_t position, std::uint8_t* buffer,
-                 std::size_t length, bool* ended) {
-  int result = dia::ReadExact(dia, position, buffer, length);
-  if (result == net::kShortRead) {
+Code ReadLogBytes(host::File& dia, std::uint64_t position, std::uint8_t* buffer, std::size_t length,
+                  bool* ended) {
+  Code result = dia::ReadExact(dia, position, buffer, length);
+  if (result == Code::kShortRead) {
     *ended = true;
-    return net::kOk;
+    return Code::kOk;
   }
-  return result == net::kOk ? net::kOk : net::kReplayFailed;
+  return result == Code::kOk ? Code::kOk : Code::kReplayFailed;
 }
 
-int ReplayPage(SharedTable& table, std::uint64_t* position, std::uint16_t count, bool* ended) {
+Code ReplayPage(SharedTable& table, std::uint64_t* position, std::uint16_t count, bool* ended) {
   host::File& dia = table.DiaFile();
   std::uint8_t head[4];
-  int result = ReadLogBytes(dia, *position + 2, head, sizeof head, ended);
-  if (result != net::kOk || *ended) return result;
+  Code result = ReadLogBytes(dia, *position + 2, head, sizeof head, ended);
+  if (result != Code::kOk || *ended) return result;
   const int index = GetWord(head);
-  if (index < 1 || index > table.KeyCount()) return net::kReplayFailed;
+  if (index < 1 || index > table.KeyCount()) return Code::kReplayFailed;
   const int keyLength = table.KeyLength(index);
   const std::size_t itemsLength = count * ItemBytes(keyLength);
   std::vector<std::uint8_t> rest(itemsLength + 8);
   result = ReadLogBytes(dia, *position + kPageImageItemsOffset, rest.data(), rest.size(), ended);
-  if (result != net::kOk || *ended) return result;
+  if (result != Code::kOk || *ended) return result;
   const std::int32_t pageNumber = GetLong(&rest[itemsLength]);
   const std::int32_t leftmost = GetLong(&rest[itemsLength + 4]);
-  if (pageNumber < 1) return net::kReplayFailed;
+  if (pageNumber < 1) return Code::kReplayFailed;
   std::vector<std::uint8_t> stored(kPageHeadBytes + itemsLength);
   PutWord(&stored[0], count);
   PutLong(&stored[2], leftmost);
@@ -111,26 +111,26 @@ int ReplayPage(SharedTable& table, std::uint64_t* position, std::uint16_t count,
             stored.begin() + kPageHeadBytes);
   const std::uint64_t place = static_cast<std::uint64_t>(pageNumber) * table.RowSize() +
                               table.IndexBase(index);
-  if (!WithinFile(table.IndexFile(), place, stored.size())) return net::kReplayFailed;
-  if (dia::WriteExact(table.IndexFile(), place, stored.data(), stored.size()) != net::kOk) {
-    return net::kReplayFailed;
+  if (!WithinFile(table.IndexFile(), place, stored.size())) return Code::kReplayFailed;
+  if (dia::WriteExact(table.IndexFile(), place, stored.data(), stored.size()) != Code::kOk) {
+    return Code::kReplayFailed;
   }
   *position += PageImageSize(count, keyLength);
-  return net::kOk;
+  return Code::kOk;
 }
 
-int ReplayHeader(SharedTable& table, std::uint64_t* position, bool* ended) {
+Code ReplayHeader(SharedTable& table, std::uint64_t* position, bool* ended) {
   std::uint8_t entry[kHeaderImageSize];
-  int result = ReadLogBytes(table.DiaFile(), *position, entry, sizeof entry, ended);
-  if (result != net::kOk || *ended) return result;
+  Code result = ReadLogBytes(table.DiaFile(), *position, entry, sizeof entry, ended);
+  if (result != Code::kOk || *ended) return result;
   const int header = GetWord(&entry[kHeaderImageNumberOffset]);
-  if (header > table.KeyCount()) return net::kReplayFailed;
+  if (header > table.KeyCount()) return Code::kReplayFailed;
   const std::uint8_t* image = &entry[kHeaderImageHeaderOffset];
   const std::int32_t link = GetLong(&entry[kHeaderImageLinkOffset]);
   if (link != kNoLink) {
     // The slot that the interrupted allocation took from the free chain gets its link back.
     const std::int32_t freeHead = GetLong(image);
-    if (freeHead < 1) return net::kReplayFailed;
+    if (freeHead < 1) return Code::kReplayFailed;
     std::uint8_t linkBytes[4];
     PutLong(linkBytes, link);
     host::File& file = header == 0 ? table.DataFile() : table.IndexFile();
@@ -139,28 +139,28 @@ int ReplayHeader(SharedTable& table, std::uint64_t* position, bool* ended) {
                     : static_cast<std::uint64_t>(freeHead) * table.RowSize() +
                           table.IndexBase(header);
     if (!WithinFile(file, place, sizeof linkBytes) ||
-        dia::WriteExact(file, place, linkBytes, sizeof linkBytes) != net::kOk) {
-      return net::kReplayFailed;
+        dia::WriteExact(file, place, linkBytes, sizeof linkBytes) != Code::kOk) {
+      return Code::kReplayFailed;
     }
   }
-  if (table.RestoreHeader(header, image) != net::kOk) return net::kReplayFailed;
+  if (table.RestoreHeader(header, image) != Code::kOk) return Code::kReplayFailed;
   *position += kHeaderImageSize;
-  return net::kOk;
+  return Code::kOk;
 }
 
 }  // namespace
 
-int Replay(SharedTable& table) {
-  if (table.ReadOnly()) return net::kReplayOnReadOnly;
+Code Replay(SharedTable& table) {
+  if (table.ReadOnly()) return Code::kReplayOnReadOnly;
   table.DropAllPages();
   host::File& dia = table.DiaFile();
   const std::uint8_t zero = 0;
-  if (dia::WriteExact(dia, 0, &zero, 1) != net::kOk) return net::kReplayFailed;
+  if (dia::WriteExact(dia, 0, &zero, 1) != Code::kOk) return Code::kReplayFailed;
   std::uint64_t position = kLogOffset;
   for (bool ended = false; !ended;) {
     std::uint8_t wordBytes[2];
-    int result = ReadLogBytes(dia, position, wordBytes, sizeof wordBytes, &ended);
-    if (result != net::kOk) return result;
+    Code result = ReadLogBytes(dia, position, wordBytes, sizeof wordBytes, &ended);
+    if (result != Code::kOk) return result;
     if (ended) break;
     const std::uint16_t word = GetWord(wordBytes);
     if (word >= 1 && word <= kMostItems) {
@@ -170,18 +170,18 @@ int Replay(SharedTable& table) {
     } else if (word == kEndWord) {
       break;
     } else {
-      return net::kReplayFailed;
+      return Code::kReplayFailed;
     }
-    if (result != net::kOk) return result;
+    if (result != Code::kOk) return result;
   }
   if (!table.SharedOnNetwork()) {
-    if (table.WriteDataHeaderAfterReplay() != net::kOk) return net::kReplayFailed;
-    if (dia::Flush(table.DataFile()) != net::kOk) return net::kReplayFailed;
-    if (table.KeyCount() > 0 && dia::Flush(table.IndexFile()) != net::kOk) {
-      return net::kReplayFailed;
+    if (table.WriteDataHeaderAfterReplay() != Code::kOk) return Code::kReplayFailed;
+    if (dia::Flush(table.DataFile()) != Code::kOk) return Code::kReplayFailed;
+    if (table.KeyCount() > 0 && dia::Flush(table.IndexFile()) != Code::kOk) {
+      return Code::kReplayFailed;
     }
   }
-  return Reset(table) == net::kOk ? net::kOk : net::kReplayFailed;
+  return Reset(table) == Code::kOk ? Code::kOk : Code::kReplayFailed;
 }
 
 }  // namespace isam::change_log

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/file.h"
+#include "isam/error_codes.h"
 #include "isam/net/network_block.h"
 
 namespace isam::change_log {
@@ -50,12 +51,12 @@ std::vector<std::uint8_t> EncodePageImage(int indexNumber, std::int32_t pageNumb
                                           const std::uint8_t* storedPage, int keyLength);
 
 // Appends an entry at the end of the log (the end of the DIA file).
-int Append(host::File& dia, const std::vector<std::uint8_t>& entry);
+Code Append(host::File& dia, const std::vector<std::uint8_t>& entry);
 // Cuts the DIA file to its first byte; flushes it unless the table is shared on a network.
-int Reset(SharedTable& table);
+Code Reset(SharedTable& table);
 // Rewrites every logged image into the table's files, then resets the log. 10430 on a read-only
 // table, 10180 when the log cannot be replayed (it then stays for the next station).
-int Replay(SharedTable& table);
+Code Replay(SharedTable& table);
 
 // What one AddRecord or AddKey has logged so far: its header image once, each page once.
 class OperationLog {

@@ -18,33 +18,33 @@ RecordChange::RecordChange(EngineState& state, Table& table) : state_(state), ta
   if (table.saveMode) EncodeDataHeader(table.Data(), table.keyCount, image_);
 }
 
-int RecordChange::AfterAllocation(std::int32_t recordNumber, std::int32_t oldFreeHead) {
-  if (!table_.saveMode) return code::kOk;
+Code RecordChange::AfterAllocation(std::int32_t recordNumber, std::int32_t oldFreeHead) {
+  if (!table_.saveMode) return Code::kOk;
   const IndexDescriptor& data = table_.Data();
   const std::int32_t link = data.takenFromFreeChain ? data.freeHead : change_log::kNoLink;
   logAttempted_ = true;
-  int result =
+  Code result =
       change_log::Append(table_.diaFile.file, change_log::EncodeHeaderImage(0, image_, link));
-  if (result == code::kOk && !Shared(state_, table_)) {
+  if (result == Code::kOk && !Shared(state_, table_)) {
     result = state_.files.Flush(table_.diaFile, false);
   }
-  if (result != code::kOk) UndoRecordAllocation(table_, recordNumber, oldFreeHead);
+  if (result != Code::kOk) UndoRecordAllocation(table_, recordNumber, oldFreeHead);
   return result;
 }
 
-int RecordChange::Finish(int result) {
+Code RecordChange::Finish(Code result) {
   if (!table_.saveMode) return result;
   const bool shared = Shared(state_, table_);
-  if (result == code::kOk && (shared || table_.Data().headerModified)) {
+  if (result == Code::kOk && (shared || table_.Data().headerModified)) {
     result = WriteDataHeader(state_, table_);
   }
-  if (result == code::kOk && !shared) result = state_.files.Flush(table_.dataFile, false);
-  if (result == code::kOk) result = ResetChangeLog(state_, table_);
-  if (result == code::kOk) return code::kOk;
+  if (result == Code::kOk && !shared) result = state_.files.Flush(table_.dataFile, false);
+  if (result == Code::kOk) result = ResetChangeLog(state_, table_);
+  if (result == Code::kOk) return Code::kOk;
   // A failure before anything was logged (a broken free chain) changed nothing.
   if (!logAttempted_) return result;
-  const int replayed = ReplayChangeLog(state_, table_);
-  return replayed == code::kOk ? code::kAddRecordUndone : replayed;
+  const Code replayed = ReplayChangeLog(state_, table_);
+  return replayed == Code::kOk ? Code::kAddRecordUndone : replayed;
 }
 
 KeyChange::KeyChange(EngineState& state, Table& table, int index)
@@ -55,53 +55,53 @@ KeyChange::KeyChange(EngineState& state, Table& table, int index)
   }
 }
 
-int KeyChange::LogHeader(std::int32_t link) {
+Code KeyChange::LogHeader(std::int32_t link) {
   logAttempted_ = true;
-  const int result = change_log::Append(table_.diaFile.file,
-                                        change_log::EncodeHeaderImage(index_, image_, link));
-  if (result == code::kOk) log_.MarkHeaderLogged();
+  const Code result =
+      change_log::Append(table_.diaFile.file, change_log::EncodeHeaderImage(index_, image_, link));
+  if (result == Code::kOk) log_.MarkHeaderLogged();
   return result;
 }
 
-int KeyChange::BeforePageChange(PageNode& node) {
-  if (!table_.saveMode) return code::kOk;
-  if (log_.PageLogged(node.index, node.pageNumber)) return code::kOk;
+Code KeyChange::BeforePageChange(PageNode& node) {
+  if (!table_.saveMode) return Code::kOk;
+  if (log_.PageLogged(node.index, node.pageNumber)) return Code::kOk;
   logAttempted_ = true;
-  const int result = change_log::Append(
+  const Code result = change_log::Append(
       table_.diaFile.file, change_log::EncodePageImage(node.index, node.pageNumber, node.bytes,
                                                        table_.descriptors[node.index].keyLength));
-  if (result != code::kOk) return result;
+  if (result != Code::kOk) return result;
   log_.MarkPageLogged(node.index, node.pageNumber);
   node.logged = true;
-  return code::kOk;
+  return Code::kOk;
 }
 
-int KeyChange::AfterAllocation() {
-  if (!table_.saveMode || log_.HeaderLogged()) return code::kOk;
+Code KeyChange::AfterAllocation() {
+  if (!table_.saveMode || log_.HeaderLogged()) return Code::kOk;
   const IndexDescriptor& d = table_.descriptors[index_];
   return LogHeader(d.takenFromFreeChain ? d.freeHead : change_log::kNoLink);
 }
 
-int KeyChange::Finish(int result) {
+Code KeyChange::Finish(Code result) {
   if (!table_.saveMode) return result;
   const bool shared = Shared(state_, table_);
-  if (result == code::kOk && !log_.HeaderLogged()) result = LogHeader(change_log::kNoLink);
+  if (result == Code::kOk && !log_.HeaderLogged()) result = LogHeader(change_log::kNoLink);
   // Every image of this operation is on the disk before the first page or header write.
-  if (result == code::kOk && !shared) result = state_.files.Flush(table_.diaFile, false);
-  if (result == code::kOk) {
+  if (result == Code::kOk && !shared) result = state_.files.Flush(table_.diaFile, false);
+  if (result == Code::kOk) {
     state_.pages.ForEachNode([](PageNode& node) { node.logged = false; });
     result = state_.pages.WriteBack(state_, table_, false);
   }
-  if (result == code::kOk && !shared) result = state_.files.Flush(table_.indexFile, false);
-  if (result == code::kOk) result = ResetChangeLog(state_, table_);
-  if (result == code::kOk) {
+  if (result == Code::kOk && !shared) result = state_.files.Flush(table_.indexFile, false);
+  if (result == Code::kOk) result = ResetChangeLog(state_, table_);
+  if (result == Code::kOk) {
     state_.pages.ForEachNode([](PageNode& node) { node.logged = false; });
-    return code::kOk;
+    return Code::kOk;
   }
   // Nothing was logged yet (a duplicate entry, a failed read on the way down): nothing changed.
   if (!logAttempted_) return result;
-  const int replayed = ReplayChangeLog(state_, table_);
-  if (replayed != code::kOk) return replayed;
+  const Code replayed = ReplayChangeLog(state_, table_);
+  if (replayed != Code::kOk) return replayed;
   // The header image may never have reached the log; the descriptor returns all the same.
   IndexDescriptor& d = table_.descriptors[index_];
   if (!log_.HeaderLogged()) {
@@ -113,7 +113,7 @@ int KeyChange::Finish(int result) {
     d.headerModified = false;
   }
   d.depth = 0;
-  return code::kAddKeyUndone;
+  return Code::kAddKeyUndone;
 }
 
 }  // namespace isam

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "isam/error_codes.h"
 #include "isam/log/change_log.h"
 
 namespace isam {
@@ -19,9 +20,9 @@ class RecordChange {
   // Takes the data header's image (save mode) before anything changes.
   RecordChange(EngineState& state, Table& table);
   // Right after the slot allocation: logs the image; a failure undoes the allocation.
-  int AfterAllocation(std::int32_t recordNumber, std::int32_t oldFreeHead);
+  Code AfterAllocation(std::int32_t recordNumber, std::int32_t oldFreeHead);
   // Save mode: completes (header, flush, log cut) or replays; returns the operation's code.
-  int Finish(int result);
+  Code Finish(Code result);
 
  private:
   EngineState& state_;
@@ -34,13 +35,13 @@ class KeyChange {
  public:
   KeyChange(EngineState& state, Table& table, int index);
   // Before the page's first change in this operation.
-  int BeforePageChange(PageNode& node);
+  Code BeforePageChange(PageNode& node);
   // Right after each page allocation.
-  int AfterAllocation();
-  int Finish(int result);
+  Code AfterAllocation();
+  Code Finish(Code result);
 
  private:
-  int LogHeader(std::int32_t link);
+  Code LogHeader(std::int32_t link);
 
   EngineState& state_;
   Table& table_;

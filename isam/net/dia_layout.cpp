@@ -3,18 +3,9 @@
 #include <algorithm>
 
 #include "host/dos_error.h"
-#include "isam/net/network_codes.h"
+#include "isam/file/file_layer.h"
 
-namespace isam {
-
-int net::EngineCodeFromDos(host::DosError dosError) {
-  if (dosError == host::DosError::kOk) return kOk;
-  if (host::IsDriveNotReady(dosError)) return kDriveNotReady;
-  if (dosError == host::DosError::kInvalidHandle) return kInvalidHandle;
-  return kDosFailure;
-}
-
-namespace dia {
+namespace isam::dia {
 
 ChangeBits::ChangeBits(int keyCount, bool allOnes)
     : keyCount_(keyCount), allOnes_(allOnes), bytes_(SlotSize(keyCount), allOnes ? 0xFF : 0) {}
@@ -31,25 +22,24 @@ bool ChangeBits::Empty() const {
   return std::all_of(bytes_.begin(), bytes_.end(), [](std::uint8_t b) { return b == 0; });
 }
 
-int ReadExact(host::File& file, std::uint64_t position, void* buffer, std::size_t length) {
+Code ReadExact(host::File& file, std::uint64_t position, void* buffer, std::size_t length) {
   std::size_t transferred = 0;
   const host::DosError result = file.ReadAt(position, buffer, length, &transferred);
-  if (result != host::DosError::kOk) return net::EngineCodeFromDos(result);
-  return transferred < length ? net::kShortRead : net::kOk;
+  if (result != host::DosError::kOk) return CodeFromDos(result, FileOperation::kOther);
+  return transferred < length ? Code::kShortRead : Code::kOk;
 }
 
-int WriteExact(host::File& file, std::uint64_t position, const void* buffer, std::size_t length) {
+Code WriteExact(host::File& file, std::uint64_t position, const void* buffer, std::size_t length) {
   std::size_t transferred = 0;
   const host::DosError result = file.WriteAt(position, buffer, length, &transferred);
-  if (result != host::DosError::kOk) return net::EngineCodeFromDos(result);
-  return transferred < length ? net::kShortWrite : net::kOk;
+  if (result != host::DosError::kOk) return CodeFromDos(result, FileOperation::kOther);
+  return transferred < length ? Code::kShortWrite : Code::kOk;
 }
 
-int Flush(host::File& file) { return net::EngineCodeFromDos(file.Flush()); }
+Code Flush(host::File& file) { return CodeFromDos(file.Flush(), FileOperation::kOther); }
 
-int Truncate(host::File& file, std::uint64_t position) {
-  return net::EngineCodeFromDos(file.Truncate(position));
+Code Truncate(host::File& file, std::uint64_t position) {
+  return CodeFromDos(file.Truncate(position), FileOperation::kOther);
 }
 
-}  // namespace dia
-}  // namespace isam
+}  // namespace isam::dia

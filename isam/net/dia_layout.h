@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/file.h"
+#include "isam/error_codes.h"
 
 namespace isam::dia {
 
@@ -59,11 +60,11 @@ class ChangeBits {
 };
 
 // Reads exactly length bytes: 0, 10070 when the file is shorter, or the mapped DOS failure.
-int ReadExact(host::File& file, std::uint64_t position, void* buffer, std::size_t length);
+Code ReadExact(host::File& file, std::uint64_t position, void* buffer, std::size_t length);
 // Writes exactly length bytes: 0, 10075 when the disk is full, or the mapped DOS failure.
-int WriteExact(host::File& file, std::uint64_t position, const void* buffer, std::size_t length);
-int Flush(host::File& file);
-int Truncate(host::File& file, std::uint64_t position);
+Code WriteExact(host::File& file, std::uint64_t position, const void* buffer, std::size_t length);
+Code Flush(host::File& file);
+Code Truncate(host::File& file, std::uint64_t position);
 
 inline std::uint16_t GetWord(const std::uint8_t* p) {
   return static_cast<std::uint16_t>(p[0] | (p[1] << 8));

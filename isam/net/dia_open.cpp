@@ -1,10 +1,10 @@
 #include "isam/net/dia_open.h"
 
 #include "host/dos_error.h"
+#include "isam/file/file_layer.h"
 #include "isam/log/change_log.h"
 #include "isam/net/dia_layout.h"
 #include "isam/net/dia_station_area.h"
-#include "isam/net/network_codes.h"
 
 namespace isam::dia {
 
@@ -16,40 +16,14 @@ OpenPlan PlanOpen(const NetworkLayer& network, bool noLocking, bool saveMode, bo
   return plan;
 }
 
-int OpenCodeFromDos(host::DosError dosError) {
-  switch (dosError) {
-    case host::DosError::kOk: return net::kOk;
-    case host::DosError::kFileNotFound:
-    case host::DosError::kPathNotFound: return net::kFileNotFound;
-    case host::DosError::kTooManyOpenFiles: return net::kTooManyOpenFiles;
-    case host::DosError::kInvalidAccess: return net::kInvalidAccess;
-    default: return net::EngineCodeFromDos(dosError) == net::kDriveNotReady ? net::kDriveNotReady
-                                                                             : net::kDosFailure;
-  }
-}
-
-int CreateCodeFromDos(host::DosError dosError) {
-  switch (dosError) {
-    case host::DosError::kOk: return net::kOk;
-    case host::DosError::kPathNotFound: return net::kCreatePathNotFound;
-    case host::DosError::kTooManyOpenFiles: return net::kTooManyOpenFiles;
-    default: return net::EngineCodeFromDos(dosError) == net::kDriveNotReady ? net::kDriveNotReady
-                                                                             : net::kDosFailure;
-  }
-}
-
-int OpenFile(std::string_view name, const OpenPlan& plan, bool readOnly, host::File* dia,
-             bool* created, bool* present) {
+Code OpenFile(std::string_view name, const OpenPlan& plan, bool readOnly, host::File* dia,
+              bool* created) {
   *created = false;
-  *present = true;
   const host::Access access = readOnly ? host::Access::kReadOnly : host::Access::kReadWrite;
-  int result = OpenCodeFromDos(host::File::Open(name, access, dia));
-  if (result != net::kFileNotFound) return result;
-  if (!plan.wanted) {
-    *present = false;
-    return net::kOk;
-  }
-  if (readOnly) return net::kReadOnlyNeedsDia;
+  Code result = CodeFromDos(host::File::Open(name, access, dia), FileOperation::kOpen);
+  if (result != Code::kFileNotFound) return result;
+  if (!plan.wanted) return Code::kOk;
+  if (readOnly) return Code::kReadOnlyNeedsDia;
   // Several stations may find the file missing at once: only one creates it, the others open
   // what it created. A file once created stays, even when this open fails later, because
   // another station may already hold its locks.
@@ -58,38 +32,37 @@ int OpenFile(std::string_view name, const OpenPlan& plan, bool readOnly, host::F
   if (dosCreate == host::DosError::kOk) {
     const std::uint8_t gate = 0;
     result = WriteExact(fresh, kGateOffset, &gate, 1);
-    int closed = net::EngineCodeFromDos(fresh.Close());
-    if (result == net::kOk) result = closed;
-    if (result != net::kOk) return result;
+    const Code closed = CodeFromDos(fresh.Close(), FileOperation::kClose);
+    if (result == Code::kOk) result = closed;
+    if (result != Code::kOk) return result;
     *created = true;
   } else if (!host::FileExists(name)) {
-    return CreateCodeFromDos(dosCreate);
+    return CodeFromDos(dosCreate, FileOperation::kCreate);
   }
-  return OpenCodeFromDos(host::File::Open(name, access, dia));
+  return CodeFromDos(host::File::Open(name, access, dia), FileOperation::kOpen);
 }
 
-int LockGateAtOpen(const NetworkLayer& network, host::File& dia) {
-  return network.LockRegion(dia, kGateOffset, kGateLength) ? net::kOk : net::kOpenGateFailed;
+Code LockGateAtOpen(const NetworkLayer& network, host::File& dia) {
+  return network.LockRegion(dia, kGateOffset, kGateLength) ? Code::kOk : Code::kOpenGateFailed;
 }
 
-int UnlockGateAtOpen(const NetworkLayer& network, host::File& dia) {
-  return network.UnlockRegion(dia, kGateOffset, kGateLength) ? net::kOk
-                                                             : net::kReleaseGateFailed;
+Code UnlockGateAtOpen(const NetworkLayer& network, host::File& dia) {
+  return network.UnlockRegion(dia, kGateOffset, kGateLength) ? Code::kOk : Code::kReleaseGateFailed;
 }
 
-int TellState(host::File& dia, bool created, int keyCount, const NetworkLayer& network,
-              const OpenPlan& plan, bool readOnly, State* state) {
+Code TellState(host::File& dia, bool created, int keyCount, const NetworkLayer& network,
+               const OpenPlan& plan, bool readOnly, State* state) {
   if (created) {
     *state = State::kFresh;
   } else {
     std::uint64_t size = 0;
-    int result = net::EngineCodeFromDos(dia.Size(&size));
-    if (result != net::kOk) return result;
+    const Code result = CodeFromDos(dia.Size(&size), FileOperation::kOther);
+    if (result != Code::kOk) return result;
     std::uint8_t marker[2] = {0, 0};
     if (size == kFreshSize) {
       *state = State::kFresh;
     } else if (size == ValidSize(keyCount, network.maxStations) &&
-               ReadExact(dia, kMarkerOffset, marker, sizeof marker) == net::kOk &&
+               ReadExact(dia, kMarkerOffset, marker, sizeof marker) == Code::kOk &&
                GetWord(marker) == kStationAreaMarker) {
       *state = State::kClean;
     } else {
@@ -97,34 +70,34 @@ int TellState(host::File& dia, bool created, int keyCount, const NetworkLayer& n
     }
   }
   if (readOnly && (*state == State::kLog || (*state == State::kFresh && plan.wanted))) {
-    return net::kReadOnlyNeedsDia;
+    return Code::kReadOnlyNeedsDia;
   }
-  return net::kOk;
+  return Code::kOk;
 }
 
-int Settle(SharedTable& table, const OpenPlan& plan, bool net, State state) {
+Code Settle(SharedTable& table, const OpenPlan& plan, bool net, State state) {
   StationArea area(table.Network(), table.DiaFile(), table.KeyCount());
   if (state == State::kLog) {
     if (plan.gateUse) {
       // A writer that is still working holds the area; its log is not ours to undo.
-      if (!area.LockAreaWithRetries()) return net::kDosFailure;
+      if (!area.LockAreaWithRetries()) return Code::kDosFailure;
       area.UnlockArea();
     }
-    int result = change_log::Replay(table);
-    if (result != net::kOk) return result;
+    Code result = change_log::Replay(table);
+    if (result != Code::kOk) return result;
     state = State::kFresh;
   }
   // A read-only table (NoLocking) cannot write the station area; the next station that opens
   // the table for writing announces it.
   if (net && state == State::kFresh && !table.ReadOnly()) {
-    int result = area.Broadcast(ChangeBits(table.KeyCount(), true));
-    if (result != net::kOk) return result;
+    Code result = area.Broadcast(ChangeBits(table.KeyCount(), true));
+    if (result != Code::kOk) return result;
   }
   if (table.SaveMode() && !table.Network().Active()) {
-    int result = Flush(table.DiaFile());
-    if (result != net::kOk) return result;
+    Code result = Flush(table.DiaFile());
+    if (result != Code::kOk) return result;
   }
-  return net::kOk;
+  return Code::kOk;
 }
 
 }  // namespace isam::dia

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "host/file.h"
+#include "isam/error_codes.h"
 #include "isam/net/network_block.h"
 #include "isam/net/network_layer.h"
 
@@ -23,26 +24,22 @@ OpenPlan PlanOpen(const NetworkLayer& network, bool noLocking, bool saveMode, bo
 
 enum class State { kFresh, kClean, kLog };
 
-// Opens the DIA file, creating it (one zero byte) when it is missing and wanted. *present is false
-// when it is missing and not wanted. 10440 for a wanted file missing on a read-only open.
-int OpenFile(std::string_view name, const OpenPlan& plan, bool readOnly, host::File* dia,
-             bool* created, bool* present);
+// Opens the DIA file, creating it (one zero byte) when it is missing and wanted; a missing file
+// that is not wanted stays missing (and *dia closed). 10440 for a wanted file missing on a
+// read-only open.
+Code OpenFile(std::string_view name, const OpenPlan& plan, bool readOnly, host::File* dia,
+              bool* created);
 // 10355 when another station holds the gate.
-int LockGateAtOpen(const NetworkLayer& network, host::File& dia);
+Code LockGateAtOpen(const NetworkLayer& network, host::File& dia);
 // 10342 when the gate cannot be released.
-int UnlockGateAtOpen(const NetworkLayer& network, host::File& dia);
+Code UnlockGateAtOpen(const NetworkLayer& network, host::File& dia);
 
 // The state of a DIA file that is present; 10440 when a read-only open cannot use it.
-int TellState(host::File& dia, bool created, int keyCount, const NetworkLayer& network,
-              const OpenPlan& plan, bool readOnly, State* state);
+Code TellState(host::File& dia, bool created, int keyCount, const NetworkLayer& network,
+               const OpenPlan& plan, bool readOnly, State* state);
 
 // After the network block exists: replays a log (waiting until no station holds the station
 // area), then announces a fresh DIA file to every other station.
-int Settle(SharedTable& table, const OpenPlan& plan, bool net, State state);
-
-// Host open failures as OpenTable reports them: not found 9903, too many files 9901, invalid
-// access 9908, otherwise 10140.
-int OpenCodeFromDos(host::DosError dosError);
-int CreateCodeFromDos(host::DosError dosError);
+Code Settle(SharedTable& table, const OpenPlan& plan, bool net, State state);
 
 }  // namespace isam::dia

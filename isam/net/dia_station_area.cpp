@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "host/dos_error.h"
-#include "isam/net/network_codes.h"
 
 namespace isam::dia {
 
@@ -39,55 +38,55 @@ bool StationArea::UnlockArea() {
   return network_.UnlockRegion(dia_, kStationAreaOffset, areaLength_);
 }
 
-int StationArea::TakeWriteLock() {
-  if (!LockWithAttempts(kGateOffset, kGateLength, 3)) return net::kLockFailed;
+Code StationArea::TakeWriteLock() {
+  if (!LockWithAttempts(kGateOffset, kGateLength, 3)) return Code::kLockFailed;
   if (!LockAreaWithRetries()) {
     UnlockGate();
-    return net::kLockFailed;
+    return Code::kLockFailed;
   }
-  return net::kOk;
+  return Code::kOk;
 }
 
-int StationArea::ReleaseWriteLock() {
+Code StationArea::ReleaseWriteLock() {
   bool areaReleased = UnlockArea();
   bool gateReleased = UnlockGate();
-  return areaReleased && gateReleased ? net::kOk : net::kReleaseFailed;
+  return areaReleased && gateReleased ? Code::kOk : Code::kReleaseFailed;
 }
 
-int StationArea::TakeReadLock() {
-  if (!LockWithAttempts(kGateOffset, kGateLength, 2)) return net::kDosFailure;
+Code StationArea::TakeReadLock() {
+  if (!LockWithAttempts(kGateOffset, kGateLength, 2)) return Code::kDosFailure;
   bool slotLocked = LockWithAttempts(SlotOffset(network_.stationNumber, slotSize_), slotSize_, 2);
   bool gateReleased = UnlockGate();
-  if (!slotLocked) return net::kDosFailure;
-  return gateReleased ? net::kOk : net::kReleaseReadFailed;
+  if (!slotLocked) return Code::kDosFailure;
+  return gateReleased ? Code::kOk : Code::kReleaseReadFailed;
 }
 
-int StationArea::ReleaseReadLock() {
+Code StationArea::ReleaseReadLock() {
   return network_.UnlockRegion(dia_, SlotOffset(network_.stationNumber, slotSize_), slotSize_)
-             ? net::kOk
-             : net::kReleaseFailed;
+             ? Code::kOk
+             : Code::kReleaseFailed;
 }
 
-int StationArea::ReadOwnSlot(bool* valid, ChangeBits* bits) {
+Code StationArea::ReadOwnSlot(bool* valid, ChangeBits* bits) {
   *valid = false;
   std::uint8_t marker[2];
-  int result = ReadExact(dia_, kMarkerOffset, marker, sizeof marker);
-  if (result != net::kOk) return result;
-  if (GetWord(marker) != kStationAreaMarker) return net::kOk;
+  Code result = ReadExact(dia_, kMarkerOffset, marker, sizeof marker);
+  if (result != Code::kOk) return result;
+  if (GetWord(marker) != kStationAreaMarker) return Code::kOk;
   std::vector<std::uint8_t> slot(slotSize_);
   result = ReadExact(dia_, SlotOffset(network_.stationNumber, slotSize_), slot.data(), slotSize_);
-  if (result != net::kOk) return result;
+  if (result != Code::kOk) return result;
   *valid = true;
   *bits = ChangeBits::FromBytes(keyCount_, slot.data());
-  return net::kOk;
+  return Code::kOk;
 }
 
-int StationArea::ClearOwnSlot() {
+Code StationArea::ClearOwnSlot() {
   std::vector<std::uint8_t> zeros(slotSize_, 0);
   return WriteExact(dia_, SlotOffset(network_.stationNumber, slotSize_), zeros.data(), slotSize_);
 }
 
-int StationArea::Broadcast(const ChangeBits& bits) {
+Code StationArea::Broadcast(const ChangeBits& bits) {
   // Marker word followed by the whole station area, built in memory and written in pieces.
   std::vector<std::uint8_t> image(2 + areaLength_, 0);
   if (!bits.AllOnes()) {
@@ -110,11 +109,11 @@ int StationArea::Broadcast(const ChangeBits& bits) {
   // that is recognised as needing repair rather than a log of garbage.
   for (std::size_t done = 0; done < image.size();) {
     std::size_t length = std::min<std::size_t>(image.size() - done, kBroadcastPiece);
-    int result = WriteExact(dia_, kMarkerOffset + done, image.data() + done, length);
-    if (result != net::kOk) return result;
+    Code result = WriteExact(dia_, kMarkerOffset + done, image.data() + done, length);
+    if (result != Code::kOk) return result;
     done += length;
   }
-  return net::kOk;
+  return Code::kOk;
 }
 
 }  // namespace isam::dia

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "host/file.h"
+#include "isam/error_codes.h"
 #include "isam/net/dia_layout.h"
 #include "isam/net/network_layer.h"
 
@@ -26,22 +27,22 @@ class StationArea {
   bool UnlockArea();
 
   // Gate (3 attempts) then the whole station area; 10330 when either is refused.
-  int TakeWriteLock();
+  Code TakeWriteLock();
   // 10340 when either unlock fails.
-  int ReleaseWriteLock();
+  Code ReleaseWriteLock();
   // Gate (2 attempts), own slot (2 attempts), gate released again: 10140 when refused, 10341
   // when the gate cannot be released.
-  int TakeReadLock();
+  Code TakeReadLock();
   // 10340 when the own slot cannot be unlocked.
-  int ReleaseReadLock();
+  Code ReleaseReadLock();
 
   // Reads the marker word and, when it marks a station area, the own slot. *valid is false when
   // the DIA file holds a change log instead.
-  int ReadOwnSlot(bool* valid, ChangeBits* bits);
-  int ClearOwnSlot();
+  Code ReadOwnSlot(bool* valid, ChangeBits* bits);
+  Code ClearOwnSlot();
   // Writes the marker and ORs the bits into every other station's slot; the own slot becomes
   // zeros and slot 0 keeps its value. With all bits set the old slots are not read.
-  int Broadcast(const ChangeBits& bits);
+  Code Broadcast(const ChangeBits& bits);
 
  private:
   bool LockWithAttempts(std::uint64_t offset, std::uint64_t length, int attempts);

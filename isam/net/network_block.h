@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "host/file.h"
+#include "isam/error_codes.h"
 #include "isam/net/network_layer.h"
 
 namespace isam {
@@ -63,18 +64,18 @@ class SharedTable {
   virtual void ClearDataHeaderModified() = 0;
 
   // Reads header i from its file into descriptor i.
-  virtual int RereadHeader(int header) = 0;
+  virtual Code RereadHeader(int header) = 0;
   // Rows allocated := the larger of itself and index i's pages used.
   virtual void RaiseRowsAllocated(int index) = 0;
   virtual void DropIndexPages(int index) = 0;
   virtual void DropAllPages() = 0;
   // Sets descriptor i from a 26-byte header image and writes that header to its file.
-  virtual int RestoreHeader(int header, const std::uint8_t* image) = 0;
+  virtual Code RestoreHeader(int header, const std::uint8_t* image) = 0;
   // UnlockTable's write-back: dirty pages and modified index headers, then the data header
   // (when modified or written during the write lock) or else the single byte 0 at offset 20.
-  virtual int WriteBackChanges() = 0;
+  virtual Code WriteBackChanges() = 0;
   // After a replay outside a network: the data header (in save mode only when modified).
-  virtual int WriteDataHeaderAfterReplay() = 0;
+  virtual Code WriteDataHeaderAfterReplay() = 0;
 };
 
 }  // namespace isam

@@ -2,7 +2,6 @@
 
 #include "isam/log/change_log.h"
 #include "isam/net/dia_station_area.h"
-#include "isam/net/network_codes.h"
 
 namespace isam::net {
 namespace {
@@ -14,56 +13,57 @@ dia::StationArea AreaOf(SharedTable& table) {
 }
 
 // Step 4 of a refresh: the DIA file holds a change log (or could not be read as a station area).
-int RepairFromLog(SharedTable& table, bool holdingWriteLock) {
+Code RepairFromLog(SharedTable& table, bool holdingWriteLock) {
   NetworkBlock& block = *table.Block();
   dia::StationArea area = AreaOf(table);
   if (!holdingWriteLock) {
-    int result = area.TakeWriteLock();
-    if (result != kOk) return result;
+    Code result = area.TakeWriteLock();
+    if (result != Code::kOk) return result;
   }
-  auto fail = [&](int code) {
-    if (!holdingWriteLock) area.ReleaseWriteLock();
+  // On a failure the lock taken here goes again; the failure to report is the one before.
+  auto fail = [&](Code code) {
+    if (!holdingWriteLock) static_cast<void>(area.ReleaseWriteLock());
     return code;
   };
-  int result = change_log::Replay(table);
-  if (result != kOk) return fail(result);
+  Code result = change_log::Replay(table);
+  if (result != Code::kOk) return fail(result);
   const dia::ChangeBits all(table.KeyCount(), true);
   result = ApplyChangeBits(table, all);
-  if (result != kOk) return fail(result);
+  if (result != Code::kOk) return fail(result);
   if (holdingWriteLock && table.SaveMode()) {
     block.broadcastAllPending = true;
   } else {
     result = area.Broadcast(all);
-    if (result != kOk) return fail(result);
+    if (result != Code::kOk) return fail(result);
   }
   if (!holdingWriteLock) {
     result = area.ReleaseWriteLock();
-    if (result != kOk) return result;
+    if (result != Code::kOk) return result;
     result = area.TakeReadLock();
-    if (result != kOk) {
-      area.ReleaseReadLock();
+    if (result != Code::kOk) {
+      static_cast<void>(area.ReleaseReadLock());  // whatever part of it was taken
       return result;
     }
   }
-  return kOk;
+  return Code::kOk;
 }
 
 }  // namespace
 
-int ApplyChangeBits(SharedTable& table, const dia::ChangeBits& bits) {
-  if (!bits.SomethingChanged()) return kOk;
+Code ApplyChangeBits(SharedTable& table, const dia::ChangeBits& bits) {
+  if (!bits.SomethingChanged()) return Code::kOk;
   NetworkBlock& block = *table.Block();
   if (!table.ReadOnly()) {
-    int result = AreaOf(table).ClearOwnSlot();
-    if (result != kOk) {
+    Code result = AreaOf(table).ClearOwnSlot();
+    if (result != Code::kOk) {
       block.rereadAllPending = true;
       return result;
     }
   }
   for (int header = 0; header <= table.KeyCount(); ++header) {
     if (!bits.Test(header)) continue;
-    int result = table.RereadHeader(header);
-    if (result != kOk) {
+    Code result = table.RereadHeader(header);
+    if (result != Code::kOk) {
       block.rereadAllPending = true;
       return result;
     }
@@ -74,7 +74,7 @@ int ApplyChangeBits(SharedTable& table, const dia::ChangeBits& bits) {
       ++block.pageDrops[header];
     }
   }
-  return kOk;
+  return Code::kOk;
 }
 
 dia::ChangeBits BitsOfWriteLockedPeriod(SharedTable& table) {
@@ -93,108 +93,110 @@ dia::ChangeBits BitsOfWriteLockedPeriod(SharedTable& table) {
   return bits;
 }
 
-int Refresh(SharedTable& table, bool holdingWriteLock) {
+Code Refresh(SharedTable& table, bool holdingWriteLock) {
   NetworkBlock& block = *table.Block();
   dia::StationArea area = AreaOf(table);
   bool valid = false;
   dia::ChangeBits bits;
-  int result;
+  Code result;
   if (!holdingWriteLock) {
     result = area.TakeReadLock();
-    if (result == kOk) result = area.ReadOwnSlot(&valid, &bits);
-    if (result != kOk || !valid) area.ReleaseReadLock();
+    if (result == Code::kOk) result = area.ReadOwnSlot(&valid, &bits);
+    // Not kept past a failure, nor when a change log is to be repaired under the write lock.
+    if (result != Code::kOk || !valid) static_cast<void>(area.ReleaseReadLock());
   } else {
     result = area.ReadOwnSlot(&valid, &bits);
   }
-  if (result == kDosFailure) return result;
-  if (result == kOk && valid) {
+  if (result == Code::kDosFailure) return result;
+  if (result == Code::kOk && valid) {
     if (block.rereadAllPending) {
       block.rereadAllPending = false;
       bits = dia::ChangeBits(table.KeyCount(), true);
     }
     result = ApplyChangeBits(table, bits);
     // The exit guard only releases a read lock that the entry guard reports as taken.
-    if (result != kOk && !holdingWriteLock) area.ReleaseReadLock();
+    if (result != Code::kOk && !holdingWriteLock) static_cast<void>(area.ReleaseReadLock());
     return result;
   }
   return RepairFromLog(table, holdingWriteLock);
 }
 
-int LockTable(SharedTable& table) {
+Code LockTable(SharedTable& table) {
   NetworkBlock* block = table.Block();
-  if (block == nullptr || block->noLocking || block->writeLocked) return kOk;
+  if (block == nullptr || block->noLocking || block->writeLocked) return Code::kOk;
   dia::StationArea area = AreaOf(table);
-  int result = area.TakeWriteLock();
-  if (result != kOk) return result;
+  Code result = area.TakeWriteLock();
+  if (result != Code::kOk) return result;
   result = Refresh(table, true);
-  if (result == kOk && table.SaveMode()) result = change_log::Reset(table);
-  if (result != kOk) {
-    area.ReleaseWriteLock();
+  if (result == Code::kOk && table.SaveMode()) result = change_log::Reset(table);
+  if (result != Code::kOk) {
+    static_cast<void>(area.ReleaseWriteLock());  // the refresh's failure is the one to report
     return result;
   }
   block->writeLocked = true;
   table.ClearHeaderWrittenFlags();
-  return kOk;
+  return Code::kOk;
 }
 
-int UnlockTable(SharedTable& table) {
+Code UnlockTable(SharedTable& table) {
   NetworkBlock* block = table.Block();
-  if (block == nullptr || block->noLocking || !block->writeLocked) return kOk;
+  if (block == nullptr || block->noLocking || !block->writeLocked) return Code::kOk;
   dia::StationArea area = AreaOf(table);
   if (!table.ReadOnly()) {
     if (table.SaveMode()) {
       // Every operation wrote its changes as it went; the others re-read everything.
       block->broadcastAllPending = false;
-      int result = area.Broadcast(dia::ChangeBits(table.KeyCount(), true));
-      if (result != kOk) return result;
+      Code result = area.Broadcast(dia::ChangeBits(table.KeyCount(), true));
+      if (result != Code::kOk) return result;
       table.ClearDataHeaderModified();
     } else if (table.Dirty()) {
       const dia::ChangeBits bits = BitsOfWriteLockedPeriod(table);
-      int result = table.WriteBackChanges();
-      if (result != kOk) return result;
+      Code result = table.WriteBackChanges();
+      if (result != Code::kOk) return result;
       result = area.Broadcast(bits);
-      if (result != kOk) return result;
+      if (result != Code::kOk) return result;
     }
   }
-  int result = area.ReleaseWriteLock();
-  if (result != kOk) return result;
+  Code result = area.ReleaseWriteLock();
+  if (result != Code::kOk) return result;
   block->writeLocked = false;
   if (table.Network().Active()) table.ClearDirty();
-  return kOk;
+  return Code::kOk;
 }
 
-int EnterRead(SharedTable& table) {
+Code EnterRead(SharedTable& table) {
   NetworkBlock* block = table.Block();
-  if (block == nullptr) return kOk;
+  if (block == nullptr) return Code::kOk;
   block->temporaryReadLock = false;
-  if (block->writeLocked || block->noLocking) return kOk;
-  int result = Refresh(table, false);
-  if (result == kDosFailure) return kReadLockFailed;
-  if (result != kOk) return result;
+  if (block->writeLocked || block->noLocking) return Code::kOk;
+  Code result = Refresh(table, false);
+  if (result == Code::kDosFailure) return Code::kReadLockFailed;
+  if (result != Code::kOk) return result;
   block->temporaryReadLock = true;
-  return kOk;
+  return Code::kOk;
 }
 
-int LeaveOperation(SharedTable& table) {
+Code LeaveOperation(SharedTable& table) {
   NetworkBlock* block = table.Block();
-  if (block == nullptr || !block->temporaryReadLock) return kOk;
+  if (block == nullptr || !block->temporaryReadLock) return Code::kOk;
   block->temporaryReadLock = false;
-  return AreaOf(table).ReleaseReadLock() == kOk ? kOk : kReleaseReadFailed;
+  return AreaOf(table).ReleaseReadLock() == Code::kOk ? Code::kOk : Code::kReleaseReadFailed;
 }
 
-int LockRecordRegion(SharedTable& table, std::int32_t recordNumber) {
-  if (table.Block() == nullptr) return kOk;
+Code LockRecordRegion(SharedTable& table, std::int32_t recordNumber) {
+  if (table.Block() == nullptr) return Code::kOk;
   const std::uint64_t place = static_cast<std::uint64_t>(recordNumber) * table.RecordLength();
-  return table.Network().LockRegion(table.DataFile(), place, kRecordRegionLength) ? kOk
-                                                                                  : kDosFailure;
+  return table.Network().LockRegion(table.DataFile(), place, kRecordRegionLength)
+             ? Code::kOk
+             : Code::kDosFailure;
 }
 
-int UnlockRecordRegion(SharedTable& table, std::int32_t recordNumber) {
-  if (table.Block() == nullptr) return kOk;
+Code UnlockRecordRegion(SharedTable& table, std::int32_t recordNumber) {
+  if (table.Block() == nullptr) return Code::kOk;
   const std::uint64_t place = static_cast<std::uint64_t>(recordNumber) * table.RecordLength();
   return table.Network().UnlockRegion(table.DataFile(), place, kRecordRegionLength)
-             ? kOk
-             : kReleaseReadFailed;
+             ? Code::kOk
+             : Code::kReleaseReadFailed;
 }
 
 }  // namespace isam::net

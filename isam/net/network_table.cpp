@@ -43,13 +43,13 @@ class TableLink final : public SharedTable {
   }
   void ClearDataHeaderModified() override { table_.Data().headerModified = false; }
 
-  int RereadHeader(int header) override {
+  Code RereadHeader(int header) override {
     if (header > 0) return ReadIndexHeader(state_, table_, header);
     IndexDescriptor data = table_.Data();
     int keyCount = 0;
     bool dirtyFlag = false;
-    const int result = ReadDataHeader(state_, table_, &data, &keyCount, &dirtyFlag);
-    if (result == code::kOk) {
+    const Code result = ReadDataHeader(state_, table_, &data, &keyCount, &dirtyFlag);
+    if (result == Code::kOk) {
       table_.Data().freeHead = data.freeHead;
       table_.Data().freeCount = data.freeCount;
       table_.Data().used = data.used;
@@ -63,12 +63,12 @@ class TableLink final : public SharedTable {
   void DropIndexPages(int index) override { state_.pages.Drop(table_, index); }
   void DropAllPages() override { state_.pages.Drop(table_); }
 
-  int RestoreHeader(int header, const std::uint8_t* image) override {
+  Code RestoreHeader(int header, const std::uint8_t* image) override {
     IndexDescriptor& d = table_.descriptors[header];
     // An image that does not fit this table's geometry cannot be ours.
-    if (GetLong(image + index_header::kPageSize) != d.unitSize) return code::kReplayFailed;
+    if (GetLong(image + index_header::kPageSize) != d.unitSize) return Code::kReplayFailed;
     if (header == 0 && image[data_header::kKeyCount] != table_.keyCount) {
-      return code::kReplayFailed;
+      return Code::kReplayFailed;
     }
     d.freeHead = GetLong(image + index_header::kFreeHead);
     d.freeCount = GetLong(image + index_header::kFreeCount);
@@ -81,16 +81,16 @@ class TableLink final : public SharedTable {
     return WriteIndexHeader(state_, table_, header);
   }
 
-  int WriteBackChanges() override {
-    int result = state_.pages.WriteBack(state_, table_, false);
-    if (result != code::kOk) return result;
+  Code WriteBackChanges() override {
+    Code result = state_.pages.WriteBack(state_, table_, false);
+    if (result != Code::kOk) return result;
     IndexDescriptor& data = table_.Data();
     if (data.headerModified || data.headerWritten) return WriteDataHeader(state_, table_);
     return WriteDirtyByte(state_, table_, 0);
   }
 
-  int WriteDataHeaderAfterReplay() override {
-    if (table_.saveMode && !table_.Data().headerModified) return code::kOk;
+  Code WriteDataHeaderAfterReplay() override {
+    if (table_.saveMode && !table_.Data().headerModified) return Code::kOk;
     return WriteDataHeader(state_, table_);
   }
 
@@ -112,59 +112,59 @@ std::unique_ptr<NetworkBlock> MakeNetworkBlock(const EngineState& state, int key
   return block;
 }
 
-int NetworkEnterRead(EngineState& state, Table& table) {
+Code NetworkEnterRead(EngineState& state, Table& table) {
   TableLink link(state, table);
   return net::EnterRead(link);
 }
 
-int NetworkLeave(EngineState& state, Table& table) {
+Code NetworkLeave(EngineState& state, Table& table) {
   TableLink link(state, table);
   return net::LeaveOperation(link);
 }
 
-int NetworkLockTable(EngineState& state, Table& table) {
+Code NetworkLockTable(EngineState& state, Table& table) {
   TableLink link(state, table);
   return net::LockTable(link);
 }
 
-int NetworkUnlockTable(EngineState& state, Table& table) {
+Code NetworkUnlockTable(EngineState& state, Table& table) {
   TableLink link(state, table);
   return net::UnlockTable(link);
 }
 
-int NetworkLockRecord(EngineState& state, Table& table, std::int32_t recordNumber) {
+Code NetworkLockRecord(EngineState& state, Table& table, std::int32_t recordNumber) {
   TableLink link(state, table);
   return net::LockRecordRegion(link, recordNumber);
 }
 
-int NetworkUnlockRecord(EngineState& state, Table& table, std::int32_t recordNumber) {
+Code NetworkUnlockRecord(EngineState& state, Table& table, std::int32_t recordNumber) {
   TableLink link(state, table);
   return net::UnlockRecordRegion(link, recordNumber);
 }
 
-int SettleDiaAtOpen(EngineState& state, Table& table, const dia::OpenPlan& plan, bool net,
-                    bool noLocking, bool diaCreated) {
+Code SettleDiaAtOpen(EngineState& state, Table& table, const dia::OpenPlan& plan, bool net,
+                     bool noLocking, bool diaCreated) {
   dia::State diaState = dia::State::kClean;
   if (table.diaFile.IsOpen()) {
-    const int result = dia::TellState(table.diaFile.file, diaCreated, table.keyCount,
-                                      state.network, plan, table.readOnly, &diaState);
-    if (result != code::kOk) return result;
+    const Code result = dia::TellState(table.diaFile.file, diaCreated, table.keyCount,
+                                       state.network, plan, table.readOnly, &diaState);
+    if (result != Code::kOk) return result;
   }
   if (net) {
     table.network = MakeNetworkBlock(state, table.keyCount, noLocking);
-    if (table.network == nullptr) return code::kNoNetworkMemory;
+    if (table.network == nullptr) return Code::kNoNetworkMemory;
   }
-  if (!table.diaFile.IsOpen()) return code::kOk;
+  if (!table.diaFile.IsOpen()) return Code::kOk;
   TableLink link(state, table);
   return dia::Settle(link, plan, net, diaState);
 }
 
-int ResetChangeLog(EngineState& state, Table& table) {
+Code ResetChangeLog(EngineState& state, Table& table) {
   TableLink link(state, table);
   return change_log::Reset(link);
 }
 
-int ReplayChangeLog(EngineState& state, Table& table) {
+Code ReplayChangeLog(EngineState& state, Table& table) {
   TableLink link(state, table);
   return change_log::Replay(link);
 }

@@ -27,18 +27,18 @@ std::uint32_t FakeTable::IndexBase(int indexNumber) const {
   return base;
 }
 
-int FakeTable::RereadHeader(int header) {
-  if (header == failRereadOf) return 10070;
+Code FakeTable::RereadHeader(int header) {
+  if (header == failRereadOf) return Code::kShortRead;
   reread.push_back(header);
-  return 0;
+  return Code::kOk;
 }
 
-int FakeTable::RestoreHeader(int header, const std::uint8_t* image) {
+Code FakeTable::RestoreHeader(int header, const std::uint8_t* image) {
   restored.push_back(header);
   const std::size_t length = header == 0 ? 21 : 26;
   WriteBytes(header == 0 ? data : index, header == 0 ? 0 : IndexBase(header),
              std::vector<std::uint8_t>(image, image + length));
-  return 0;
+  return Code::kOk;
 }
 
 std::vector<std::uint8_t> FakeTable::ReadBytes(host::File& file, std::uint64_t position,

@@ -11,24 +11,20 @@ bool EngineLocksTables() {
   isam::Engine second;
   for (auto [engine, station] : {std::pair{&first, 1}, std::pair{&second, 2}}) {
     engine->SetStationNumber(static_cast<std::uint16_t>(station));
-    engine->InitIsam(2, isam::PageStackKeepFree(*engine), 0);
+    if (engine->InitIsam(2, isam::PageStackKeepFree(*engine), 0) == 0) return false;
   }
   isam::KeyDefinitions keys{};
   keys[0] = {4, 0};
-  first.CreateTable("C:\\PROBE", 21, 1, keys);
   isam::TableHandle a = nullptr;
   isam::TableHandle b = nullptr;
-  first.OpenTable(a, "C:\\PROBE", false, false, false, true);
-  second.OpenTable(b, "C:\\PROBE", false, false, false, true);
-  first.LockTable(a);
   bool refused = false;
-  if (first.OpOk()) {
-    second.LockTable(b);
-    refused = !second.OpOk() && second.ErrorClass() == isam::kClassRetryLater;
-    first.UnlockTable(a);
+  if (first.CreateTable("C:\\PROBE", 21, 1, keys).ok() &&
+      first.OpenTable(a, "C:\\PROBE", {.shared = true}).ok() &&
+      second.OpenTable(b, "C:\\PROBE", {.shared = true}).ok() && first.LockTable(a).ok()) {
+    refused = second.LockTable(b).errorClass() == isam::ErrorClass::kRetryLater;
+    refused = first.UnlockTable(a).ok() && refused;
   }
-  first.ExitIsam();
-  second.ExitIsam();
+  // The engines stop as they go out of scope; the probe is answered.
   return refused;
 }
 

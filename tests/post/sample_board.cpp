@@ -10,6 +10,7 @@
 #include "isam/engine.h"
 #include "isam/keys.h"
 #include "post/vd_tables.h"
+#include "tests/support/engine_status.h"
 
 namespace post_testing {
 
@@ -35,27 +36,25 @@ void AddToTable(const post::VdTableDefinition& definition, const std::string& na
                 const std::vector<std::pair<std::string, std::vector<std::pair<int, isam::KeyString>>>>&
                     records) {
   isam::Engine engine;
-  engine.InitIsam(0, isam::PageStackKeepFree(engine), 0);
-  ASSERT_TRUE(engine.OpOk()) << engine.OpError();
+  ASSERT_GT(engine.InitIsam(0, isam::PageStackKeepFree(engine), 0), 0) << engine.OpError();
   if (!host::FileExists(name + ".DAT")) {
-    engine.CreateTable(name, definition.recordLength, definition.keyCount, definition.keys);
-    ASSERT_TRUE(engine.OpOk()) << engine.OpError();
+    ASSERT_OK(
+        engine.CreateTable(name, definition.recordLength, definition.keyCount, definition.keys));
   }
   isam::TableHandle handle = nullptr;
-  engine.OpenTable(handle, name, false, false, false, false);
-  ASSERT_TRUE(engine.OpOk()) << engine.OpError();
+  ASSERT_OK(engine.OpenTable(handle, name, {}));
   for (const auto& [bytes, keys] : records) {
     std::int32_t recordNumber = 0;
-    engine.AddRecord(handle, recordNumber, bytes.data());
-    ASSERT_TRUE(engine.OpOk()) << engine.OpError();
+    ASSERT_OK(engine.AddRecord(handle, recordNumber, bytes.data()));
     for (const auto& [keyNumber, key] : keys) {
-      engine.AddKey(handle, static_cast<std::uint16_t>(keyNumber), recordNumber, key);
+      const isam::Status added =
+          engine.AddKey(handle, static_cast<std::uint16_t>(keyNumber), recordNumber, key);
       // Duplicate keywords of one record are left out, as VDLOAD leaves them.
-      ASSERT_TRUE(engine.OpOk() || engine.OpError() == 10230) << engine.OpError();
+      ASSERT_TRUE(added.ok() || added.code() == isam::Code::kDuplicateEntry) << added;
     }
   }
-  engine.CloseTable(handle);
-  engine.ExitIsam();
+  EXPECT_OK(engine.CloseTable(handle));
+  EXPECT_OK(engine.ExitIsam());
 }
 
 std::string Slashed(std::string name) {
@@ -234,25 +233,21 @@ StationHoldingLock::StationHoldingLock(const SampleBoard& board, const std::stri
                                        int stationNumber)
     : engine_(std::make_unique<isam::Engine>()) {
   engine_->SetStationNumber(static_cast<std::uint16_t>(stationNumber));
-  engine_->InitIsam(2, isam::PageStackKeepFree(*engine_), 0);
+  const std::int32_t pageBuffers = engine_->InitIsam(2, isam::PageStackKeepFree(*engine_), 0);
   engine_->SetStationNumber(static_cast<std::uint16_t>(stationNumber));
-  EXPECT_TRUE(engine_->OpOk()) << engine_->OpError();
-  InDirectory(board.Directory(), [&] { engine_->OpenTable(handle_, table, false, false, false, true); });
-  EXPECT_TRUE(engine_->OpOk()) << engine_->OpError();
+  EXPECT_GT(pageBuffers, 0) << engine_->OpError();
+  InDirectory(board.Directory(),
+              [&] { EXPECT_OK(engine_->OpenTable(handle_, table, {.shared = true})); });
 }
 
 StationHoldingLock::~StationHoldingLock() {
-  if (engine_->Initialised()) engine_->ExitIsam();
+  if (engine_->Initialised()) {
+    EXPECT_OK(engine_->ExitIsam());
+  }
 }
 
-void StationHoldingLock::Lock() {
-  engine_->LockTable(handle_);
-  EXPECT_TRUE(engine_->OpOk()) << engine_->OpError();
-}
+void StationHoldingLock::Lock() { EXPECT_OK(engine_->LockTable(handle_)); }
 
-void StationHoldingLock::Unlock() {
-  engine_->UnlockTable(handle_);
-  EXPECT_TRUE(engine_->OpOk()) << engine_->OpError();
-}
+void StationHoldingLock::Unlock() { EXPECT_OK(engine_->UnlockTable(handle_)); }
 
 }  // namespace post_testing
