@@ -23,7 +23,6 @@ struct PageNode {
   std::int32_t pageNumber = 0;
   std::uint8_t index = 0;
   bool dirty = false;
-  bool expandedMemory = false;  // never: no expanded memory on this host
   bool logged = false;          // its image is in the change log, not yet flushed
   alignas(8) std::uint8_t bytes[page::kLargestPage];
 };

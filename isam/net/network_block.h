@@ -23,8 +23,6 @@ struct NetworkBlock {
   bool rereadAllPending = false;
   // The next UnlockTable sets all bits for every other station.
   bool broadcastAllPending = false;
-  std::uint32_t stationAreaLength = 0;
-  std::uint16_t slotSize = 0;
 
   // How often each header was re-read and each index's cached pages dropped because another
   // station changed them; lets tests and tools see what a refresh did.

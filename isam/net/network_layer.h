@@ -25,8 +25,9 @@ struct NetworkLayer {
   std::uint16_t maxStations = 0;
   std::uint16_t lockRetries = kLockRetryCount;
   std::uint16_t lockRetryDelayMilliseconds = kLockRetryDelayMilliseconds;
-  // Set while the type-2 critical-error hook is installed: sharing and lock conflicts of file
-  // calls then fail the call (the engine reports them as 10140).
+  // Set while the type-2 critical-error hook is installed, under which sharing and lock conflicts
+  // of file calls fail the call. The host fails such a call under every network type, and the
+  // engine reports it as 10140 like any other failure (CodeFromDos), so nothing else reads this.
   bool temporaryConditionHook = false;
 
   // False when the type is unknown or the station number is outside 1..250.

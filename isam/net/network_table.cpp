@@ -101,14 +101,9 @@ class TableLink final : public SharedTable {
 
 }  // namespace
 
-std::unique_ptr<NetworkBlock> MakeNetworkBlock(const EngineState& state, int keyCount,
-                                               bool noLocking) {
+std::unique_ptr<NetworkBlock> MakeNetworkBlock(bool noLocking) {
   std::unique_ptr<NetworkBlock> block(new (std::nothrow) NetworkBlock);
-  if (block != nullptr) {
-    block->noLocking = noLocking;
-    block->slotSize = dia::SlotSize(keyCount);
-    block->stationAreaLength = dia::StationAreaLength(keyCount, state.network.maxStations);
-  }
+  if (block != nullptr) block->noLocking = noLocking;
   return block;
 }
 
@@ -151,7 +146,7 @@ Code SettleDiaAtOpen(EngineState& state, Table& table, const dia::OpenPlan& plan
     if (result != Code::kOk) return result;
   }
   if (net) {
-    table.network = MakeNetworkBlock(state, table.keyCount, noLocking);
+    table.network = MakeNetworkBlock(noLocking);
     if (table.network == nullptr) return Code::kNoNetworkMemory;
   }
   if (!table.diaFile.IsOpen()) return Code::kOk;

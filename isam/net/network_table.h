@@ -17,8 +17,7 @@ struct Table;
 struct PageNode;
 
 // A network block for a table opened with Net (nullptr when memory runs out).
-std::unique_ptr<NetworkBlock> MakeNetworkBlock(const EngineState& state, int keyCount,
-                                               bool noLocking);
+std::unique_ptr<NetworkBlock> MakeNetworkBlock(bool noLocking);
 
 Code NetworkEnterRead(EngineState& state, Table& table);
 Code NetworkLeave(EngineState& state, Table& table);
