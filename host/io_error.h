@@ -14,12 +14,12 @@ namespace host {
 // [[nodiscard]]: a caller that drops one drops a failure.
 enum class [[nodiscard]] IoError : std::uint8_t {
   kOk = 0,
-  kFileNotFound = 2,
-  kPathNotFound = 3,
-  kTooManyOpenFiles = 4,
-  kAccessDenied = 5,
-  kInvalidHandle = 6,
-  kInvalidAccess = 12,
+  kFileNotFound = DosErrorNumber(DosError::kFileNotFound),
+  kPathNotFound = DosErrorNumber(DosError::kPathNotFound),
+  kTooManyOpenFiles = DosErrorNumber(DosError::kTooManyOpenFiles),
+  kAccessDenied = DosErrorNumber(DosError::kAccessDenied),
+  kInvalidHandle = DosErrorNumber(DosError::kInvalidHandle),
+  kInvalidAccess = DosErrorNumber(DosError::kInvalidAccess),
   kDiskRead = 100,
   kDiskWrite = 101,
   kFileNotOpen = 103,
