@@ -1,28 +1,32 @@
 # Convenience targets wrapping CMake and CTest. `make test` builds everything and runs every test;
-# `make sample` builds and runs the suite's main job on the sample under examples/.
+# `make sample` builds and runs the suite's main job on the sample under examples/; `make package`
+# builds the Debian package. Each target first installs the Debian packages it needs.
 JOBS ?= $(shell nproc)
 BUILD ?= build
+BUILD_TYPE ?= RelWithDebInfo
 ASAN_BUILD ?= build-sanitize
+PACKAGE_BUILD ?= build-package
+# Warnings are errors here and in CI; a build by hand or by a packager keeps them warnings.
+WERROR ?= ON
 
-.PHONY: all packages build test test-sanitize sample bench clean
+.PHONY: all packages build test test-sanitize sample bench package clean
 
 all: build
 
-# Installs missing Debian packages first, so that each target works on a fresh machine.
 packages:
-	@bash scripts/ensure-packages.sh
+	@bash scripts/ensure-packages.sh build test
 
 build: packages
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVD_WERROR=$(WERROR)
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
 test-sanitize: packages
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVD_SANITIZE=ON -DVD_BENCHMARKS=OFF
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVD_SANITIZE=ON -DVD_BENCHMARKS=OFF -DVD_WERROR=$(WERROR)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(ASAN_BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
 sample: build
 	sh examples/run-sample.sh $(BUILD)/bin
@@ -30,5 +34,17 @@ sample: build
 bench: build
 	for b in $(BUILD)/bin/bench_*; do $$b; done
 
+# The programs alone, built with Debian's hardening flags, installed under /usr in the package.
+package:
+	@bash scripts/ensure-packages.sh build package
+	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+	CFLAGS="$$(dpkg-buildflags --get CFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
+	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF -DVD_WERROR=$(WERROR)
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	cd $(PACKAGE_BUILD) && cpack
+	@ls $(PACKAGE_BUILD)/package/*.deb
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(PACKAGE_BUILD)

@@ -41,6 +41,17 @@ std::string GetString(const std::uint8_t* bytes, std::size_t offset, std::size_t
 
 }  // namespace
 
+TableDefinition VdFileTableDefinition() {
+  TableDefinition definition;
+  definition.recordLength = static_cast<std::int32_t>(kVdFileRecordSize);
+  definition.keyCount = kVdFileKeyCount;
+  for (int k = 0; k < kVdFileKeyCount; ++k) {
+    definition.keys[k].keyLength = static_cast<std::uint8_t>(kVdFileKeyLengths[k]);
+    definition.keys[k].allowDuplicates = kVdFileKeyAllowsDuplicates[k] ? 1 : 0;
+  }
+  return definition;
+}
+
 VdFileRecordBytes EncodeVdFileRecord(const VdFileRecord& record) {
   namespace at = vd_file_offset;
   VdFileRecordBytes bytes{};

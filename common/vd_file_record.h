@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/table_definition.h"
 #include "isam/key_string.h"
 
 namespace common {
@@ -41,6 +42,8 @@ inline constexpr int kVdFileKeywordKey = 4;
 inline constexpr std::array<int, kVdFileKeyCount> kVdFileKeyLengths = {9, 4, 2, 8};
 inline constexpr std::array<bool, kVdFileKeyCount> kVdFileKeyAllowsDuplicates = {false, true, true,
                                                                                  true};
+// The arguments of CreateTable for the table: 154-byte records and the four keys above.
+TableDefinition VdFileTableDefinition();
 
 struct VdFileRecord {
   std::int32_t recordLink = 0;

@@ -23,6 +23,7 @@ enum class [[nodiscard]] DosError : std::uint8_t {
   kGeneralFailure = 31,
   kSharingViolation = 32,
   kLockViolation = 33,
+  kFileExists = 80,  // a rename that may not replace found its target
 };
 
 DosError DosErrorFromErrno(int errnoValue);

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <cstdio>  // rename, renameat2
 #include <utility>
 
 #include "host/dos_error.h"
@@ -223,6 +223,8 @@ DosError File::UnlockRegion(std::uint64_t offset, std::uint64_t length) {
   return RegionLock(descriptor_, F_UNLCK, offset, length);
 }
 
+FileIdentity File::Identity() const { return IdentifyDescriptor(descriptor_); }
+
 DosError ReplaceFile(std::string_view replacement, std::string_view target) {
   std::string from;
   std::string to;
@@ -233,6 +235,44 @@ DosError ReplaceFile(std::string_view replacement, std::string_view target) {
   if (::rename(from.c_str(), to.c_str()) != 0) return LastError();
   fault::AfterWrite();
   return DosError::kOk;
+}
+
+namespace {
+
+// Without renameat2's flag (file systems that lack it, NFS among them, answer EINVAL), a hard
+// link does the same job: link() never replaces, and the old name is removed afterwards. Where
+// neither exists the last resort tests and renames, which only a creator starting in the same
+// instant can slip between.
+DosError RenameWithoutReplacing(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return DosError::kOk;
+  }
+  if (errno == EEXIST) return DosError::kFileExists;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return LastError();
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return DosError::kOk;
+  }
+  if (errno == EEXIST) return DosError::kFileExists;
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return LastError();
+  struct stat info;
+  if (::lstat(to.c_str(), &info) == 0) return DosError::kFileExists;
+  if (::rename(from.c_str(), to.c_str()) != 0) return LastError();
+  return DosError::kOk;
+}
+
+}  // namespace
+
+DosError RenameNoReplace(std::string_view from, std::string_view to) {
+  std::string fromPath;
+  std::string toPath;
+  DosError error = ResolveDosName(from, &fromPath);
+  if (error == DosError::kOk) error = ResolveDosName(to, &toPath);
+  if (error != DosError::kOk) return error;
+  if (fault::BeforeWrite(toPath) == fault::Verdict::kFail) return DosError::kWriteFault;
+  const DosError result = RenameWithoutReplacing(fromPath, toPath);
+  if (result == DosError::kOk) fault::AfterWrite();
+  return result;
 }
 
 DosError DeleteFile(std::string_view name) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "host/dos_error.h"
+#include "host/file_identity.h"
 
 namespace host {
 
@@ -52,6 +53,9 @@ class File {
   // open holds any part of it.
   DosError LockRegion(std::uint64_t offset, std::uint64_t length);
   DosError UnlockRegion(std::uint64_t offset, std::uint64_t length);
+  // The identity of the open file itself, whatever its name now names (exists is false for a
+  // file that is not open).
+  FileIdentity Identity() const;
 
  private:
   // Create and CreateNew differ only in the open flags (emptying or refusing an existing file).
@@ -67,6 +71,10 @@ DosError DeleteFile(std::string_view name);
 // Puts the file `replacement` in the place of `target` in one step (rename), so that readers see
 // either the old or the new file, never a half-written one. Counts as a write to target.
 DosError ReplaceFile(std::string_view replacement, std::string_view target);
+// Gives the file `from` the name `to` in one step, but only while no file of that name exists:
+// kFileExists when one does (even one that appears at the same moment), and `from` is then left
+// as it was. Counts as a write to target.
+DosError RenameNoReplace(std::string_view from, std::string_view to);
 // True when the name exists and is not a directory.
 bool FileExists(std::string_view name);
 bool DirectoryExists(std::string_view name);

@@ -18,11 +18,8 @@ FileIdentity IdentifyFile(std::string_view name, std::string* hostPath) {
 
 namespace {
 
-FileIdentity Identify(const std::string& path, bool directory) {
+FileIdentity FromStatus(const struct stat& status) {
   FileIdentity identity;
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return identity;
-  if (directory ? !S_ISDIR(status.st_mode) : !S_ISREG(status.st_mode)) return identity;
   identity.exists = true;
   identity.device = static_cast<std::uint64_t>(status.st_dev);
   identity.inode = static_cast<std::uint64_t>(status.st_ino);
@@ -34,7 +31,20 @@ FileIdentity Identify(const std::string& path, bool directory) {
   return identity;
 }
 
+FileIdentity Identify(const std::string& path, bool directory) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return FileIdentity{};
+  if (directory ? !S_ISDIR(status.st_mode) : !S_ISREG(status.st_mode)) return FileIdentity{};
+  return FromStatus(status);
+}
+
 }  // namespace
+
+FileIdentity IdentifyDescriptor(int descriptor) {
+  struct stat status {};
+  if (descriptor < 0 || ::fstat(descriptor, &status) != 0) return FileIdentity{};
+  return FromStatus(status);
+}
 
 FileIdentity IdentifyHostPath(const std::string& path) { return Identify(path, false); }
 

@@ -28,6 +28,8 @@ FileIdentity IdentifyHostPath(const std::string& hostPath);
 // The same for a directory (exists is true only for a directory): its times change whenever an
 // entry is added to it, removed or renamed.
 FileIdentity IdentifyHostDirectory(const std::string& hostPath);
+// The same for an open descriptor: the file itself, whatever its name now names.
+FileIdentity IdentifyDescriptor(int descriptor);
 
 // The wall clock on the scale of file times (nanoseconds since 1970). It is not the clock that
 // tests may fix (clock.h): it is compared with times that the file system writes.

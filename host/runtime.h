@@ -3,6 +3,7 @@
 // file search of the current directory, the program's directory and PATH.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,10 @@ inline void CheckIo(IoError result, std::string_view place) {
 inline void CheckIo(DosError result, std::string_view place) { CheckIo(IoErrorOf(result), place); }
 
 std::optional<std::string> GetEnvironment(std::string_view name);
+
+// A number that no other process, on this machine or another node, is likely to draw at the same
+// time: for names of scratch files that must not collide.
+std::uint32_t UnpredictableNumber();
 
 // Directory of the running executable, without a trailing slash.
 std::string ExecutableDirectory();

@@ -1,9 +1,7 @@
 #include "load/file_database.h"
 
 #include "common/reporting.h"
-#include "host/file.h"
-#include "isam/table_names.h"
-#include "screen/display.h"
+#include "common/table_open.h"
 
 namespace load {
 namespace {
@@ -15,40 +13,16 @@ std::string Code(const isam::Status& failure) {
 }  // namespace
 
 isam::TableHandle OpenFileDatabase(isam::Engine* engine, std::string_view tableName, bool net) {
-  // The engine decides which data file a name means; testing that same file keeps a table whose
-  // name carries an extension or blanks from being created afresh over the stored one.
-  if (!host::FileExists(isam::FileNamesOf(tableName).data)) {
-    isam::KeyDefinitions keys{};
-    for (int k = 0; k < common::kVdFileKeyCount; ++k) {
-      keys[k].keyLength = static_cast<std::uint8_t>(common::kVdFileKeyLengths[k]);
-      keys[k].allowDuplicates = common::kVdFileKeyAllowsDuplicates[k] ? 1 : 0;
-    }
-    const isam::Status created =
-        engine->CreateTable(tableName, static_cast<std::int32_t>(common::kVdFileRecordSize),
-                            common::kVdFileKeyCount, keys);
-    if (!created.ok()) common::FatalError("Unable to create File database " + Code(created));
-  }
-  isam::TableHandle table = nullptr;
-  // Another node's write lock holds the table's gate byte, which refuses opens (10355, class 2)
-  // for as long as it lasts: wait as for any other lock rather than end the run.
-  isam::Status opened;
-  for (int refusals = 0;; ++refusals) {
-    opened = engine->OpenTable(table, tableName, {.shared = net});
-    if (opened.ok() || opened.errorClass() != isam::ErrorClass::kRetryLater ||
-        refusals >= VdFileDatabase::kMostLockFailures) {
-      break;
-    }
-    screen::Delay(VdFileDatabase::kRetryWaitMilliseconds);
-  }
-  if (!opened.ok()) common::FatalError("Unable to open file database" + Code(opened));
-  // Records are read into and written from buffers of the VD record's size: a table whose header
-  // gives another length is not this table, and using it would move bytes past those buffers.
-  const std::int32_t recordLength = engine->RecordLength(table);
-  if (recordLength != static_cast<std::int32_t>(common::kVdFileRecordSize)) {
-    common::FatalError("File database records are " + std::to_string(recordLength) +
-                       " bytes, not " + std::to_string(common::kVdFileRecordSize));
-  }
-  return table;
+  common::LockRetry retry;
+  const common::TableFailureReport report = common::FatalTableFailures(
+      "Unable to create File database ", "Unable to open file database",
+      [](std::int32_t recordLength) {
+        return "File database records are " + std::to_string(recordLength) + " bytes, not " +
+               std::to_string(common::kVdFileRecordSize);
+      });
+  return common::OpenOrCreateTable(*engine, tableName, common::VdFileTableDefinition(),
+                                   common::TableOpenSettings{.saveMode = false, .shared = net},
+                                   retry, report);
 }
 
 VdFileDatabase::VdFileDatabase(isam::Engine* engine, isam::TableHandle table)
@@ -57,20 +31,16 @@ VdFileDatabase::VdFileDatabase(isam::Engine* engine, isam::TableHandle table)
 bool VdFileDatabase::Contains(std::string_view fileName) {
   isam::KeyString key = common::VdFileNameKey(fileName);
   std::int32_t recordNumber = 0;
-  isam::Status found;
-  do {
-    found = engine_->FindKey(table_, common::kVdFileNameKey, recordNumber, key);
-  } while (RetryAfterLock(found));
-  return found.ok();
+  // Any failure, "not found" or another, answers that the name is not stored.
+  return common::Repeat(lockRetry_, [&] {
+           return engine_->FindKey(table_, common::kVdFileNameKey, recordNumber, key);
+         }).ok();
 }
 
 void VdFileDatabase::Add(const common::VdFileRecord& record) {
   // A refusal other than another node's lock is left to the steps below: a write on a shared
   // table that is not locked fails there (10398) and ends the run with its message.
-  isam::Status locked;
-  do {
-    locked = engine_->LockTable(table_);
-  } while (RetryAfterLock(locked));
+  static_cast<void>(common::Repeat(lockRetry_, [&] { return engine_->LockTable(table_); }));
 
   // Another node may have stored the name since the test made before the lock was taken.
   std::int32_t recordNumber = 0;

@@ -14,15 +14,13 @@
 
 namespace load {
 
-// Opens the table named by the configuration (creating it first when its data file is missing);
-// every failure is fatal. net asks for shared use on the board's network.
+// Opens the table named by the configuration (creating it first when its data file is missing),
+// repeating an open that another node's lock refuses by the door's rule; every failure is fatal.
+// net asks for shared use on the board's network.
 isam::TableHandle OpenFileDatabase(isam::Engine* engine, std::string_view tableName, bool net);
 
 class VdFileDatabase : public FileCatalogue {
  public:
-  static constexpr std::uint32_t kRetryWaitMilliseconds = common::kLockRetryWaitMilliseconds;
-  static constexpr std::uint8_t kMostLockFailures = common::kMostLockRetries;
-
   VdFileDatabase(isam::Engine* engine, isam::TableHandle table);
 
   // FindFileName: true when a record with that name key is stored. Only a refused lock is

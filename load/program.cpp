@@ -2,6 +2,7 @@
 
 #include "common/config_file.h"
 #include "common/config_record.h"
+#include "common/program_engine.h"
 #include "common/reporting.h"
 #include "common/wildcat_config.h"
 #include "host/clock.h"
@@ -16,19 +17,6 @@
 namespace load {
 namespace {
 
-// One engine for the run. Fatal errors and run-time I/O failures end the process from deep
-// inside the import; both close the open tables through this one object first.
-isam::Engine& ProgramEngine() {
-  static isam::Engine engine;
-  return engine;
-}
-
-// Runs when the run ends on a failure already, which a table that fails to close cannot change.
-void CloseAllTables() {
-  isam::Engine& engine = ProgramEngine();
-  if (engine.Initialised()) static_cast<void>(engine.CloseAllTables());
-}
-
 constexpr int kUsageExitCode = 1;
 
 StartMonth NoteStartMonth() {
@@ -39,8 +27,6 @@ StartMonth NoteStartMonth() {
 }  // namespace
 
 int RunProgram(const std::vector<std::string>& arguments) {
-  host::RegisterExitHandler(CloseAllTables);
-  common::RegisterTableCloser(CloseAllTables);
   const StartMonth startMonth = NoteStartMonth();
 
   // The usage text and the option errors are plain lines on the console, so the screen view is
@@ -58,20 +44,11 @@ int RunProgram(const std::vector<std::string>& arguments) {
   StartProgress();
   ClearProgressScreen();
 
+  // Fatal errors and run-time I/O failures end the process from deep inside the import; both
+  // close the open tables of this one engine first.
   common::WildcatConfig wildcat;
-  common::LoadMakewild(&wildcat);
-
-  isam::Engine& engine = ProgramEngine();
-  wildcat.nodeNumber = 1;
-  common::GetNodeNumber(&wildcat);
-  engine.SetStationNumber(wildcat.nodeNumber);
-  const std::int32_t pageBuffers =
-      engine.InitIsam(wildcat.makewild.NetworkType(), isam::PageStackKeepFree(engine), 0);
-  engine.SetStationNumber(wildcat.nodeNumber);
-  if (pageBuffers == 0) {  // the start failed: OpError says why
-    common::FatalError("Insufficient memory for pagestack " +
-                       std::to_string(isam::CodeNumber(engine.OpError())));
-  }
+  common::StartProgramEngine(&wildcat);
+  isam::Engine& engine = common::ProgramEngine();
 
   common::ConfigRecord config;
   host::File configFile;

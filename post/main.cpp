@@ -1,11 +1,23 @@
 // vdpost: posts the files the door received. See post/program.h.
-#include <string>
-#include <vector>
+#include <string_view>
 
+#include "common/leading_options.h"
 #include "host/runtime.h"
 #include "post/program.h"
 
+namespace {
+
+constexpr std::string_view kSynopsis[] = {"vdpost AREA-NUMBER AREA-DIRECTORY USE-PASSWORDS"};
+constexpr common::ProgramUsage kUsage{
+    "vdpost",
+    kSynopsis,
+    "Posts the files the door received into the board's file database and re-credits users "
+    "for files that did not arrive.",
+    {}};
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
-  host::ExitProgram(post::RunVdpost(arguments));
+  const common::CommandLine commandLine = common::ReadCommandLine(kUsage, argc, argv);
+  host::ExitProgram(post::RunVdpost(commandLine.arguments));
 }

@@ -64,12 +64,12 @@ CatalogueEntry LookUpVdFile(PostingTables& tables, std::string_view fileName) {
   const isam::KeyString key = common::VdFileNameKey(fileName);
   WildcatRetry& retry = tables.wildcat.Retry();
   // Not found, or any other failure: the file is not catalogued as far as the posting goes.
-  const isam::Status found = Repeat(retry, [&] {
+  const isam::Status found = common::Repeat(retry, [&] {
     return tables.engine.FindKey(tables.vdFiles, common::kVdFileNameKey, recordNumber, key);
   });
   if (!found.ok()) return entry;
   common::VdFileRecordBytes bytes{};
-  const isam::Status read = Repeat(retry, [&] {
+  const isam::Status read = common::Repeat(retry, [&] {
     return tables.engine.GetRecord(tables.vdFiles, recordNumber, bytes.data(),
                                    /*noReadLock=*/false);
   });

@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "common/config_record.h"
+#include "common/lock_retry.h"
 #include "isam/engine.h"
 #include "post/arguments.h"
-#include "post/lock_retry.h"
 #include "post/posted_record.h"
 #include "post/wildcat_database.h"
 
@@ -21,7 +21,7 @@ struct PostingTables {
   WildcatDatabase& wildcat;
   isam::TableHandle vdFiles;
   isam::TableHandle vdUsers;
-  VdRetry& vdRetry;
+  common::LockRetry& vdRetry;
 };
 
 // The catalogue entry of a file, all empty when the door's file database does not list it.

@@ -1,6 +1,7 @@
 #include "post/program.h"
 
 #include "common/config_file.h"
+#include "common/program_engine.h"
 #include "common/reporting.h"
 #include "common/wildcat_config.h"
 #include "host/runtime.h"
@@ -17,16 +18,6 @@ namespace {
 
 constexpr int kUsageExitCode = 1;
 
-// The one engine of the run, reachable by the routines that close every table on a fatal end.
-isam::Engine* runningEngine = nullptr;
-
-// Runs when the run ends on a failure already, which a table that fails to close cannot change.
-void CloseAllTables() {
-  if (runningEngine != nullptr && runningEngine->Initialised()) {
-    static_cast<void>(runningEngine->CloseAllTables());
-  }
-}
-
 void CloseOrFail(host::File& file, const std::string& name) {
   if (file.IsOpen()) host::CheckIo(file.Close(), "CLOSE " + name);
 }
@@ -41,25 +32,10 @@ int RunVdpost(const std::vector<std::string>& commandLine) {
   }
   screen::StartDisplay(/*leaveLastScreen=*/true);
 
-  static isam::Engine engine;
-  runningEngine = &engine;
-  common::RegisterTableCloser(&CloseAllTables);
-  host::RegisterExitHandler(&CloseAllTables);
-
   static common::WildcatConfig wildcatConfig;
-  common::LoadMakewild(&wildcatConfig);
-  wildcatConfig.nodeNumber = 1;
-  common::GetNodeNumber(&wildcatConfig);
-
+  common::StartProgramEngine(&wildcatConfig);
+  isam::Engine& engine = common::ProgramEngine();
   const common::MakewildRecord& makewild = wildcatConfig.makewild;
-  engine.SetStationNumber(wildcatConfig.nodeNumber);
-  const std::int32_t pageBuffers =
-      engine.InitIsam(makewild.NetworkType(), isam::PageStackKeepFree(engine), 0);
-  engine.SetStationNumber(wildcatConfig.nodeNumber);
-  if (pageBuffers == 0) {  // the start failed: OpError says why
-    common::FatalError("Insufficient memory for pagestack " +
-                       std::to_string(isam::CodeNumber(engine.OpError())));
-  }
   if (!engine.AllocVarBuffer(kRecordBufferSize)) {
     common::FatalError("Insufficient memory for record buffer " +
                        std::to_string(isam::CodeNumber(engine.OpError())));
@@ -73,11 +49,9 @@ int RunVdpost(const std::vector<std::string>& commandLine) {
   wildcat.Open(makewild);
   // The door's tables are shared on the same terms as the board's file database.
   const bool shared = makewild.NetworkType() != 0;
-  VdRetry vdRetry;
-  const isam::TableHandle vdFiles =
-      OpenVdTable(engine, vdRetry, VdFileTableDefinition(), config.FileDatabase(), shared);
-  const isam::TableHandle vdUsers =
-      OpenVdTable(engine, vdRetry, VdUserTableDefinition(), config.UserDatabase(), shared);
+  common::LockRetry vdRetry;
+  const isam::TableHandle vdFiles = OpenVdFileTable(engine, vdRetry, config.FileDatabase(), shared);
+  const isam::TableHandle vdUsers = OpenVdUserTable(engine, vdRetry, config.UserDatabase(), shared);
 
   common::LogLine("File Received By Vandrel - Starting VdPost Routine");
   PostingTables tables{engine, wildcat, vdFiles, vdUsers, vdRetry};
@@ -99,7 +73,6 @@ int RunVdpost(const std::vector<std::string>& commandLine) {
                        std::to_string(isam::CodeNumber(stopped.code())));
   }
   engine.FreeVarBuffer();
-  runningEngine = nullptr;
   return 0;
 }
 

@@ -9,13 +9,13 @@
 
 namespace post {
 
-void Recredit(isam::Engine& engine, isam::TableHandle users, VdRetry& retry,
+void Recredit(isam::Engine& engine, isam::TableHandle users, common::LockRetry& retry,
               std::string_view userName, std::uint16_t fileCount, std::int32_t fileSize,
               double amount) {
   const isam::KeyString key = isam::PackKey(user::UserKeyText(userName), user::kKeyLength);
   // A refusal other than another node's lock is left to the steps below: a change on a shared
   // table that is not locked fails there (10398) and ends the run with its message.
-  static_cast<void>(Repeat(retry, [&] { return engine.LockTable(users); }));
+  static_cast<void>(common::Repeat(retry, [&] { return engine.LockTable(users); }));
   std::int32_t recordNumber = 0;
   const isam::Status found = engine.FindKey(users, user::kNameIndex, recordNumber, key);
   if (!found.ok()) {

@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/lock_retry.h"
 #include "isam/engine.h"
-#include "post/lock_retry.h"
 
 namespace post {
 
 // Every failure ends the run through FatalError.
-void Recredit(isam::Engine& engine, isam::TableHandle users, VdRetry& retry,
+void Recredit(isam::Engine& engine, isam::TableHandle users, common::LockRetry& retry,
               std::string_view userName, std::uint16_t fileCount, std::int32_t fileSize,
               double amount);
 

@@ -2,32 +2,23 @@
 // (read for descriptions and keywords) and the user database (re-credited).
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <string>
 
+#include "common/lock_retry.h"
+#include "common/table_definition.h"
 #include "isam/engine.h"
-#include "post/lock_retry.h"
 
 namespace post {
 
-struct VdTableDefinition {
-  std::int32_t recordLength;
-  std::uint16_t keyCount;
-  isam::KeyDefinitions keys;
-  const char* createFailureMessage;
-  const char* openFailureMessage;
-};
+common::TableDefinition VdUserTableDefinition();
 
-const VdTableDefinition& VdFileTableDefinition();
-const VdTableDefinition& VdUserTableDefinition();
-
-// Creates the table when name + ".DAT" does not exist, then opens it; either failure ends the
-// run through FatalError with the definition's message and the engine's code. An open that
-// another node's lock refuses (it is opening the table, or holds its write lock) is repeated
-// by the door tables' retry rule.
-isam::TableHandle OpenVdTable(isam::Engine& engine, VdRetry& retry,
-                              const VdTableDefinition& definition, const std::string& name,
-                              bool shared);
+// Creates the table when the data file the engine would open is missing, then opens it, with
+// VDPOST's messages for that table; every failure ends the run through FatalError. An open that
+// another node's lock refuses (it is opening the table, or holds its write lock) is repeated by
+// the door tables' retry rule.
+isam::TableHandle OpenVdFileTable(isam::Engine& engine, common::LockRetry& retry,
+                                  const std::string& name, bool shared);
+isam::TableHandle OpenVdUserTable(isam::Engine& engine, common::LockRetry& retry,
+                                  const std::string& name, bool shared);
 
 }  // namespace post

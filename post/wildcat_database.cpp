@@ -1,6 +1,6 @@
 #include "post/wildcat_database.h"
 
-#include "host/file.h"
+#include "common/table_open.h"
 #include "host/runtime.h"
 #include "host/text.h"
 #include "post/wildcat_keys.h"
@@ -38,37 +38,40 @@ std::string WildcatDatabase::TableName(const common::MakewildRecord& makewild) {
   return makewild.FileDatabaseDirectory() + wildcat::kTableBaseName;
 }
 
+common::TableDefinition WildcatDatabase::Definition() {
+  common::TableDefinition definition;
+  definition.recordLength = static_cast<std::int32_t>(wildcat::kPhysicalRecordLength);
+  definition.keyCount = wildcat::kKeyCount;
+  for (std::size_t i = 0; i < wildcat::kKeys.size(); ++i) {
+    definition.keys[i].keyLength = wildcat::kKeys[i].length;
+    definition.keys[i].allowDuplicates = wildcat::kKeys[i].duplicatesAllowed ? 1 : 0;
+  }
+  return definition;
+}
+
 void WildcatDatabase::Open(const common::MakewildRecord& makewild) {
-  const std::string name = TableName(makewild);
-  if (!host::FileExists(name + ".DAT")) {
-    isam::KeyDefinitions keys{};
-    for (std::size_t i = 0; i < wildcat::kKeys.size(); ++i) {
-      keys[i].keyLength = wildcat::kKeys[i].length;
-      keys[i].allowDuplicates = wildcat::kKeys[i].duplicatesAllowed ? 1 : 0;
-    }
-    const isam::Status created = engine_.CreateTable(
-        name, static_cast<std::int32_t>(wildcat::kPhysicalRecordLength), wildcat::kKeyCount, keys);
-    if (!created.ok()) WildcatError(engine_, created.code(), "Unable to create file database");
-  }
-  isam::OpenOptions options;
-  options.saveMode = makewild.FileDatabaseMode() == common::kFileDatabaseSaveMode;
-  options.shared = makewild.NetworkType() != 0;
-  const isam::Status opened =
-      Repeat(retry_, [&] { return engine_.OpenTable(handle_, name, options); });
-  if (!opened.ok()) WildcatError(engine_, opened.code(), "Unable to open file database");
-  // A table of another record length is not the board's file database (or is damaged).
-  if (engine_.RecordLength(handle_) != static_cast<std::int32_t>(wildcat::kPhysicalRecordLength)) {
-    WildcatError(engine_, isam::Code::kCorruptHeader, "Unable to open file database");
-  }
+  const common::TableOpenSettings settings{
+      .saveMode = makewild.FileDatabaseMode() == common::kFileDatabaseSaveMode,
+      .shared = makewild.NetworkType() != 0};
+  // Its errors are shown on the screen only; a table of another record length is refused as one
+  // the engine could not open.
+  const common::TableFailureReport report{
+      [this](isam::Code code) { WildcatError(engine_, code, "Unable to create file database"); },
+      [this](isam::Code code) { WildcatError(engine_, code, "Unable to open file database"); },
+      [this](std::int32_t) {
+        WildcatError(engine_, isam::Code::kCorruptHeader, "Unable to open file database");
+      }};
+  handle_ = common::OpenOrCreateTable(engine_, TableName(makewild), Definition(), settings, retry_,
+                                      report);
 }
 
 bool WildcatDatabase::FileExists(std::string_view fileName) {
   std::int32_t recordNumber = 0;
   const isam::KeyString key = wildcat::NameKey(fileName);
   // Any failure, "not found" or another, answers that the name is not listed.
-  return Repeat(retry_,
-                [&] { return engine_.FindKey(handle_, wildcat::kNameIndex, recordNumber, key); })
-      .ok();
+  return common::Repeat(retry_, [&] {
+           return engine_.FindKey(handle_, wildcat::kNameIndex, recordNumber, key);
+         }).ok();
 }
 
 bool WildcatDatabase::LockResource() {
@@ -76,7 +79,7 @@ bool WildcatDatabase::LockResource() {
   retry_.SetResourceName("FILE");
   // Held whatever the outcome: a refusal other than a conflict leaves the engine's own checks
   // to decide about the additions (a write on a shared table that is not locked fails 10398).
-  static_cast<void>(Repeat(retry_, [&] { return engine_.LockTable(handle_); }));
+  static_cast<void>(common::Repeat(retry_, [&] { return engine_.LockTable(handle_); }));
   fileLockHeld_ = true;
   return true;
 }
@@ -85,7 +88,8 @@ bool WildcatDatabase::LockResource() {
 // there loses what was added while the run would go on as if it were stored.
 void WildcatDatabase::UnlockResource() {
   if (!fileLockHeld_) return;
-  const isam::Status unlocked = Repeat(retry_, [&] { return engine_.UnlockTable(handle_); });
+  const isam::Status unlocked =
+      common::Repeat(retry_, [&] { return engine_.UnlockTable(handle_); });
   fileLockHeld_ = false;
   if (!unlocked.ok()) {
     WildcatError(engine_, unlocked.code(), "Unable to unlock file " + retry_.ResourceName());
@@ -112,8 +116,9 @@ bool WildcatDatabase::AddFileRecord(wildcat::FileRecord& record) {
   bool added = false;
   std::int32_t recordNumber = 0;
   const isam::KeyString nameKey = wildcat::FileKey(record, 1);
-  const isam::Status found = Repeat(
-      retry_, [&] { return engine_.FindKey(handle_, wildcat::kNameIndex, recordNumber, nameKey); });
+  const isam::Status found = common::Repeat(retry_, [&] {
+    return engine_.FindKey(handle_, wildcat::kNameIndex, recordNumber, nameKey);
+  });
   if (!found.ok()) {
     record.SetFileName(host::UpperCase(record.FileName()));
     const isam::Status stored =

@@ -8,10 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/table_definition.h"
 #include "common/wildcat_config.h"
 #include "isam/engine.h"
-#include "post/lock_retry.h"
 #include "post/wildcat_file_record.h"
+#include "post/wildcat_retry.h"
 
 namespace post {
 
@@ -28,6 +29,9 @@ class WildcatDatabase {
 
   // The file database directory from MAKEWILD.DAT followed directly by "ALLFILES".
   static std::string TableName(const common::MakewildRecord& makewild);
+
+  // The arguments of CreateTable: 297-byte physical records and the six keys.
+  static common::TableDefinition Definition();
 
   // Creates the table when its data file is missing, then opens it: shared when the network
   // type is nonzero, in save mode when the file database mode is 2.

@@ -87,7 +87,6 @@ class Menu {
   std::vector<Item> items_;
   int current_ = 0;
   Menu* parent_ = nullptr;
-  Key pendingKey_ = keys::kNone;  // a key a sub-menu handed back to the bar
 };
 
 }  // namespace screen

@@ -1,10 +1,28 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when some are missing: through
-# apt-get as root, or sudo without a password; otherwise names them and fails.
+# Installs the Debian packages that are missing for the named groups, through apt-get as root or
+# sudo without a password; otherwise names them and fails.
+# Usage: ensure-packages.sh [GROUP...]  (default: build)
+#   build    the programs alone: compiler, CMake, ncurses
+#   test     the tests and benchmarks: GoogleTest, Google Benchmark, SQLite, tmux, man
+#   package  the Debian package and its checks: dpkg-dev (shlibdeps, build flags), lintian
+#   clang    the clang build of CI (and the fuzz targets)
 set -euo pipefail
 
-packages=(cmake g++ ninja-build make libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev
-          libsqlite3-dev sqlite3 tmux)
+declare -A groups=(
+  [build]="cmake g++ ninja-build make libncurses-dev"
+  [test]="libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3 tmux man-db groff-base"
+  [package]="dpkg-dev lintian"
+  [clang]="clang libclang-rt-14-dev"
+)
+
+[ $# -gt 0 ] || set -- build
+packages=()
+for group in "$@"; do
+  [ -n "${groups[$group]:-}" ] || { echo "ensure-packages.sh: no package group '$group'" >&2; exit 2; }
+  read -r -a members <<< "${groups[$group]}"
+  packages+=("${members[@]}")
+done
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

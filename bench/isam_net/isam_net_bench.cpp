@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/isam_net/processes.h"
 #include "tests/isam_net/station.h"
+#include "tests/support/child_process.h"
 
 namespace isam::testing {
 namespace {
+
+using testing_support::ChildProcess;
+using testing_support::Pipe;
 
 class Scratch {
  public:

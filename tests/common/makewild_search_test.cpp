@@ -2,12 +2,11 @@
 // started from another directory with a PATH that holds a MAKEWILD.DAT too short to read. The
 // one beside the program must win, which shows as the next step's failure (no VD.CFG here).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -33,12 +32,12 @@ TEST_P(MakewildBesideTheProgram, IsFoundBeforeThePath) {
   } else {
     std::filesystem::copy_file(built, program);
   }
-  const std::string command = "cd '" + dir.File("work") + "' && PATH='" + dir.File("path") +
-                              "' '" + program + "' LIST.TXT 1 1 14 23 32 1 N N >'" +
-                              dir.File("out") + "' 2>&1 </dev/null";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 2) << dir.Read("out");
+  testing_support::RunOptions options(program,
+                                      {"LIST.TXT", "1", "1", "14", "23", "32", "1", "N", "N"});
+  options.directory = dir.File("work");
+  options.environment = {{"PATH", dir.File("path")}};
+  const testing_support::ProgramRun run = testing_support::RunProgram(options);
+  EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
   EXPECT_EQ(dir.Read("work/VD.ERR"), "Could Not Find VD.CFG\r\n");
 }
 

@@ -7,7 +7,7 @@
 #include "common/message_window.h"
 #include "host/clock.h"
 #include "screen/display.h"
-#include "tests/support/child_run.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace common {

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "tests/support/child_run.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace common {

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <fstream>
+#include <filesystem>
 
 #include "screen/help_file.h"
 #include "screen/help_text.h"
 #include "tests/help/help_fixture.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 #include "tools/vdhelpc/help_source.h"
 
@@ -138,20 +137,18 @@ namespace {
 
 TEST(HelpCompilerProgram, ExitCodesAndNoFileOnErrors) {
   testing_support::TempDir dir;
-  std::string compiler = VD_BIN_DIR "/vdhelpc";
   std::string good = dir.Write("good.txt", ".topic 1 One\r\nText.\r\n");
   std::string bad = dir.Write("bad.txt", ".topic 1 One\r\n{a:open\r\n");
-  auto run = [&](const std::string& arguments) {
-    int status = std::system((compiler + " " + arguments + " 2>/dev/null >/dev/null").c_str());
-    return WEXITSTATUS(status);
+  auto run = [&](const std::vector<std::string>& arguments) {
+    return testing_support::RunProgram({"vdhelpc", arguments}).exitCode;
   };
-  EXPECT_EQ(run(""), 1);
-  EXPECT_EQ(run(bad + " " + dir.File("BAD.HLP")), 2);
-  EXPECT_FALSE(std::ifstream(dir.File("BAD.HLP")).good());
-  EXPECT_EQ(run(good + " " + dir.File("GOOD.HLP")), 0);
+  EXPECT_EQ(run({}), 1);
+  EXPECT_EQ(run({bad, dir.File("BAD.HLP")}), 2);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("BAD.HLP")));
+  EXPECT_EQ(run({good, dir.File("GOOD.HLP")}), 0);
   screen::HelpFile file;
   EXPECT_EQ(file.Open(dir.File("GOOD.HLP")), 0);
-  EXPECT_EQ(run(dir.File("missing.txt") + " " + dir.File("X.HLP")), 2);  // file not found
+  EXPECT_EQ(run({dir.File("missing.txt"), dir.File("X.HLP")}), 2);  // file not found
 }
 
 }  // namespace

@@ -2,25 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "screen/help_text.h"
 #include "tests/help/help_fixture.h"
+#include "tests/support/file_reading.h"
 #include "tests/support/temp_dir.h"
 
 namespace help_compiler {
 namespace {
 
 std::vector<std::string> ReadLines(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
+  return testing_support::LinesOf(testing_support::ReadWholeFile(path));
 }
 
 std::vector<std::string> List(const std::string& bytes) {

@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
 # vdsetup finding its help file: the current directory, then the program's own directory, then
-# each PATH directory; a file there that is no help file ends start-up with "Couldnt init Paged
-# Help ". Runs headless: no key is ever pressed, so vdsetup leaves its menu at once.
-# Usage: vdsetup_help_search_test.sh path/to/bin   (holding vdsetup and vdhelpc)
+# each PATH directory, then the installed data directory (found from the program's directory);
+# a file there that is no help file ends start-up with "Couldnt init Paged Help ". Runs
+# headless: no key is ever pressed, so vdsetup leaves its menu at once.
+# Usage: vdsetup_help_search_test.sh path/to/bin DATA-DIR
+#   bin holds vdsetup and vdhelpc; DATA-DIR is the data directory's path relative to the
+#   installed programs' directory (../share/vandrel).
 set -euo pipefail
 
 bin=$(readlink -f "$1")
+data_from_programs=${2:-../share/vandrel}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 
-mkdir -p "$work/program" "$work/path" "$work/current"
-# A copy of the program in a directory without help.
-cp "$bin/vdsetup" "$work/program/"
+# A copy of the program in a directory without help, laid out as an installation.
+mkdir -p "$work/prefix/program" "$work/path" "$work/current"
+mkdir -p "$work/prefix/program/$data_from_programs"
+data=$(readlink -f "$work/prefix/program/$data_from_programs")
+cp "$bin/vdsetup" "$work/prefix/program/"
 printf '.topic 1 Test\r\nText.\r\n' > "$work/help.txt"
 "$bin/vdhelpc" "$work/help.txt" "$work/good.hlp"
 printf 'NOT A HELP FILE, JUST BYTES ENOUGH FOR A HEADER' > "$work/bad.hlp"
@@ -47,7 +53,7 @@ place() {  # place FILE DIRECTORY: the help file there, or none when FILE is "-"
   if [ "$1" != - ]; then cp "$1" "$2/VDSETUP.HLP"; fi
 }
 
-copy="$work/program/vdsetup"
+copy="$work/prefix/program/vdsetup"
 path="/usr/bin:/bin:$work/path"
 
 place - "$work/current"; place - "$work/path"
@@ -70,8 +76,13 @@ run "$path" "$copy"; check "the current directory before PATH" found
 place "$work/good.hlp" "$work/path"; place "$work/bad.hlp" "$work/current"
 run "$path" "$copy"; check "a broken file in the current directory wins" broken
 
-place - "$work/current"; place "$work/bad.hlp" "$work/path"; place "$work/good.hlp" "$work/program"
+place - "$work/current"; place "$work/bad.hlp" "$work/path"; place "$work/good.hlp" "$work/prefix/program"
 run "$path" "$copy"; check "the program's directory before PATH" found
+
+place - "$work/prefix/program"; place "$work/good.hlp" "$data"
+run "$path" "$copy"; check "PATH before the installed data directory" broken
+run "/usr/bin:/bin" "$copy"; check "the installed data directory last" found
+place - "$data"
 
 place - "$work/path"
 run "/usr/bin:/bin" "$bin/vdsetup"; check "the shipped help beside the built program" found

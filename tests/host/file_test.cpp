@@ -84,3 +84,39 @@ TEST(FileTest, RegionLocksConflictBetweenOpensOfOneProcess) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rename that may not replace: it moves a file to a free name, refuses a taken one (even one
+// that differs only in case, as DOS names do) and then leaves both files as they were.
+TEST(FileTest, RenameNoReplaceNeverReplaces) {
+  TempDir dir;
+  dir.Write("new.tmp", "new");
+  dir.Write("TAKEN.IX", "old");
+  EXPECT_EQ(host::RenameNoReplace(dir.File("new.tmp"), dir.File("taken.ix")),
+            host::DosError::kFileExists);
+  EXPECT_EQ(dir.Read("TAKEN.IX"), "old");
+  EXPECT_EQ(dir.Read("new.tmp"), "new");
+  EXPECT_EQ(host::RenameNoReplace(dir.File("new.tmp"), dir.File("FREE.IX")), host::DosError::kOk);
+  EXPECT_EQ(dir.Read("FREE.IX"), "new");
+  EXPECT_FALSE(host::FileExists(dir.File("new.tmp")));
+  EXPECT_EQ(host::RenameNoReplace(dir.File("new.tmp"), dir.File("OTHER.IX")),
+            host::DosError::kFileNotFound);
+}
+
+// An open file keeps its identity when another file takes its name.
+TEST(FileTest, AnOpenFileKnowsItselfAfterItsNameMoves) {
+  TempDir dir;
+  dir.Write("a", "first");
+  dir.Write("b", "second");
+  host::File file;
+  ASSERT_EQ(host::File::Open(dir.File("a"), host::Access::kReadOnly, &file), host::DosError::kOk);
+  const host::FileIdentity before = file.Identity();
+  EXPECT_EQ(before.inode, host::IdentifyHostPath(dir.File("a")).inode);
+  ASSERT_EQ(host::ReplaceFile(dir.File("b"), dir.File("a")), host::DosError::kOk);
+  EXPECT_EQ(file.Identity().inode, before.inode);
+  EXPECT_NE(host::IdentifyHostPath(dir.File("a")).inode, before.inode);
+  EXPECT_FALSE(host::File().Identity().exists);
+}
+
+}  // namespace

@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -68,19 +67,12 @@ TEST(RuntimeErrorTest, ReportsRunsHandlersAndExitsWithTheNumber) {
 }
 
 TEST(RuntimeErrorTest, MessageText) {
-  TempDir dir;
-  const std::string out = dir.File("out.txt");
-  const pid_t child = fork();
-  if (child == 0) {
-    if (freopen(out.c_str(), "w", stdout) == nullptr) _exit(99);
+  const testing_support::ProgramRun child = testing_support::RunInChild([] {
     host::RegisterExitHandler(CloseTablesHandler);
     host::RuntimeError(host::IoError::kFileNotOpen, "READ LIST.TXT");
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 103);
-  EXPECT_EQ(dir.Read("out.txt"), "handler ran\nRuntime error 103 at READ LIST.TXT.\n");
+  });
+  EXPECT_EQ(child.exitCode, 103);
+  EXPECT_EQ(child.out, "handler ran\nRuntime error 103 at READ LIST.TXT.\n");
 }
 
 }  // namespace

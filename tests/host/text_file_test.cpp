@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <vector>
 
 #include "host/dos_error.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -110,28 +108,22 @@ TEST(TextWriterTest, ProcessesAppendingAtOnceLoseNoLine) {
   const std::string log = dir.File("VD.LOG");  // missing at first: the appenders create it
   constexpr int kProcesses = 6;
   constexpr int kLines = 200;
-  std::vector<pid_t> children;
+  std::vector<testing_support::ChildProcess> children;
   for (int p = 0; p < kProcesses; ++p) {
-    const pid_t child = fork();
-    if (child == 0) {
+    children.emplace_back([&log, p] {
       for (int i = 0; i < kLines; ++i) {
         host::TextWriter writer;
-        if (host::TextWriter::Append(log, &writer) != host::IoError::kOk) _exit(1);
+        if (host::TextWriter::Append(log, &writer) != host::IoError::kOk) return 1;
         if (writer.WriteLine("node " + std::to_string(p) + " line " + std::to_string(i)) !=
             host::IoError::kOk) {
-          _exit(1);
+          return 1;
         }
-        if (writer.Close() != host::IoError::kOk) _exit(1);
+        if (writer.Close() != host::IoError::kOk) return 1;
       }
-      _exit(0);
-    }
-    children.push_back(child);
+      return 0;
+    });
   }
-  for (pid_t child : children) {
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  for (testing_support::ChildProcess& child : children) ASSERT_EQ(child.Wait(), 0);
   std::vector<std::string> lines = ReadAll(log);
   EXPECT_EQ(lines.size(), static_cast<std::size_t>(kProcesses * kLines));
   std::sort(lines.begin(), lines.end());

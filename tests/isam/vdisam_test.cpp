@@ -1,24 +1,21 @@
 // The vdisam tool end to end: a script's result lines, check's verdict and dump's listing.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-struct ToolRun {
-  int exitCode;
-  std::string out;
-};
+using testing_support::ProgramRun;
 
-ToolRun RunTool(const testing_support::TempDir& directory, const std::string& arguments) {
-  const std::string command = "cd '" + directory.path() + "' && '" VD_BIN_DIR "/vdisam' " +
-                              arguments + " > tool.out 2> tool.err";
-  const int status = std::system(command.c_str());
-  return ToolRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, directory.Read("tool.out")};
+ProgramRun RunTool(const testing_support::TempDir& directory,
+                   const std::vector<std::string>& arguments) {
+  testing_support::RunOptions options("vdisam", arguments);
+  options.directory = directory.path();
+  return testing_support::RunProgram(options);
 }
 
 TEST(Vdisam, ScriptPrintsOneResultPerOperation) {
@@ -41,15 +38,15 @@ TEST(Vdisam, ScriptPrintsOneResultPerOperation) {
                   "bogus\n"
                   "close\n"
                   "exit\n");
-  const ToolRun run = RunTool(directory, "script s.txt");
+  const ProgramRun run = RunTool(directory, {"script", "s.txt"});
   EXPECT_EQ(run.exitCode, 1);  // the bogus line
   EXPECT_EQ(run.out,
             "ok 8\nok\nok\nok 1\nok\nerror 10230\nok\nok 1\nok 1 414243\nok 1 -\n"
             "ok 414243" + std::string(42, '0') + "\nerror 10130\nerror syntax\nok\nok\n");
-  EXPECT_EQ(RunTool(directory, "check T").exitCode, 0);
-  const ToolRun dump = RunTool(directory, "dump T --index 1");
+  EXPECT_EQ(RunTool(directory, {"check", "T"}).exitCode, 0);
+  const ProgramRun dump = RunTool(directory, {"dump", "T", "--index", "1"});
   EXPECT_EQ(dump.out, "414243 1\n");
-  const ToolRun headers = RunTool(directory, "dump T");
+  const ProgramRun headers = RunTool(directory, {"dump", "T"});
   EXPECT_NE(headers.out.find("data: record length 24, keys 2, in use 1"), std::string::npos);
   EXPECT_NE(headers.out.find("record 1: 414243"), std::string::npos);
 }
@@ -57,16 +54,16 @@ TEST(Vdisam, ScriptPrintsOneResultPerOperation) {
 TEST(Vdisam, CheckReportsProblemsAndFails) {
   testing_support::TempDir directory;
   directory.Write("s.txt", "init 0 8\ncreate T 24 3:0\nopen T\naddrec 41\naddkey 1 1 41\nclose\n");
-  ASSERT_EQ(RunTool(directory, "script s.txt").exitCode, 0);
+  ASSERT_EQ(RunTool(directory, {"script", "s.txt"}).exitCode, 0);
   std::string data = directory.Read("T.DAT");
   data[20] = 1;  // dirty flag
   directory.Write("T.DAT", data);
-  const ToolRun run = RunTool(directory, "check T");
+  const ProgramRun run = RunTool(directory, {"check", "T"});
   EXPECT_NE(run.exitCode, 0);
   EXPECT_NE(run.out.find("dirty flag"), std::string::npos);
-  EXPECT_EQ(RunTool(directory, "check NOSUCH").exitCode, 2);
-  EXPECT_EQ(RunTool(directory, "").exitCode, 1);
-  EXPECT_EQ(RunTool(directory, "dump T --index x").exitCode, 1);
+  EXPECT_EQ(RunTool(directory, {"check", "NOSUCH"}).exitCode, 2);
+  EXPECT_EQ(RunTool(directory, {}).exitCode, 1);
+  EXPECT_EQ(RunTool(directory, {"dump", "T", "--index", "x"}).exitCode, 1);
 }
 
 }  // namespace

@@ -12,21 +12,28 @@
 #include "isam/error_codes.h"
 #include "isam/log/change_log.h"
 #include "isam/net/dia_layout.h"
-#include "tests/isam_net/processes.h"
 #include "tests/isam_net/station.h"
-#include "tests/isam_net/table_dump.h"
+#include "tests/support/child_process.h"
 #include "tests/support/engine_status.h"
+#include "tests/support/table_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace isam::testing {
 namespace {
 
+using testing_support::ChildProcess;
+using testing_support::DumpTable;
+using testing_support::kKilledBySigkill;
+using testing_support::RunProgram;
+using testing_support::TableDump;
+
 using Operation = std::function<bool(StationEngine&)>;
 
 std::string VdisamCheck(const std::string& name) {
-  std::string output;
-  const int code = RunProgram({std::string(VD_BIN_DIR) + "/vdisam", "check", name}, &output);
-  return code == 0 ? "" : "vdisam check exit " + std::to_string(code) + ": " + output;
+  const testing_support::ProgramRun check = RunProgram({"vdisam", {"check", name}});
+  return check.Status() == 0
+             ? ""
+             : "vdisam check exit " + std::to_string(check.Status()) + ": " + check.out;
 }
 
 class CrashTest : public ::testing::Test {
@@ -423,14 +430,17 @@ std::string Hex(const KeyString& key) {
 TEST_F(CrashTest, VdisamScriptKilledFromTheEnvironment) {
   Fill(62);
   Snapshot();
-  const std::string script = dir.Write(
-      "ADD.SCR", "init 2 8 5\nopen " + name + " save net\nlock\naddrec 4142434445\n" +
-                     "addkey 1 1 " + Hex(Key1(0, 63)) + "\nunlock\nclose\n");
-  const std::string vdisam = std::string(VD_BIN_DIR) + "/vdisam";
+  const std::string script =
+      dir.Write("ADD.SCR", "init 2 8 5\nopen " + name + " save net\nlock\naddrec 4142434445\n" +
+                               "addkey 1 1 " + Hex(Key1(0, 63)) + "\nunlock\nclose\n");
   std::string output;
-  auto stateAfter = [&](const std::vector<std::string>& environment) {
+  auto stateAfter = [&](const std::string& fault) {
     Restore();
-    const int code = RunProgram({vdisam, "script", script}, &output, environment);
+    testing_support::RunOptions options("vdisam", {"script", script});
+    if (!fault.empty()) options.environment = {{"VD_FAULT", fault}};
+    const testing_support::ProgramRun run = RunProgram(options);
+    output = run.out;
+    const int code = run.Status();
     {
       StationEngine next(3);
       EXPECT_TRUE(next.Open(name, true)) << next.Failure();
@@ -440,7 +450,7 @@ TEST_F(CrashTest, VdisamScriptKilledFromTheEnvironment) {
     return std::make_pair(code, dump.text);
   };
   const std::string before = DumpTable(name).text;
-  const auto [completedCode, after] = stateAfter({});
+  const auto [completedCode, after] = stateAfter("");
   ASSERT_EQ(completedCode, 0) << output;
   ASSERT_EQ(output, "ok 8\nok\nok\nok 63\nok\nok\nok\n");
   Restore();
@@ -458,7 +468,7 @@ TEST_F(CrashTest, VdisamScriptKilledFromTheEnvironment) {
   std::size_t reached = 0;
   std::set<std::size_t> states;
   for (int k = 1;; ++k) {
-    const auto [code, now] = stateAfter({"VD_FAULT=kill-after-writes:" + std::to_string(k)});
+    const auto [code, now] = stateAfter("kill-after-writes:" + std::to_string(k));
     ASSERT_EQ(VdisamCheck(name), "") << k;
     const auto found = std::find(order.begin(), order.end(), now);
     ASSERT_TRUE(found != order.end()) << "killed after write " << k << ":\n" << now;

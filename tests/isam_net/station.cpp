@@ -4,14 +4,18 @@
 
 namespace isam::testing {
 
-Status CreateTestTable(const std::string& name) {
-  Engine engine;
-  if (engine.InitIsam(0, PageStackKeepFree(engine), 0) == 0) return Status(engine.OpError());
+KeyDefinitions TestTableKeys() {
   KeyDefinitions keys{};
   keys[0] = {8, 0};
   keys[1] = {2, 1};
   keys[2] = {10, 1};
-  const Status created = engine.CreateTable(name, kRecordLength, 3, keys);
+  return keys;
+}
+
+Status CreateTestTable(const std::string& name) {
+  Engine engine;
+  if (engine.InitIsam(0, PageStackKeepFree(engine), 0) == 0) return Status(engine.OpError());
+  const Status created = engine.CreateTable(name, kRecordLength, kKeyCount, TestTableKeys());
   const Status stopped = engine.ExitIsam();
   return created.ok() ? stopped : created;
 }

@@ -13,6 +13,8 @@ namespace isam::testing {
 // Record length 40; key 1: 8 bytes, unique; key 2: 2 bytes, duplicates; key 3: 10 bytes,
 // duplicates.
 constexpr std::int32_t kRecordLength = 40;
+constexpr std::uint16_t kKeyCount = 3;
+KeyDefinitions TestTableKeys();
 Status CreateTestTable(const std::string& name);
 
 struct StationEngine {

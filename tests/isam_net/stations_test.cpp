@@ -10,14 +10,20 @@
 #include "isam/net/dia_layout.h"
 #include "isam/net/dia_station_area.h"
 #include "isam/net/network_block.h"
-#include "tests/isam_net/processes.h"
 #include "tests/isam_net/station.h"
-#include "tests/isam_net/table_dump.h"
+#include "tests/support/child_process.h"
 #include "tests/support/engine_status.h"
+#include "tests/support/table_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace isam::testing {
 namespace {
+
+using testing_support::ChildProcess;
+using testing_support::DumpTable;
+using testing_support::Pipe;
+using testing_support::RunProgram;
+using testing_support::TableDump;
 
 class StationsTest : public ::testing::Test {
  protected:
@@ -243,9 +249,8 @@ TEST_F(StationsTest, ManyWritersAddEverythingExactlyOnce) {
     ++indexesComplete;
   }
   EXPECT_EQ(indexesComplete, 3u);
-  std::string output;
-  EXPECT_EQ(RunProgram({std::string(VD_BIN_DIR) + "/vdisam", "check", name}, &output), 0)
-      << output;
+  const testing_support::ProgramRun check = RunProgram({"vdisam", {"check", name}});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
 }
 
 }  // namespace

@@ -8,8 +8,7 @@
 #include <filesystem>
 
 #include "screen/display.h"
-#include "tests/load/shared_table.h"
-#include "tests/support/child_run.h"
+#include "tests/support/child_process.h"
 #include "tests/support/engine_status.h"
 #include "tests/support/temp_dir.h"
 
@@ -95,7 +94,6 @@ TEST_F(FileDatabaseTest, AnExistingTableIsOpenedUnchanged) {
 }
 
 TEST_F(FileDatabaseTest, RetryAfterLockCountsRefusalsAndResetsOnAnyOtherOutcome) {
-  if (!load_testing::EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
   Start(2);
   VdFileDatabase database(&loader, table);
   ASSERT_OK(holder.LockTable(held));
@@ -114,7 +112,6 @@ TEST_F(FileDatabaseTest, RetryAfterLockCountsRefusalsAndResetsOnAnyOtherOutcome)
 }
 
 TEST_F(FileDatabaseTest, TheFiftyFirstRefusalInARowIsFatal) {
-  if (!load_testing::EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
   Start(2);
   ASSERT_OK(holder.LockTable(held));
   dir.Enter();
@@ -129,7 +126,6 @@ TEST_F(FileDatabaseTest, TheFiftyFirstRefusalInARowIsFatal) {
 }
 
 TEST_F(FileDatabaseTest, ANameStoredByAnotherNodeAfterTheTestIsNotStoredTwice) {
-  if (!load_testing::EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
   Start(2);
   VdFileDatabase database(&loader, table);
   ASSERT_FALSE(database.Contains("RACE.ZIP"));

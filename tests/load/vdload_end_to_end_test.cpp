@@ -1,7 +1,6 @@
 // Runs the built vdload on a small board in a fresh directory (drive C: mapped to it) and checks
 // what it stored: the records on disk, the keys through the engine, and the table with vdisam.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <stdlib.h>
 
@@ -15,9 +14,9 @@
 #include "common/vd_file_record.h"
 #include "host/clock.h"
 #include "isam/engine.h"
-#include "tests/load/shared_table.h"
 #include "tests/support/engine_status.h"
 #include "tests/support/program_run.h"
+#include "tests/support/table_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -73,29 +72,33 @@ class VdloadTest : public ::testing::Test {
     dir_.Write("BOARD/VD.CFG", config);
   }
 
-  std::string Command(const std::vector<std::string>& arguments, const std::string& tag,
-                      const std::string& environment = "") {
-    std::string command = "cd '" + dir_.File("BOARD") + "' && VD_DRIVE_C='" + dir_.path() +
-                          "' PATH=/nonexistent " + environment + " '" VD_BIN_DIR "/vdload'";
-    for (const std::string& argument : arguments) command += " '" + argument + "'";
-    return testing_support::WithOutputCaptured(dir_, command, tag);
+  // vdload in the board directory, drive C: mapped to the test's directory; the PATH leads
+  // nowhere, so MAKEWILD.DAT is found only where the test put it.
+  testing_support::RunOptions VdloadOptions(const std::vector<std::string>& arguments,
+                                            const std::string& node = "") const {
+    testing_support::RunOptions options("vdload", arguments);
+    options.directory = dir_.File("BOARD");
+    options.environment = {{"VD_DRIVE_C", dir_.path()}, {"PATH", "/nonexistent"}};
+    if (!node.empty()) options.environment.push_back({"WCNODEID", node});
+    return options;
   }
 
   ProgramRun Vdload(const std::vector<std::string>& arguments) {
-    return testing_support::CollectRun(dir_, std::system(Command(arguments, "run").c_str()), "run");
+    return testing_support::RunProgram(VdloadOptions(arguments));
   }
 
-  // The records as they stand in the data file: record 0 is the header, whose bytes 8 to 11
-  // count the slots in use.
+  // The records as they stand in the data file, which holds exactly its header and the records
+  // in use.
   std::vector<VdFileRecord> StoredRecords() {
-    std::string data = dir_.Read("VD/FILEDAT.DAT");
+    const testing_support::TableFiles table =
+        testing_support::ReadTableFiles(dir_.File("VD/FILEDAT"));
     std::vector<VdFileRecord> records;
-    if (data.size() < 154) return records;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
-    std::int32_t used = bytes[8] | (bytes[9] << 8) | (bytes[10] << 16) | (bytes[11] << 24);
-    EXPECT_EQ(data.size(), static_cast<std::size_t>(used + 1) * 154);
-    for (std::int32_t n = 1; n <= used && static_cast<std::size_t>(n + 1) * 154 <= data.size(); ++n) {
-      records.push_back(common::DecodeVdFileRecord(bytes + n * 154));
+    if (table.recordLength != 154) return records;
+    EXPECT_EQ(std::filesystem::file_size(dir_.File("VD/FILEDAT.DAT")),
+              static_cast<std::uintmax_t>(table.recordsInUse + 1) * 154);
+    for (const std::string& bytes : table.records) {
+      records.push_back(
+          common::DecodeVdFileRecord(reinterpret_cast<const std::uint8_t*>(bytes.data())));
     }
     return records;
   }
@@ -113,15 +116,17 @@ class VdloadTest : public ::testing::Test {
     return found ? recordNumber : 0;
   }
 
+  // `vdisam check` of the table: its exit code, with what it wrote kept in checkOutput_.
   int VdisamCheck() {
-    std::string command = "VD_DRIVE_C='" + dir_.path() + "' '" VD_BIN_DIR
-                          "/vdisam' check 'C:\\VD\\FILEDAT' >'" + dir_.File("check.out") +
-                          "' 2>&1";
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    testing_support::RunOptions options("vdisam", {"check", "C:\\VD\\FILEDAT"});
+    options.environment = {{"VD_DRIVE_C", dir_.path()}};
+    const ProgramRun check = testing_support::RunProgram(options);
+    checkOutput_ = check.out + check.err;
+    return check.exitCode;
   }
 
   testing_support::TempDir dir_;
+  std::string checkOutput_;
 };
 
 TEST_F(VdloadTest, ImportsASampleListWithHeadingsKeywordsAndDuplicates) {
@@ -192,14 +197,14 @@ TEST_F(VdloadTest, ImportsASampleListWithHeadingsKeywordsAndDuplicates) {
   EXPECT_EQ(Find(4, common::VdFileKeywordKey("ZIP")), 4);
   EXPECT_EQ(Find(4, common::VdFileKeywordKey("SHAREWARE")), 0);
   EXPECT_EQ(Find(4, common::VdFileKeywordKey("THE")), 0);
-  EXPECT_EQ(VdisamCheck(), 0) << dir_.Read("check.out");
+  EXPECT_EQ(VdisamCheck(), 0) << checkOutput_;
 
   // A second run opens the table as it is and stores nothing new.
   run = Vdload({"FILES.LST", "5", "1", "14", "24", "33", "3", "N", "Y"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out.find("Adding"), std::string::npos) << run.out;
   EXPECT_EQ(StoredRecords().size(), 5u);
-  EXPECT_EQ(VdisamCheck(), 0) << dir_.Read("check.out");
+  EXPECT_EQ(VdisamCheck(), 0) << checkOutput_;
 }
 
 TEST_F(VdloadTest, TwoLineDescriptionsWithoutKeywords) {
@@ -216,7 +221,7 @@ TEST_F(VdloadTest, TwoLineDescriptionsWithoutKeywords) {
   EXPECT_EQ(records[1].areaNumber, 1);
   EXPECT_EQ(records[0].keywords, (std::array<std::string, 6>{}));
   EXPECT_EQ(Find(4, common::VdFileKeywordKey("FIRST")), 0);
-  EXPECT_EQ(VdisamCheck(), 0) << dir_.Read("check.out");
+  EXPECT_EQ(VdisamCheck(), 0) << checkOutput_;
 }
 
 TEST_F(VdloadTest, UsageAndBadOptionsOpenNothing) {
@@ -310,7 +315,7 @@ TEST_F(VdloadTest, AMissingListIsARunTimeFailure) {
   EXPECT_FALSE(std::filesystem::exists(dir_.File("BOARD/VD.ERR")));
   // The table was created and opened before the list was read, and closed again at the failure.
   EXPECT_TRUE(std::filesystem::exists(dir_.File("VD/FILEDAT.DAT")));
-  EXPECT_EQ(VdisamCheck(), 0) << dir_.Read("check.out");
+  EXPECT_EQ(VdisamCheck(), 0) << checkOutput_;
 }
 
 TEST_F(VdloadTest, ATableNameWithAnExtensionIsNotCreatedAfresh) {
@@ -330,7 +335,6 @@ namespace {
 // Two nodes import overlapping lists into one shared table at the same time: every name must
 // end up stored exactly once, and the table must stay sound.
 TEST_F(VdloadTest, TwoNodesImportingOverlappingListsStoreEveryNameOnce) {
-  if (!load_testing::EngineLocksTables()) GTEST_SKIP() << "the engine does not lock shared tables yet";
   WriteMakewild(2, 1);
   auto listOf = [](int first, int last) {
     std::string list;
@@ -344,18 +348,17 @@ TEST_F(VdloadTest, TwoNodesImportingOverlappingListsStoreEveryNameOnce) {
   };
   dir_.Write("BOARD/A.LST", listOf(0, 399));
   dir_.Write("BOARD/B.LST", listOf(200, 599));
-  std::string both = "(" + Command({"A.LST", "1", "1", "14", "24", "33", "0", "N", "Y"}, "a",
-                                   "WCNODEID=1") +
-                     "; echo $? >'" + dir_.File("a.rc") + "') & (" +
-                     Command({"B.LST", "2", "1", "14", "24", "33", "0", "N", "Y"}, "b",
-                             "WCNODEID=2") +
-                     "; echo $? >'" + dir_.File("b.rc") + "') & wait";
   // The two runs share one table; create it first so that neither creates it under the other.
   dir_.Write("BOARD/EMPTY.LST", "");
   ASSERT_EQ(Vdload({"EMPTY.LST", "1", "1", "14", "24", "33", "0", "N"}).exitCode, 0);
-  ASSERT_EQ(std::system(both.c_str()), 0);
-  EXPECT_EQ(dir_.Read("a.rc"), "0\n") << dir_.Read("a.err");
-  EXPECT_EQ(dir_.Read("b.rc"), "0\n") << dir_.Read("b.err");
+  testing_support::RunningProgram a(
+      VdloadOptions({"A.LST", "1", "1", "14", "24", "33", "0", "N", "Y"}, "1"));
+  testing_support::RunningProgram b(
+      VdloadOptions({"B.LST", "2", "1", "14", "24", "33", "0", "N", "Y"}, "2"));
+  const ProgramRun first = a.Finish();
+  const ProgramRun second = b.Finish();
+  EXPECT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_EQ(second.exitCode, 0) << second.err;
 
   std::vector<VdFileRecord> records = StoredRecords();
   std::map<std::string, int> seen;
@@ -363,7 +366,42 @@ TEST_F(VdloadTest, TwoNodesImportingOverlappingListsStoreEveryNameOnce) {
   EXPECT_EQ(records.size(), 600u);
   EXPECT_EQ(seen.size(), 600u);
   for (const auto& [name, count] : seen) EXPECT_EQ(count, 1) << name;
-  EXPECT_EQ(VdisamCheck(), 0) << dir_.Read("check.out");
+  EXPECT_EQ(VdisamCheck(), 0) << checkOutput_;
+}
+
+}  // namespace
+
+namespace {
+
+// Two nodes start on a board whose table does not exist yet, again and again: each round ends
+// with both runs done and one sound table holding what both stored.
+TEST_F(VdloadTest, NodesStartingOnAMissingTableShareTheTableOneOfThemCreates) {
+  constexpr int kRounds = 25;
+  WriteMakewild(2, 1);
+  dir_.Write("BOARD/A.LST", Entry("A1.ZIP", "1", "01/15/93", "a") + "\r\n" +
+                                Entry("A2.ZIP", "2", "01/15/93", "a") + "\r\n");
+  dir_.Write("BOARD/B.LST", Entry("B1.ZIP", "1", "01/15/93", "b") + "\r\n" +
+                                Entry("B2.ZIP", "2", "01/15/93", "b") + "\r\n");
+  for (int round = 0; round < kRounds; ++round) {
+    for (const char* file : {"VD/FILEDAT.DAT", "VD/FILEDAT.IX", "VD/FILEDAT.DIA"}) {
+      std::filesystem::remove(dir_.File(file));
+    }
+    testing_support::RunningProgram a(
+        VdloadOptions({"A.LST", "1", "1", "14", "24", "33", "0", "N"}, "1"));
+    testing_support::RunningProgram b(
+        VdloadOptions({"B.LST", "2", "1", "14", "24", "33", "0", "N"}, "2"));
+    const ProgramRun first = a.Finish();
+    const ProgramRun second = b.Finish();
+    ASSERT_EQ(first.exitCode, 0) << "round " << round << ": " << dir_.Read("BOARD/VD.ERR");
+    ASSERT_EQ(second.exitCode, 0) << "round " << round << ": " << dir_.Read("BOARD/VD.ERR");
+    EXPECT_EQ(StoredRecords().size(), 4u) << "round " << round;
+    ASSERT_EQ(VdisamCheck(), 0) << "round " << round << ": " << checkOutput_;
+  }
+  std::set<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.File("VD"))) {
+    left.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(left, (std::set<std::string>{"FILEDAT.DAT", "FILEDAT.IX", "FILEDAT.DIA"}));
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST(VdpostDamage, RandomlyDamagedTablesNeverCrashTheRun) {
       bytes[random() % bytes.size()] = static_cast<char>(random() % 256);
     }
     board.Write(file, bytes);
-    const RunResult run = board.Post();
+    const ProgramRun run = board.Post();
     // A normal end, a refusal through one of the error routines, or a run-time I/O failure;
     // never a signal.
     EXPECT_NE(run.exitCode, -1) << file << " round " << round << "\n" << run.out << run.err;

@@ -11,10 +11,9 @@ namespace {
 
 TEST(VdpostFailures, FewerThanThreeArgumentsShowTheUsageAndTouchNothing) {
   testing_support::TempDir empty;
-  RunOptions options;
+  RunOptions options("vdpost", {"5", "AREA"});
   options.directory = empty.path();
-  options.arguments = {"5", "AREA"};
-  const RunResult run = RunProgram(options);
+  const ProgramRun run = RunProgram(options);
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out,
             "VDPOST.EXE 1.02\n"
@@ -27,7 +26,7 @@ TEST(VdpostFailures, AnUnknownUserEndsTheRunThroughTheFatalError) {
   board.AddAccounts({{"SMITH JOHN", 5, 0, 0, 0}});
   board.WriteDownloads({SampleBoard::DownloadLine("GONE.ZIP", "Nobody Here"),
                         SampleBoard::DownloadLine("GONE.ZIP", "JOHN SMITH")});
-  const RunResult run = board.Post();
+  const ProgramRun run = board.Post();
   EXPECT_EQ(run.exitCode, 2);
   const std::string expected = "Error Searching for HERE NOBODY" + std::string(14, ' ') + " 10200";
   EXPECT_EQ(board.Read("VD.ERR"), expected + "\r\n");
@@ -40,7 +39,7 @@ TEST(VdpostFailures, AnUnknownUserEndsTheRunThroughTheFatalError) {
 
 TEST(VdpostFailures, AMissingListIsAnIoFailureAfterTheStartingLine) {
   SampleBoard board;
-  const RunResult run = board.Post();
+  const ProgramRun run = board.Post();
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_EQ(run.out.substr(run.out.find("Runtime error")), "Runtime error 2 at OPEN DOWNLOAD.DAT.\n");
   EXPECT_EQ(board.Read("VD.LOG"), "File Received By Vandrel - Starting VdPost Routine\r\n");
@@ -50,8 +49,8 @@ TEST(VdpostFailures, ABulletinThatCannotBeWrittenIsAnIoFailure) {
   SampleBoard board;
   board.Receive("A.ZIP", 10);
   board.WriteDownloads({SampleBoard::DownloadLine("A.ZIP", "JOHN SMITH")});
-  const RunResult run = board.Post({"5", kAreaDirectory, "Y"},
-                                   {{"VD_FAULT", std::string("fail-writes-to:BULL1.BBS")}});
+  const ProgramRun run = board.Post({"5", kAreaDirectory, "Y"},
+                                    {{"VD_FAULT", std::string("fail-writes-to:BULL1.BBS")}});
   EXPECT_EQ(run.exitCode, 101) << run.out;
   EXPECT_NE(run.out.find("Runtime error 101 at "), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("BULL1.BBS."), std::string::npos) << run.out;
@@ -75,6 +74,34 @@ TEST(VdpostFailures, BothDoorTablesAreCreatedWhenMissing) {
   EXPECT_EQ(board.Allfiles().indexes.size(), 6u);
 }
 
+// The engine replaces a table name's extension with its own, so a configuration that names the
+// door's tables with ".DAT" names the stored tables: they are opened, never created afresh.
+TEST(VdpostFailures, DoorTablesNamedWithAnExtensionKeepTheirRecords) {
+  SampleBoard board;
+  common::ConfigRecord config = board.Config();
+  config.SetString(common::kFileDatabase, "VD\\FILEDB.DAT");
+  config.SetString(common::kUserDatabase, "VD\\USERDB.DAT");
+  board.WriteConfig(config);
+  board.AddAccounts({{"SMITH JOHN", 5, 300000, 1.0, 2.0}});
+  common::VdFileRecord kept;
+  kept.fileName = "KEPT.ZIP";
+  kept.fileSize = 2048;
+  kept.description = "Stored before the run";
+  common::VdFileRecord gone = kept;
+  gone.fileName = "GONE.ZIP";
+  board.AddCatalogue({kept, gone});
+  board.Receive("KEPT.ZIP", 2048);
+  board.WriteDownloads({SampleBoard::DownloadLine("KEPT.ZIP", "JOHN SMITH"),
+                        SampleBoard::DownloadLine("GONE.ZIP", "JOHN SMITH")});
+
+  const ProgramRun run = board.Post();
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err << board.Read("VD.ERR");
+  EXPECT_EQ(board.Posted("KEPT.ZIP")->Description(), "Stored before the run");
+  ASSERT_TRUE(board.Account("SMITH JOHN").has_value());
+  EXPECT_EQ(board.Account("SMITH JOHN")->FileCount(), 4);
+  EXPECT_FALSE(board.Exists("VD\\FILEDB.DAT.DAT"));
+}
+
 TEST(VdpostFailures, ATableWithoutItsIndexFileIsNotCreatedAgain) {
   const struct {
     const char* indexFile;
@@ -86,7 +113,7 @@ TEST(VdpostFailures, ATableWithoutItsIndexFileIsNotCreatedAgain) {
     board.WriteDownloads({});
     ASSERT_EQ(board.Post().exitCode, 0);
     std::filesystem::remove(board.Path(c.indexFile));
-    const RunResult run = board.Post();
+    const ProgramRun run = board.Post();
     EXPECT_EQ(run.exitCode, 2) << c.indexFile;
     const std::string error = board.Read("VD.ERR");
     EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
@@ -108,7 +135,7 @@ TEST(VdpostFailures, TheBoardDatabaseErrorIsShownOnTheScreenOnly) {
     return makewild;
   }());
   board.WriteDownloads({});
-  const RunResult run = board.Post();
+  const ProgramRun run = board.Post();
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_NE(run.out.find("Error\nUnable to create file database  "), std::string::npos) << run.out;
   EXPECT_FALSE(board.Exists("VD.ERR"));
@@ -121,8 +148,8 @@ TEST(VdpostFailures, AKeyThatCannotBeWrittenEndsTheRunOnTheScreen) {
   ASSERT_EQ(board.Post().exitCode, 0);
   board.Receive("A.ZIP", 10);
   board.WriteDownloads({SampleBoard::DownloadLine("A.ZIP", "JOHN SMITH")});
-  const RunResult run =
-      board.Post({"5", kAreaDirectory, "Y"}, {{"VD_FAULT", std::string("fail-writes-to:ALLFILES.IX")}});
+  const ProgramRun run = board.Post({"5", kAreaDirectory, "Y"},
+                                    {{"VD_FAULT", std::string("fail-writes-to:ALLFILES.IX")}});
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_NE(run.out.find("Error\nUnable to add file key #1  "), std::string::npos) << run.out;
   EXPECT_FALSE(board.Exists("VD.ERR"));
@@ -149,7 +176,7 @@ TEST(VdpostFailures, AnIndexWriteBackThatFailsEndsTheRunOnTheScreen) {
     ASSERT_EQ(board.Post().exitCode, 0) << c.error;
     board.Receive("GAMMA.EXE", 20);
     board.WriteDownloads({SampleBoard::DownloadLine("GAMMA.EXE", "JOHN SMITH")});
-    const RunResult run = board.Post({"5", kAreaDirectory, "Y"},
+    const ProgramRun run = board.Post({"5", kAreaDirectory, "Y"},
                                      {{"VD_FAULT", std::string("fail-writes-to:ALLFILES.IX")}});
     EXPECT_EQ(run.exitCode, 2) << run.out;
     EXPECT_NE(run.out.find(c.error), std::string::npos) << run.out;
@@ -186,12 +213,10 @@ TEST(VdpostFailures, TablesOfAnotherRecordLengthAreRefused) {
     board.WriteDownloads({});
     board.Write("FOREIGN.VDS", "init 0 12\ncreate " + std::string(c.table) + " " +
                                    std::to_string(c.recordLength) + " " + c.keys + "\nexit\n");
-    RunOptions script;
-    script.program = "vdisam";
+    RunOptions script("vdisam", {"script", "FOREIGN.VDS"});
     script.directory = board.Directory();
-    script.arguments = {"script", "FOREIGN.VDS"};
     ASSERT_EQ(RunProgram(script).exitCode, 0) << c.table;
-    const RunResult run = board.Post();
+    const ProgramRun run = board.Post();
     EXPECT_EQ(run.exitCode, 2) << c.table;
     if (c.error != nullptr) {
       EXPECT_EQ(board.Read("VD.ERR"), std::string(c.error) + "\r\n");
@@ -215,7 +240,7 @@ TEST(VdpostFailures, MissingConfigurationFilesEndTheRun) {
     std::filesystem::remove(board.Path(c.file));
     RunOptions options = board.PostOptions();
     options.environment = {{"PATH", std::string("/nonexistent")}};
-    const RunResult run = RunProgram(options);
+    const ProgramRun run = RunProgram(options);
     EXPECT_EQ(run.exitCode, 2) << c.file;
     EXPECT_EQ(board.Read("VD.ERR"), std::string(c.message) + "\r\n") << c.file;
   }

@@ -41,8 +41,7 @@ TEST(VdpostNodes, NodeNumberSelectsTheNodeInformationRecord) {
     settings.nodeInfoRecords = c.records;
     SampleBoard board(settings);
     board.WriteDownloads({});
-    const RunResult run =
-        board.Post({"5", kAreaDirectory, "Y"}, {{"WCNODEID", c.wcnodeid}});
+    const ProgramRun run = board.Post({"5", kAreaDirectory, "Y"}, {{"WCNODEID", c.wcnodeid}});
     EXPECT_EQ(run.exitCode, c.exitCode) << c.wcnodeid.value_or("(unset)") << " " << run.out;
     if (c.exitCode == 100) {
       EXPECT_NE(run.out.find("Runtime error 100 at "), std::string::npos) << run.out;
@@ -57,7 +56,7 @@ TEST(VdpostNodes, NetworkTypeTwoRefusesNodesOutsideOneTo250) {
     settings.nodeInfoRecords = 252;
     SampleBoard board(settings);
     board.WriteDownloads({});
-    const RunResult run = board.Post({"5", kAreaDirectory, "Y"}, {{"WCNODEID", node}});
+    const ProgramRun run = board.Post({"5", kAreaDirectory, "Y"}, {{"WCNODEID", node}});
     EXPECT_EQ(run.exitCode, 2) << node;
     EXPECT_EQ(board.Read("VD.ERR"), "Insufficient memory for pagestack 10310\r\n") << node;
   }
@@ -72,7 +71,7 @@ TEST(VdpostNodes, TablesAreSharedExactlyWhenTheNetworkTypeIsNonzero) {
     board.Receive("A.ZIP", 3000);
     board.WriteDownloads({SampleBoard::DownloadLine("A.ZIP", "JOHN SMITH"),
                           SampleBoard::DownloadLine("GONE.ZIP", "JOHN SMITH")});
-    const RunResult run = board.Post();
+    const ProgramRun run = board.Post();
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     const bool shared = networkType != 0;
     EXPECT_EQ(board.Exists("WC30\\FILES\\ALLFILES.DIA"), shared);
@@ -92,7 +91,7 @@ TEST(VdpostNodes, SaveModeOfTheBoardDatabase) {
   board.Receive("B.ZIP", 30);
   board.WriteDownloads({SampleBoard::DownloadLine("A.ZIP", "JOHN SMITH"),
                         SampleBoard::DownloadLine("B.ZIP", "JOHN SMITH")});
-  const RunResult run = board.Post();
+  const ProgramRun run = board.Post();
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
   const TableFiles allfiles = board.Allfiles();
   EXPECT_EQ(allfiles.records.size(), 2u);
@@ -100,7 +99,7 @@ TEST(VdpostNodes, SaveModeOfTheBoardDatabase) {
   EXPECT_EQ(board.CheckTables(), "");
   EXPECT_TRUE(board.Posted("B.ZIP").has_value());
   // Posting the same list again only reports the files.
-  const RunResult again = board.Post();
+  const ProgramRun again = board.Post();
   ASSERT_EQ(again.exitCode, 0);
   EXPECT_EQ(Occurrences(again.out, "Already Exists In Wildcat Database"), 2u);
   EXPECT_EQ(board.Allfiles().records.size(), 2u);
@@ -135,8 +134,8 @@ TEST(VdpostNodes, TwoNodesPostingTheSameListAddEachFileOnce) {
   ASSERT_TRUE(one.WaitForOutput("Lock retry #0"));
   ASSERT_TRUE(two.WaitForOutput("Lock retry #0"));
   third.Unlock();
-  const RunResult resultOne = one.Finish();
-  const RunResult resultTwo = two.Finish();
+  const ProgramRun resultOne = one.Finish();
+  const ProgramRun resultTwo = two.Finish();
   ASSERT_EQ(resultOne.exitCode, 0) << resultOne.out << resultOne.err;
   ASSERT_EQ(resultTwo.exitCode, 0) << resultTwo.out << resultTwo.err;
 
@@ -158,6 +157,29 @@ TEST(VdpostNodes, TwoNodesPostingTheSameListAddEachFileOnce) {
   EXPECT_EQ(board.Account("SMITH JOHN")->FileCount(), filesBefore - 2);
 }
 
+// Two nodes start together on a board where none of the three tables exists yet: both runs end
+// normally on the tables one of them created, which stay sound.
+TEST(VdpostNodes, NodesStartingTogetherCreateEachMissingTableOnce) {
+  constexpr int kRounds = 15;
+  BoardSettings settings;
+  settings.networkType = 2;
+  for (int round = 0; round < kRounds; ++round) {
+    SampleBoard board(settings);
+    board.WriteDownloads({});
+    RunOptions first = board.PostOptions();
+    first.environment = {{"WCNODEID", std::string("1")}};
+    RunOptions second = board.PostOptions();
+    second.environment = {{"WCNODEID", std::string("2")}};
+    RunningProgram one(first);
+    RunningProgram two(second);
+    const ProgramRun resultOne = one.Finish();
+    const ProgramRun resultTwo = two.Finish();
+    ASSERT_EQ(resultOne.exitCode, 0) << round << resultOne.out << board.Read("VD.ERR");
+    ASSERT_EQ(resultTwo.exitCode, 0) << round << resultTwo.out << board.Read("VD.ERR");
+    ASSERT_EQ(board.CheckTables(), "") << round;
+  }
+}
+
 TEST(VdpostNodes, ALockHeldByAnotherNodeIsWaitedForWithACounter) {
   BoardSettings settings;
   settings.networkType = 2;
@@ -175,7 +197,7 @@ TEST(VdpostNodes, ALockHeldByAnotherNodeIsWaitedForWithACounter) {
     ASSERT_TRUE(post.WaitForOutput(text)) << text;
   }
   other.Unlock();
-  const RunResult run = post.Finish();
+  const ProgramRun run = post.Finish();
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
   const std::size_t lastRetry = run.out.rfind("Lock retry #");
   const std::size_t added = run.out.find("A.ZIP        Added To Wildcat Database");
@@ -216,10 +238,9 @@ TEST(VdpostNodes, SaveModeUndoesAPostingCutShort) {
     board.Receive("B.ZIP", 30);
     board.WriteDownloads({SampleBoard::DownloadLine("A.ZIP", "JOHN SMITH"),
                           SampleBoard::DownloadLine("B.ZIP", "JOHN SMITH")});
-    const RunResult cut = board.Post(
-        {"5", kAreaDirectory, "Y"},
-        {{"VD_FAULT", "kill-after-writes:" + std::to_string(writes)}});
-    const RunResult again = board.Post();
+    const ProgramRun cut = board.Post(
+        {"5", kAreaDirectory, "Y"}, {{"VD_FAULT", "kill-after-writes:" + std::to_string(writes)}});
+    const ProgramRun again = board.Post();
     ASSERT_EQ(again.exitCode, 0) << writes << again.out << again.err;
     EXPECT_EQ(board.CheckTables(), "") << writes;
     const TableFiles allfiles = board.Allfiles();

@@ -3,28 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 
 #include "host/clock.h"
 #include "isam/keys.h"
 #include "post/wildcat_keys.h"
 #include "tests/post/sample_board.h"
+#include "tests/support/file_reading.h"
 
 namespace post_testing {
 namespace {
 
 using post::wildcat::FileRecord;
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  std::istringstream in(text);
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
+using testing_support::LinesOf;
 
 common::VdFileRecord Catalogued(const std::string& name, std::int32_t size,
                                 const std::string& description,
@@ -89,10 +80,10 @@ TEST_F(PostingRun, PostsPresentFilesReportsDuplicatesAndRecreditsMissingOnes) {
     return host::DayNumber(now.year, now.month, now.day);
   }();
 
-  const RunResult run = board_.Post();
+  const ProgramRun run = board_.Post();
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_FALSE(board_.Exists("VD.ERR"));
-  EXPECT_EQ(Lines(board_.Read("VD.LOG")),
+  EXPECT_EQ(LinesOf(board_.Read("VD.LOG")),
             (std::vector<std::string>{
                 "File Received By Vandrel - Starting VdPost Routine",
                 "readme.txt Was Added To Wildcat Database By VdPost",
@@ -104,11 +95,11 @@ TEST_F(PostingRun, PostsPresentFilesReportsDuplicatesAndRecreditsMissingOnes) {
                 "README.TXT Already In Wildcat Database...Exiting",
                 "File Added To Wildcat Database - Ending VdPost Routine",
             }));
-  EXPECT_EQ(Lines(run.out), (std::vector<std::string>{
-                                "readme.txt   Added To Wildcat Database",
-                                "NOTINCAT.ZIP Added To Wildcat Database",
-                                "README.TXT Already Exists In Wildcat Database ",
-                            }));
+  EXPECT_EQ(LinesOf(run.out), (std::vector<std::string>{
+                                  "readme.txt   Added To Wildcat Database",
+                                  "NOTINCAT.ZIP Added To Wildcat Database",
+                                  "README.TXT Already Exists In Wildcat Database ",
+                              }));
   EXPECT_EQ(board_.Read("DOWNLOAD.DAT"), downloads);
 
   // The bulletins: the plain one loses its end-of-file mark and what followed it.
@@ -196,7 +187,7 @@ TEST_F(PostingRun, PostsPresentFilesReportsDuplicatesAndRecreditsMissingOnes) {
 
 TEST_F(PostingRun, WithoutPasswordsTheFourthKeyStartsWithZero) {
   board_.WriteDownloads({SampleBoard::DownloadLine("readme.txt", "JOHN SMITH")});
-  const RunResult run = board_.Post({"5", kAreaDirectory, "n"});
+  const ProgramRun run = board_.Post({"5", kAreaDirectory, "n"});
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
   const std::optional<FileRecord> readme = board_.Posted("README.TXT");
   ASSERT_TRUE(readme.has_value());
@@ -215,9 +206,9 @@ TEST_F(PostingRun, AnAreaNumberThatIsNoNumberGivesAreaZero) {
 
 TEST_F(PostingRun, AnEmptyListPostsNothing) {
   board_.WriteDownloads({});
-  const RunResult run = board_.Post();
+  const ProgramRun run = board_.Post();
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-  EXPECT_EQ(Lines(board_.Read("VD.LOG")),
+  EXPECT_EQ(LinesOf(board_.Read("VD.LOG")),
             (std::vector<std::string>{"File Received By Vandrel - Starting VdPost Routine",
                                       "File Added To Wildcat Database - Ending VdPost Routine"}));
   EXPECT_TRUE(board_.Allfiles().records.empty());
@@ -229,7 +220,7 @@ TEST_F(PostingRun, KeywordsThatPackAlikeAreIndexedOnceAndTheRunGoesOn) {
   board_.Receive("TWICE.ZIP", 100);
   board_.WriteDownloads({SampleBoard::DownloadLine("TWICE.ZIP", "JOHN SMITH"),
                          SampleBoard::DownloadLine("README.TXT", "JOHN SMITH")});
-  const RunResult run = board_.Post();
+  const ProgramRun run = board_.Post();
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
   const TableFiles allfiles = board_.Allfiles();
   ASSERT_EQ(allfiles.records.size(), 2u);
@@ -253,7 +244,7 @@ TEST_F(PostingRun, NamesReachingOutsideTheAreaCountAsMissing) {
   std::vector<std::string> lines;
   for (const std::string& name : names) lines.push_back(SampleBoard::DownloadLine(name, "ODD USER"));
   board_.WriteDownloads(lines);
-  const RunResult run = board_.Post();
+  const ProgramRun run = board_.Post();
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_TRUE(board_.Allfiles().records.empty());
   const std::string log = board_.Read("VD.LOG");

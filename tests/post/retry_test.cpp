@@ -5,13 +5,13 @@
 #include <filesystem>
 
 #include "common/wildcat_config.h"
-#include "post/lock_retry.h"
 #include "post/vd_tables.h"
 #include "post/wildcat_database.h"
 #include "post/wildcat_keys.h"
+#include "post/wildcat_retry.h"
 #include "screen/cells.h"
 #include "screen/display.h"
-#include "tests/support/child_run.h"
+#include "tests/support/child_process.h"
 #include "tests/support/engine_status.h"
 #include "tests/support/temp_dir.h"
 
@@ -63,7 +63,7 @@ TEST(RetryWildcat, CounterIsShownWhileRefusedAndTheScreenRestoredAfterwards) {
   const std::string before = screen::RowText(1);
   std::vector<std::string> shown;
   int attempts = 0;
-  const isam::Status last = Repeat(board.database.Retry(), [&] {
+  const isam::Status last = common::Repeat(board.database.Retry(), [&] {
     shown.push_back(screen::RowText(1, 65, 80));
     if (++attempts == 4) {
       EXPECT_OK(board.holder.UnlockTable(board.held));
@@ -106,7 +106,7 @@ TEST(RetryWildcat, TheFiftyFirstConsecutiveRefusalGivesUp) {
   retry.SetResourceName("FILE");
   int attempts = 0;
   try {
-    static_cast<void>(Repeat(retry, [&] {
+    static_cast<void>(common::Repeat(retry, [&] {
       ++attempts;
       return board.FindName();
     }));
@@ -139,9 +139,9 @@ TEST(RetryWildcat, TheWaitsAreTheSameInEveryRun) {
 TEST(RetryAfterLock, GivesUpThroughTheFatalErrorAtTheFiftyFirstRefusal) {
   LockedBoardDatabase board;
   const auto result = testing_support::RunInChild([&] {
-    VdRetry retry;
+    common::LockRetry retry;
     int attempts = 0;
-    static_cast<void>(Repeat(retry, [&] {
+    static_cast<void>(common::Repeat(retry, [&] {
       ++attempts;
       return board.poster.LockTable(board.database.Handle());
     }));
@@ -153,7 +153,7 @@ TEST(RetryAfterLock, GivesUpThroughTheFatalErrorAtTheFiftyFirstRefusal) {
 
 TEST(RetryAfterLock, ASuccessOrAnotherFailureEndsTheRepetition) {
   LockedBoardDatabase board;
-  VdRetry retry;
+  common::LockRetry retry;
   EXPECT_TRUE(retry.Retry(board.poster.LockTable(board.database.Handle())));
   EXPECT_EQ(retry.FailureCount(), 1);
   EXPECT_EQ(screen::DelayedMilliseconds(), 500u);
@@ -171,22 +171,22 @@ namespace {
 
 TEST(RetryAfterLock, OpeningADoorTableIsRepeatedWhileAnotherNodeHoldsItsLock) {
   LockedBoardDatabase board;  // the board database as the place of two stations
-  const VdTableDefinition& definition = VdUserTableDefinition();
+  const common::TableDefinition definition = VdUserTableDefinition();
   ASSERT_OK(board.holder.CreateTable("USERDAT", definition.recordLength, definition.keyCount,
                                      definition.keys));
   isam::TableHandle users = nullptr;
   ASSERT_OK(board.holder.OpenTable(users, "USERDAT", {.shared = true}));
   ASSERT_OK(board.holder.LockTable(users));
   const auto result = testing_support::RunInChild([&] {
-    VdRetry retry;
-    OpenVdTable(board.poster, retry, definition, "USERDAT", true);
+    common::LockRetry retry;
+    static_cast<void>(OpenVdUserTable(board.poster, retry, "USERDAT", true));  // does not return
   });
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_EQ(board.directory.Read("VD.ERR"), "Could Not Lock the Database after 50 Tries\r\n");
   // Once the lock is free, the same open succeeds.
   EXPECT_OK(board.holder.UnlockTable(users));
-  VdRetry retry;
-  EXPECT_NE(OpenVdTable(board.poster, retry, definition, "USERDAT", true), nullptr);
+  common::LockRetry retry;
+  EXPECT_NE(OpenVdUserTable(board.poster, retry, "USERDAT", true), nullptr);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "host/file.h"
 #include "isam/engine.h"
 #include "isam/keys.h"
+#include "isam/table_names.h"
 #include "post/vd_tables.h"
 #include "tests/support/engine_status.h"
 
@@ -32,12 +33,13 @@ void PutString(std::string* bytes, std::size_t offset, const std::string& text) 
 }
 
 // Adds records with one key each to a door table, creating it first when it is missing.
-void AddToTable(const post::VdTableDefinition& definition, const std::string& name,
-                const std::vector<std::pair<std::string, std::vector<std::pair<int, isam::KeyString>>>>&
-                    records) {
+void AddToTable(
+    const common::TableDefinition& definition, const std::string& name,
+    const std::vector<std::pair<std::string, std::vector<std::pair<int, isam::KeyString>>>>&
+        records) {
   isam::Engine engine;
   ASSERT_GT(engine.InitIsam(0, isam::PageStackKeepFree(engine), 0), 0) << engine.OpError();
-  if (!host::FileExists(name + ".DAT")) {
+  if (!host::FileExists(isam::FileNamesOf(name).data)) {
     ASSERT_OK(
         engine.CreateTable(name, definition.recordLength, definition.keyCount, definition.keys));
   }
@@ -55,6 +57,13 @@ void AddToTable(const post::VdTableDefinition& definition, const std::string& na
   }
   EXPECT_OK(engine.CloseTable(handle));
   EXPECT_OK(engine.ExitIsam());
+}
+
+// The tables of a run that went well: a fault in their files fails the test.
+TableFiles SoundTableFiles(const std::string& base) {
+  TableFiles table = ReadTableFiles(base);
+  EXPECT_EQ(table.problem, "") << base;
+  return table;
 }
 
 std::string Slashed(std::string name) {
@@ -124,7 +133,8 @@ void SampleBoard::AddAccounts(const std::vector<UserAccount>& accounts) {
         {std::string(bytes.begin(), bytes.end()),
          {{1, isam::PackKey(account.name, post::user::kKeyLength)}}});
   }
-  InDirectory(Directory(), [&] { AddToTable(post::VdUserTableDefinition(), kUserDatabase, records); });
+  InDirectory(Directory(),
+              [&] { AddToTable(post::VdUserTableDefinition(), config_.UserDatabase(), records); });
 }
 
 void SampleBoard::AddCatalogue(const std::vector<common::VdFileRecord>& files) {
@@ -140,7 +150,9 @@ void SampleBoard::AddCatalogue(const std::vector<common::VdFileRecord>& files) {
     }
     records.push_back({std::string(bytes.begin(), bytes.end()), keys});
   }
-  InDirectory(Directory(), [&] { AddToTable(post::VdFileTableDefinition(), kFileDatabase, records); });
+  InDirectory(Directory(), [&] {
+    AddToTable(common::VdFileTableDefinition(), config_.FileDatabase(), records);
+  });
 }
 
 void SampleBoard::Receive(const std::string& name, std::size_t size) {
@@ -160,13 +172,12 @@ std::string SampleBoard::DownloadLine(const std::string& fileName, const std::st
 }
 
 RunOptions SampleBoard::PostOptions(std::vector<std::string> arguments) const {
-  RunOptions options;
+  RunOptions options("vdpost", std::move(arguments));
   options.directory = Directory();
-  options.arguments = std::move(arguments);
   return options;
 }
 
-RunResult SampleBoard::Post(
+ProgramRun SampleBoard::Post(
     std::vector<std::string> arguments,
     std::vector<std::pair<std::string, std::optional<std::string>>> environment) {
   RunOptions options = PostOptions(std::move(arguments));
@@ -179,21 +190,23 @@ std::string SampleBoard::CheckTables() const {
   for (const std::string& table :
        {std::string(kFileDatabaseDirectory) + "ALLFILES", std::string(kUserDatabase),
         std::string(kFileDatabase)}) {
-    RunOptions options;
-    options.program = "vdisam";
+    RunOptions options("vdisam", {"check", table});
     options.directory = Directory();
-    options.arguments = {"check", table};
-    const RunResult check = RunProgram(options);
+    const ProgramRun check = RunProgram(options);
     if (check.exitCode != 0 || check.out != "ok\n") report += table + ": " + check.out + check.err;
   }
   return report;
 }
 
 TableFiles SampleBoard::Allfiles() const {
-  return ReadTableFiles(Path(std::string(kFileDatabaseDirectory) + "ALLFILES"));
+  return SoundTableFiles(Path(std::string(kFileDatabaseDirectory) + "ALLFILES"));
 }
 
-TableFiles SampleBoard::Users() const { return ReadTableFiles(Path(kUserDatabase)); }
+TableFiles SampleBoard::Users() const {
+  // The table as the engine names its files, whatever extension the configuration gives.
+  const std::string data = isam::FileNamesOf(config_.UserDatabase()).data;
+  return SoundTableFiles(Path(data.substr(0, data.size() - 4)));
+}
 
 std::optional<post::wildcat::FileRecord> SampleBoard::Posted(const std::string& upperName) const {
   for (const std::string& physical : Allfiles().records) {

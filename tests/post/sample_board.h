@@ -15,11 +15,20 @@
 #include "isam/engine.h"
 #include "post/vd_user_record.h"
 #include "post/wildcat_file_record.h"
-#include "tests/post/program_run.h"
-#include "tests/post/table_files.h"
+#include "tests/support/program_run.h"
+#include "tests/support/table_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace post_testing {
+
+using testing_support::IndexEntry;
+using testing_support::IndexesAreOrdered;
+using testing_support::ProgramRun;
+using testing_support::ReadTableFiles;
+using testing_support::RunningProgram;
+using testing_support::RunOptions;
+using testing_support::RunProgram;
+using testing_support::TableFiles;
 
 // The board's layout, relative to its directory (the programs' working directory).
 inline constexpr char kFileDatabaseDirectory[] = "WC30\\FILES\\";
@@ -72,8 +81,8 @@ class SampleBoard {
   // A line of DOWNLOAD.DAT: the name in columns 1 to 12, the user from column 22.
   static std::string DownloadLine(const std::string& fileName, const std::string& userName);
 
-  RunResult Post(std::vector<std::string> arguments = {"5", kAreaDirectory, "Y"},
-                 std::vector<std::pair<std::string, std::optional<std::string>>> environment = {});
+  ProgramRun Post(std::vector<std::string> arguments = {"5", kAreaDirectory, "Y"},
+                  std::vector<std::pair<std::string, std::optional<std::string>>> environment = {});
   RunOptions PostOptions(std::vector<std::string> arguments = {"5", kAreaDirectory, "Y"}) const;
 
   // Reading back.

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "host/terminal.h"
 #include "screen/display.h"
 #include "screen/terminal_keys.h"
+#include "tests/support/program_run.h"
 
 namespace screen {
 namespace {
@@ -106,19 +106,10 @@ TEST_F(KeyboardTest, TerminalInputIsDecodedIntoPcKeys) {
   EXPECT_EQ(KeyFromTerminal(click)->key, keys::kEscape);
 }
 
-std::string RunProbe(const std::string& redirection) {
-  const std::string command = std::string(VD_HEADLESS_PROBE) + " " + redirection;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return "popen failed";
-  std::string output;
-  char buffer[256];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  pclose(pipe);
-  return output;
-}
-
+// Standard input and output of the probe are not terminals.
 TEST(HeadlessTest, PositionedTextBecomesItsOwnLineAndNoKeyIsPressed) {
-  EXPECT_EQ(RunProbe("</dev/null"), "first text\nsecond text\npart of a line\nkeys: none\n");
+  EXPECT_EQ(testing_support::RunProgram({VD_HEADLESS_PROBE}).out,
+            "first text\nsecond text\npart of a line\nkeys: none\n");
 }
 
 }  // namespace

@@ -1,54 +1,61 @@
 // The terminal view in a real terminal: the probe runs under tmux at 80 x 25; keys go in with
 // send-keys and the screen comes back with capture-pane. Skipped where tmux is not installed.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/program_run.h"
+
 namespace {
 
-std::string Shell(const std::string& command) {
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return {};
-  std::string output;
-  char buffer[4096];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  pclose(pipe);
-  return output;
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
 }
 
 class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux not installed";
+    if (testing_support::RunProgram({"tmux", {"-V"}}).exitCode != 0) {
+      GTEST_SKIP() << "tmux not installed";
+    }
     // A server of its own for every test: a server being killed may still answer its socket.
     static int serial = 0;
     socket_ = "vd-screen-test-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
   }
   void TearDown() override {
-    if (!socket_.empty()) Shell(Tmux("kill-server"));
+    if (!socket_.empty()) Tmux({"kill-server"});
   }
 
-  std::string Tmux(const std::string& arguments) const {
-    return "tmux -L " + socket_ + " -f /dev/null " + arguments;
+  // Runs tmux on this test's own server; what it writes on standard output.
+  std::string Tmux(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> command = {"-L", socket_, "-f", "/dev/null"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return testing_support::RunProgram({"tmux", command}).out;
   }
 
+  // command is a shell command line, which tmux runs in the pane.
   void Start(int columns, int rows, const std::string& command) {
-    Shell(Tmux("new-session -d -s probe -x " + std::to_string(columns) + " -y " +
-             std::to_string(rows) + " \"" + command + "\""));
+    Tmux({"new-session", "-d", "-s", "probe", "-x", std::to_string(columns), "-y",
+          std::to_string(rows), command});
   }
 
   std::vector<std::string> Screen() const {
     std::vector<std::string> rows;
     // Rows as shown. Joining wrapped lines (-J) would make them depend on how tmux reflowed
     // the pane on a resize, which in turn depends on where the drawing stood at that moment.
-    const std::string text =
-        Shell(Tmux(std::string("capture-pane -p ") + (joinWrappedLines_ ? "-J " : "") + "-t probe"));
+    std::vector<std::string> capture = {"capture-pane", "-p"};
+    if (joinWrappedLines_) capture.push_back("-J");
+    capture.insert(capture.end(), {"-t", "probe"});
+    const std::string text = Tmux(capture);
     std::size_t start = 0;
     while (start < text.size()) {
       const std::size_t end = text.find('\n', start);
@@ -73,9 +80,14 @@ class TerminalTest : public ::testing::Test {
 
   // Types bytes into the pane as they are.
   void SendLiteral(const std::string& bytes) const {
-    std::string quoted = "'";
-    for (char c : bytes) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    Shell(Tmux("send-keys -t probe -l " + quoted + "'"));
+    Tmux({"send-keys", "-t", "probe", "-l", bytes});
+  }
+
+  // Presses the keys named (tmux key names, blank-separated).
+  void SendKeys(const std::string& names) const {
+    std::vector<std::string> command = {"send-keys", "-t", "probe"};
+    for (const std::string& name : Words(names)) command.push_back(name);
+    Tmux(command);
   }
 
   // Waits (up to half a minute: a loaded machine can be slow) until a row of the pane contains the text.
@@ -97,7 +109,7 @@ class TerminalTest : public ::testing::Test {
 };
 
 TEST_F(TerminalTest, ShowsCodePage437AndDecodesTheKeysOfTheKeyMaps) {
-  Start(80, 25, std::string(VD_TERMINAL_PROBE) + "; echo exit=\\$?; read line");
+  Start(80, 25, std::string(VD_TERMINAL_PROBE) + "; echo exit=$?; read line");
   // The first screen reaches the pane in many writes; the checks run once the last cell
   // written (row 25, column 80) is there, so that they never see a half-drawn screen.
   ASSERT_TRUE(WaitFor(25, std::string(79, ' ') + "Z"));
@@ -125,9 +137,9 @@ TEST_F(TerminalTest, ShowsCodePage437AndDecodesTheKeysOfTheKeyMaps) {
       {"Escape F1", "3B00"},
   };
   for (const Case& c : cases) {
-    Shell(Tmux(std::string("send-keys -t probe ") + c.keys));
+    SendKeys(c.keys);
     EXPECT_TRUE(WaitFor(25, std::string("key ") + c.code)) << c.keys;
-    Shell(Tmux("send-keys -t probe a"));  // a different key in between, so repeats show too
+    SendKeys("a");  // a different key in between, so repeats show too
     ASSERT_TRUE(WaitFor(25, "key 1E61"));
   }
   // Mouse reports as a terminal sends them (ESC [ M, then button, column and row, each plus
@@ -143,14 +155,14 @@ TEST_F(TerminalTest, ShowsCodePage437AndDecodesTheKeysOfTheKeyMaps) {
   SendLiteral(mouse('"', 5, 10));
   EXPECT_TRUE(WaitFor(25, "key 011B"));
 
-  Shell(Tmux("send-keys -t probe q"));
+  SendKeys("q");
   EXPECT_TRUE(WaitForAnywhere("exit=0"));
 }
 
 TEST_F(TerminalTest, RefusesATerminalSmallerThan80By25) {
   // The shell waits for a line after the run, so that the pane outlives the probe.
   joinWrappedLines_ = true;
-  Start(60, 20, std::string(VD_TERMINAL_PROBE) + "; echo exit=\\$?; read line");
+  Start(60, 20, std::string(VD_TERMINAL_PROBE) + "; echo exit=$?; read line");
   EXPECT_TRUE(WaitFor(1, "needs a terminal of at least 80 columns and 25 rows; this one has 60"));
   EXPECT_TRUE(WaitFor(2, "exit=1"));
 }
@@ -158,9 +170,9 @@ TEST_F(TerminalTest, RefusesATerminalSmallerThan80By25) {
 TEST_F(TerminalTest, ATerminalShrunkWhileRunningShowsANoticeUntilItIsLargeAgain) {
   Start(80, 25, VD_TERMINAL_PROBE);
   ASSERT_TRUE(WaitFor(11, "probe ready"));
-  Shell(Tmux("resize-window -t probe -x 70 -y 20"));
+  Tmux({"resize-window", "-t", "probe", "-x", "70", "-y", "20"});
   EXPECT_TRUE(WaitFor(1, "Please make the terminal at least 80 x 25."));
-  Shell(Tmux("resize-window -t probe -x 80 -y 25"));
+  Tmux({"resize-window", "-t", "probe", "-x", "80", "-y", "25"});
   EXPECT_TRUE(WaitFor(11, "probe ready"));
   EXPECT_TRUE(WaitFor(9, "   Window Display   "));
 }
@@ -171,15 +183,16 @@ TEST_F(TerminalTest, TerminalIsRestoredWhenTheProgramIsKilled) {
   Start(80, 25, std::string(VD_TERMINAL_PROBE) +
                     "; stty -a | tr ' ' '\\n' | grep -x -- '-*icanon' | sed 's/^/mode=/'; read line");
   ASSERT_TRUE(WaitFor(11, "probe ready"));
-  const std::string shell = Shell(Tmux("display-message -p -t probe '#{pane_pid}'"));
-  const std::string probe = Shell("pgrep -P " + shell.substr(0, shell.find('\n')));
+  const std::string shell = Tmux({"display-message", "-p", "-t", "probe", "#{pane_pid}"});
+  const std::string probe =
+      testing_support::RunProgram({"pgrep", {"-P", shell.substr(0, shell.find('\n'))}}).out;
   ASSERT_FALSE(probe.empty());
-  Shell("kill -TERM " + probe.substr(0, probe.find('\n')));
+  ASSERT_EQ(kill(std::stoi(probe), SIGTERM), 0);
   EXPECT_TRUE(WaitForAnywhere("mode=icanon"));
 }
 
 TEST_F(TerminalTest, AProgramThatLeavesItsLastScreenWritesItAfterRestoringTheTerminal) {
-  Start(80, 25, std::string(VD_TERMINAL_PROBE) + " leave; echo exit=\\$?; read line");
+  Start(80, 25, std::string(VD_TERMINAL_PROBE) + " leave; echo exit=$?; read line");
   ASSERT_TRUE(WaitForAnywhere("exit=0"));
   const std::vector<std::string> rows = Screen();
   std::size_t first = rows.size(), last = rows.size(), exit = rows.size();

@@ -2,9 +2,6 @@
 // ended and leaves; what it writes at rows and columns appears as lines on standard output.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -21,8 +18,10 @@ using testing_support::ProgramRun;
 
 // Runs the program in the directory with no terminal on either side.
 ProgramRun RunVdsetup(const TempDir& dir, const std::string& program) {
-  return testing_support::RunCommand(dir, "cd '" + dir.path() + "' && PATH=/usr/bin:/bin '" +
-                                              program + "'");
+  testing_support::RunOptions options(program);
+  options.directory = dir.path();
+  options.environment = {{"PATH", "/usr/bin:/bin"}};
+  return testing_support::RunProgram(options);
 }
 
 const std::string kProgram = std::string(VD_BIN_DIR) + "/vdsetup";

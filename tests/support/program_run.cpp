@@ -1,27 +1,109 @@
 #include "tests/support/program_run.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#include "tests/support/file_reading.h"
 
 namespace testing_support {
 
-std::string WithOutputCaptured(const TempDir& dir, const std::string& commandLine,
-                               const std::string& tag) {
-  return commandLine + " >'" + dir.File(tag + ".out") + "' 2>'" + dir.File(tag + ".err") +
-         "' </dev/null";
+namespace {
+
+// In the child: never returns.
+[[noreturn]] void Exec(const RunOptions& options, int outFd, int errFd) {
+  if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(97);
+  unsetenv("WCNODEID");
+  unsetenv("VD_FAULT");
+  for (const auto& [name, value] : options.environment) {
+    if (value) {
+      setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      unsetenv(name.c_str());
+    }
+  }
+  // The capturing descriptors are close-on-exec; only their copies as 1 and 2 reach the
+  // program, so that a daemon it starts (tmux) cannot hold the pipe open after it ends.
+  const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  dup2(in, 0);
+  dup2(outFd, 1);
+  dup2(errFd, 2);
+  std::string path = options.program;
+  const std::string built = std::string(VD_BIN_DIR) + "/" + options.program;
+  if (path.find('/') == std::string::npos && std::filesystem::exists(built)) path = built;
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(path.c_str()));
+  for (const std::string& argument : options.arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
+  execvp(path.c_str(), argv.data());
+  _exit(127);
 }
 
-ProgramRun CollectRun(const TempDir& dir, int status, const std::string& tag) {
-  ProgramRun run;
-  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-  run.out = dir.Read(tag + ".out");
-  run.err = dir.Read(tag + ".err");
-  return run;
+}  // namespace
+
+ProgramRun RunProgram(const RunOptions& options) { return RunningProgram(options).Finish(); }
+
+RunningProgram::RunningProgram(const RunOptions& options) : errFile_(capture_.File("stderr")) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  const int errFd = open(errFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  std::fflush(nullptr);
+  pid_ = fork();
+  if (pid_ == 0) Exec(options, fds[1], errFd);
+  close(fds[1]);
+  close(errFd);
+  outFd_ = fds[0];
 }
 
-ProgramRun RunCommand(const TempDir& dir, const std::string& commandLine, const std::string& tag) {
-  return CollectRun(dir, std::system(WithOutputCaptured(dir, commandLine, tag).c_str()), tag);
+RunningProgram::~RunningProgram() {
+  if (pid_ > 0) Finish();
+}
+
+bool RunningProgram::WaitForOutput(const std::string& text) {
+  for (;;) {
+    const std::size_t found = out_.find(text, scanned_);
+    if (found != std::string::npos) {
+      scanned_ = found + text.size();
+      return true;
+    }
+    char buffer[4096];
+    const ssize_t got = outFd_ >= 0 ? read(outFd_, buffer, sizeof buffer) : 0;
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    out_.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+ProgramRun RunningProgram::Finish() {
+  ProgramRun result;
+  if (outFd_ >= 0) {
+    char buffer[4096];
+    for (ssize_t got; (got = read(outFd_, buffer, sizeof buffer)) != 0;) {
+      if (got > 0) out_.append(buffer, static_cast<std::size_t>(got));
+      if (got < 0 && errno != EINTR) break;
+    }
+    close(outFd_);
+    outFd_ = -1;
+  }
+  int status = 0;
+  if (pid_ > 0) {
+    while (waitpid(pid_, &status, 0) < 0) {
+    }
+  }
+  pid_ = -1;
+  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  result.out = out_;
+  result.err = ReadWholeFile(errFile_);
+  return result;
 }
 
 }  // namespace testing_support

@@ -1,31 +1,66 @@
-// Runs a built program through the shell for an end-to-end test: standard input from /dev/null,
-// standard output and standard error into files in the test's temporary directory, and hands
-// back the exit code and both texts.
+// Runs a built program (or any other) for an end-to-end test, in a directory and environment of
+// the test's choosing, with standard input empty and both outputs captured: to its end, or step
+// by step so that a test can wait for a line the program writes, or several at once.
 #pragma once
 
+#include <sys/types.h>
+
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 
 namespace testing_support {
 
-// How a run ended: a program run here, or a forked child (child_run.h).
+// How a run ended: a program run here, or a forked child (child_process.h).
 struct ProgramRun {
-  int exitCode = -1;  // -1 when the program did not exit normally
+  int exitCode = -1;  // -1 when it did not exit normally
+  int signal = 0;     // the signal that ended it, 0 when it exited
   std::string out;
   std::string err;
+
+  // As a shell reports it: the exit code, or 128 + the signal.
+  int Status() const { return signal != 0 ? 128 + signal : exitCode; }
 };
 
-// The command line with its output sent to <tag>.out and <tag>.err in the directory, for a caller
-// that composes several runs into one shell line.
-std::string WithOutputCaptured(const TempDir& dir, const std::string& commandLine,
-                               const std::string& tag);
+struct RunOptions {
+  RunOptions(std::string program = "", std::vector<std::string> arguments = {})
+      : program(std::move(program)), arguments(std::move(arguments)) {}
 
-// The run's exit code (from a std::system status) and what it wrote to <tag>.out and <tag>.err.
-ProgramRun CollectRun(const TempDir& dir, int status, const std::string& tag);
+  // A program of build/bin by its name, a path (with a "/"), or else a program on the PATH.
+  std::string program;
+  std::vector<std::string> arguments;
+  std::string directory;  // working directory; empty for the test's own
+  // Variables set (or, with nullopt, removed) on top of the test's environment. WCNODEID and
+  // VD_FAULT are always removed first, so that no setting of the test's leaks into the run.
+  std::vector<std::pair<std::string, std::optional<std::string>>> environment;
+};
 
-// Runs the command line with its output captured under the tag and collects the result.
-ProgramRun RunCommand(const TempDir& dir, const std::string& commandLine,
-                      const std::string& tag = "run");
+ProgramRun RunProgram(const RunOptions& options);
+
+// A program started with its standard output on a pipe; several may run at once.
+class RunningProgram {
+ public:
+  explicit RunningProgram(const RunOptions& options);
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  // Reads standard output until a line containing text has arrived; false at the end of the
+  // output without it.
+  bool WaitForOutput(const std::string& text);
+  // Reads the rest of the output and waits for the program to end.
+  ProgramRun Finish();
+
+ private:
+  TempDir capture_;
+  pid_t pid_ = -1;
+  int outFd_ = -1;
+  std::string errFile_;
+  std::string out_;
+  std::size_t scanned_ = 0;
+};
 
 }  // namespace testing_support

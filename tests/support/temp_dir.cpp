@@ -5,8 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
+
+#include "tests/support/file_reading.h"
 
 namespace testing_support {
 
@@ -34,10 +35,7 @@ std::string TempDir::Write(const std::string& name, const std::string& bytes) co
   return file.string();
 }
 
-std::string TempDir::Read(const std::string& name) const {
-  std::ifstream in(std::filesystem::path(path_) / name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string TempDir::Read(const std::string& name) const { return ReadWholeFile(File(name)); }
 
 void TempDir::Enter() {
   if (previousDirectory_.empty()) previousDirectory_ = std::filesystem::current_path().string();

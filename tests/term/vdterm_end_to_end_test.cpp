@@ -1,8 +1,6 @@
 // Runs the built vdterm on fixtures in a fresh directory and compares its output byte for byte.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -27,10 +25,10 @@ class VdtermTest : public ::testing::Test {
 
   // Runs vdterm in the work directory with drive C: mapped to the temporary directory.
   ProgramRun Vdterm(const std::vector<std::string>& arguments) {
-    std::string command = "cd '" + work() + "' && VD_DRIVE_C='" + dir_.path() + "' '" +
-                          VD_BIN_DIR + "/vdterm'";
-    for (const std::string& argument : arguments) command += " '" + argument + "'";
-    return testing_support::RunCommand(dir_, command);
+    testing_support::RunOptions options("vdterm", arguments);
+    options.directory = work();
+    options.environment = {{"VD_DRIVE_C", dir_.path()}};
+    return testing_support::RunProgram(options);
   }
 
   TempDir dir_;

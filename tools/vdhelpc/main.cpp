@@ -2,8 +2,10 @@
 // and writes the compressed, indexed help file that VDSETUP shows with F1; with -l it lists a
 // help file back as source.
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "common/leading_options.h"
 #include "host/dos_error.h"
 #include "host/file.h"
 #include "host/runtime.h"
@@ -16,6 +18,15 @@
 #include "tools/vdhelpc/utf8_source.h"
 
 namespace {
+
+constexpr std::string_view kSynopsis[] = {"vdhelpc [-u] SOURCE HELPFILE",
+                                          "vdhelpc -l [-u] HELPFILE SOURCE"};
+constexpr common::ProgramUsage kUsage{
+    "vdhelpc",
+    kSynopsis,
+    "Compiles the source of vdsetup's help file (-l lists a help file back as source; -u: the "
+    "source is UTF-8).",
+    {}};
 
 constexpr int kUsageExit = 1;
 constexpr int kSourceErrorExit = 2;
@@ -80,11 +91,11 @@ void WriteHelpFile(const std::string& name, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const common::CommandLine commandLine = common::ReadCommandLine(kUsage, argc, argv);
   bool list = false;
   bool utf8 = false;
   std::vector<std::string> names;
-  for (int i = 1; i < argc; ++i) {
-    std::string argument = argv[i];
+  for (const std::string& argument : commandLine.arguments) {
     if (argument == "-l") {
       list = true;
     } else if (argument == "-u") {

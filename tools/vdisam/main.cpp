@@ -1,12 +1,19 @@
-// vdisam: `check NAME`, `dump NAME [--index N]`, `script FILE` (see the README).
+// vdisam: `check NAME`, `dump NAME [--index N]`, `script FILE` (see the README and vdisam(1)).
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "common/leading_options.h"
 #include "host/runtime.h"
 #include "tools/vdisam/dump.h"
 #include "tools/vdisam/script.h"
 
 namespace {
+
+constexpr std::string_view kSynopsis[] = {"vdisam check NAME", "vdisam dump NAME [--index N]",
+                                          "vdisam script FILE|-"};
+constexpr common::ProgramUsage kUsage{
+    "vdisam", kSynopsis, "Checks, lists and drives the ISAM tables of the board and the door.", {}};
 
 int Usage() {
   host::WriteStandardErrorLine(
@@ -17,18 +24,21 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) return Usage();
-  const std::string_view command = argv[1];
-  if (command == "check" && argc == 3) return vdisam::RunCheck(argv[2]);
-  if (command == "script" && argc == 3) return vdisam::RunScript(argv[2]);
-  if (command == "dump" && argc == 3) return vdisam::RunDump(argv[2], 0);
-  if (command == "dump" && argc == 5 && std::string_view(argv[3]) == "--index") {
-    const std::string text = argv[4];
+  const common::CommandLine commandLine = common::ReadCommandLine(kUsage, argc, argv);
+  const std::vector<std::string>& arguments = commandLine.arguments;
+  const std::size_t count = arguments.size();
+  if (count < 2) return Usage();
+  const std::string& command = arguments[0];
+  if (command == "check" && count == 2) return vdisam::RunCheck(arguments[1]);
+  if (command == "script" && count == 2) return vdisam::RunScript(arguments[1]);
+  if (command == "dump" && count == 2) return vdisam::RunDump(arguments[1], 0);
+  if (command == "dump" && count == 4 && arguments[2] == "--index") {
+    const std::string& text = arguments[3];
     if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos ||
         std::stoi(text) < 1) {
       return Usage();
     }
-    return vdisam::RunDump(argv[2], std::stoi(text));
+    return vdisam::RunDump(arguments[1], std::stoi(text));
   }
   return Usage();
 }

@@ -1,6 +1,7 @@
-// The two rules by which VDPOST repeats an engine operation that another station's lock refused.
-// The board's file database: 500 ms plus a pseudo-random 0 to 499 ms between attempts, with a
-// counter shown at the top right of the screen; the door's tables: 500 ms, shown nowhere.
+// RetryWildcat, VDPOST's rule for repeating an operation on the board's file database that
+// another station's lock refused: 500 ms plus a pseudo-random 0 to 499 ms between attempts, with
+// a counter shown at the top right of the screen. (The door's tables keep the door's rule,
+// common/lock_retry.h.)
 #pragma once
 
 #include <cstdint>
@@ -14,8 +15,9 @@
 
 namespace post {
 
-inline constexpr int kMostLockRetries = 50;
-inline constexpr std::uint32_t kLockRetryWaitMilliseconds = 500;
+inline constexpr int kWildcatMostRetries = 50;
+inline constexpr std::uint32_t kWildcatRetryWaitMilliseconds = 500;
+inline constexpr std::uint32_t kWildcatRetryRandomMilliseconds = 500;  // drawn from 0 up to this
 inline constexpr int kRetryTextRow = 1;
 inline constexpr int kRetryTextColumn = 65;
 inline constexpr std::uint8_t kRetryTextAttribute = 0x1F;
@@ -32,7 +34,7 @@ class RetryRandom {
 
 // RetryWildcat's state, shared by every repeated operation on the board's file database and the
 // reads of the door's file catalogue.
-class WildcatRetry {
+class WildcatRetry : public common::RetryRule {
  public:
   using LockFailure = std::function<void(isam::Code code, const std::string& resource)>;
 
@@ -40,7 +42,7 @@ class WildcatRetry {
   explicit WildcatRetry(LockFailure lockFailure) : lockFailure_(std::move(lockFailure)) {}
 
   // Called after each attempt with its outcome: true to repeat it.
-  bool Retry(const isam::Status& outcome);
+  bool Retry(const isam::Status& outcome) override;
 
   void SetResourceName(std::string name) { resourceName_ = std::move(name); }
   const std::string& ResourceName() const { return resourceName_; }
@@ -54,19 +56,5 @@ class WildcatRetry {
   std::optional<screen::SavedArea> saved_;  // the cells under the retry text while it is shown
   RetryRandom random_;
 };
-
-// RetryAfterLock: the door's rule for its own tables, shared with VDLOAD.
-using VdRetry = common::LockRetry;
-
-// Calls operation (an engine call returning its Status) until the retry rule answers that it is
-// not to be repeated; the outcome of the last attempt.
-template <typename Rule, typename Operation>
-[[nodiscard]] isam::Status Repeat(Rule& rule, Operation&& operation) {
-  isam::Status outcome;
-  do {
-    outcome = operation();
-  } while (rule.Retry(outcome));
-  return outcome;
-}
 
 }  // namespace post

@@ -1,4 +1,4 @@
-#include "post/lock_retry.h"
+#include "post/wildcat_retry.h"
 
 #include "common/reporting.h"
 #include "screen/display.h"
@@ -20,7 +20,7 @@ bool WildcatRetry::Retry(const isam::Status& outcome) {
     }
     return false;
   }
-  if (retryCount_ >= kMostLockRetries) lockFailure_(outcome.code(), resourceName_);
+  if (retryCount_ >= kWildcatMostRetries) lockFailure_(outcome.code(), resourceName_);
   if (!saved_) {
     saved_ = screen::SaveArea(
         screen::Rect{kRetryTextColumn, kRetryTextRow, screen::kColumns, kRetryTextRow});
@@ -28,7 +28,7 @@ bool WildcatRetry::Retry(const isam::Status& outcome) {
   screen::WriteAt(kRetryTextRow, kRetryTextColumn, "Lock retry #" + std::to_string(retryCount_),
                   kRetryTextAttribute);
   ++retryCount_;
-  screen::Delay(kLockRetryWaitMilliseconds + random_.Next(500));
+  screen::Delay(kWildcatRetryWaitMilliseconds + random_.Next(kWildcatRetryRandomMilliseconds));
   return true;
 }
 

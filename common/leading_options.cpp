@@ -1,0 +1,116 @@
+#include "common/leading_options.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "common/build_info.h"
+#include "host/runtime.h"
+
+namespace common {
+namespace {
+
+constexpr std::string_view kVersionOption = "--version";
+constexpr std::string_view kHelpOption = "--help";
+
+const LeadingOption* FindOption(const ProgramUsage& usage, std::string_view name) {
+  const auto found =
+      std::find_if(usage.options.begin(), usage.options.end(),
+                   [name](const LeadingOption& option) { return option.name == name; });
+  return found == usage.options.end() ? nullptr : &*found;
+}
+
+std::string OptionColumn(std::string_view name, std::string_view valueName) {
+  std::string column(name);
+  if (!valueName.empty()) column += " " + std::string(valueName);
+  return column;
+}
+
+}  // namespace
+
+bool CommandLine::Has(std::string_view name) const {
+  return std::any_of(options.begin(), options.end(),
+                     [name](const GivenOption& option) { return option.name == name; });
+}
+
+std::optional<std::string> CommandLine::Value(std::string_view name) const {
+  for (auto option = options.rbegin(); option != options.rend(); ++option) {
+    if (option->name == name) return option->value;
+  }
+  return std::nullopt;
+}
+
+std::string VersionLine(std::string_view program) {
+  return std::string(program) + " (Vandrel companion suite) " + std::string(SuiteVersion());
+}
+
+std::vector<std::string> HelpLines(const ProgramUsage& usage) {
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < usage.synopsis.size(); ++i) {
+    lines.push_back((i == 0 ? "Usage: " : "       ") + std::string(usage.synopsis[i]));
+  }
+  lines.push_back("       " + std::string(usage.program) + " --help | --version");
+  lines.push_back(std::string(usage.summary));
+  lines.emplace_back();
+  lines.emplace_back("Options, taken only in front of the command line:");
+  std::vector<LeadingOption> all(usage.options.begin(), usage.options.end());
+  all.push_back({kHelpOption, "", "show this help and exit"});
+  all.push_back({kVersionOption, "", "show the version and exit"});
+  std::size_t width = 0;
+  for (const LeadingOption& option : all) {
+    width = std::max(width, OptionColumn(option.name, option.valueName).size());
+  }
+  for (const LeadingOption& option : all) {
+    std::string column = OptionColumn(option.name, option.valueName);
+    column.resize(width, ' ');
+    lines.push_back("  " + column + "  " + std::string(option.description));
+  }
+  lines.emplace_back();
+  lines.push_back("See the manual page " + std::string(usage.program) + "(1).");
+  return lines;
+}
+
+LeadingOptionsResult TakeLeadingOptions(const ProgramUsage& usage,
+                                        std::vector<std::string> arguments) {
+  LeadingOptionsResult result;
+  std::size_t next = 0;
+  while (next < arguments.size()) {
+    const std::string& argument = arguments[next];
+    if (argument == kVersionOption) {
+      host::WriteStandardOutputLine(VersionLine(usage.program));
+      result.exitCode = 0;
+      return result;
+    }
+    if (argument == kHelpOption) {
+      for (const std::string& line : HelpLines(usage)) host::WriteStandardOutputLine(line);
+      result.exitCode = 0;
+      return result;
+    }
+    const LeadingOption* option = FindOption(usage, argument);
+    if (option == nullptr) break;  // the DOS command line starts here
+    GivenOption given{argument, ""};
+    if (!option->valueName.empty()) {
+      if (next + 1 >= arguments.size()) {
+        host::WriteStandardErrorLine(std::string(usage.program) + ": " + argument + " needs " +
+                                     std::string(option->valueName));
+        result.exitCode = kUsageExitCode;
+        return result;
+      }
+      given.value = arguments[++next];
+    }
+    result.commandLine.options.push_back(std::move(given));
+    ++next;
+  }
+  result.commandLine.arguments.assign(arguments.begin() + static_cast<std::ptrdiff_t>(next),
+                                      arguments.end());
+  return result;
+}
+
+CommandLine ReadCommandLine(const ProgramUsage& usage, int argc, char** argv) {
+  std::vector<std::string> arguments;
+  if (argc > 1) arguments.assign(argv + 1, argv + argc);
+  LeadingOptionsResult result = TakeLeadingOptions(usage, std::move(arguments));
+  if (result.exitCode) host::ExitProgram(*result.exitCode);
+  return std::move(result.commandLine);
+}
+
+}  // namespace common

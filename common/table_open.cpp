@@ -1,0 +1,50 @@
+#include "common/table_open.h"
+
+#include "common/reporting.h"
+#include "host/runtime.h"
+#include "isam/table_creation.h"
+
+namespace common {
+
+TableFailureReport FatalTableFailures(
+    std::string createMessage, std::string openMessage,
+    std::function<std::string(std::int32_t)> recordLengthMessage) {
+  return TableFailureReport{
+      [createMessage](isam::Code code) {
+        FatalError(createMessage + std::to_string(isam::CodeNumber(code)));
+      },
+      [openMessage](isam::Code code) {
+        FatalError(openMessage + std::to_string(isam::CodeNumber(code)));
+      },
+      [recordLengthMessage](std::int32_t recordLength) {
+        FatalError(recordLengthMessage(recordLength));
+      }};
+}
+
+isam::TableHandle OpenOrCreateTable(isam::Engine& engine, std::string_view name,
+                                    const TableDefinition& definition, TableOpenSettings settings,
+                                    RetryRule& retry, const TableFailureReport& report) {
+  // A report that came back would leave the run on a table it does not have.
+  auto endRun = [](const auto& failure, auto value) {
+    failure(value);
+    host::ExitProgram(kFatalExitCode);
+  };
+  const isam::TableCreation creation = isam::CreateTableUnlessPresent(
+      engine, name, definition.recordLength, definition.keyCount, definition.keys);
+  if (!creation.status.ok()) endRun(report.createFailed, creation.status.code());
+
+  isam::TableHandle table = nullptr;
+  // Another node's write lock holds the table's gate, which refuses opens (class 2) for as long
+  // as it lasts: the open waits as any other locked call does.
+  const isam::OpenOptions options{.saveMode = settings.saveMode, .shared = settings.shared};
+  const isam::Status opened =
+      Repeat(retry, [&] { return engine.OpenTable(table, name, options); });
+  if (!opened.ok()) endRun(report.openFailed, opened.code());
+  // Records travel through buffers of the definition's length: a table whose header gives
+  // another length is damaged or foreign, and using it would move bytes past those buffers.
+  const std::int32_t recordLength = engine.RecordLength(table);
+  if (recordLength != definition.recordLength) endRun(report.wrongRecordLength, recordLength);
+  return table;
+}
+
+}  // namespace common

@@ -1,0 +1,40 @@
+// Opening a table of the board or the door at start-up: created first when the data file that
+// the engine would open is missing (race-free, so that nodes starting at once share one table),
+// opened under the caller's retry rule, and its record length checked against the buffers the
+// program moves records through. Every failure ends the run through the caller's report.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "common/lock_retry.h"
+#include "common/table_definition.h"
+#include "isam/engine.h"
+
+namespace common {
+
+struct TableOpenSettings {
+  bool saveMode = false;
+  bool shared = false;  // shared use, when the engine runs on a network
+};
+
+// How the program reports a table it cannot have; none of these returns.
+struct TableFailureReport {
+  std::function<void(isam::Code code)> createFailed;
+  std::function<void(isam::Code code)> openFailed;
+  std::function<void(std::int32_t recordLength)> wrongRecordLength;
+};
+
+// The door's tables report through FatalError: the message followed by the engine's code, and
+// for a table of another record length the message that recordLengthMessage makes of its length.
+TableFailureReport FatalTableFailures(std::string createMessage, std::string openMessage,
+                                      std::function<std::string(std::int32_t)> recordLengthMessage);
+
+[[nodiscard]] isam::TableHandle OpenOrCreateTable(isam::Engine& engine, std::string_view name,
+                                                  const TableDefinition& definition,
+                                                  TableOpenSettings settings, RetryRule& retry,
+                                                  const TableFailureReport& report);
+
+}  // namespace common
