@@ -303,8 +303,8 @@ TableCheck CheckTable(std::string_view tableName) {
     const bool sized = dia.Size(&size) == host::DosError::kOk;
     std::uint8_t marker[3] = {};
     std::size_t got = 0;
-    if (!sized || (size > 1 && (dia.ReadAt(0, marker, 3, &got) != host::DosError::kOk ||
-                                got != 3 || GetWord(marker + 1) != 2000))) {
+    if (!sized || (size > 1 && (dia.ReadAt(0, marker, 3, &got) != host::DosError::kOk || got != 3 ||
+                                GetWord(marker + 1) != 2000))) {
       problems.push_back("dia: holds the change log of an interrupted change");
     }
   }

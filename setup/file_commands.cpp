@@ -81,10 +81,10 @@ void ImportConfiguration(std::string_view name, common::ConfigRecord* record,
   dialog.Open();
   if (name.empty()) return;
 
-  const host::IoError result = ReadAsciiConfig(openName.empty() ? name : openName, record,
-                                               [](std::uint8_t lineCounter) {
-    screen::ConsoleWriteLine("Reading Line " + std::to_string(lineCounter));
-  });
+  const host::IoError result =
+      ReadAsciiConfig(openName.empty() ? name : openName, record, [](std::uint8_t lineCounter) {
+        screen::ConsoleWriteLine("Reading Line " + std::to_string(lineCounter));
+      });
   if (result != host::IoError::kOk) {
     dialog.Close();
     Notice(FailureText("Could Not Import ", name, result), 0);

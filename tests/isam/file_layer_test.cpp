@@ -43,9 +43,9 @@ TEST(CodeFromDos, EachOperationMapsTheErrorsItNames) {
         << static_cast<int>(c.operation) << " " << c.error;
   }
   // Whatever the operation: a drive that is not ready, and a sharing or lock conflict.
-  for (FileOperation operation : {FileOperation::kCreate, FileOperation::kOpen,
-                                  FileOperation::kClose, FileOperation::kDelete,
-                                  FileOperation::kOther}) {
+  for (FileOperation operation :
+       {FileOperation::kCreate, FileOperation::kOpen, FileOperation::kClose, FileOperation::kDelete,
+        FileOperation::kOther}) {
     EXPECT_EQ(isam::CodeFromDos(DosError::kDriveNotReady, operation), Code::kDriveNotReady);
     EXPECT_EQ(isam::CodeFromDos(DosError::kLockViolation, operation), Code::kDosFailure);
     EXPECT_EQ(isam::CodeFromDos(DosError::kSharingViolation, operation), Code::kDosFailure);

@@ -58,8 +58,7 @@ int CreateOpenAndAdd(const std::string& name, std::uint16_t station, Pipe& start
                  CodeNumber(creation.status.code()));
     return 10;
   }
-  if (!node.Open(name) || !node.AddEntry(static_cast<std::uint8_t>(station), 1) ||
-      !node.Close()) {
+  if (!node.Open(name) || !node.AddEntry(static_cast<std::uint8_t>(station), 1) || !node.Close()) {
     std::fprintf(stderr, "station %u: %s\n", station, node.Failure().c_str());
     return 20;
   }

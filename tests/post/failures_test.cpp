@@ -177,7 +177,7 @@ TEST(VdpostFailures, AnIndexWriteBackThatFailsEndsTheRunOnTheScreen) {
     board.Receive("GAMMA.EXE", 20);
     board.WriteDownloads({SampleBoard::DownloadLine("GAMMA.EXE", "JOHN SMITH")});
     const ProgramRun run = board.Post({"5", kAreaDirectory, "Y"},
-                                     {{"VD_FAULT", std::string("fail-writes-to:ALLFILES.IX")}});
+                                      {{"VD_FAULT", std::string("fail-writes-to:ALLFILES.IX")}});
     EXPECT_EQ(run.exitCode, 2) << run.out;
     EXPECT_NE(run.out.find(c.error), std::string::npos) << run.out;
     EXPECT_FALSE(board.Exists("VD.ERR")) << c.error;
