@@ -64,6 +64,10 @@ std::vector<std::string> HelpLines(const ProgramUsage& usage) {
     column.resize(width, ' ');
     lines.push_back("  " + column + "  " + std::string(option.description));
   }
+  if (!usage.notes.empty()) {
+    lines.emplace_back();
+    lines.insert(lines.end(), usage.notes.begin(), usage.notes.end());
+  }
   lines.emplace_back();
   lines.push_back("See the manual page " + std::string(usage.program) + "(1).");
   return lines;

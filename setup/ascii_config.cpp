@@ -95,25 +95,26 @@ std::optional<double> ParseRealNumber(std::string_view text) {
   return value;
 }
 
+std::string AsciiConfigValue(const common::ConfigRecord& record, const common::ConfigField& field) {
+  switch (field.type) {
+    case common::ConfigFieldType::kWord:
+      return std::to_string(record.Word(field));
+    case common::ConfigFieldType::kString:
+      return record.String(field);
+    case common::ConfigFieldType::kReal: {
+      const MoneyFormat* format = MoneyFormatOf(field);
+      return FormatFixed(record.Real(field), format->decimals, format->minWidth);
+    }
+  }
+  return {};
+}
+
 std::vector<std::string> AsciiConfigLines(const common::ConfigRecord& record) {
   std::vector<std::string> lines;
   for (const auto& field : common::kConfigFields) {
     std::string line(field.key);
     line.resize(kAsciiKeyWidth, ' ');
-    switch (field.type) {
-      case common::ConfigFieldType::kWord:
-        line += std::to_string(record.Word(field));
-        break;
-      case common::ConfigFieldType::kString:
-        line += record.String(field);
-        break;
-      case common::ConfigFieldType::kReal: {
-        const MoneyFormat* format = MoneyFormatOf(field);
-        line += FormatFixed(record.Real(field), format->decimals, format->minWidth);
-        break;
-      }
-    }
-    lines.push_back(std::move(line));
+    lines.push_back(line + AsciiConfigValue(record, field));
   }
   return lines;
 }

@@ -27,6 +27,9 @@ std::string FormatFixed(double value, int decimals, int minWidth);
 // exponent, nothing else. nullopt for anything else or a value beyond the 6-byte real's range.
 std::optional<double> ParseRealNumber(std::string_view text);
 
+// The value of one setting as its export line shows it, after the key's 15 columns.
+std::string AsciiConfigValue(const common::ConfigRecord& record, const common::ConfigField& field);
+
 // The twelve lines of an export, without line ends.
 std::vector<std::string> AsciiConfigLines(const common::ConfigRecord& record);
 

@@ -10,22 +10,23 @@
 
 namespace setup {
 
-LoadOutcome ReadConfigFile(std::string_view name, common::ConfigRecord* record) {
+LoadOutcome ReadConfigFile(std::string_view name, common::ConfigRecord* record,
+                           host::DosError* dosError) {
   *record = common::ConfigRecord();
+  host::DosError ignored = host::DosError::kOk;
+  if (dosError == nullptr) dosError = &ignored;
+  *dosError = host::DosError::kOk;
   if (!host::FileExists(name)) return LoadOutcome::kNotFound;
 
   host::File file;
-  if (host::File::Open(name, host::Access::kReadOnly, &file) != host::DosError::kOk) {
-    return LoadOutcome::kNotConfiguration;
-  }
+  *dosError = host::File::Open(name, host::Access::kReadOnly, &file);
+  if (*dosError != host::DosError::kOk) return LoadOutcome::kNotConfiguration;
   std::array<std::uint8_t, common::kConfigRecordSize> buffer{};
   std::size_t transferred = 0;
-  const host::DosError result = file.ReadAt(0, buffer.data(), buffer.size(), &transferred);
-  // The file was only read: a failing close loses nothing, and what was read stands.
-  if (file.Close() != host::DosError::kOk && result == host::DosError::kOk) {
-    return LoadOutcome::kNotConfiguration;
-  }
-  if (result != host::DosError::kOk) return LoadOutcome::kNotConfiguration;
+  *dosError = file.ReadAt(0, buffer.data(), buffer.size(), &transferred);
+  // The file was only read: a failing close loses nothing of it; the read's outcome stands.
+  static_cast<void>(file.Close());
+  if (*dosError != host::DosError::kOk) return LoadOutcome::kNotConfiguration;
   *record = common::ConfigRecord::FromBytes(std::span<const std::uint8_t>(buffer.data(), transferred));
   return transferred == buffer.size() ? LoadOutcome::kRead : LoadOutcome::kNotConfiguration;
 }

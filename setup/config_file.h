@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/config_record.h"
+#include "host/dos_error.h"
 #include "host/io_error.h"
 
 namespace setup {
@@ -16,8 +17,11 @@ enum class LoadOutcome {
 };
 
 // Zero-fills the record, then reads the first 330 bytes of the file into it. When the file is
-// too short the record holds the bytes that were read and zeros after them.
-LoadOutcome ReadConfigFile(std::string_view name, common::ConfigRecord* record);
+// too short the record holds the bytes that were read and zeros after them. For
+// kNotConfiguration, *dosError (when given) gets the DOS error of the failed open or read, or
+// kOk when the file was only too short.
+LoadOutcome ReadConfigFile(std::string_view name, common::ConfigRecord* record,
+                           host::DosError* dosError = nullptr);
 
 // Creates the file (replacing an existing one) holding exactly the 330 bytes of the record.
 // Returns the DOS error of a failing call as a run-time error, or 101 for a short write.

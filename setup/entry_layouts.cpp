@@ -1,6 +1,7 @@
 #include "setup/entry_layouts.h"
 
 #include <array>
+#include <cassert>
 
 namespace setup {
 namespace {
@@ -50,5 +51,15 @@ const EntryScreenLayout kPaths{" Paths To Files ", {4, 4, 78, 11}, false, kPathF
 const EntryScreenLayout& SecurityLayout() { return kSecurity; }
 const EntryScreenLayout& MiscLayout() { return kMisc; }
 const EntryScreenLayout& PathsLayout() { return kPaths; }
+
+const EntryFieldLayout& EntryFieldFor(const common::ConfigField& field) {
+  for (const EntryScreenLayout* layout : {&kSecurity, &kMisc, &kPaths}) {
+    for (const EntryFieldLayout& entry : layout->fields) {
+      if (entry.field->offset == field.offset) return entry;
+    }
+  }
+  assert(false && "every record field is on an entry screen");
+  return kPathFields.front();
+}
 
 }  // namespace setup

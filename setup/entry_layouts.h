@@ -54,4 +54,8 @@ const EntryScreenLayout& SecurityLayout();
 const EntryScreenLayout& MiscLayout();
 const EntryScreenLayout& PathsLayout();
 
+// The entry field that edits the record field, on whichever screen it is; every one of the
+// twelve fields has one.
+const EntryFieldLayout& EntryFieldFor(const common::ConfigField& field);
+
 }  // namespace setup

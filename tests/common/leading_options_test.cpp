@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@ constexpr LeadingOption kOptions[] = {
     {"--dry-run", "", "read the list, change nothing"},
     {"--config", "FILE", "read FILE instead of VD.CFG"},
 };
-constexpr ProgramUsage kUsage{"vdtest", kSynopsis, "Tests the leading options.", kOptions};
+constexpr std::string_view kNotes[] = {"What the options need to say", "beyond one line."};
+constexpr ProgramUsage kUsage{"vdtest", kSynopsis, "Tests the leading options.", kOptions,
+                              kNotes};
 
 struct Case {
   std::vector<std::string> arguments;
@@ -100,6 +103,9 @@ TEST(LeadingOptionsTest, VersionHelpAndMissingValueTexts) {
             "  --help         show this help and exit\n"
             "  --version      show the version and exit\n"
             "\n"
+            "What the options need to say\n"
+            "beyond one line.\n"
+            "\n"
             "See the manual page vdtest(1).\n");
 
   ::testing::internal::CaptureStderr();
@@ -124,7 +130,14 @@ TEST(LeadingOptionsTest, EveryProgramAnswersVersionAndHelp) {
     const auto help = run("--help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out.rfind("Usage: " + program, 0), 0u) << help.out;
-    EXPECT_NE(help.out.find("  --version  show the version and exit\n"), std::string::npos);
+    // The option column is as wide as the program's longest option.
+    bool versionListed = false;
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);) {
+      versionListed = versionListed || (line.starts_with("  --version  ") &&
+                                        line.ends_with("  show the version and exit"));
+    }
+    EXPECT_TRUE(versionListed) << help.out;
   }
   // The runs' output is captured elsewhere; nothing may appear in the directory.
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {

@@ -1,0 +1,203 @@
+#include "setup/headless.h"
+
+#include <string>
+#include <vector>
+
+#include "common/config_record.h"
+#include "host/dos_error.h"
+#include "host/runtime.h"
+#include "setup/ascii_config.h"
+#include "setup/config_file.h"
+#include "setup/setting_rules.h"
+
+namespace setup {
+namespace {
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// The file services report a failure by its DOS or run-time error number; 0 is success.
+constexpr int kFileNotFound = host::DosErrorNumber(host::DosError::kFileNotFound);
+
+bool Failed(auto code) { return static_cast<int>(code) != 0; }
+
+// A failure in words, with its number: "path not found (error 3)".
+std::string Reason(auto code) {
+  struct Words {
+    int number;
+    std::string_view text;
+  };
+  constexpr Words kWords[] = {
+      {kFileNotFound, "file not found"},
+      {3, "path not found"},
+      {4, "too many open files"},
+      {5, "access denied"},
+      {6, "invalid handle"},
+      {12, "invalid access"},
+      {21, "drive not ready"},
+      {29, "write fault"},
+      {30, "read fault"},
+      {31, "general failure"},
+      {32, "sharing violation"},
+      {33, "lock violation"},
+      {100, "read past the end of the file"},
+      {101, "disk full"},
+      {103, "file not open"},
+  };
+  const int number = static_cast<int>(code);
+  std::string_view text = "failure";
+  for (const Words& words : kWords) {
+    if (words.number == number) text = words.text;
+  }
+  return std::string(text) + " (error " + std::to_string(number) + ")";
+}
+
+void SayUnreadable(const std::string& name, LoadOutcome outcome, host::DosError dosError) {
+  if (outcome == LoadOutcome::kNotFound) dosError = host::DosError::kFileNotFound;
+  if (Failed(dosError)) {
+    SayProblem("cannot read " + name + ": " + Reason(dosError));
+  } else {
+    SayProblem(name + " is not a VD configuration file: it is shorter than " +
+               std::to_string(common::kConfigRecordSize) + " bytes");
+  }
+}
+
+// Reads the configuration file for an action that cannot do without it.
+bool ReadExisting(const std::string& name, common::ConfigRecord* record) {
+  host::DosError dosError = host::DosError::kOk;
+  const LoadOutcome outcome = ReadConfigFile(name, record, &dosError);
+  if (outcome == LoadOutcome::kRead) return true;
+  SayUnreadable(name, outcome, dosError);
+  return false;
+}
+
+int Save(const common::ConfigRecord& record, const std::string& name) {
+  const auto result = WriteConfigFile(name, record);
+  if (!Failed(result)) return kDoneExitCode;
+  SayProblem("cannot write " + name + ": " + Reason(result));
+  return kFileFailureExitCode;
+}
+
+void SayUnknownSetting(std::string_view key) {
+  SayProblem("unknown setting " + Quoted(key) + "; the settings are " + SettingKeys());
+}
+
+int Show(const Request& request) {
+  common::ConfigRecord record;
+  if (!ReadExisting(request.configName, &record)) return kFileFailureExitCode;
+  for (const std::string& line : AsciiConfigLines(record)) host::WriteStandardOutputLine(line);
+  return kDoneExitCode;
+}
+
+int Get(const Request& request) {
+  const common::ConfigField* field = FindSetting(request.key);
+  if (field == nullptr) {
+    SayUnknownSetting(request.key);
+    return kRefusedExitCode;
+  }
+  common::ConfigRecord record;
+  if (!ReadExisting(request.configName, &record)) return kFileFailureExitCode;
+  host::WriteStandardOutputLine(AsciiConfigValue(record, *field));
+  return kDoneExitCode;
+}
+
+struct Change {
+  const common::ConfigField* field;
+  std::string value;
+};
+
+// Every setting is checked, and every refusal said, before the file is looked at.
+bool ReadChanges(const std::vector<std::string>& settings, std::vector<Change>* changes) {
+  bool allTaken = true;
+  for (const std::string& setting : settings) {
+    const std::size_t equals = setting.find('=');
+    if (equals == std::string::npos) {
+      SayProblem("--set takes KEY=VALUE, not " + Quoted(setting));
+      allTaken = false;
+      continue;
+    }
+    const std::string key = setting.substr(0, equals);
+    const std::string value = setting.substr(equals + 1);
+    const common::ConfigField* field = FindSetting(key);
+    if (field == nullptr) {
+      SayUnknownSetting(key);
+      allTaken = false;
+      continue;
+    }
+    common::ConfigRecord trial;
+    if (!StoreSetting(*field, value, &trial)) {
+      SayProblem(std::string(field->key) + " takes " + SettingRule(*field) + ", not " +
+                 Quoted(value));
+      allTaken = false;
+      continue;
+    }
+    changes->push_back({field, value});
+  }
+  return allTaken;
+}
+
+int Set(const Request& request) {
+  std::vector<Change> changes;
+  if (!ReadChanges(request.settings, &changes)) return kRefusedExitCode;
+
+  common::ConfigRecord record;
+  host::DosError dosError = host::DosError::kOk;
+  const LoadOutcome outcome = ReadConfigFile(request.configName, &record, &dosError);
+  if (outcome == LoadOutcome::kNotFound) {
+    SayProblem(request.configName + " not found; starting from the defaults");
+    record = common::ConfigRecord::Defaults();
+  } else if (outcome == LoadOutcome::kNotConfiguration) {
+    // A damaged file is left for the sysop to look at, not rewritten around the damage.
+    SayUnreadable(request.configName, outcome, dosError);
+    return kFileFailureExitCode;
+  }
+  for (const Change& change : changes) {
+    // Checked above: storing cannot be refused now. A key given twice keeps its last value.
+    if (!StoreSetting(*change.field, change.value, &record)) return kRefusedExitCode;
+  }
+  return Save(record, request.configName);
+}
+
+int Export(const Request& request) {
+  common::ConfigRecord record;
+  if (!ReadExisting(request.configName, &record)) return kFileFailureExitCode;
+  const auto result = WriteAsciiConfig(request.fileName, record);
+  if (!Failed(result)) return kDoneExitCode;
+  SayProblem("cannot write " + request.fileName + ": " + Reason(result));
+  return kFileFailureExitCode;
+}
+
+int Import(const Request& request) {
+  common::ConfigRecord record;
+  const auto result = ReadAsciiConfig(request.fileName, &record, {});
+  if (Failed(result)) {
+    SayProblem("cannot read " + request.fileName + ": " + Reason(result));
+    return kFileFailureExitCode;
+  }
+  return Save(record, request.configName);
+}
+
+}  // namespace
+
+void SayProblem(std::string_view message) {
+  host::WriteStandardErrorLine(std::string(Usage().program) + ": " + std::string(message));
+}
+
+int RunWithoutScreen(const Request& request) {
+  switch (request.action) {
+    case Action::kShow:
+      return Show(request);
+    case Action::kGet:
+      return Get(request);
+    case Action::kSet:
+      return Set(request);
+    case Action::kExport:
+      return Export(request);
+    case Action::kImport:
+      return Import(request);
+    case Action::kEditor:
+      break;
+  }
+  return kRefusedExitCode;
+}
+
+}  // namespace setup
