@@ -5,15 +5,15 @@
 
 namespace common {
 
-bool LockRetry::Retry() {
-  if (engine_->OpOk() || engine_->ErrorClass() != isam::kClassRetryLater) {
+bool LockRetry::Retry(const isam::Status& outcome) {
+  if (outcome.ok() || outcome.errorClass() != isam::ErrorClass::kRetryLater) {
     failureCount_ = 0;
     return false;
   }
   ++failureCount_;
   screen::Delay(kLockRetryWaitMilliseconds);
   if (failureCount_ > kMostLockRetries) {
-    FatalError(true, "Could Not Lock the Database after 50 Tries");
+    FatalError("Could Not Lock the Database after 50 Tries");
   }
   return true;
 }

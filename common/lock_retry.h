@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "isam/engine.h"
+#include "isam/status.h"
 
 namespace common {
 
@@ -17,31 +17,31 @@ inline constexpr std::uint8_t kMostLockRetries = 50;
 class RetryRule {
  public:
   virtual ~RetryRule() = default;
-  // True when the last attempt failed on a lock and is to be repeated (after the rule's wait).
-  virtual bool Retry() = 0;
+  // True when the attempt with this outcome failed on a lock and is to be repeated (after the
+  // rule's wait).
+  virtual bool Retry(const isam::Status& outcome) = 0;
 };
 
-// Calls operation until the rule answers that it is not to be repeated.
+// Calls operation (an engine call returning its Status) until the rule answers that it is not to
+// be repeated; the outcome of the last attempt.
 template <typename Operation>
-void Repeat(RetryRule& rule, Operation&& operation) {
+[[nodiscard]] isam::Status Repeat(RetryRule& rule, Operation&& operation) {
+  isam::Status outcome;
   do {
-    operation();
-  } while (rule.Retry());
+    outcome = operation();
+  } while (rule.Retry(outcome));
+  return outcome;
 }
 
 class LockRetry : public RetryRule {
  public:
-  explicit LockRetry(isam::Engine* engine) : engine_(engine) {}
-  explicit LockRetry(isam::Engine& engine) : engine_(&engine) {}
-
-  // After an engine call: true when it failed on a lock and is to be repeated (after the wait,
-  // through the screen layer, which only counts the time in tests). Any other outcome starts the
-  // count again.
-  bool Retry() override;
+  // After an engine call, with its outcome: true when it failed on a lock and is to be repeated
+  // (after the wait, through the screen layer, which only counts the time in tests). Any other
+  // outcome starts the count again.
+  bool Retry(const isam::Status& outcome) override;
   std::uint8_t FailureCount() const { return failureCount_; }
 
  private:
-  isam::Engine* engine_;
   std::uint8_t failureCount_ = 0;
 };
 

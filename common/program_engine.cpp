@@ -8,9 +8,10 @@
 namespace common {
 namespace {
 
+// Runs when the run ends on a failure already, which a table that fails to close cannot change.
 void CloseProgramTables() {
   isam::Engine& engine = ProgramEngine();
-  if (engine.Initialised()) engine.CloseAllTables();
+  if (engine.Initialised()) static_cast<void>(engine.CloseAllTables());
 }
 
 }  // namespace
@@ -34,10 +35,12 @@ void StartProgramEngine(WildcatConfig* wildcat) {
   // The station number is set before InitIsam (network type 2 checks it there) and again after.
   isam::Engine& engine = ProgramEngine();
   engine.SetStationNumber(wildcat->nodeNumber);
-  engine.InitIsam(wildcat->makewild.NetworkType(), isam::PageStackKeepFree(engine), 0);
+  const std::int32_t pageBuffers =
+      engine.InitIsam(wildcat->makewild.NetworkType(), isam::PageStackKeepFree(engine), 0);
   engine.SetStationNumber(wildcat->nodeNumber);
-  if (!engine.OpOk()) {
-    FatalError(true, "Insufficient memory for pagestack " + std::to_string(engine.OpError()));
+  if (pageBuffers == 0) {  // the start failed: OpError says why
+    FatalError("Insufficient memory for pagestack " +
+               std::to_string(isam::CodeNumber(engine.OpError())));
   }
 }
 

@@ -39,23 +39,31 @@ std::string StampNow() {
   return stamp;
 }
 
-void WriteSetupError(bool stop, std::string_view message) {
-  AppendLine(kSetupErrorFile, StampNow() + " " + std::string(message.substr(0, kSetupErrorMessageLength)));
-  if (stop) host::ExitProgram(kFatalExitCode);
+void AppendSetupError(std::string_view message) {
+  AppendLine(kSetupErrorFile,
+             StampNow() + " " + std::string(message.substr(0, kSetupErrorMessageLength)));
+}
+
+void WriteSetupError(std::string_view message) {
+  AppendSetupError(message);
+  host::ExitProgram(kFatalExitCode);
 }
 
 void ShowMessage(std::string_view message, std::uint16_t delayMilliseconds) {
   if (!ShowMessageWindow(message.substr(0, kMessageCapacity), delayMilliseconds)) {
-    WriteSetupError(true, "Can't Init the DispOK window, Probably not enough Memory");
+    WriteSetupError("Can't Init the DispOK window, Probably not enough Memory");
   }
 }
 
-void FatalError(bool stop, std::string_view message) {
+void ReportError(std::string_view message) {
   // VD.ERR is written and closed before the window shows, so the line survives whatever the
   // operator does while the message is up.
   AppendLine(kFatalErrorFile, message);
   ShowMessage(message, 0);
-  if (!stop) return;
+}
+
+void FatalError(std::string_view message) {
+  ReportError(message);
   if (TableCloser closer = RegisteredCloser()) closer();
   ClearScreenForExit();
   host::ExitProgram(kFatalExitCode);

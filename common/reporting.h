@@ -21,18 +21,21 @@ inline constexpr int kFatalExitCode = 2;
 // The current local date and time as "MM/DD/YY hh:mm" (14 characters).
 std::string StampNow();
 
-// Appends the stamp, a space and the first 80 characters of the message to VDSETUP.ERR; with
-// stop true the run then ends.
-void WriteSetupError(bool stop, std::string_view message);
+// Appends the stamp, a space and the first 80 characters of the message to VDSETUP.ERR.
+void AppendSetupError(std::string_view message);
+// AppendSetupError, then the run ends.
+[[noreturn]] void WriteSetupError(std::string_view message);
 
 // Shows the message in the message window: for delayMilliseconds, or with delay 0 until a key is
 // pressed (the key is consumed) or 30 seconds pass. Without a terminal the message is one line on
 // standard error and nothing waits.
 void ShowMessage(std::string_view message, std::uint16_t delayMilliseconds);
 
-// Appends the message to VD.ERR and shows it; with stop true closes all tables (through the
-// registered closer), clears the screen and ends the run.
-void FatalError(bool stop, std::string_view message);
+// Appends the message to VD.ERR and shows it; the run goes on.
+void ReportError(std::string_view message);
+// ReportError, then closes all tables (through the registered closer), clears the screen and ends
+// the run.
+[[noreturn]] void FatalError(std::string_view message);
 
 // Appends the message to VD.LOG.
 void LogLine(std::string_view message);

@@ -10,12 +10,14 @@ TableFailureReport FatalTableFailures(
     std::string createMessage, std::string openMessage,
     std::function<std::string(std::int32_t)> recordLengthMessage) {
   return TableFailureReport{
-      [createMessage](std::int16_t code) {
-        FatalError(true, createMessage + std::to_string(code));
+      [createMessage](isam::Code code) {
+        FatalError(createMessage + std::to_string(isam::CodeNumber(code)));
       },
-      [openMessage](std::int16_t code) { FatalError(true, openMessage + std::to_string(code)); },
+      [openMessage](isam::Code code) {
+        FatalError(openMessage + std::to_string(isam::CodeNumber(code)));
+      },
       [recordLengthMessage](std::int32_t recordLength) {
-        FatalError(true, recordLengthMessage(recordLength));
+        FatalError(recordLengthMessage(recordLength));
       }};
 }
 
@@ -29,16 +31,15 @@ isam::TableHandle OpenOrCreateTable(isam::Engine& engine, std::string_view name,
   };
   const isam::TableCreation creation = isam::CreateTableUnlessPresent(
       engine, name, definition.recordLength, definition.keyCount, definition.keys);
-  if (!creation.Ok()) endRun(report.createFailed, static_cast<std::int16_t>(creation.code));
+  if (!creation.status.ok()) endRun(report.createFailed, creation.status.code());
 
   isam::TableHandle table = nullptr;
   // Another node's write lock holds the table's gate, which refuses opens (class 2) for as long
   // as it lasts: the open waits as any other locked call does.
-  Repeat(retry, [&] {
-    engine.OpenTable(table, name, /*readOnly=*/false, /*noLocking=*/false, settings.saveMode,
-                     settings.shared);
-  });
-  if (!engine.OpOk()) endRun(report.openFailed, engine.OpError());
+  const isam::OpenOptions options{.saveMode = settings.saveMode, .shared = settings.shared};
+  const isam::Status opened =
+      Repeat(retry, [&] { return engine.OpenTable(table, name, options); });
+  if (!opened.ok()) endRun(report.openFailed, opened.code());
   // Records travel through buffers of the definition's length: a table whose header gives
   // another length is damaged or foreign, and using it would move bytes past those buffers.
   const std::int32_t recordLength = engine.RecordLength(table);

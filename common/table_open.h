@@ -22,8 +22,8 @@ struct TableOpenSettings {
 
 // How the program reports a table it cannot have; none of these returns.
 struct TableFailureReport {
-  std::function<void(std::int16_t code)> createFailed;
-  std::function<void(std::int16_t code)> openFailed;
+  std::function<void(isam::Code code)> createFailed;
+  std::function<void(isam::Code code)> openFailed;
   std::function<void(std::int32_t recordLength)> wrongRecordLength;
 };
 

@@ -15,9 +15,18 @@ std::string MakewildRecord::StringAt(std::size_t offset) const {
   return std::string(reinterpret_cast<const char*>(bytes_.data() + offset + 1), length);
 }
 
+void WildcatConfig::Close() {
+  if (nodeInfoFile.IsOpen()) {
+    host::CheckIo(nodeInfoFile.Close(), std::string("CLOSE ") + kNodeInfoFileName);
+  }
+  if (makewildFile.IsOpen()) {
+    host::CheckIo(makewildFile.Close(), std::string("CLOSE ") + kMakewildFileName);
+  }
+}
+
 void LoadMakewild(WildcatConfig* config) {
   const host::SearchResult hit = host::SearchFile(kMakewildFileName);
-  if (!hit.found) FatalError(true, "Could Not Find " + hit.name);
+  if (!hit.found) FatalError("Could Not Find " + hit.name);
   const std::string place = std::string(kMakewildFileName);
   host::CheckIo(host::File::Open(hit.name, host::Access::kReadOnly, &config->makewildFile),
                 "OPEN " + place);
@@ -25,7 +34,7 @@ void LoadMakewild(WildcatConfig* config) {
   host::CheckIo(config->makewildFile.ReadAt(0, config->makewild.MutableBytes(),
                                             kMakewildRecordSize, &got),
                 "READ " + place);
-  if (got < kMakewildRecordSize) host::RuntimeError(host::kRuntimeDiskRead, "READ " + place);
+  if (got < kMakewildRecordSize) host::RuntimeError(host::IoError::kDiskRead, "READ " + place);
 }
 
 void GetNodeNumber(WildcatConfig* config) {
@@ -41,7 +50,7 @@ void GetNodeNumber(WildcatConfig* config) {
 
 void LoadNodeInfo(WildcatConfig* config) {
   const std::string name = config->makewild.NodeInfoDirectory() + kNodeInfoFileName;
-  if (!host::FileExists(name)) FatalError(true, "Could Not Find " + name);
+  if (!host::FileExists(name)) FatalError("Could Not Find " + name);
   const std::string place = std::string(kNodeInfoFileName);
   host::CheckIo(host::File::Open(name, host::Access::kReadOnly, &config->nodeInfoFile),
                 "OPEN " + place);
@@ -50,7 +59,7 @@ void LoadNodeInfo(WildcatConfig* config) {
   host::CheckIo(config->nodeInfoFile.ReadAt(position, config->nodeInfo.data(),
                                             kNodeInfoRecordSize, &got),
                 "READ " + place);
-  if (got < kNodeInfoRecordSize) host::RuntimeError(host::kRuntimeDiskRead, "READ " + place);
+  if (got < kNodeInfoRecordSize) host::RuntimeError(host::IoError::kDiskRead, "READ " + place);
 }
 
 }  // namespace common

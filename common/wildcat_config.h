@@ -53,10 +53,8 @@ struct WildcatConfig {
   std::array<std::uint8_t, kNodeInfoRecordSize> nodeInfo{};
   host::File nodeInfoFile;
 
-  void Close() {
-    if (nodeInfoFile.IsOpen()) nodeInfoFile.Close();
-    if (makewildFile.IsOpen()) makewildFile.Close();
-  }
+  // Closes the files still open; a failing close is an I/O failure of the run.
+  void Close();
 };
 
 // Finds MAKEWILD.DAT (current directory, the program's directory, PATH) and reads its record;

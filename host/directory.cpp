@@ -11,13 +11,13 @@
 
 namespace host {
 
-int ListDirectory(std::string_view directory, std::vector<DirectoryEntry>* entries) {
+DosError ListDirectory(std::string_view directory, std::vector<DirectoryEntry>* entries) {
   entries->clear();
   std::string path;
-  if (int error = ResolveDosName(directory, &path)) return error;
+  if (const DosError error = ResolveDosName(directory, &path); error != DosError::kOk) return error;
   DIR* stream = opendir(path.c_str());
   if (stream == nullptr) {
-    return errno == ENOENT || errno == ENOTDIR ? kDosPathNotFound : DosErrorFromErrno(errno);
+    return errno == ENOENT || errno == ENOTDIR ? DosError::kPathNotFound : DosErrorFromErrno(errno);
   }
   const std::string prefix = path.back() == '/' ? path : path + "/";
   while (dirent* item = readdir(stream)) {
@@ -34,7 +34,7 @@ int ListDirectory(std::string_view directory, std::vector<DirectoryEntry>* entri
     entries->push_back(std::move(entry));
   }
   closedir(stream);
-  return kDosOk;
+  return DosError::kOk;
 }
 
 std::string CurrentDirectory() {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/dos_error.h"
+
 namespace host {
 
 struct DirectoryEntry {
@@ -16,7 +18,7 @@ struct DirectoryEntry {
 };
 
 // Lists the entries of a directory (DOS or host name), without "." and "..".
-int ListDirectory(std::string_view directory, std::vector<DirectoryEntry>* entries);
+DosError ListDirectory(std::string_view directory, std::vector<DirectoryEntry>* entries);
 
 // The current working directory as a host path.
 std::string CurrentDirectory();

@@ -1,51 +1,54 @@
 #include "host/dos_error.h"
 
 #include <cerrno>
+#include <ostream>
 
 namespace host {
 
-int DosErrorFromErrno(int errnoValue) {
+DosError DosErrorFromErrno(int errnoValue) {
   switch (errnoValue) {
     case 0:
-      return kDosOk;
+      return DosError::kOk;
     case ENOENT:
-      return kDosFileNotFound;
+      return DosError::kFileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
-      return kDosPathNotFound;
+      return DosError::kPathNotFound;
     case EMFILE:
     case ENFILE:
-      return kDosTooManyOpenFiles;
+      return DosError::kTooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
     case EEXIST:
     case ETXTBSY:
-      return kDosAccessDenied;
+      return DosError::kAccessDenied;
     case EBADF:
-      return kDosInvalidHandle;
+      return DosError::kInvalidHandle;
     case EINVAL:
-      return kDosInvalidAccess;
+      return DosError::kInvalidAccess;
     case EIO:
     case ENOMEDIUM:
     case ENXIO:
     case ENODEV:
-      return kDosDriveNotReady;
+      return DosError::kDriveNotReady;
     case EAGAIN:
 #if EWOULDBLOCK != EAGAIN
     case EWOULDBLOCK:
 #endif
     case EDEADLK:
-      return kDosLockViolation;
+      return DosError::kLockViolation;
     case ENOSPC:
     case EFBIG:
     case EDQUOT:
-      return kDosWriteFault;
+      return DosError::kWriteFault;
     default:
-      return kDosGeneralFailure;
+      return DosError::kGeneralFailure;
   }
 }
+
+std::ostream& operator<<(std::ostream& out, DosError error) { return out << DosErrorNumber(error); }
 
 }  // namespace host

@@ -1,40 +1,44 @@
-// DOS error conditions as the programs see them, mapped from the host's errno values.
-// Every host file service returns one of these codes (0 = success); callers map them further
-// (the engine onto its own codes, the programs onto run-time error numbers).
+// DOS error conditions as the programs see them, mapped from the host's errno values. Every host
+// file service returns one (kOk = success); callers map it further: the engine onto its own
+// codes, the programs onto run-time error numbers (host/io_error.h).
 #pragma once
+
+#include <cstdint>
+#include <iosfwd>
 
 namespace host {
 
-// Plain ints rather than enums, so that codes mix freely in results and conditionals.
+// [[nodiscard]]: a caller that drops one drops a failure.
+enum class [[nodiscard]] DosError : std::uint8_t {
+  kOk = 0,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kInvalidHandle = 6,
+  kInvalidAccess = 12,
+  kDriveNotReady = 21,
+  kWriteFault = 29,
+  kReadFault = 30,
+  kGeneralFailure = 31,
+  kSharingViolation = 32,
+  kLockViolation = 33,
+  kFileExists = 80,  // a rename that may not replace found its target
+};
 
-inline constexpr int kDosOk = 0;
-inline constexpr int kDosFileNotFound = 2;
-inline constexpr int kDosPathNotFound = 3;
-inline constexpr int kDosTooManyOpenFiles = 4;
-inline constexpr int kDosAccessDenied = 5;
-inline constexpr int kDosInvalidHandle = 6;
-inline constexpr int kDosInvalidAccess = 12;
-inline constexpr int kDosDriveNotReady = 21;
-inline constexpr int kDosWriteFault = 29;
-inline constexpr int kDosReadFault = 30;
-inline constexpr int kDosGeneralFailure = 31;
-inline constexpr int kDosSharingViolation = 32;
-inline constexpr int kDosLockViolation = 33;
-inline constexpr int kDosFileExists = 80;  // a rename that may not replace found its target
+DosError DosErrorFromErrno(int errnoValue);
 
-// Run-time error numbers beyond the DOS codes, as the Pascal run time reports them.
-
-inline constexpr int kRuntimeDiskRead = 100;   // read past the end of a file
-inline constexpr int kRuntimeDiskWrite = 101;  // short write (disk full)
-inline constexpr int kRuntimeFileNotOpen = 103;
-
-int DosErrorFromErrno(int errnoValue);
+// The DOS error number, as reports and run-time errors show it.
+constexpr int DosErrorNumber(DosError error) { return static_cast<int>(error); }
 
 // A sharing or lock conflict: the "temporary situation" of the critical-error hook.
-inline bool IsTemporaryCondition(int dosError) {
-  return dosError == kDosSharingViolation || dosError == kDosLockViolation;
+constexpr bool IsTemporaryCondition(DosError error) {
+  return error == DosError::kSharingViolation || error == DosError::kLockViolation;
 }
 
-inline bool IsDriveNotReady(int dosError) { return dosError == kDosDriveNotReady; }
+constexpr bool IsDriveNotReady(DosError error) { return error == DosError::kDriveNotReady; }
+
+// Writes the number (for test failures and diagnostics).
+std::ostream& operator<<(std::ostream& out, DosError error);
 
 }  // namespace host

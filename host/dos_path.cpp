@@ -104,7 +104,7 @@ bool NamesEqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-int ResolveDosName(std::string_view name, std::string* hostPath) {
+DosError ResolveDosName(std::string_view name, std::string* hostPath) {
   std::string rest(name);
   for (char& c : rest) {
     if (c == '\\') c = '/';
@@ -114,7 +114,7 @@ int ResolveDosName(std::string_view name, std::string* hostPath) {
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])));
     const std::string variable = std::string("VD_DRIVE_") + letter;
     const char* value = std::getenv(variable.c_str());
-    if (value == nullptr || *value == '\0') return kDosPathNotFound;
+    if (value == nullptr || *value == '\0') return DosError::kPathNotFound;
     const std::string root = WithoutTrailingSlashes(value);
     rest.erase(0, 2);
     if (!rest.empty() && rest[0] == '/') {
@@ -146,7 +146,7 @@ int ResolveDosName(std::string_view name, std::string* hostPath) {
   if (path.empty()) path = ".";
   if (trailingSlash && path.back() != '/') path += '/';
   *hostPath = path;
-  return kDosOk;
+  return DosError::kOk;
 }
 
 }  // namespace host

@@ -6,11 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "host/dos_error.h"
+
 namespace host {
 
-// Resolves a DOS or host name to a host path. Returns kDosOk, or kDosPathNotFound for a drive
-// without a mapping. The path need not exist.
-int ResolveDosName(std::string_view name, std::string* hostPath);
+// Resolves a DOS or host name to a host path: DosError::kPathNotFound for a drive without a
+// mapping. The path need not exist.
+DosError ResolveDosName(std::string_view name, std::string* hostPath);
 
 // Case-insensitive comparison of two names by the code page 437 upper-case rule.
 bool NamesEqualIgnoringCase(std::string_view a, std::string_view b);

@@ -15,9 +15,9 @@
 namespace host {
 namespace {
 
-int LastError() { return DosErrorFromErrno(errno); }
+DosError LastError() { return DosErrorFromErrno(errno); }
 
-int OpenDescriptor(const std::string& path, int flags, int* descriptor) {
+DosError OpenDescriptor(const std::string& path, int flags, int* descriptor) {
   int fd;
   do {
     fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
@@ -29,7 +29,7 @@ int OpenDescriptor(const std::string& path, int flags, int* descriptor) {
       if (slash != std::string::npos && slash > 0) {
         struct stat info;
         if (::stat(path.substr(0, slash).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-          return kDosPathNotFound;
+          return DosError::kPathNotFound;
         }
       }
     }
@@ -38,22 +38,22 @@ int OpenDescriptor(const std::string& path, int flags, int* descriptor) {
   struct stat info;
   if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
     ::close(fd);
-    return kDosAccessDenied;
+    return DosError::kAccessDenied;
   }
   *descriptor = fd;
-  return kDosOk;
+  return DosError::kOk;
 }
 
-int RegionLock(int descriptor, short type, std::uint64_t offset, std::uint64_t length) {
-  if (length == 0) return kDosOk;
+DosError RegionLock(int descriptor, short type, std::uint64_t offset, std::uint64_t length) {
+  if (length == 0) return DosError::kOk;
   struct flock region {};
   region.l_type = type;
   region.l_whence = SEEK_SET;
   region.l_start = static_cast<off_t>(offset);
   region.l_len = static_cast<off_t>(length);
   region.l_pid = 0;
-  if (::fcntl(descriptor, F_OFD_SETLK, &region) == 0) return kDosOk;
-  if (errno == EAGAIN || errno == EACCES) return kDosLockViolation;
+  if (::fcntl(descriptor, F_OFD_SETLK, &region) == 0) return DosError::kOk;
+  if (errno == EAGAIN || errno == EACCES) return DosError::kLockViolation;
   return LastError();
 }
 
@@ -80,74 +80,75 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
-int File::CreateWithFlags(std::string_view name, int flags, File* out) {
+DosError File::CreateWithFlags(std::string_view name, int flags, File* out) {
   std::string path;
-  if (int error = ResolveDosName(name, &path)) return error;
-  if (fault::BeforeWrite(path) == fault::Verdict::kFail) return kDosWriteFault;
+  if (const DosError error = ResolveDosName(name, &path); error != DosError::kOk) return error;
+  if (fault::BeforeWrite(path) == fault::Verdict::kFail) return DosError::kWriteFault;
   int fd = -1;
-  int error = OpenDescriptor(path, flags, &fd);
-  if (error != kDosOk) return error;
+  const DosError error = OpenDescriptor(path, flags, &fd);
+  if (error != DosError::kOk) return error;
   fault::AfterWrite();
   File file;
   file.descriptor_ = fd;
   file.hostPath_ = std::move(path);
   *out = std::move(file);
-  return kDosOk;
+  return DosError::kOk;
 }
 
-int File::Create(std::string_view name, File* out) {
+DosError File::Create(std::string_view name, File* out) {
   return CreateWithFlags(name, O_RDWR | O_CREAT | O_TRUNC, out);
 }
 
-int File::CreateNew(std::string_view name, File* out) {
+DosError File::CreateNew(std::string_view name, File* out) {
   return CreateWithFlags(name, O_RDWR | O_CREAT | O_EXCL, out);
 }
 
-int File::OpenForAppend(std::string_view name, File* out) {
+DosError File::OpenForAppend(std::string_view name, File* out) {
   std::string path;
-  if (int error = ResolveDosName(name, &path)) return error;
+  if (const DosError error = ResolveDosName(name, &path); error != DosError::kOk) return error;
   int fd = -1;
-  if (int error = OpenDescriptor(path, O_RDWR | O_CREAT | O_APPEND, &fd)) return error;
+  const DosError error = OpenDescriptor(path, O_RDWR | O_CREAT | O_APPEND, &fd);
+  if (error != DosError::kOk) return error;
   File file;
   file.descriptor_ = fd;
   file.hostPath_ = std::move(path);
   *out = std::move(file);
-  return kDosOk;
+  return DosError::kOk;
 }
 
-int File::Open(std::string_view name, Access access, File* out) {
+DosError File::Open(std::string_view name, Access access, File* out) {
   std::string path;
-  if (int error = ResolveDosName(name, &path)) return error;
+  if (const DosError error = ResolveDosName(name, &path); error != DosError::kOk) return error;
   int fd = -1;
   bool exclusiveLocks = true;
   // A read-only open still asks for write access when the file allows it: exclusive region
   // locks need a descriptor open for writing. Writes stay refused by readOnly_.
-  int error = OpenDescriptor(path, O_RDWR, &fd);
-  if (error != kDosOk && access == Access::kReadOnly && error == kDosAccessDenied) {
+  DosError error = OpenDescriptor(path, O_RDWR, &fd);
+  if (error != DosError::kOk && access == Access::kReadOnly && error == DosError::kAccessDenied) {
     error = OpenDescriptor(path, O_RDONLY, &fd);
     exclusiveLocks = false;
   }
-  if (error != kDosOk) return error;
+  if (error != DosError::kOk) return error;
   File file;
   file.descriptor_ = fd;
   file.readOnly_ = access == Access::kReadOnly;
   file.exclusiveLocks_ = exclusiveLocks;
   file.hostPath_ = std::move(path);
   *out = std::move(file);
-  return kDosOk;
+  return DosError::kOk;
 }
 
-int File::Close() {
-  if (descriptor_ < 0) return kDosInvalidHandle;
+DosError File::Close() {
+  if (descriptor_ < 0) return DosError::kInvalidHandle;
   const int fd = std::exchange(descriptor_, -1);
   if (::close(fd) != 0 && errno != EINTR) return LastError();
-  return kDosOk;
+  return DosError::kOk;
 }
 
-int File::ReadAt(std::uint64_t position, void* buffer, std::size_t length,
-                 std::size_t* transferred) {
+DosError File::ReadAt(std::uint64_t position, void* buffer, std::size_t length,
+                      std::size_t* transferred) {
   *transferred = 0;
-  if (descriptor_ < 0) return kDosInvalidHandle;
+  if (descriptor_ < 0) return DosError::kInvalidHandle;
   auto* bytes = static_cast<unsigned char*>(buffer);
   while (*transferred < length) {
     const ssize_t got = ::pread(descriptor_, bytes + *transferred, length - *transferred,
@@ -159,16 +160,16 @@ int File::ReadAt(std::uint64_t position, void* buffer, std::size_t length,
     if (got == 0) break;
     *transferred += static_cast<std::size_t>(got);
   }
-  return kDosOk;
+  return DosError::kOk;
 }
 
-int File::WriteAt(std::uint64_t position, const void* buffer, std::size_t length,
-                  std::size_t* transferred) {
+DosError File::WriteAt(std::uint64_t position, const void* buffer, std::size_t length,
+                       std::size_t* transferred) {
   *transferred = 0;
-  if (descriptor_ < 0) return kDosInvalidHandle;
-  if (readOnly_) return kDosAccessDenied;
+  if (descriptor_ < 0) return DosError::kInvalidHandle;
+  if (readOnly_) return DosError::kAccessDenied;
   // A refused write behaves like a full disk: nothing written, no error.
-  if (fault::BeforeWrite(hostPath_) == fault::Verdict::kFail) return kDosOk;
+  if (fault::BeforeWrite(hostPath_) == fault::Verdict::kFail) return DosError::kOk;
   const auto* bytes = static_cast<const unsigned char*>(buffer);
   while (*transferred < length) {
     const ssize_t put = ::pwrite(descriptor_, bytes + *transferred, length - *transferred,
@@ -182,57 +183,58 @@ int File::WriteAt(std::uint64_t position, const void* buffer, std::size_t length
     *transferred += static_cast<std::size_t>(put);
   }
   fault::AfterWrite();
-  return kDosOk;
+  return DosError::kOk;
 }
 
-int File::Truncate(std::uint64_t position) {
-  if (descriptor_ < 0) return kDosInvalidHandle;
-  if (readOnly_) return kDosAccessDenied;
-  if (fault::BeforeWrite(hostPath_) == fault::Verdict::kFail) return kDosWriteFault;
+DosError File::Truncate(std::uint64_t position) {
+  if (descriptor_ < 0) return DosError::kInvalidHandle;
+  if (readOnly_) return DosError::kAccessDenied;
+  if (fault::BeforeWrite(hostPath_) == fault::Verdict::kFail) return DosError::kWriteFault;
   int result;
   do {
     result = ::ftruncate(descriptor_, static_cast<off_t>(position));
   } while (result != 0 && errno == EINTR);
   if (result != 0) return LastError();
   fault::AfterWrite();
-  return kDosOk;
+  return DosError::kOk;
 }
 
-int File::Size(std::uint64_t* size) const {
-  if (descriptor_ < 0) return kDosInvalidHandle;
+DosError File::Size(std::uint64_t* size) const {
+  if (descriptor_ < 0) return DosError::kInvalidHandle;
   struct stat info;
   if (::fstat(descriptor_, &info) != 0) return LastError();
   *size = static_cast<std::uint64_t>(info.st_size);
-  return kDosOk;
+  return DosError::kOk;
 }
 
-int File::Flush() {
-  if (descriptor_ < 0) return kDosInvalidHandle;
+DosError File::Flush() {
+  if (descriptor_ < 0) return DosError::kInvalidHandle;
   if (::fdatasync(descriptor_) != 0 && errno != EINVAL && errno != EROFS) return LastError();
-  return kDosOk;
+  return DosError::kOk;
 }
 
-int File::LockRegion(std::uint64_t offset, std::uint64_t length) {
-  if (descriptor_ < 0) return kDosInvalidHandle;
+DosError File::LockRegion(std::uint64_t offset, std::uint64_t length) {
+  if (descriptor_ < 0) return DosError::kInvalidHandle;
   return RegionLock(descriptor_, exclusiveLocks_ ? F_WRLCK : F_RDLCK, offset, length);
 }
 
-int File::UnlockRegion(std::uint64_t offset, std::uint64_t length) {
-  if (descriptor_ < 0) return kDosInvalidHandle;
+DosError File::UnlockRegion(std::uint64_t offset, std::uint64_t length) {
+  if (descriptor_ < 0) return DosError::kInvalidHandle;
   return RegionLock(descriptor_, F_UNLCK, offset, length);
 }
 
 FileIdentity File::Identity() const { return IdentifyDescriptor(descriptor_); }
 
-int ReplaceFile(std::string_view replacement, std::string_view target) {
+DosError ReplaceFile(std::string_view replacement, std::string_view target) {
   std::string from;
   std::string to;
-  if (int error = ResolveDosName(replacement, &from)) return error;
-  if (int error = ResolveDosName(target, &to)) return error;
-  if (fault::BeforeWrite(to) == fault::Verdict::kFail) return kDosWriteFault;
+  DosError error = ResolveDosName(replacement, &from);
+  if (error == DosError::kOk) error = ResolveDosName(target, &to);
+  if (error != DosError::kOk) return error;
+  if (fault::BeforeWrite(to) == fault::Verdict::kFail) return DosError::kWriteFault;
   if (::rename(from.c_str(), to.c_str()) != 0) return LastError();
   fault::AfterWrite();
-  return kDosOk;
+  return DosError::kOk;
 }
 
 namespace {
@@ -241,79 +243,80 @@ namespace {
 // link does the same job: link() never replaces, and the old name is removed afterwards. Where
 // neither exists the last resort tests and renames, which only a creator starting in the same
 // instant can slip between.
-int RenameWithoutReplacing(const std::string& from, const std::string& to) {
+DosError RenameWithoutReplacing(const std::string& from, const std::string& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-    return kDosOk;
+    return DosError::kOk;
   }
-  if (errno == EEXIST) return kDosFileExists;
+  if (errno == EEXIST) return DosError::kFileExists;
   if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return LastError();
   if (::link(from.c_str(), to.c_str()) == 0) {
     ::unlink(from.c_str());
-    return kDosOk;
+    return DosError::kOk;
   }
-  if (errno == EEXIST) return kDosFileExists;
+  if (errno == EEXIST) return DosError::kFileExists;
   if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return LastError();
   struct stat info;
-  if (::lstat(to.c_str(), &info) == 0) return kDosFileExists;
+  if (::lstat(to.c_str(), &info) == 0) return DosError::kFileExists;
   if (::rename(from.c_str(), to.c_str()) != 0) return LastError();
-  return kDosOk;
+  return DosError::kOk;
 }
 
 }  // namespace
 
-int RenameNoReplace(std::string_view from, std::string_view to) {
+DosError RenameNoReplace(std::string_view from, std::string_view to) {
   std::string fromPath;
   std::string toPath;
-  if (int error = ResolveDosName(from, &fromPath)) return error;
-  if (int error = ResolveDosName(to, &toPath)) return error;
-  if (fault::BeforeWrite(toPath) == fault::Verdict::kFail) return kDosWriteFault;
-  const int result = RenameWithoutReplacing(fromPath, toPath);
-  if (result == kDosOk) fault::AfterWrite();
+  DosError error = ResolveDosName(from, &fromPath);
+  if (error == DosError::kOk) error = ResolveDosName(to, &toPath);
+  if (error != DosError::kOk) return error;
+  if (fault::BeforeWrite(toPath) == fault::Verdict::kFail) return DosError::kWriteFault;
+  const DosError result = RenameWithoutReplacing(fromPath, toPath);
+  if (result == DosError::kOk) fault::AfterWrite();
   return result;
 }
 
-int DeleteFile(std::string_view name) {
+DosError DeleteFile(std::string_view name) {
   std::string path;
-  if (int error = ResolveDosName(name, &path)) return error;
+  if (const DosError error = ResolveDosName(name, &path); error != DosError::kOk) return error;
   struct stat info;
-  if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return kDosAccessDenied;
-  if (fault::BeforeWrite(path) == fault::Verdict::kFail) return kDosWriteFault;
+  if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return DosError::kAccessDenied;
+  if (fault::BeforeWrite(path) == fault::Verdict::kFail) return DosError::kWriteFault;
   if (::unlink(path.c_str()) != 0) {
     if (errno == ENOENT) {
       const auto slash = path.find_last_of('/');
       if (slash != std::string::npos && slash > 0 &&
           (::stat(path.substr(0, slash).c_str(), &info) != 0 || !S_ISDIR(info.st_mode))) {
-        return kDosPathNotFound;
+        return DosError::kPathNotFound;
       }
     }
     return LastError();
   }
   fault::AfterWrite();
-  return kDosOk;
+  return DosError::kOk;
 }
 
 bool FileExists(std::string_view name) {
   std::string path;
-  if (ResolveDosName(name, &path) != kDosOk) return false;
+  if (ResolveDosName(name, &path) != DosError::kOk) return false;
   struct stat info;
   return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
 bool DirectoryExists(std::string_view name) {
   std::string path;
-  if (ResolveDosName(name, &path) != kDosOk) return false;
+  if (ResolveDosName(name, &path) != DosError::kOk) return false;
   struct stat info;
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-int FileSizeOf(std::string_view name, std::uint64_t* size) {
+DosError FileSizeOf(std::string_view name, std::uint64_t* size) {
   std::string path;
-  if (int error = ResolveDosName(name, &path)) return error;
+  if (const DosError error = ResolveDosName(name, &path); error != DosError::kOk) return error;
   struct stat info;
   if (::stat(path.c_str(), &info) != 0) return LastError();
-  if (S_ISDIR(info.st_mode)) return kDosFileNotFound;
+  if (S_ISDIR(info.st_mode)) return DosError::kFileNotFound;
   *size = static_cast<std::uint64_t>(info.st_size);
-  return kDosOk;
+  return DosError::kOk;
 }
 
 }  // namespace host

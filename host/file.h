@@ -1,6 +1,6 @@
 // Binary file services: create, open, positioned read and write, truncate, flush and
 // non-blocking exclusive byte-region locks. Names are DOS or host names (see dos_path.h);
-// every call returns a DosError code. Locks are open-file-description locks, so two opens of one
+// every call returns a DosError. Locks are open-file-description locks, so two opens of one
 // file conflict even inside one process, and a lock dies with its file.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/dos_error.h"
 #include "host/file_identity.h"
 
 namespace host {
@@ -24,59 +25,60 @@ class File {
   File& operator=(const File&) = delete;
 
   // Creates (or empties) the file, opened read/write.
-  static int Create(std::string_view name, File* out);
-  // Creates the file only when no file of that name exists (kDosAccessDenied otherwise), so that
-  // two processes creating it at once never empty each other's file.
-  static int CreateNew(std::string_view name, File* out);
+  static DosError Create(std::string_view name, File* out);
+  // Creates the file only when no file of that name exists (kAccessDenied otherwise), so that two
+  // processes creating it at once never empty each other's file.
+  static DosError CreateNew(std::string_view name, File* out);
   // Opens an existing file. DOS sharing modes have no host equivalent; sharing is by locks.
-  static int Open(std::string_view name, Access access, File* out);
+  static DosError Open(std::string_view name, Access access, File* out);
   // Opens read/write for appending, creating the file when it is missing (never emptying it):
   // every write then lands at the current end of the file, whoever else appends at the time.
-  static int OpenForAppend(std::string_view name, File* out);
+  static DosError OpenForAppend(std::string_view name, File* out);
 
   bool IsOpen() const { return descriptor_ >= 0; }
   const std::string& HostPath() const { return hostPath_; }
 
-  int Close();
+  DosError Close();
   // Reads up to length bytes at position; *transferred says how many were read (short at EOF).
-  int ReadAt(std::uint64_t position, void* buffer, std::size_t length, std::size_t* transferred);
+  DosError ReadAt(std::uint64_t position, void* buffer, std::size_t length,
+                  std::size_t* transferred);
   // Writes length bytes at position; *transferred below length means the disk is full.
-  int WriteAt(std::uint64_t position, const void* buffer, std::size_t length,
-              std::size_t* transferred);
-  int Truncate(std::uint64_t position);
-  int Size(std::uint64_t* size) const;
+  DosError WriteAt(std::uint64_t position, const void* buffer, std::size_t length,
+                   std::size_t* transferred);
+  DosError Truncate(std::uint64_t position);
+  DosError Size(std::uint64_t* size) const;
   // Forces data to the disk (fdatasync).
-  int Flush();
-  // Exclusive lock of [offset, offset + length); refused at once with kDosLockViolation when
-  // another open holds any part of it.
-  int LockRegion(std::uint64_t offset, std::uint64_t length);
-  int UnlockRegion(std::uint64_t offset, std::uint64_t length);
+  DosError Flush();
+  // Exclusive lock of [offset, offset + length); refused at once with kLockViolation when another
+  // open holds any part of it.
+  DosError LockRegion(std::uint64_t offset, std::uint64_t length);
+  DosError UnlockRegion(std::uint64_t offset, std::uint64_t length);
   // The identity of the open file itself, whatever its name now names (exists is false for a
   // file that is not open).
   FileIdentity Identity() const;
 
  private:
   // Create and CreateNew differ only in the open flags (emptying or refusing an existing file).
-  static int CreateWithFlags(std::string_view name, int flags, File* out);
+  static DosError CreateWithFlags(std::string_view name, int flags, File* out);
 
-  int descriptor_ = -1;
+  int descriptor_ = -1;  // the host file descriptor
   bool readOnly_ = false;
   bool exclusiveLocks_ = true;  // false when only a read-only descriptor could be had
   std::string hostPath_;
 };
 
-int DeleteFile(std::string_view name);
+DosError DeleteFile(std::string_view name);
 // Puts the file `replacement` in the place of `target` in one step (rename), so that readers see
 // either the old or the new file, never a half-written one. Counts as a write to target.
-int ReplaceFile(std::string_view replacement, std::string_view target);
+DosError ReplaceFile(std::string_view replacement, std::string_view target);
 // Gives the file `from` the name `to` in one step, but only while no file of that name exists:
-// kDosFileExists when one does (even one that appears at the same moment), and `from` is then
-// left as it was. Counts as a write to target.
-int RenameNoReplace(std::string_view from, std::string_view to);
+// kFileExists when one does (even one that appears at the same moment), and `from` is then left
+// as it was. Counts as a write to target.
+DosError RenameNoReplace(std::string_view from, std::string_view to);
 // True when the name exists and is not a directory.
 bool FileExists(std::string_view name);
 bool DirectoryExists(std::string_view name);
-// Size of an existing file; kDosFileNotFound when absent or a directory.
-int FileSizeOf(std::string_view name, std::uint64_t* size);
+// Size of an existing file; kFileNotFound when absent or a directory.
+DosError FileSizeOf(std::string_view name, std::uint64_t* size);
 
 }  // namespace host

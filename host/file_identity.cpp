@@ -11,7 +11,7 @@ namespace host {
 
 FileIdentity IdentifyFile(std::string_view name, std::string* hostPath) {
   std::string path;
-  if (ResolveDosName(name, &path) != 0) return FileIdentity{};
+  if (ResolveDosName(name, &path) != DosError::kOk) return FileIdentity{};
   if (hostPath != nullptr) *hostPath = path;
   return IdentifyHostPath(path);
 }

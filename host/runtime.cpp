@@ -57,12 +57,13 @@ void ExitProgram(int code) {
   std::exit(code);
 }
 
-void RuntimeError(int code, std::string_view place) {
+void RuntimeError(IoError error, std::string_view place) {
   RunExitHandlers();
-  std::string line = "Runtime error " + std::to_string(code) + " at " + std::string(place) + ".";
+  const int number = IoErrorNumber(error);
+  std::string line = "Runtime error " + std::to_string(number) + " at " + std::string(place) + ".";
   WriteStandardOutputLine(line);
   std::fflush(stdout);
-  std::exit(code);
+  std::exit(number);
 }
 
 std::optional<std::string> GetEnvironment(std::string_view name) {
@@ -115,7 +116,7 @@ SearchResult SearchFile(std::string_view name) {
   result.name = std::string(name);
   auto tryName = [&result](const std::string& candidate) {
     std::string path;
-    if (ResolveDosName(candidate, &path) != 0 || !FileExists(path)) return false;
+    if (ResolveDosName(candidate, &path) != DosError::kOk || !FileExists(path)) return false;
     result.found = true;
     result.name = path;
     return true;

@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "host/dos_error.h"
+#include "host/io_error.h"
+
 namespace host {
 
 // Handlers run (last registered first) before the process exits through ExitProgram or
@@ -19,12 +22,13 @@ void RegisterExitHandler(ExitHandler handler);
 [[noreturn]] void ExitProgram(int code);
 
 // Writes "Runtime error N at P." to standard output, runs the exit handlers, exits with N.
-[[noreturn]] void RuntimeError(int code, std::string_view place);
+[[noreturn]] void RuntimeError(IoError error, std::string_view place);
 
-// Ends the run through RuntimeError when result is not 0.
-inline void CheckIo(int result, std::string_view place) {
-  if (result != 0) RuntimeError(result, place);
+// Ends the run through RuntimeError when the operation failed.
+inline void CheckIo(IoError result, std::string_view place) {
+  if (result != IoError::kOk) RuntimeError(result, place);
 }
+inline void CheckIo(DosError result, std::string_view place) { CheckIo(IoErrorOf(result), place); }
 
 std::optional<std::string> GetEnvironment(std::string_view name);
 

@@ -1,6 +1,7 @@
 #include "host/text_file.h"
 
 #include "host/dos_error.h"
+#include "host/io_error.h"
 
 namespace host {
 namespace {
@@ -13,56 +14,57 @@ constexpr std::uint64_t kAppendScan = 128;
 
 }  // namespace
 
-int TextReader::Open(std::string_view name, TextReader* out) {
+IoError TextReader::Open(std::string_view name, TextReader* out) {
   TextReader reader;
-  if (int error = File::Open(name, Access::kReadOnly, &reader.file_)) return error;
+  const DosError error = File::Open(name, Access::kReadOnly, &reader.file_);
+  if (error != DosError::kOk) return IoErrorOf(error);
   *out = std::move(reader);
-  return kDosOk;
+  return IoError::kOk;
 }
 
-int TextReader::Fill() {
-  if (readError_ != kDosOk) return readError_;
-  if (endSeen_) return kDosOk;
+DosError TextReader::Fill() {
+  if (readError_ != DosError::kOk) return readError_;
+  if (endSeen_) return DosError::kOk;
   buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(bufferPosition_));
   bufferPosition_ = 0;
   const std::size_t kept = buffer_.size();
   buffer_.resize(kept + kReadChunk);
   std::size_t got = 0;
-  const int error = file_.ReadAt(filePosition_, buffer_.data() + kept, kReadChunk, &got);
+  const DosError error = file_.ReadAt(filePosition_, buffer_.data() + kept, kReadChunk, &got);
   buffer_.resize(kept + got);
   filePosition_ += got;
-  if (error != kDosOk) {
+  if (error != DosError::kOk) {
     readError_ = error;
     return error;
   }
   if (got == 0) endSeen_ = true;
-  return kDosOk;
+  return DosError::kOk;
 }
 
 bool TextReader::AtEnd() {
   if (!file_.IsOpen()) return true;
-  if (bufferPosition_ >= buffer_.size() && Fill() != kDosOk) return false;
+  if (bufferPosition_ >= buffer_.size() && Fill() != DosError::kOk) return false;
   return bufferPosition_ >= buffer_.size() || buffer_[bufferPosition_] == kControlZ;
 }
 
-int TextReader::ReadLine(std::string* line) {
+IoError TextReader::ReadLine(std::string* line) {
   line->clear();
-  if (!file_.IsOpen()) return kRuntimeFileNotOpen;
+  if (!file_.IsOpen()) return IoError::kFileNotOpen;
   for (;;) {
     if (bufferPosition_ >= buffer_.size()) {
-      if (int error = Fill()) return error;
-      if (bufferPosition_ >= buffer_.size()) return kDosOk;  // end of file
+      if (const DosError error = Fill(); error != DosError::kOk) return IoErrorOf(error);
+      if (bufferPosition_ >= buffer_.size()) return IoError::kOk;  // end of file
     }
     const char c = buffer_[bufferPosition_];
-    if (c == kControlZ) return kDosOk;  // stays put: the file ends here
+    if (c == kControlZ) return IoError::kOk;  // stays put: the file ends here
     ++bufferPosition_;
-    if (c == '\n') return kDosOk;
+    if (c == '\n') return IoError::kOk;
     if (c == '\r') {
       if (bufferPosition_ >= buffer_.size()) {
-        if (int error = Fill()) return error;
+        if (const DosError error = Fill(); error != DosError::kOk) return IoErrorOf(error);
       }
       if (bufferPosition_ < buffer_.size() && buffer_[bufferPosition_] == '\n') ++bufferPosition_;
-      return kDosOk;
+      return IoError::kOk;
     }
     // Past the limit the rest of the line is passed over, so that a file without line ends
     // cannot take all memory.
@@ -70,75 +72,78 @@ int TextReader::ReadLine(std::string* line) {
   }
 }
 
-int TextReader::Close() {
-  if (!file_.IsOpen()) return kRuntimeFileNotOpen;
+IoError TextReader::Close() {
+  if (!file_.IsOpen()) return IoError::kFileNotOpen;
   buffer_.clear();
   bufferPosition_ = 0;
-  const int closed = file_.Close();
-  return readError_ != kDosOk ? readError_ : closed;
+  const DosError closed = file_.Close();
+  return IoErrorOf(readError_ != DosError::kOk ? readError_ : closed);
 }
 
-int TextWriter::Create(std::string_view name, TextWriter* out) {
+IoError TextWriter::Create(std::string_view name, TextWriter* out) {
   TextWriter writer;
-  if (int error = File::Create(name, &writer.file_)) return error;
+  const DosError error = File::Create(name, &writer.file_);
+  if (error != DosError::kOk) return IoErrorOf(error);
   *out = std::move(writer);
-  return kDosOk;
+  return IoError::kOk;
 }
 
-int TextWriter::Append(std::string_view name, TextWriter* out) {
+IoError TextWriter::Append(std::string_view name, TextWriter* out) {
   // Several nodes append to the same logs and bulletins: the file is opened in append mode, so
   // each buffered write lands whole at the end, and a missing file is created without emptying
   // one that another node has just created.
   TextWriter writer;
-  if (int error = File::OpenForAppend(name, &writer.file_)) return error;
+  DosError error = File::OpenForAppend(name, &writer.file_);
   std::uint64_t size = 0;
-  if (int error = writer.file_.Size(&size)) return error;
+  if (error == DosError::kOk) error = writer.file_.Size(&size);
   const std::uint64_t scanStart = size > kAppendScan ? size - kAppendScan : 0;
   char tail[kAppendScan];
   std::size_t got = 0;
-  if (int error = writer.file_.ReadAt(scanStart, tail, size - scanStart, &got)) return error;
+  if (error == DosError::kOk) error = writer.file_.ReadAt(scanStart, tail, size - scanStart, &got);
+  if (error != DosError::kOk) return IoErrorOf(error);
   writer.position_ = size;
   for (std::size_t i = 0; i < got; ++i) {
     if (tail[i] == kControlZ) {
       writer.position_ = scanStart + i;
       // The end-of-file mark and anything after it give way to the new text.
-      if (int error = writer.file_.Truncate(writer.position_)) return error;
+      error = writer.file_.Truncate(writer.position_);
+      if (error != DosError::kOk) return IoErrorOf(error);
       break;
     }
   }
   *out = std::move(writer);
-  return kDosOk;
+  return IoError::kOk;
 }
 
-int TextWriter::Write(std::string_view text) {
-  if (!file_.IsOpen()) return kRuntimeFileNotOpen;
+IoError TextWriter::Write(std::string_view text) {
+  if (!file_.IsOpen()) return IoError::kFileNotOpen;
   pending_.append(text);
-  return pending_.size() >= kWriteChunk ? Flush() : kDosOk;
+  return pending_.size() >= kWriteChunk ? Flush() : IoError::kOk;
 }
 
-int TextWriter::WriteLine(std::string_view text) {
-  if (!file_.IsOpen()) return kRuntimeFileNotOpen;
+IoError TextWriter::WriteLine(std::string_view text) {
+  if (!file_.IsOpen()) return IoError::kFileNotOpen;
   pending_.append(text);
   pending_.append("\r\n");
-  return pending_.size() >= kWriteChunk ? Flush() : kDosOk;
+  return pending_.size() >= kWriteChunk ? Flush() : IoError::kOk;
 }
 
-int TextWriter::Flush() {
-  if (pending_.empty()) return kDosOk;
+IoError TextWriter::Flush() {
+  if (pending_.empty()) return IoError::kOk;
   std::size_t put = 0;
-  const int error = file_.WriteAt(position_, pending_.data(), pending_.size(), &put);
+  const DosError error = file_.WriteAt(position_, pending_.data(), pending_.size(), &put);
   position_ += put;
   const bool shortWrite = put < pending_.size();
   pending_.clear();
-  if (error != kDosOk) return error;
-  return shortWrite ? kRuntimeDiskWrite : kDosOk;
+  if (error != DosError::kOk) return IoErrorOf(error);
+  return shortWrite ? IoError::kDiskWrite : IoError::kOk;
 }
 
-int TextWriter::Close() {
-  if (!file_.IsOpen()) return kRuntimeFileNotOpen;
-  const int flushed = Flush();
-  const int closed = file_.Close();
-  return flushed != kDosOk ? flushed : closed;
+IoError TextWriter::Close() {
+  if (!file_.IsOpen()) return IoError::kFileNotOpen;
+  const IoError flushed = Flush();
+  const IoError closed = IoErrorOf(file_.Close());
+  return flushed != IoError::kOk ? flushed : closed;
 }
 
 }  // namespace host

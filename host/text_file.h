@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/file.h"
+#include "host/io_error.h"
 
 namespace host {
 
@@ -16,36 +17,36 @@ class TextReader {
   // Longer lines are cut here (far above the 255 characters any reader keeps).
   static constexpr std::size_t kMaxLineLength = 64 * 1024;
 
-  static int Open(std::string_view name, TextReader* out);
+  static IoError Open(std::string_view name, TextReader* out);
   // Reads the next line without its end. At the end of the file yields an empty line.
-  int ReadLine(std::string* line);
+  IoError ReadLine(std::string* line);
   // True once nothing but the end of the file (or a Ctrl-Z) is left. A failed read is not the
   // end: it is kept and returned by the next ReadLine (and by Close).
   bool AtEnd();
-  int Close();
+  IoError Close();
   bool IsOpen() const { return file_.IsOpen(); }
 
  private:
-  int Fill();
+  DosError Fill();
   File file_;
   std::vector<char> buffer_;
   std::size_t bufferPosition_ = 0;
   std::uint64_t filePosition_ = 0;
   bool endSeen_ = false;
-  int readError_ = 0;
+  DosError readError_ = DosError::kOk;
 };
 
 class TextWriter {
  public:
   // Creates the file, replacing an existing one.
-  static int Create(std::string_view name, TextWriter* out);
+  static IoError Create(std::string_view name, TextWriter* out);
   // Opens for appending (the Ctrl-Z rule); creates the file when it does not exist.
-  static int Append(std::string_view name, TextWriter* out);
-  int Write(std::string_view text);
-  int WriteLine(std::string_view text);
+  static IoError Append(std::string_view name, TextWriter* out);
+  IoError Write(std::string_view text);
+  IoError WriteLine(std::string_view text);
   // Puts what was written so far into the file, so that a run that ends before Close leaves it.
-  int Flush();
-  int Close();
+  IoError Flush();
+  IoError Close();
   bool IsOpen() const { return file_.IsOpen(); }
 
  private:

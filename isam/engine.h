@@ -1,22 +1,47 @@
 // The ISAM table engine: tables of fixed-length records with up to ten B-tree indexes over short
 // keys, shared with the board's DOS programs byte for byte. One Engine object is one station's
-// engine state; every operation leaves OpOk()/OpError() set and never throws.
+// engine state; every operation leaves OpOk()/OpError() set, returns the same outcome as a
+// Status that the caller must look at, and never throws.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <string_view>
 
+#include "isam/error_codes.h"
 #include "isam/key_string.h"
+#include "isam/status.h"
 
 namespace isam {
 
-struct Table;
 struct EngineState;
+struct EngineInternals;
+class OpenTables;
 
-// The table block behind a handle is owned by the engine; nullptr is the nil handle.
-using TableHandle = Table*;
+// Names an open table of one engine. The engine checks every handle it is given: a handle kept
+// after its table was closed names nothing (10445), never another table that came later. The
+// default handle, also written nullptr, is the nil handle (10445 too).
+class TableHandle {
+ public:
+  constexpr TableHandle() = default;
+  constexpr TableHandle(std::nullptr_t) {}  // NOLINT: nullptr stands for the nil handle
+
+  constexpr bool IsNil() const { return slot_ == 0; }
+
+  friend constexpr bool operator==(const TableHandle&, const TableHandle&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const TableHandle& handle);
+
+ private:
+  friend class OpenTables;
+  constexpr TableHandle(std::uint32_t slot, std::uint32_t generation)
+      : slot_(slot), generation_(generation) {}
+
+  std::uint32_t slot_ = 0;  // 1-based place in the engine's open-table list; 0 = nil
+  std::uint32_t generation_ = 0;
+};
 
 inline constexpr int kMaxKeys = 10;
 
@@ -26,12 +51,31 @@ struct KeyDefinition {
 };
 using KeyDefinitions = std::array<KeyDefinition, kMaxKeys>;
 
-// ErrorClass results.
-inline constexpr std::uint16_t kClassNone = 0;
-inline constexpr std::uint16_t kClassNotFound = 1;
-inline constexpr std::uint16_t kClassRetryLater = 2;
-inline constexpr std::uint16_t kClassUndone = 3;
-inline constexpr std::uint16_t kClassOther = 4;
+// How OpenTable opens a table.
+struct OpenOptions {
+  bool readOnly = false;
+  // No locks and no DIA writes; implies read-only.
+  bool noLocking = false;
+  // Every change is logged first in the DIA file, so that one that is interrupted is undone
+  // (ignored on a read-only open).
+  bool saveMode = false;
+  // Shared with the other stations of the board's network through the table's DIA file.
+  bool shared = false;
+};
+
+// Counters for tools, benchmarks and tests.
+struct EngineStatistics {
+  // Transfers through the file layer (a long transfer counts each of its pieces of at most
+  // 65520 bytes; a truncation counts as a write).
+  std::uint64_t fileReads = 0;
+  std::uint64_t fileWrites = 0;
+  int pageBuffers = 0;
+  int openTables = 0;
+  // Over the open shared tables: headers re-read, and indexes whose cached pages were dropped,
+  // because another station changed them.
+  std::uint64_t headerRereads = 0;
+  std::uint64_t pageDrops = 0;
+};
 
 class Engine {
  public:
@@ -42,8 +86,8 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
 
   bool OpOk() const;
-  std::int16_t OpError() const;
-  std::uint16_t ErrorClass() const;
+  Code OpError() const;
+  isam::ErrorClass ErrorClass() const;
 
   // Set before InitIsam for network type 2, and again after it.
   void SetStationNumber(std::uint16_t station);
@@ -51,10 +95,12 @@ class Engine {
   std::uint8_t NetType() const;
   bool Initialised() const;
 
-  // Low word: page buffers obtained; high word: always 0 (no expanded memory).
-  std::int32_t InitIsam(std::uint8_t netType, std::int32_t keepFree, std::uint16_t emsPages);
-  void ExitIsam();
-  void CloseAllTables();
+  // Low word: page buffers obtained (0 when the start failed: OpOk() says why); high word:
+  // always 0 (no expanded memory).
+  [[nodiscard]] std::int32_t InitIsam(std::uint8_t netType, std::int32_t keepFree,
+                                      std::uint16_t emsPages);
+  Status ExitIsam();
+  Status CloseAllTables();
 
   // The modelled DOS heap that the page stack is taken from. Programs pass
   // KeepFree = LargestFreeBlock() - (bytes for the page stack); see PageStackKeepFree().
@@ -64,44 +110,44 @@ class Engine {
   void SetHeapSize(std::int64_t bytes);
   static constexpr std::int64_t kDefaultHeapBytes = 300000;
 
-  void CreateTable(std::string_view name, std::int32_t recordLength, std::uint16_t keyCount,
-                   const KeyDefinitions& keys);
-  void OpenTable(TableHandle& handle, std::string_view name, bool readOnly, bool noLocking,
-                 bool saveMode, bool net);
-  void CloseTable(TableHandle& handle);
+  Status CreateTable(std::string_view name, std::int32_t recordLength, std::uint16_t keyCount,
+                     const KeyDefinitions& keys);
+  // On success handle names the table; on failure it is left as it was.
+  Status OpenTable(TableHandle& handle, std::string_view name, const OpenOptions& options);
+  // On success handle becomes the nil handle.
+  Status CloseTable(TableHandle& handle);
 
   // The record length L of an open table, 0 for a handle that is not one. The record calls
   // move L bytes through the caller's buffer, and L comes from the data file's header: a caller
   // with a buffer of fixed size checks it after opening.
   std::int32_t RecordLength(TableHandle handle) const;
 
-  void AddRecord(TableHandle handle, std::int32_t& recordNumber, const void* buffer);
-  void GetRecord(TableHandle handle, std::int32_t recordNumber, void* buffer, bool noReadLock);
-  void PutRecord(TableHandle handle, std::int32_t recordNumber, const void* buffer,
-                 bool noLockCheck);
+  Status AddRecord(TableHandle handle, std::int32_t& recordNumber, const void* buffer);
+  Status GetRecord(TableHandle handle, std::int32_t recordNumber, void* buffer, bool noReadLock);
+  Status PutRecord(TableHandle handle, std::int32_t recordNumber, const void* buffer,
+                   bool noLockCheck);
 
-  void AddKey(TableHandle handle, std::uint16_t keyNumber, std::int32_t recordNumber,
-              const KeyString& key);
-  void FindKey(TableHandle handle, std::uint16_t keyNumber, std::int32_t& recordNumber,
-               const KeyString& key);
+  Status AddKey(TableHandle handle, std::uint16_t keyNumber, std::int32_t recordNumber,
+                const KeyString& key);
+  Status FindKey(TableHandle handle, std::uint16_t keyNumber, std::int32_t& recordNumber,
+                 const KeyString& key);
   // Replaces key with the key found.
-  void SearchKey(TableHandle handle, std::uint16_t keyNumber, std::int32_t& recordNumber,
-                 KeyString& key);
+  Status SearchKey(TableHandle handle, std::uint16_t keyNumber, std::int32_t& recordNumber,
+                   KeyString& key);
 
-  void LockTable(TableHandle handle);
-  void UnlockTable(TableHandle handle);
+  Status LockTable(TableHandle handle);
+  Status UnlockTable(TableHandle handle);
 
   // Variable-length records: a head record plus a chain of continuation records.
-  bool AllocVarBuffer(std::uint16_t size);
+  [[nodiscard]] bool AllocVarBuffer(std::uint16_t size);
   void FreeVarBuffer();
-  void AddVarRecord(TableHandle handle, std::int32_t& recordNumber, const void* buffer,
-                    std::uint16_t length);
+  Status AddVarRecord(TableHandle handle, std::int32_t& recordNumber, const void* buffer,
+                      std::uint16_t length);
 
-  // The engine's own modules work on the state directly.
-  EngineState& State() { return *state_; }
-  const EngineState& State() const { return *state_; }
+  EngineStatistics Statistics() const;
 
  private:
+  friend struct EngineInternals;
   std::unique_ptr<EngineState> state_;
 };
 

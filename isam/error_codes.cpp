@@ -1,28 +1,40 @@
 #include "isam/error_codes.h"
 
-namespace isam::code {
+#include <ostream>
 
-std::uint16_t ClassOf(int error) {
-  if (error == kOk) return 0;
-  if (error == kCreatePathNotFound || error == kFileNotFound || (error >= 10200 && error <= 10299) ||
-      error == 10410) {
-    return 1;
-  }
-  switch (error) {
-    case kDriveNotReady:
-    case 10305:
-    case kLockFailed:
-    case 10332:
-    case 10335:
-    case kOpenGateFailed:
-    case kNetworkedDosFailure:
-    case kReadLockFailed:
-      return 2;
+namespace isam {
+
+ErrorClass ClassOf(Code code) {
+  const int number = CodeNumber(code);
+  switch (code) {
+    case Code::kOk:
+      return ErrorClass::kNone;
+    case Code::kCreatePathNotFound:
+    case Code::kFileNotFound:
+    case Code::kNotFound10410:
+      return ErrorClass::kNotFound;
+    case Code::kDriveNotReady:
+    case Code::kRetryLater10305:
+    case Code::kLockFailed:
+    case Code::kRetryLater10332:
+    case Code::kRetryLater10335:
+    case Code::kOpenGateFailed:
+    case Code::kNetworkedDosFailure:
+    case Code::kReadLockFailed:
+      return ErrorClass::kRetryLater;
     default:
       break;
   }
-  if (error >= 10001 && error <= 10009) return 3;
-  return 4;
+  // Whole ranges, so that numbers without a name of their own are classed as well.
+  if (number >= 10200 && number <= 10299) return ErrorClass::kNotFound;
+  if (number >= 10001 && number <= 10009) return ErrorClass::kUndone;
+  return ErrorClass::kOther;
 }
 
-}  // namespace isam::code
+std::ostream& operator<<(std::ostream& out, Code code) { return out << CodeNumber(code); }
+
+std::ostream& operator<<(std::ostream& out, ErrorClass errorClass) {
+  return out << ClassNumber(errorClass);
+}
+
+}  // namespace isam

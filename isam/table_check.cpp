@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "host/file.h"
-#include "isam/btree_page.h"
-#include "isam/formats.h"
+#include "isam/btree/btree_page.h"
+#include "isam/file/formats.h"
 #include "isam/table_names.h"
 
 namespace isam {
@@ -22,12 +22,12 @@ class RawTable {
  public:
   bool Open(std::string_view tableName, std::string* error) {
     const TableFileNames names = FileNamesOf(tableName);
-    if (host::File::Open(names.data, host::Access::kReadOnly, &data_) != 0) {
+    std::uint64_t size = 0;
+    if (host::File::Open(names.data, host::Access::kReadOnly, &data_) != host::DosError::kOk ||
+        data_.Size(&size) != host::DosError::kOk) {
       *error = "cannot open " + names.data;
       return false;
     }
-    std::uint64_t size = 0;
-    data_.Size(&size);
     dataSize_ = size;
     std::uint8_t header[data_header::kSize];
     if (!ReadExact(data_, 0, header, sizeof header)) {
@@ -49,11 +49,11 @@ class RawTable {
       return false;
     }
     if (summary_.keyCount == 0) return true;
-    if (host::File::Open(names.index, host::Access::kReadOnly, &index_) != 0) {
+    if (host::File::Open(names.index, host::Access::kReadOnly, &index_) != host::DosError::kOk ||
+        index_.Size(&size) != host::DosError::kOk) {
       *error = "cannot open " + names.index;
       return false;
     }
-    index_.Size(&size);
     indexSize_ = size;
     for (int i = 1; i <= summary_.keyCount; ++i) {
       std::uint8_t bytes[index_header::kSize];
@@ -84,7 +84,7 @@ class RawTable {
 
   bool ReadExact(host::File& file, std::uint64_t position, void* buffer, std::size_t length) {
     std::size_t got = 0;
-    return file.ReadAt(position, buffer, length, &got) == 0 && got == length;
+    return file.ReadAt(position, buffer, length, &got) == host::DosError::kOk && got == length;
   }
   bool ReadDataLink(std::int32_t record, std::int32_t* link) {
     std::uint8_t bytes[4];
@@ -297,12 +297,14 @@ TableCheck CheckTable(std::string_view tableName) {
   // A DIA file is one byte, or a station area after the marker word 2000; anything else is the
   // change log of an interrupted change, which the next opener rolls back.
   host::File dia;
-  if (host::File::Open(FileNamesOf(tableName).dia, host::Access::kReadOnly, &dia) == 0) {
+  if (host::File::Open(FileNamesOf(tableName).dia, host::Access::kReadOnly, &dia) ==
+      host::DosError::kOk) {
     std::uint64_t size = 0;
-    dia.Size(&size);
+    const bool sized = dia.Size(&size) == host::DosError::kOk;
     std::uint8_t marker[3] = {};
     std::size_t got = 0;
-    if (size > 1 && (dia.ReadAt(0, marker, 3, &got) != 0 || got != 3 || GetWord(marker + 1) != 2000)) {
+    if (!sized || (size > 1 && (dia.ReadAt(0, marker, 3, &got) != host::DosError::kOk || got != 3 ||
+                                GetWord(marker + 1) != 2000))) {
       problems.push_back("dia: holds the change log of an interrupted change");
     }
   }

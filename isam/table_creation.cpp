@@ -32,7 +32,7 @@
 #include "host/dos_error.h"
 #include "host/file.h"
 #include "host/runtime.h"
-#include "isam/engine_state.h"
+#include "isam/file/file_layer.h"
 #include "isam/table_names.h"
 
 namespace isam {
@@ -83,9 +83,11 @@ bool DrawScratchNames(const TableFileNames& target, std::string* tableName,
 class ScratchFiles {
  public:
   explicit ScratchFiles(const TableFileNames& names) : names_(names) {}
+  // A scratch file that will not go is only a stray name beside the table; the outcome to report
+  // is the creation's.
   ~ScratchFiles() {
     for (const std::string* name : {&names_.data, &names_.index}) {
-      if (host::FileExists(*name)) (void)host::DeleteFile(*name);
+      if (host::FileExists(*name)) static_cast<void>(host::DeleteFile(*name));
     }
   }
   ScratchFiles(const ScratchFiles&) = delete;
@@ -95,88 +97,99 @@ class ScratchFiles {
   TableFileNames names_;
 };
 
+using host::DosError;
+
 // Up to limit bytes from the start of an open file.
-int ReadStart(host::File& file, std::uint64_t limit, std::vector<std::uint8_t>* bytes) {
+DosError ReadStart(host::File& file, std::uint64_t limit, std::vector<std::uint8_t>* bytes) {
   std::uint64_t size = 0;
-  if (int error = file.Size(&size)) return error;
+  if (const DosError error = file.Size(&size); error != DosError::kOk) return error;
   bytes->assign(static_cast<std::size_t>(std::min(size, limit)), 0);
   std::size_t got = 0;
-  if (int error = file.ReadAt(0, bytes->data(), bytes->size(), &got)) return error;
+  const DosError error = file.ReadAt(0, bytes->data(), bytes->size(), &got);
+  if (error != DosError::kOk) return error;
   bytes->resize(got);
-  return host::kDosOk;
+  return DosError::kOk;
 }
 
 // Forces a scratch file to the disk before it takes its real name, so that a table which appears
 // under its name survives a power cut as it was written.
-int FlushFile(const std::string& name) {
+DosError FlushFile(const std::string& name) {
   host::File file;
-  if (int error = host::File::Open(name, host::Access::kReadWrite, &file)) return error;
-  const int flushed = file.Flush();
-  const int closed = file.Close();
-  return flushed != host::kDosOk ? flushed : closed;
+  const DosError opened = host::File::Open(name, host::Access::kReadWrite, &file);
+  if (opened != DosError::kOk) return opened;
+  const DosError flushed = file.Flush();
+  const DosError closed = file.Close();
+  return flushed != DosError::kOk ? flushed : closed;
 }
 
 // Locks the creation region of the index file that stands under `name` and checks that the name
-// still names the locked file: kDosOk with the lock held in *index, kDosLockViolation while
-// another node holds it, kDosFileNotFound when the name moved on (or has no file).
-int LockStandingIndex(const std::string& name, host::File* index) {
-  if (int error = host::File::Open(name, host::Access::kReadOnly, index)) return error;
-  if (int error = index->LockRegion(kCreationLockOffset, kCreationLockLength)) return error;
-  if (!SameFile(index->Identity(), host::IdentifyFile(name))) return host::kDosFileNotFound;
-  return host::kDosOk;
+// still names the locked file: kOk with the lock held in *index, kLockViolation while another
+// node holds it, kFileNotFound when the name moved on (or has no file).
+DosError LockStandingIndex(const std::string& name, host::File* index) {
+  DosError error = host::File::Open(name, host::Access::kReadOnly, index);
+  if (error == DosError::kOk) error = index->LockRegion(kCreationLockOffset, kCreationLockLength);
+  if (error != DosError::kOk) return error;
+  if (!SameFile(index->Identity(), host::IdentifyFile(name))) return DosError::kFileNotFound;
+  return DosError::kOk;
 }
 
 enum class Outcome { kCommitted, kTablePresent, kFailed };
 
 struct Placement {
   Outcome outcome = Outcome::kFailed;
-  int dosError = host::kDosOk;
+  DosError dosError = DosError::kOk;
 };
 
-Placement Failed(int dosError) { return {Outcome::kFailed, dosError}; }
+Placement Failed(DosError dosError) { return {Outcome::kFailed, dosError}; }
 
 // Moves the scratch files into place, the data file last, under the creation lock of the index.
 Placement PlaceFiles(const TableFileNames& scratch, const TableFileNames& target) {
   std::vector<std::uint8_t> ours;
   {
     host::File scratchIndex;
-    int error = host::File::Open(scratch.index, host::Access::kReadOnly, &scratchIndex);
-    if (error == host::kDosOk) error = ReadStart(scratchIndex, ~std::uint64_t{0}, &ours);
-    if (error != host::kDosOk) return Failed(error);
+    DosError error = host::File::Open(scratch.index, host::Access::kReadOnly, &scratchIndex);
+    if (error == DosError::kOk) error = ReadStart(scratchIndex, ~std::uint64_t{0}, &ours);
+    if (error != DosError::kOk) return Failed(error);
   }
   bool oursInPlace = false;
   for (int attempt = 0; attempt < kCreationLockAttempts; ++attempt) {
     if (!oursInPlace) {
-      const int moved = host::RenameNoReplace(scratch.index, target.index);
-      if (moved != host::kDosOk && moved != host::kDosFileExists) return Failed(moved);
-      oursInPlace = moved == host::kDosOk;
+      const DosError moved = host::RenameNoReplace(scratch.index, target.index);
+      if (moved != DosError::kOk && moved != DosError::kFileExists) return Failed(moved);
+      oursInPlace = moved == DosError::kOk;
     }
     host::File index;  // the lock dies when it closes
-    const int locked = LockStandingIndex(target.index, &index);
-    if (locked == host::kDosLockViolation) host::DelayMilliseconds(kCreationLockWaitMilliseconds);
-    if (locked == host::kDosLockViolation || locked == host::kDosFileNotFound) continue;
-    if (locked != host::kDosOk) return Failed(locked);
+    const DosError locked = LockStandingIndex(target.index, &index);
+    if (locked == DosError::kLockViolation) host::DelayMilliseconds(kCreationLockWaitMilliseconds);
+    if (locked == DosError::kLockViolation || locked == DosError::kFileNotFound) continue;
+    if (locked != DosError::kOk) return Failed(locked);
 
     if (host::FileExists(target.data)) return {Outcome::kTablePresent};
     std::vector<std::uint8_t> standing;
-    if (int error = ReadStart(index, ours.size() + 1, &standing)) return Failed(error);
+    if (const DosError error = ReadStart(index, ours.size() + 1, &standing);
+        error != DosError::kOk) {
+      return Failed(error);
+    }
     if (standing != ours) {
       // Ours was replaced as an orphan: another node creates this table with another definition.
-      if (oursInPlace) return Failed(host::kDosSharingViolation);
-      if (int error = host::ReplaceFile(scratch.index, target.index)) return Failed(error);
+      if (oursInPlace) return Failed(DosError::kSharingViolation);
+      if (const DosError error = host::ReplaceFile(scratch.index, target.index);
+          error != DosError::kOk) {
+        return Failed(error);
+      }
       oursInPlace = true;
       continue;  // lock what is now in place
     }
     if (host::FileExists(target.dia)) {
-      const int removed = host::DeleteFile(target.dia);
-      if (removed != host::kDosOk && removed != host::kDosFileNotFound) return Failed(removed);
+      const DosError removed = host::DeleteFile(target.dia);
+      if (removed != DosError::kOk && removed != DosError::kFileNotFound) return Failed(removed);
     }
-    const int committed = host::RenameNoReplace(scratch.data, target.data);
-    if (committed == host::kDosFileExists) return {Outcome::kTablePresent};
-    if (committed != host::kDosOk) return Failed(committed);
+    const DosError committed = host::RenameNoReplace(scratch.data, target.data);
+    if (committed == DosError::kFileExists) return {Outcome::kTablePresent};
+    if (committed != DosError::kOk) return Failed(committed);
     return {Outcome::kCommitted};
   }
-  return Failed(host::kDosSharingViolation);
+  return Failed(DosError::kSharingViolation);
 }
 
 }  // namespace
@@ -191,29 +204,34 @@ TableCreation CreateTableUnlessPresent(Engine& engine, std::string_view name,
   TableFileNames scratch;
   if (!DrawScratchNames(target, &scratchName, &scratch)) {
     // No room for scratch twins of these names: build the table in place, as it always was.
-    engine.CreateTable(name, recordLength, keyCount, keys);
-    return engine.OpOk() ? TableCreation{0, true} : TableCreation{engine.OpError(), false};
+    const Status created = engine.CreateTable(name, recordLength, keyCount, keys);
+    return {created, created.ok()};
   }
   const ScratchFiles cleanUp(scratch);
-  engine.CreateTable(scratchName, recordLength, keyCount, keys);
-  if (!engine.OpOk()) return {engine.OpError(), false};
+  if (const Status created = engine.CreateTable(scratchName, recordLength, keyCount, keys);
+      !created.ok()) {
+    return {created, false};
+  }
 
-  auto failure = [&engine](int dosError) {
-    return TableCreation{engine.State().files.MapError(dosError, FileLayer::Operation::kCreate),
-                         false};
+  auto failure = [](DosError dosError) {
+    return TableCreation{Status(CodeFromDos(dosError, FileOperation::kCreate)), false};
   };
-  if (int error = FlushFile(scratch.data)) return failure(error);
+  if (const DosError error = FlushFile(scratch.data); error != DosError::kOk) {
+    return failure(error);
+  }
   if (keyCount == 0) {
     // Without an index there is nothing half-made to open: the data file alone is the table.
-    const int placed = host::RenameNoReplace(scratch.data, target.data);
-    if (placed == host::kDosOk) return {0, true};
-    return placed == host::kDosFileExists ? TableCreation{} : failure(placed);
+    const DosError placed = host::RenameNoReplace(scratch.data, target.data);
+    if (placed == DosError::kOk) return {Status(), true};
+    return placed == DosError::kFileExists ? TableCreation{} : failure(placed);
   }
-  if (int error = FlushFile(scratch.index)) return failure(error);
+  if (const DosError error = FlushFile(scratch.index); error != DosError::kOk) {
+    return failure(error);
+  }
   const Placement placement = PlaceFiles(scratch, target);
   switch (placement.outcome) {
     case Outcome::kCommitted:
-      return {0, true};
+      return {Status(), true};
     case Outcome::kTablePresent:
       return {};  // another node's table won
     case Outcome::kFailed:

@@ -7,13 +7,13 @@
 #include <string_view>
 
 #include "isam/engine.h"
+#include "isam/status.h"
 
 namespace isam {
 
 struct TableCreation {
-  int code = 0;              // the engine's code of a failure; 0 when the table is in place
+  Status status;             // ok when the table is in place
   bool createdHere = false;  // this call placed the data file (not found, not another node's)
-  bool Ok() const { return code == 0; }
 };
 
 // Creates the table unless the data file that OpenTable would open for `name` exists. When

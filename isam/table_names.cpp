@@ -1,6 +1,6 @@
 #include "isam/table_names.h"
 
-#include "isam/file_layer.h"
+#include "isam/file/file_layer.h"
 
 namespace isam {
 

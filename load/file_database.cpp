@@ -6,14 +6,14 @@
 namespace load {
 namespace {
 
-std::string Code(std::int16_t error) { return std::to_string(error); }
-
-constexpr std::int16_t kKeyAlreadyPresent = 10230;
+std::string Code(const isam::Status& failure) {
+  return std::to_string(isam::CodeNumber(failure.code()));
+}
 
 }  // namespace
 
 isam::TableHandle OpenFileDatabase(isam::Engine* engine, std::string_view tableName, bool net) {
-  common::LockRetry retry(engine);
+  common::LockRetry retry;
   const common::TableFailureReport report = common::FatalTableFailures(
       "Unable to create File database ", "Unable to open file database",
       [](std::int32_t recordLength) {
@@ -26,33 +26,34 @@ isam::TableHandle OpenFileDatabase(isam::Engine* engine, std::string_view tableN
 }
 
 VdFileDatabase::VdFileDatabase(isam::Engine* engine, isam::TableHandle table)
-    : engine_(engine), table_(table), lockRetry_(engine) {}
+    : engine_(engine), table_(table) {}
 
 bool VdFileDatabase::Contains(std::string_view fileName) {
   isam::KeyString key = common::VdFileNameKey(fileName);
   std::int32_t recordNumber = 0;
-  common::Repeat(lockRetry_,
-                 [&] { engine_->FindKey(table_, common::kVdFileNameKey, recordNumber, key); });
-  return engine_->OpOk();
+  // Any failure, "not found" or another, answers that the name is not stored.
+  return common::Repeat(lockRetry_, [&] {
+           return engine_->FindKey(table_, common::kVdFileNameKey, recordNumber, key);
+         }).ok();
 }
 
 void VdFileDatabase::Add(const common::VdFileRecord& record) {
-  common::Repeat(lockRetry_, [&] { engine_->LockTable(table_); });
+  // A refusal other than another node's lock is left to the steps below: a write on a shared
+  // table that is not locked fails there (10398) and ends the run with its message.
+  static_cast<void>(common::Repeat(lockRetry_, [&] { return engine_->LockTable(table_); }));
 
   // Another node may have stored the name since the test made before the lock was taken.
   std::int32_t recordNumber = 0;
-  engine_->FindKey(table_, common::kVdFileNameKey, recordNumber,
-                   common::VdFileNameKey(record.fileName));
-  if (engine_->OpOk()) {
+  const isam::Status stored = engine_->FindKey(table_, common::kVdFileNameKey, recordNumber,
+                                               common::VdFileNameKey(record.fileName));
+  if (stored.ok()) {
     Unlock();
     return;
   }
 
   common::VdFileRecordBytes bytes = common::EncodeVdFileRecord(record);
-  engine_->AddRecord(table_, recordNumber, bytes.data());
-  if (!engine_->OpOk()) {
-    common::FatalError(true, "Couldnt Add File Rec to the Database " + Code(engine_->OpError()));
-  }
+  const isam::Status added = engine_->AddRecord(table_, recordNumber, bytes.data());
+  if (!added.ok()) common::FatalError("Couldnt Add File Rec to the Database " + Code(added));
 
   const isam::KeyString keys[] = {
       common::VdFileNameKey(record.fileName),
@@ -60,22 +61,22 @@ void VdFileDatabase::Add(const common::VdFileRecord& record) {
       common::VdFileDateKey(record.fileDate),
   };
   for (std::uint16_t k = 1; k <= 3; ++k) {
-    engine_->AddKey(table_, k, recordNumber, keys[k - 1]);
-    if (!engine_->OpOk()) {
-      common::FatalError(true, "Couldnt Add File Key to the Database " + std::to_string(k) + " " +
-                                   Code(engine_->OpError()));
+    const isam::Status keyAdded = engine_->AddKey(table_, k, recordNumber, keys[k - 1]);
+    if (!keyAdded.ok()) {
+      common::FatalError("Couldnt Add File Key to the Database " + std::to_string(k) + " " +
+                         Code(keyAdded));
     }
   }
 
   for (std::size_t slot = 0; slot < common::kVdFileKeywordSlots; ++slot) {
     const std::string& keyword = record.keywords[slot];
     if (keyword.empty()) continue;
-    engine_->AddKey(table_, common::kVdFileKeywordKey, recordNumber,
-                    common::VdFileKeywordKey(keyword));
+    const isam::Status keyAdded = engine_->AddKey(table_, common::kVdFileKeywordKey, recordNumber,
+                                                  common::VdFileKeywordKey(keyword));
     // A keyword left twice by the duplicate removal is already indexed for this record.
-    if (!engine_->OpOk() && engine_->OpError() != kKeyAlreadyPresent) {
-      common::FatalError(true, "Couldnt Add KeyWord Key to the Database " +
-                                   std::to_string(slot + 1) + " " + Code(engine_->OpError()));
+    if (!keyAdded.ok() && keyAdded.code() != isam::Code::kDuplicateEntry) {
+      common::FatalError("Couldnt Add KeyWord Key to the Database " + std::to_string(slot + 1) +
+                         " " + Code(keyAdded));
     }
   }
   Unlock();
@@ -84,10 +85,8 @@ void VdFileDatabase::Add(const common::VdFileRecord& record) {
 // Releasing the lock writes the changed pages back; a failure there would lose the entry while
 // the run went on as if it were stored.
 void VdFileDatabase::Unlock() {
-  engine_->UnlockTable(table_);
-  if (!engine_->OpOk()) {
-    common::FatalError(true, "Could Not Unlock the Database " + Code(engine_->OpError()));
-  }
+  const isam::Status unlocked = engine_->UnlockTable(table_);
+  if (!unlocked.ok()) common::FatalError("Could Not Unlock the Database " + Code(unlocked));
 }
 
 }  // namespace load

@@ -29,9 +29,9 @@ class VdFileDatabase : public FileCatalogue {
   // AddFileEntry: returns once the record is stored or found stored by another node meanwhile.
   void Add(const common::VdFileRecord& record) override;
 
-  // After an engine call: true when it failed on a lock and is to be repeated (common::LockRetry:
-  // 500 ms apart, the 51st refusal in a row ends the run).
-  bool RetryAfterLock() { return lockRetry_.Retry(); }
+  // After an engine call, with its outcome: true when it failed on a lock and is to be repeated
+  // (common::LockRetry: 500 ms apart, the 51st refusal in a row ends the run).
+  bool RetryAfterLock(const isam::Status& outcome) { return lockRetry_.Retry(outcome); }
   std::uint8_t LockFailures() const { return lockRetry_.FailureCount(); }
 
  private:

@@ -10,8 +10,8 @@ namespace load {
 namespace {
 
 // Lines are held as the board's tools held them: at most 255 characters, the rest dropped.
-int ReadListLine(host::TextReader* reader, std::string* line) {
-  int error = reader->ReadLine(line);
+host::IoError ReadListLine(host::TextReader* reader, std::string* line) {
+  const host::IoError error = reader->ReadLine(line);
   if (line->size() > kMaximumLineLength) line->resize(kMaximumLineLength);
   return error;
 }

@@ -65,11 +65,14 @@ int RunProgram(const std::vector<std::string>& arguments) {
              &progress);
 
   wildcat.Close();
-  engine.CloseTable(table);
-  if (!engine.OpOk()) {
-    common::FatalError(true, "Unable to close file database " + std::to_string(engine.OpError()));
+  if (const isam::Status closed = engine.CloseTable(table); !closed.ok()) {
+    common::FatalError("Unable to close file database " +
+                       std::to_string(isam::CodeNumber(closed.code())));
   }
-  engine.ExitIsam();
+  if (const isam::Status stopped = engine.ExitIsam(); !stopped.ok()) {
+    common::FatalError("Unable to shut the table engine down " +
+                       std::to_string(isam::CodeNumber(stopped.code())));
+  }
   return 0;
 }
 

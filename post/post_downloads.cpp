@@ -63,16 +63,18 @@ CatalogueEntry LookUpVdFile(PostingTables& tables, std::string_view fileName) {
   std::int32_t recordNumber = 0;
   const isam::KeyString key = common::VdFileNameKey(fileName);
   WildcatRetry& retry = tables.wildcat.Retry();
-  common::Repeat(retry, [&] {
-    tables.engine.FindKey(tables.vdFiles, common::kVdFileNameKey, recordNumber, key);
+  // Not found, or any other failure: the file is not catalogued as far as the posting goes.
+  const isam::Status found = common::Repeat(retry, [&] {
+    return tables.engine.FindKey(tables.vdFiles, common::kVdFileNameKey, recordNumber, key);
   });
-  if (!tables.engine.OpOk()) return entry;
+  if (!found.ok()) return entry;
   common::VdFileRecordBytes bytes{};
-  common::Repeat(retry, [&] {
-    tables.engine.GetRecord(tables.vdFiles, recordNumber, bytes.data(), /*noReadLock=*/false);
+  const isam::Status read = common::Repeat(retry, [&] {
+    return tables.engine.GetRecord(tables.vdFiles, recordNumber, bytes.data(),
+                                   /*noReadLock=*/false);
   });
   // A record that cannot be read leaves the entry empty, as for a file not catalogued.
-  if (!tables.engine.OpOk()) return entry;
+  if (!read.ok()) return entry;
   const common::VdFileRecord record = common::DecodeVdFileRecord(bytes.data());
   entry.fileSize = record.fileSize;
   entry.description = record.description;
@@ -87,7 +89,7 @@ std::optional<std::int32_t> FindInArea(const std::string& areaDirectory,
   if (!IsPlainFileName(fileName)) return std::nullopt;
   const std::string name = areaDirectory + "\\" + fileName;
   std::uint64_t size = 0;
-  if (host::FileSizeOf(name, &size) == host::kDosOk) {
+  if (host::FileSizeOf(name, &size) == host::DosError::kOk) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(size));
   }
   if (host::DirectoryExists(name)) return 0;

@@ -37,8 +37,8 @@ int RunVdpost(const std::vector<std::string>& commandLine) {
   isam::Engine& engine = common::ProgramEngine();
   const common::MakewildRecord& makewild = wildcatConfig.makewild;
   if (!engine.AllocVarBuffer(kRecordBufferSize)) {
-    common::FatalError(true,
-                       "Insufficient memory for record buffer " + std::to_string(engine.OpError()));
+    common::FatalError("Insufficient memory for record buffer " +
+                       std::to_string(isam::CodeNumber(engine.OpError())));
   }
   common::LoadNodeInfo(&wildcatConfig);
   static common::ConfigRecord config;
@@ -49,7 +49,7 @@ int RunVdpost(const std::vector<std::string>& commandLine) {
   wildcat.Open(makewild);
   // The door's tables are shared on the same terms as the board's file database.
   const bool shared = makewild.NetworkType() != 0;
-  common::LockRetry vdRetry(engine);
+  common::LockRetry vdRetry;
   const isam::TableHandle vdFiles = OpenVdFileTable(engine, vdRetry, config.FileDatabase(), shared);
   const isam::TableHandle vdUsers = OpenVdUserTable(engine, vdRetry, config.UserDatabase(), shared);
 
@@ -61,8 +61,17 @@ int RunVdpost(const std::vector<std::string>& commandLine) {
   CloseOrFail(configFile, common::kConfigFileName);
   CloseOrFail(wildcatConfig.nodeInfoFile, common::kNodeInfoFileName);
   CloseOrFail(wildcatConfig.makewildFile, common::kMakewildFileName);
-  engine.CloseAllTables();
-  engine.ExitIsam();
+  // The board's file database was opened first, so closing it first keeps the order of
+  // CloseAllTables; its failures belong to its own error routine.
+  wildcat.Close();
+  if (const isam::Status closed = engine.CloseAllTables(); !closed.ok()) {
+    common::FatalError("Unable to close the door's databases " +
+                       std::to_string(isam::CodeNumber(closed.code())));
+  }
+  if (const isam::Status stopped = engine.ExitIsam(); !stopped.ok()) {
+    common::FatalError("Unable to shut the table engine down " +
+                       std::to_string(isam::CodeNumber(stopped.code())));
+  }
   engine.FreeVarBuffer();
   return 0;
 }

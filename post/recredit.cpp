@@ -13,25 +13,35 @@ void Recredit(isam::Engine& engine, isam::TableHandle users, common::LockRetry& 
               std::string_view userName, std::uint16_t fileCount, std::int32_t fileSize,
               double amount) {
   const isam::KeyString key = isam::PackKey(user::UserKeyText(userName), user::kKeyLength);
-  common::Repeat(retry, [&] { engine.LockTable(users); });
+  // A refusal other than another node's lock is left to the steps below: a change on a shared
+  // table that is not locked fails there (10398) and ends the run with its message.
+  static_cast<void>(common::Repeat(retry, [&] { return engine.LockTable(users); }));
   std::int32_t recordNumber = 0;
-  engine.FindKey(users, user::kNameIndex, recordNumber, key);
-  if (!engine.OpOk()) {
-    common::FatalError(true, "Error Searching for " + isam::UnpackKey(key) + " " +
-                                 std::to_string(engine.OpError()));
+  const isam::Status found = engine.FindKey(users, user::kNameIndex, recordNumber, key);
+  if (!found.ok()) {
+    common::FatalError("Error Searching for " + isam::UnpackKey(key) + " " +
+                       std::to_string(isam::CodeNumber(found.code())));
   }
   user::UserRecord record;
-  engine.GetRecord(users, recordNumber, record.bytes().data(), /*noReadLock=*/false);
-  if (!engine.OpOk()) {
-    common::FatalError(true, "Couldnt get users Record " + std::to_string(engine.OpError()));
+  const isam::Status read =
+      engine.GetRecord(users, recordNumber, record.bytes().data(), /*noReadLock=*/false);
+  if (!read.ok()) {
+    common::FatalError("Couldnt get users Record " + std::to_string(isam::CodeNumber(read.code())));
   }
   ApplyRecredit(fileCount, fileSize, amount, &record);
-  engine.PutRecord(users, recordNumber, record.bytes().data(), /*noLockCheck=*/false);
-  if (!engine.OpOk()) {
-    common::FatalError(true, "Couldnt Update " + record.UserName() + " Record " +
-                                 std::to_string(engine.OpError()));
+  const isam::Status written =
+      engine.PutRecord(users, recordNumber, record.bytes().data(), /*noLockCheck=*/false);
+  if (!written.ok()) {
+    common::FatalError("Couldnt Update " + record.UserName() + " Record " +
+                       std::to_string(isam::CodeNumber(written.code())));
   }
-  engine.UnlockTable(users);
+  // A shared table's release writes its changes back and tells the other nodes; when it fails
+  // the account may not be as the run reports it.
+  const isam::Status unlocked = engine.UnlockTable(users);
+  if (!unlocked.ok()) {
+    common::FatalError("Could Not Unlock the Database " +
+                       std::to_string(isam::CodeNumber(unlocked.code())));
+  }
 }
 
 }  // namespace post

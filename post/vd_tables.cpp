@@ -12,7 +12,8 @@ isam::TableHandle OpenVdTable(isam::Engine& engine, common::LockRetry& retry,
                               const common::TableDefinition& definition, const std::string& name,
                               bool shared, const char* createMessage, const char* openMessage) {
   // A table of another record length is refused as one the engine could not open.
-  const std::string corrupt = openMessage + std::to_string(isam::code::kCorruptHeader);
+  const std::string corrupt =
+      openMessage + std::to_string(isam::CodeNumber(isam::Code::kCorruptHeader));
   return common::OpenOrCreateTable(
       engine, name, definition, common::TableOpenSettings{.saveMode = false, .shared = shared},
       retry, common::FatalTableFailures(createMessage, openMessage, [corrupt](std::int32_t) {

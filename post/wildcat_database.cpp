@@ -3,7 +3,6 @@
 #include "common/table_open.h"
 #include "host/runtime.h"
 #include "host/text.h"
-#include "isam/error_codes.h"
 #include "post/wildcat_keys.h"
 #include "screen/display.h"
 
@@ -18,19 +17,20 @@ constexpr int kErrorTextColumn = 7;
 
 }  // namespace
 
-void WildcatError(isam::Engine& engine, std::int32_t code, std::string_view message) {
+void WildcatError(isam::Engine& engine, isam::Code code, std::string_view message) {
   screen::ClearScreen();
   screen::WriteAt(kWildcatErrorRow, 1, "Error", kErrorLabelAttribute);
   screen::WriteAt(kWildcatErrorRow, kErrorTextColumn,
-                  std::string(message) + "  " + std::to_string(code), kErrorTextAttribute);
+                  std::string(message) + "  " + std::to_string(isam::CodeNumber(code)),
+                  kErrorTextAttribute);
   screen::Delay(kWildcatErrorWaitMilliseconds);
-  engine.CloseAllTables();
+  // The run ends on this error already: a table that also fails to close changes nothing.
+  static_cast<void>(engine.CloseAllTables());
   host::ExitProgram(kWildcatErrorExitCode);
 }
 
 WildcatDatabase::WildcatDatabase(isam::Engine& engine)
-    : engine_(engine),
-      retry_(engine, [&engine](std::int16_t code, const std::string& resource) {
+    : engine_(engine), retry_([&engine](isam::Code code, const std::string& resource) {
         WildcatError(engine, code, "Unable to lock file " + resource);
       }) {}
 
@@ -56,10 +56,10 @@ void WildcatDatabase::Open(const common::MakewildRecord& makewild) {
   // Its errors are shown on the screen only; a table of another record length is refused as one
   // the engine could not open.
   const common::TableFailureReport report{
-      [this](std::int16_t code) { WildcatError(engine_, code, "Unable to create file database"); },
-      [this](std::int16_t code) { WildcatError(engine_, code, "Unable to open file database"); },
+      [this](isam::Code code) { WildcatError(engine_, code, "Unable to create file database"); },
+      [this](isam::Code code) { WildcatError(engine_, code, "Unable to open file database"); },
       [this](std::int32_t) {
-        WildcatError(engine_, isam::code::kCorruptHeader, "Unable to open file database");
+        WildcatError(engine_, isam::Code::kCorruptHeader, "Unable to open file database");
       }};
   handle_ = common::OpenOrCreateTable(engine_, TableName(makewild), Definition(), settings, retry_,
                                       report);
@@ -68,31 +68,46 @@ void WildcatDatabase::Open(const common::MakewildRecord& makewild) {
 bool WildcatDatabase::FileExists(std::string_view fileName) {
   std::int32_t recordNumber = 0;
   const isam::KeyString key = wildcat::NameKey(fileName);
-  common::Repeat(retry_, [&] { engine_.FindKey(handle_, wildcat::kNameIndex, recordNumber, key); });
-  return engine_.OpOk();
+  // Any failure, "not found" or another, answers that the name is not listed.
+  return common::Repeat(retry_, [&] {
+           return engine_.FindKey(handle_, wildcat::kNameIndex, recordNumber, key);
+         }).ok();
 }
 
 bool WildcatDatabase::LockResource() {
   if (fileLockHeld_) return false;
   retry_.SetResourceName("FILE");
-  common::Repeat(retry_, [&] { engine_.LockTable(handle_); });
   // Held whatever the outcome: a refusal other than a conflict leaves the engine's own checks
-  // to decide about the additions.
+  // to decide about the additions (a write on a shared table that is not locked fails 10398).
+  static_cast<void>(common::Repeat(retry_, [&] { return engine_.LockTable(handle_); }));
   fileLockHeld_ = true;
   return true;
 }
 
+// Releasing the lock of a shared table writes the changed pages and headers back: a failure
+// there loses what was added while the run would go on as if it were stored.
 void WildcatDatabase::UnlockResource() {
   if (!fileLockHeld_) return;
-  common::Repeat(retry_, [&] { engine_.UnlockTable(handle_); });
+  const isam::Status unlocked =
+      common::Repeat(retry_, [&] { return engine_.UnlockTable(handle_); });
   fileLockHeld_ = false;
+  if (!unlocked.ok()) {
+    WildcatError(engine_, unlocked.code(), "Unable to unlock file " + retry_.ResourceName());
+  }
+}
+
+// Without a network the changes reach the files only here.
+void WildcatDatabase::Close() {
+  const isam::Status closed = engine_.CloseTable(handle_);
+  if (!closed.ok()) WildcatError(engine_, closed.code(), "Unable to close file database");
 }
 
 void WildcatDatabase::AddKeyOrFail(int keyNumber, std::int32_t recordNumber,
                                    const isam::KeyString& key) {
-  engine_.AddKey(handle_, static_cast<std::uint16_t>(keyNumber), recordNumber, key);
-  if (!engine_.OpOk()) {
-    WildcatError(engine_, engine_.OpError(), "Unable to add file key #" + std::to_string(keyNumber));
+  const isam::Status added =
+      engine_.AddKey(handle_, static_cast<std::uint16_t>(keyNumber), recordNumber, key);
+  if (!added.ok()) {
+    WildcatError(engine_, added.code(), "Unable to add file key #" + std::to_string(keyNumber));
   }
 }
 
@@ -101,13 +116,15 @@ bool WildcatDatabase::AddFileRecord(wildcat::FileRecord& record) {
   bool added = false;
   std::int32_t recordNumber = 0;
   const isam::KeyString nameKey = wildcat::FileKey(record, 1);
-  common::Repeat(retry_,
-                 [&] { engine_.FindKey(handle_, wildcat::kNameIndex, recordNumber, nameKey); });
-  if (!engine_.OpOk()) {
+  const isam::Status found = common::Repeat(retry_, [&] {
+    return engine_.FindKey(handle_, wildcat::kNameIndex, recordNumber, nameKey);
+  });
+  if (!found.ok()) {
     record.SetFileName(host::UpperCase(record.FileName()));
-    engine_.AddVarRecord(handle_, recordNumber, record.bytes().data(),
-                         static_cast<std::uint16_t>(record.StoredLength()));
-    if (!engine_.OpOk()) WildcatError(engine_, engine_.OpError(), "Unable to add file record");
+    const isam::Status stored =
+        engine_.AddVarRecord(handle_, recordNumber, record.bytes().data(),
+                             static_cast<std::uint16_t>(record.StoredLength()));
+    if (!stored.ok()) WildcatError(engine_, stored.code(), "Unable to add file record");
     for (int keyNumber = 1; keyNumber < wildcat::kKeywordIndex; ++keyNumber) {
       const isam::KeyString key = wildcat::FileKey(record, keyNumber);
       if (!key.empty()) AddKeyOrFail(keyNumber, recordNumber, key);
@@ -115,10 +132,11 @@ bool WildcatDatabase::AddFileRecord(wildcat::FileRecord& record) {
     for (int slot = 1; slot <= wildcat::kKeywordSlots; ++slot) {
       const std::string keyword = record.Keyword(slot);
       if (keyword.empty()) continue;
-      engine_.AddKey(handle_, wildcat::kKeywordIndex, recordNumber, wildcat::KeywordKey(keyword));
+      const isam::Status keyAdded = engine_.AddKey(handle_, wildcat::kKeywordIndex, recordNumber,
+                                                   wildcat::KeywordKey(keyword));
       // Two slots whose keywords pack alike give the same entry twice; the first stands for both.
-      if (!engine_.OpOk() && engine_.OpError() != isam::code::kDuplicateEntry) {
-        WildcatError(engine_, engine_.OpError(),
+      if (!keyAdded.ok() && keyAdded.code() != isam::Code::kDuplicateEntry) {
+        WildcatError(engine_, keyAdded.code(),
                      "Unable to add file key #" + std::to_string(wildcat::kKeywordIndex));
       }
     }

@@ -21,7 +21,7 @@ inline constexpr std::uint32_t kWildcatErrorWaitMilliseconds = 2000;
 
 // Clears the screen, shows "Error" and the message with the code on row 20, waits two seconds,
 // closes every table and ends the run.
-[[noreturn]] void WildcatError(isam::Engine& engine, std::int32_t code, std::string_view message);
+[[noreturn]] void WildcatError(isam::Engine& engine, isam::Code code, std::string_view message);
 
 class WildcatDatabase {
  public:
@@ -45,7 +45,12 @@ class WildcatDatabase {
   bool AddFileRecord(wildcat::FileRecord& record);
 
   bool LockResource();
+  // Ends the run through WildcatError when the release fails.
   void UnlockResource();
+
+  // Closes the table (its changes are written back); a failure ends the run through
+  // WildcatError.
+  void Close();
 
   isam::TableHandle Handle() const { return handle_; }
   // The retry rule of this table, also used for reads of the door's file catalogue.

@@ -11,8 +11,8 @@ std::uint32_t RetryRandom::Next(std::uint32_t range) {
   return static_cast<std::uint32_t>((std::uint64_t{seed_} * range) >> 32);
 }
 
-bool WildcatRetry::Retry() {
-  if (engine_.OpOk() || engine_.ErrorClass() != isam::kClassRetryLater) {
+bool WildcatRetry::Retry(const isam::Status& outcome) {
+  if (outcome.ok() || outcome.errorClass() != isam::ErrorClass::kRetryLater) {
     retryCount_ = 0;
     if (saved_) {
       screen::RestoreArea(*saved_);
@@ -20,7 +20,7 @@ bool WildcatRetry::Retry() {
     }
     return false;
   }
-  if (retryCount_ >= kWildcatMostRetries) lockFailure_(engine_.OpError(), resourceName_);
+  if (retryCount_ >= kWildcatMostRetries) lockFailure_(outcome.code(), resourceName_);
   if (!saved_) {
     saved_ = screen::SaveArea(
         screen::Rect{kRetryTextColumn, kRetryTextRow, screen::kColumns, kRetryTextRow});

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "common/lock_retry.h"
-#include "isam/engine.h"
+#include "isam/status.h"
 #include "screen/cells.h"
 
 namespace post {
@@ -36,14 +36,13 @@ class RetryRandom {
 // reads of the door's file catalogue.
 class WildcatRetry : public common::RetryRule {
  public:
-  using LockFailure = std::function<void(std::int16_t code, const std::string& resource)>;
+  using LockFailure = std::function<void(isam::Code code, const std::string& resource)>;
 
   // lockFailure is called (and must not return) at the 51st consecutive conflict.
-  WildcatRetry(isam::Engine& engine, LockFailure lockFailure)
-      : engine_(engine), lockFailure_(std::move(lockFailure)) {}
+  explicit WildcatRetry(LockFailure lockFailure) : lockFailure_(std::move(lockFailure)) {}
 
-  // Called after each attempt: true to repeat it.
-  bool Retry() override;
+  // Called after each attempt with its outcome: true to repeat it.
+  bool Retry(const isam::Status& outcome) override;
 
   void SetResourceName(std::string name) { resourceName_ = std::move(name); }
   const std::string& ResourceName() const { return resourceName_; }
@@ -51,7 +50,6 @@ class WildcatRetry : public common::RetryRule {
   bool RetryTextShown() const { return saved_.has_value(); }
 
  private:
-  isam::Engine& engine_;
   LockFailure lockFailure_;
   std::string resourceName_;
   std::uint8_t retryCount_ = 0;

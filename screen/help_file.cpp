@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/dos_error.h"
+#include "host/io_error.h"
 
 namespace screen {
 
@@ -19,13 +20,15 @@ const std::uint8_t* Bytes(const std::string& s) {
 
 int HelpFile::Open(std::string_view name) {
   header_ = HelpHeader{};
-  if (int error = host::File::Open(name, host::Access::kReadOnly, &file_); error != 0) {
-    return error;
+  if (const host::DosError error = host::File::Open(name, host::Access::kReadOnly, &file_);
+      error != host::DosError::kOk) {
+    return host::DosErrorNumber(error);
   }
   std::uint8_t raw[hf::kHeaderSize];
   int result = ReadHeader(raw);
   if (result != 0) {
-    file_.Close();
+    // Only read: the header's fault is the one to report.
+    static_cast<void>(file_.Close());
     return result;
   }
   header_.topicCount = hf::ReadWord(raw + hf::kTopicCountOffset);
@@ -42,11 +45,16 @@ int HelpFile::Open(std::string_view name) {
 }
 
 int HelpFile::ReadHeader(std::uint8_t* raw) {
-  if (int error = file_.Size(&fileSize_); error != 0) return error;
+  if (const host::DosError error = file_.Size(&fileSize_); error != host::DosError::kOk) {
+    return host::DosErrorNumber(error);
+  }
   std::size_t got = 0;
-  if (int error = file_.ReadAt(0, raw, hf::kHeaderSize, &got); error != 0) return error;
+  if (const host::DosError error = file_.ReadAt(0, raw, hf::kHeaderSize, &got);
+      error != host::DosError::kOk) {
+    return host::DosErrorNumber(error);
+  }
   // A file shorter than its header: the read past the end of the run time.
-  if (got < hf::kHeaderSize) return host::kRuntimeDiskRead;
+  if (got < hf::kHeaderSize) return host::IoErrorNumber(host::IoError::kDiskRead);
   if (std::memcmp(raw + hf::kMagicOffset, hf::kMagic, hf::kMagicSize) != 0) {
     return hf::kSetupWrongMagic;
   }
@@ -68,7 +76,9 @@ HelpStatus HelpFile::ReadExactly(std::uint64_t position, std::size_t length, std
   bytes->assign(length, '\0');
   std::size_t got = 0;
   if (length == 0) return HelpStatus::kOk;
-  if (file_.ReadAt(position, bytes->data(), length, &got) != 0) return HelpStatus::kReadError;
+  if (file_.ReadAt(position, bytes->data(), length, &got) != host::DosError::kOk) {
+    return HelpStatus::kReadError;
+  }
   // The file shrank under us: treat like any other text that does not fit.
   if (got < length) return HelpStatus::kCorrupt;
   return HelpStatus::kOk;

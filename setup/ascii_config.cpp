@@ -146,37 +146,37 @@ void ApplyAsciiConfigLine(std::string_view line, common::ConfigRecord* record) {
   }
 }
 
-int WriteAsciiConfig(std::string_view name, const common::ConfigRecord& record) {
+host::IoError WriteAsciiConfig(std::string_view name, const common::ConfigRecord& record) {
   host::TextWriter writer;
-  int result = host::TextWriter::Create(name, &writer);
-  if (result != host::kDosOk) return result;
+  host::IoError result = host::TextWriter::Create(name, &writer);
+  if (result != host::IoError::kOk) return result;
   for (const auto& line : AsciiConfigLines(record)) {
     result = writer.WriteLine(line);
-    if (result != host::kDosOk) break;
+    if (result != host::IoError::kOk) break;
   }
-  const int closeResult = writer.Close();
-  return result != host::kDosOk ? result : closeResult;
+  const host::IoError closeResult = writer.Close();
+  return result != host::IoError::kOk ? result : closeResult;
 }
 
-int ReadAsciiConfig(std::string_view name, common::ConfigRecord* record,
-                    const std::function<void(std::uint8_t)>& onLine) {
+host::IoError ReadAsciiConfig(std::string_view name, common::ConfigRecord* record,
+                              const std::function<void(std::uint8_t)>& onLine) {
   host::TextReader reader;
-  int result = host::TextReader::Open(name, &reader);
-  if (result != host::kDosOk) return result;
+  host::IoError result = host::TextReader::Open(name, &reader);
+  if (result != host::IoError::kOk) return result;
 
   common::ConfigRecord incoming;
   std::uint8_t lineCounter = 0;
   std::string line;
   do {
     result = reader.ReadLine(&line);
-    if (result != host::kDosOk) break;
+    if (result != host::IoError::kOk) break;
     ApplyAsciiConfigLine(line, &incoming);
     ++lineCounter;
     if (onLine) onLine(lineCounter);
   } while (!reader.AtEnd());
-  const int closeResult = reader.Close();
-  if (result == host::kDosOk) result = closeResult;
-  if (result == host::kDosOk) *record = incoming;
+  const host::IoError closeResult = reader.Close();
+  if (result == host::IoError::kOk) result = closeResult;
+  if (result == host::IoError::kOk) *record = incoming;
   return result;
 }
 

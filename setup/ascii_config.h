@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/config_record.h"
+#include "host/io_error.h"
 
 namespace setup {
 
@@ -36,13 +37,13 @@ std::vector<std::string> AsciiConfigLines(const common::ConfigRecord& record);
 // is unknown).
 void ApplyAsciiConfigLine(std::string_view line, common::ConfigRecord* record);
 
-// Writes the export file. Returns 0 or a DOS / run-time error code.
-int WriteAsciiConfig(std::string_view name, const common::ConfigRecord& record);
+// Writes the export file.
+host::IoError WriteAsciiConfig(std::string_view name, const common::ConfigRecord& record);
 
 // Reads an ASCII file into a zero-filled record. After every line onLine gets the 8-bit line
-// counter (1, 2, ... wrapping past 255 to 0). Returns 0 or the DOS error code of the open or a
-// read; on an error *record is left as the caller passed it.
-int ReadAsciiConfig(std::string_view name, common::ConfigRecord* record,
-                    const std::function<void(std::uint8_t)>& onLine);
+// counter (1, 2, ... wrapping past 255 to 0). On an error of the open or a read *record is left
+// as the caller passed it.
+host::IoError ReadAsciiConfig(std::string_view name, common::ConfigRecord* record,
+                              const std::function<void(std::uint8_t)>& onLine);
 
 }  // namespace setup

@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "common/config_record.h"
+#include "host/dos_error.h"
+#include "host/io_error.h"
 
 namespace setup {
 
@@ -16,13 +18,13 @@ enum class LoadOutcome {
 
 // Zero-fills the record, then reads the first 330 bytes of the file into it. When the file is
 // too short the record holds the bytes that were read and zeros after them. For
-// kNotConfiguration, *dosError (when given) gets the DOS code of the failed open or read, or 0
-// when the file was only too short.
+// kNotConfiguration, *dosError (when given) gets the DOS error of the failed open or read, or
+// kOk when the file was only too short.
 LoadOutcome ReadConfigFile(std::string_view name, common::ConfigRecord* record,
-                           int* dosError = nullptr);
+                           host::DosError* dosError = nullptr);
 
 // Creates the file (replacing an existing one) holding exactly the 330 bytes of the record.
-// Returns 0, a DOS error code, or the run-time number of a short write.
-int WriteConfigFile(std::string_view name, const common::ConfigRecord& record);
+// Returns the DOS error of a failing call as a run-time error, or 101 for a short write.
+host::IoError WriteConfigFile(std::string_view name, const common::ConfigRecord& record);
 
 }  // namespace setup

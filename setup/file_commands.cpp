@@ -16,8 +16,9 @@ namespace {
 constexpr std::uint32_t kConfirmationMilliseconds = 1000;
 constexpr std::uint16_t kLoadedMilliseconds = 500;
 
-std::string FailureText(std::string_view what, std::string_view name, int code) {
-  return std::string(what) + host::UpperCase(name) + " (Error " + std::to_string(code) + ")";
+std::string FailureText(std::string_view what, std::string_view name, host::IoError error) {
+  return std::string(what) + host::UpperCase(name) + " (Error " +
+         std::to_string(host::IoErrorNumber(error)) + ")";
 }
 
 }  // namespace
@@ -28,8 +29,8 @@ bool SaveConfiguration(const common::ConfigRecord& record) {
   const std::string name = dialog.AskFileName();
   if (name.empty()) return false;
 
-  const int result = WriteConfigFile(name, record);
-  if (result != 0) {
+  const host::IoError result = WriteConfigFile(name, record);
+  if (result != host::IoError::kOk) {
     dialog.Close();
     Notice(FailureText("Could Not Save to ", name, result), 0);
     return false;
@@ -62,8 +63,8 @@ void ExportConfiguration(const common::ConfigRecord& record) {
   const std::string name = dialog.AskFileName();
   if (name.empty()) return;
 
-  const int result = WriteAsciiConfig(name, record);
-  if (result != 0) {
+  const host::IoError result = WriteAsciiConfig(name, record);
+  if (result != host::IoError::kOk) {
     dialog.Close();
     Notice(FailureText("Could Not Export to ", name, result), 0);
     return;
@@ -80,11 +81,11 @@ void ImportConfiguration(std::string_view name, common::ConfigRecord* record,
   dialog.Open();
   if (name.empty()) return;
 
-  const int result = ReadAsciiConfig(openName.empty() ? name : openName, record,
-                                     [](std::uint8_t lineCounter) {
-    screen::ConsoleWriteLine("Reading Line " + std::to_string(lineCounter));
-  });
-  if (result != 0) {
+  const host::IoError result =
+      ReadAsciiConfig(openName.empty() ? name : openName, record, [](std::uint8_t lineCounter) {
+        screen::ConsoleWriteLine("Reading Line " + std::to_string(lineCounter));
+      });
+  if (result != host::IoError::kOk) {
     dialog.Close();
     Notice(FailureText("Could Not Import ", name, result), 0);
     return;

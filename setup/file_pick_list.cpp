@@ -51,7 +51,9 @@ bool IsDriveRoot(std::string_view directory) {
   if (listed == "/") return true;
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     std::string root;
-    if (host::ResolveDosName(std::string(1, letter) + ":\\", &root) != host::kDosOk) continue;
+    if (host::ResolveDosName(std::string(1, letter) + ":\\", &root) != host::DosError::kOk) {
+      continue;
+    }
     if (WithoutTrailingSlashes(root) == listed) return true;
   }
   return false;
@@ -104,8 +106,8 @@ class Browser {
   int Load(const std::string& directory) {
     std::vector<PickEntry> entries;
     bool overflowed = false;
-    const int result = ListPickEntries(directory, &entries, &overflowed);
-    if (result != 0) return result;
+    const host::DosError result = ListPickEntries(directory, &entries, &overflowed);
+    if (result != host::DosError::kOk) return host::DosErrorNumber(result);
     if (entries.empty()) return kBrowserNoFiles;
     if (overflowed) screen::Bell();
     directory_ = directory;
@@ -204,10 +206,10 @@ int PickListResult(int browserOutcome) {
   switch (browserOutcome % 10000) {
     case 0: return kPickChosen;
     case kBrowserEscaped: return kPickEscaped;
-    case host::kDosFileNotFound: return kPickFileNotFound;
+    case host::DosErrorNumber(host::DosError::kFileNotFound): return kPickFileNotFound;
     case 8: return kPickNoMemory;
     case kBrowserNoFiles: return kPickNoFiles;
-    case host::kDosPathNotFound: return kPickPathNotFound;
+    case host::DosErrorNumber(host::DosError::kPathNotFound): return kPickPathNotFound;
     default: return kPickOtherError;
   }
 }
@@ -218,13 +220,13 @@ std::string PickEntry::Shown() const {
   return shown;
 }
 
-int ListPickEntries(std::string_view directory, std::vector<PickEntry>* entries,
-                    bool* overflowed) {
+host::DosError ListPickEntries(std::string_view directory, std::vector<PickEntry>* entries,
+                               bool* overflowed) {
   entries->clear();
   *overflowed = false;
   std::vector<host::DirectoryEntry> listing;
-  const int result = host::ListDirectory(directory, &listing);
-  if (result != host::kDosOk) return result;
+  const host::DosError result = host::ListDirectory(directory, &listing);
+  if (result != host::DosError::kOk) return result;
 
   std::vector<PickEntry> directories;
   std::vector<PickEntry> files;
@@ -245,12 +247,12 @@ int ListPickEntries(std::string_view directory, std::vector<PickEntry>* entries,
     for (auto& entry : *group) {
       if (entries->size() >= kPickListCapacity) {
         *overflowed = true;
-        return host::kDosOk;
+        return host::DosError::kOk;
       }
       entries->push_back(std::move(entry));
     }
   }
-  return host::kDosOk;
+  return host::DosError::kOk;
 }
 
 std::string PickListHeader(std::string_view directory) {

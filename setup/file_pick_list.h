@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/dos_error.h"
 #include "screen/cells.h"
 
 namespace setup {
@@ -42,8 +43,8 @@ struct PickEntry {
 // The entries of a directory in pick-list order: ".." (except at the root), subdirectories, then
 // files, each group by the byte order of the upper-case name; hidden names are left out. Keeps
 // at most kPickListCapacity entries; *overflowed tells whether any were dropped.
-// Returns 0 or the DOS error of the listing.
-int ListPickEntries(std::string_view directory, std::vector<PickEntry>* entries, bool* overflowed);
+host::DosError ListPickEntries(std::string_view directory, std::vector<PickEntry>* entries,
+                               bool* overflowed);
 
 // The frame header: the directory and mask, shortened past 38 characters to the first two,
 // "..." and the last 33, with a blank on each side.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/config_record.h"
+#include "host/dos_error.h"
 #include "host/runtime.h"
 #include "setup/ascii_config.h"
 #include "setup/config_file.h"
@@ -15,7 +16,7 @@ namespace {
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // The file services report a failure by its DOS or run-time error number; 0 is success.
-constexpr int kFileNotFound = 2;
+constexpr int kFileNotFound = host::DosErrorNumber(host::DosError::kFileNotFound);
 
 bool Failed(auto code) { return static_cast<int>(code) != 0; }
 
@@ -50,8 +51,8 @@ std::string Reason(auto code) {
   return std::string(text) + " (error " + std::to_string(number) + ")";
 }
 
-void SayUnreadable(const std::string& name, LoadOutcome outcome, int dosError) {
-  if (outcome == LoadOutcome::kNotFound) dosError = kFileNotFound;
+void SayUnreadable(const std::string& name, LoadOutcome outcome, host::DosError dosError) {
+  if (outcome == LoadOutcome::kNotFound) dosError = host::DosError::kFileNotFound;
   if (Failed(dosError)) {
     SayProblem("cannot read " + name + ": " + Reason(dosError));
   } else {
@@ -62,7 +63,7 @@ void SayUnreadable(const std::string& name, LoadOutcome outcome, int dosError) {
 
 // Reads the configuration file for an action that cannot do without it.
 bool ReadExisting(const std::string& name, common::ConfigRecord* record) {
-  int dosError = 0;
+  host::DosError dosError = host::DosError::kOk;
   const LoadOutcome outcome = ReadConfigFile(name, record, &dosError);
   if (outcome == LoadOutcome::kRead) return true;
   SayUnreadable(name, outcome, dosError);
@@ -139,7 +140,7 @@ int Set(const Request& request) {
   if (!ReadChanges(request.settings, &changes)) return kRefusedExitCode;
 
   common::ConfigRecord record;
-  int dosError = 0;
+  host::DosError dosError = host::DosError::kOk;
   const LoadOutcome outcome = ReadConfigFile(request.configName, &record, &dosError);
   if (outcome == LoadOutcome::kNotFound) {
     SayProblem(request.configName + " not found; starting from the defaults");

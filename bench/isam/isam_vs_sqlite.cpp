@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "isam/engine.h"
-#include "isam/engine_state.h"
 #include "isam/keys.h"
 #include "tests/support/temp_dir.h"
 
@@ -97,37 +96,40 @@ class IsamTable {
  public:
   explicit IsamTable(std::int64_t pageStackBytes) {
     const int pages = static_cast<int>(pageStackBytes / 2472);
-    engine_.InitIsam(0, isam::KeepFreeForPageCount(engine_, pages), 0);
     isam::KeyDefinitions keys{};
     keys[0] = {9, 0};
     keys[1] = {4, 1};
     keys[2] = {2, 1};
     keys[3] = {8, 1};
-    engine_.CreateTable(directory_.File("VDFILES"), kRecordLength, 4, keys);
-    engine_.OpenTable(table_, directory_.File("VDFILES"), false, false, false, false);
+    // A table that cannot be made leaves the handle nil: AddAll then reports the failure.
+    if (engine_.InitIsam(0, isam::KeepFreeForPageCount(engine_, pages), 0) == 0) return;
+    if (!engine_.CreateTable(directory_.File("VDFILES"), kRecordLength, 4, keys).ok()) return;
+    static_cast<void>(engine_.OpenTable(table_, directory_.File("VDFILES"), {}));
   }
   ~IsamTable() {
-    engine_.CloseTable(table_);
-    engine_.ExitIsam();
+    // What the benchmark measured is done; the scratch directory goes with the files.
+    static_cast<void>(engine_.CloseTable(table_));
+    static_cast<void>(engine_.ExitIsam());
   }
   bool AddAll() {
     for (const Row& row : Rows()) {
       std::int32_t record = 0;
-      engine_.AddRecord(table_, record, row.record.data());
-      engine_.AddKey(table_, 1, record, row.name);
-      engine_.AddKey(table_, 2, record, row.date);
-      engine_.AddKey(table_, 3, record, row.area);
-      engine_.AddKey(table_, 4, record, row.keyword);
-      if (!engine_.OpOk()) return false;
+      if (!engine_.AddRecord(table_, record, row.record.data()).ok() ||
+          !engine_.AddKey(table_, 1, record, row.name).ok() ||
+          !engine_.AddKey(table_, 2, record, row.date).ok() ||
+          !engine_.AddKey(table_, 3, record, row.area).ok() ||
+          !engine_.AddKey(table_, 4, record, row.keyword).ok()) {
+        return false;
+      }
     }
     return true;
   }
+  // The sum of the record numbers found (a missing key adds nothing).
   std::int64_t FindAll(const std::vector<int>& order) {
     std::int64_t sum = 0;
     for (int i : order) {
       std::int32_t record = 0;
-      engine_.FindKey(table_, 1, record, Rows()[i].name);
-      sum += record;
+      if (engine_.FindKey(table_, 1, record, Rows()[i].name).ok()) sum += record;
     }
     return sum;
   }
@@ -136,8 +138,7 @@ class IsamTable {
     isam::KeyString key;
     for (;;) {
       std::int32_t record = 0;
-      engine_.SearchKey(table_, 1, record, key);
-      if (!engine_.OpOk()) break;
+      if (!engine_.SearchKey(table_, 1, record, key).ok()) break;
       ++count;
       bool wrapped = false;
       key = Successor(key, &wrapped);
@@ -145,8 +146,8 @@ class IsamTable {
     }
     return count;
   }
-  std::uint64_t Reads() const { return engine_.State().files.reads; }
-  std::uint64_t Writes() const { return engine_.State().files.writes; }
+  std::uint64_t Reads() const { return engine_.Statistics().fileReads; }
+  std::uint64_t Writes() const { return engine_.Statistics().fileWrites; }
 
  private:
   testing_support::TempDir directory_;

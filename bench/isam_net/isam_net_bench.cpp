@@ -42,11 +42,12 @@ void OpenStation(benchmark::State& state, StationEngine& station, const std::str
 void BM_FindKey(benchmark::State& state) {
   Scratch scratch;
   const std::string name = scratch.File("BENCH");
-  CreateTestTable(name);
+  if (!CreateTestTable(name).ok()) state.SkipWithError("create failed");
   {
     StationEngine loader(1);
-    loader.Open(name);
-    for (int i = 1; i <= kPreloaded; ++i) loader.AddEntry(1, i);
+    bool loaded = loader.Open(name);
+    for (int i = 1; i <= kPreloaded && loaded; ++i) loaded = loader.AddEntry(1, i);
+    if (!loaded) state.SkipWithError("preload failed");
   }
   StationEngine station(1, static_cast<std::uint8_t>(state.range(0)));
   OpenStation(state, station, name);
@@ -54,8 +55,9 @@ void BM_FindKey(benchmark::State& state) {
   for (auto _ : state) {
     serial = serial % kPreloaded + 1;
     std::int32_t number = 0;
-    station.engine.FindKey(station.table, 1, number, Key1(1, serial));
+    const Status found = station.engine.FindKey(station.table, 1, number, Key1(1, serial));
     benchmark::DoNotOptimize(number);
+    if (!found.ok()) state.SkipWithError("find failed");
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -64,19 +66,20 @@ BENCHMARK(BM_FindKey)->Arg(0)->Arg(2);
 void BM_AddRecordAndKey(benchmark::State& state) {
   Scratch scratch;
   const std::string name = scratch.File("BENCH");
-  CreateTestTable(name);
+  if (!CreateTestTable(name).ok()) state.SkipWithError("create failed");
   StationEngine station(1, static_cast<std::uint8_t>(state.range(0)));
   OpenStation(state, station, name);
   std::int32_t serial = 0;
   for (auto _ : state) {
     ++serial;
-    station.engine.LockTable(station.table);
     std::int32_t number = 0;
     const std::string record = RecordFor(1, serial);
-    station.engine.AddRecord(station.table, number, record.data());
-    station.engine.AddKey(station.table, 1, number, Key1(1, serial));
-    station.engine.UnlockTable(station.table);
-    if (!station.engine.OpOk()) state.SkipWithError("add failed");
+    if (!station.engine.LockTable(station.table).ok() ||
+        !station.engine.AddRecord(station.table, number, record.data()).ok() ||
+        !station.engine.AddKey(station.table, 1, number, Key1(1, serial)).ok() ||
+        !station.engine.UnlockTable(station.table).ok()) {
+      state.SkipWithError("add failed");
+    }
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -91,7 +94,7 @@ void BM_StressWriters(benchmark::State& state) {
     state.PauseTiming();
     Scratch scratch;
     const std::string name = scratch.File("STRESS");
-    CreateTestTable(name);
+    if (!CreateTestTable(name).ok()) state.SkipWithError("create failed");
     state.ResumeTiming();
     std::vector<ChildProcess> writers;
     for (int p = 1; p <= processes; ++p) {

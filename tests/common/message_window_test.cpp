@@ -155,7 +155,7 @@ TEST_F(MessageWindowTest, FatalErrorHasWrittenVdErrBeforeTheWindowWaits) {
         messageRowWhileWaiting = RowText(11, 10, 70);
       },
       screen::keys::kEnter));
-  FatalError(false, "Bad Key List");
+  ReportError("Bad Key List");
   EXPECT_EQ(errorFileWhileWaiting, "Bad Key List\r\n");
   EXPECT_EQ(messageRowWhileWaiting, MessageWindowLine("Bad Key List") + " ");
   ExpectScreenUntouched();

@@ -47,15 +47,15 @@ TEST_F(ReportingTest, LogAppendsAtAControlZLeftByADosEditor) {
 TEST_F(ReportingTest, SetupErrorCutsTheMessageTo80Characters) {
   std::string message;
   for (int i = 0; i < 100; ++i) message += static_cast<char>('A' + i % 26);
-  WriteSetupError(false, message);
-  WriteSetupError(false, "short");
+  AppendSetupError(message);
+  AppendSetupError("short");
   EXPECT_EQ(dir_.Read("VDSETUP.ERR"),
             "03/04/94 09:05 " + message.substr(0, 80) + "\r\n03/04/94 09:05 short\r\n");
 }
 
-TEST_F(ReportingTest, SetupErrorWithStopEndsTheRunAsAFailure) {
+TEST_F(ReportingTest, WriteSetupErrorEndsTheRunAsAFailure) {
   const auto child = RunInChild([] {
-    WriteSetupError(true, "gone");
+    WriteSetupError("gone");
     LogLine("not reached");
   });
   EXPECT_EQ(child.exitCode, kFatalExitCode);
@@ -63,10 +63,10 @@ TEST_F(ReportingTest, SetupErrorWithStopEndsTheRunAsAFailure) {
   EXPECT_FALSE(std::filesystem::exists(dir_.File("VD.LOG")));
 }
 
-TEST_F(ReportingTest, FatalErrorWithoutStopRecordsShowsAndGoesOn) {
+TEST_F(ReportingTest, ReportErrorRecordsShowsAndGoesOn) {
   const auto child = RunInChild([] {
     screen::StartDisplay();  // standard output is a file: headless
-    FatalError(false, "Something went wrong");
+    ReportError("Something went wrong");
     LogLine("went on");
   });
   EXPECT_EQ(child.exitCode, 0);
@@ -79,11 +79,11 @@ TEST_F(ReportingTest, FatalErrorWithoutStopRecordsShowsAndGoesOn) {
 
 void CloseTablesForTest() { LogLine("tables closed"); }
 
-TEST_F(ReportingTest, FatalErrorWithStopClosesTablesAndExitsWithTwo) {
+TEST_F(ReportingTest, FatalErrorClosesTablesAndExitsWithTwo) {
   const auto child = RunInChild([] {
     screen::StartDisplay();
     RegisterTableCloser(CloseTablesForTest);
-    FatalError(true, "Could Not Find VD.CFG");
+    FatalError("Could Not Find VD.CFG");
     LogLine("not reached");
   });
   EXPECT_EQ(child.exitCode, kFatalExitCode);

@@ -22,7 +22,7 @@ class DosPathTest : public ::testing::Test {
   void TearDown() override { unsetenv("VD_DRIVE_C"); }
   std::string Resolve(const std::string& name) {
     std::string path;
-    EXPECT_EQ(host::ResolveDosName(name, &path), host::kDosOk) << name;
+    EXPECT_EQ(host::ResolveDosName(name, &path), host::DosError::kOk) << name;
     return path;
   }
   TempDir dir;
@@ -36,7 +36,7 @@ TEST_F(DosPathTest, DriveMapsToDirectoryAndBackslashesBecomeSlashes) {
 
 TEST_F(DosPathTest, UnmappedDriveIsPathNotFound) {
   std::string path;
-  EXPECT_EQ(host::ResolveDosName("Q:\\X.DAT", &path), host::kDosPathNotFound);
+  EXPECT_EQ(host::ResolveDosName("Q:\\X.DAT", &path), host::DosError::kPathNotFound);
   EXPECT_FALSE(host::FileExists("Q:\\X.DAT"));
 }
 
@@ -52,8 +52,8 @@ TEST_F(DosPathTest, NewComponentsKeepTheirCase) {
   dir.Write("Existing/keep", "");
   EXPECT_EQ(Resolve("C:\\EXISTING\\NewDir\\New.Dat"), dir.File("Existing/NewDir/New.Dat"));
   host::File file;
-  ASSERT_EQ(host::File::Create("C:\\existing\\Made.TXT", &file), host::kDosOk);
-  file.Close();
+  ASSERT_EQ(host::File::Create("C:\\existing\\Made.TXT", &file), host::DosError::kOk);
+  EXPECT_EQ(file.Close(), host::DosError::kOk);
   EXPECT_EQ(dir.Read("Existing/Made.TXT"), "");
 }
 

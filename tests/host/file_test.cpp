@@ -14,23 +14,23 @@ using testing_support::TempDir;
 TEST(FileTest, WriteReadTruncateAndSize) {
   TempDir dir;
   host::File file;
-  ASSERT_EQ(host::File::Create(dir.File("a.dat"), &file), host::kDosOk);
+  ASSERT_EQ(host::File::Create(dir.File("a.dat"), &file), host::DosError::kOk);
   std::size_t moved = 0;
-  ASSERT_EQ(file.WriteAt(4, "abcd", 4, &moved), host::kDosOk);
+  ASSERT_EQ(file.WriteAt(4, "abcd", 4, &moved), host::DosError::kOk);
   EXPECT_EQ(moved, 4u);
   std::uint64_t size = 0;
-  ASSERT_EQ(file.Size(&size), host::kDosOk);
+  ASSERT_EQ(file.Size(&size), host::DosError::kOk);
   EXPECT_EQ(size, 8u);
   char buffer[16] = {};
-  ASSERT_EQ(file.ReadAt(2, buffer, 16, &moved), host::kDosOk);
+  ASSERT_EQ(file.ReadAt(2, buffer, 16, &moved), host::DosError::kOk);
   EXPECT_EQ(moved, 6u);  // short at the end of the file, and no error
   EXPECT_EQ(std::memcmp(buffer, "\0\0abcd", 6), 0);
-  ASSERT_EQ(file.Truncate(5), host::kDosOk);
-  ASSERT_EQ(file.Size(&size), host::kDosOk);
+  ASSERT_EQ(file.Truncate(5), host::DosError::kOk);
+  ASSERT_EQ(file.Size(&size), host::DosError::kOk);
   EXPECT_EQ(size, 5u);
-  EXPECT_EQ(file.Flush(), host::kDosOk);
-  EXPECT_EQ(file.Close(), host::kDosOk);
-  EXPECT_EQ(file.Close(), host::kDosInvalidHandle);
+  EXPECT_EQ(file.Flush(), host::DosError::kOk);
+  EXPECT_EQ(file.Close(), host::DosError::kOk);
+  EXPECT_EQ(file.Close(), host::DosError::kInvalidHandle);
 }
 
 TEST(FileTest, ErrorConditions) {
@@ -38,27 +38,28 @@ TEST(FileTest, ErrorConditions) {
   dir.Write("sub/x", "");
   host::File file;
   EXPECT_EQ(host::File::Open(dir.File("missing.dat"), host::Access::kReadOnly, &file),
-            host::kDosFileNotFound);
+            host::DosError::kFileNotFound);
   EXPECT_EQ(host::File::Open(dir.File("nodir/missing.dat"), host::Access::kReadOnly, &file),
-            host::kDosPathNotFound);
-  EXPECT_EQ(host::File::Create(dir.File("nodir/new.dat"), &file), host::kDosPathNotFound);
+            host::DosError::kPathNotFound);
+  EXPECT_EQ(host::File::Create(dir.File("nodir/new.dat"), &file), host::DosError::kPathNotFound);
   EXPECT_EQ(host::File::Open(dir.File("sub"), host::Access::kReadOnly, &file),
-            host::kDosAccessDenied);
-  EXPECT_EQ(host::DeleteFile(dir.File("missing.dat")), host::kDosFileNotFound);
+            host::DosError::kAccessDenied);
+  EXPECT_EQ(host::DeleteFile(dir.File("missing.dat")), host::DosError::kFileNotFound);
   EXPECT_FALSE(host::FileExists(dir.File("sub")));
   EXPECT_TRUE(host::DirectoryExists(dir.File("sub")));
   EXPECT_TRUE(host::FileExists(dir.File("sub/x")));
   std::uint64_t size = 0;
-  EXPECT_EQ(host::FileSizeOf(dir.File("sub"), &size), host::kDosFileNotFound);
+  EXPECT_EQ(host::FileSizeOf(dir.File("sub"), &size), host::DosError::kFileNotFound);
 }
 
 TEST(FileTest, ReadOnlyOpenRefusesWrites) {
   TempDir dir;
   dir.Write("r.dat", "data");
   host::File file;
-  ASSERT_EQ(host::File::Open(dir.File("r.dat"), host::Access::kReadOnly, &file), host::kDosOk);
+  ASSERT_EQ(host::File::Open(dir.File("r.dat"), host::Access::kReadOnly, &file),
+            host::DosError::kOk);
   std::size_t moved = 0;
-  EXPECT_EQ(file.WriteAt(0, "x", 1, &moved), host::kDosAccessDenied);
+  EXPECT_EQ(file.WriteAt(0, "x", 1, &moved), host::DosError::kAccessDenied);
   EXPECT_EQ(dir.Read("r.dat"), "data");
 }
 
@@ -66,18 +67,20 @@ TEST(FileTest, RegionLocksConflictBetweenOpensOfOneProcess) {
   TempDir dir;
   dir.Write("l.dat", std::string(100, '\0'));
   host::File first, second;
-  ASSERT_EQ(host::File::Open(dir.File("l.dat"), host::Access::kReadWrite, &first), host::kDosOk);
-  ASSERT_EQ(host::File::Open(dir.File("l.dat"), host::Access::kReadOnly, &second), host::kDosOk);
-  ASSERT_EQ(first.LockRegion(10, 5), host::kDosOk);
-  EXPECT_EQ(second.LockRegion(12, 1), host::kDosLockViolation);
-  EXPECT_EQ(second.LockRegion(15, 1), host::kDosOk);  // just past the held region
-  ASSERT_EQ(first.UnlockRegion(10, 5), host::kDosOk);
-  EXPECT_EQ(second.LockRegion(10, 5), host::kDosOk);
+  ASSERT_EQ(host::File::Open(dir.File("l.dat"), host::Access::kReadWrite, &first),
+            host::DosError::kOk);
+  ASSERT_EQ(host::File::Open(dir.File("l.dat"), host::Access::kReadOnly, &second),
+            host::DosError::kOk);
+  ASSERT_EQ(first.LockRegion(10, 5), host::DosError::kOk);
+  EXPECT_EQ(second.LockRegion(12, 1), host::DosError::kLockViolation);
+  EXPECT_EQ(second.LockRegion(15, 1), host::DosError::kOk);  // just past the held region
+  ASSERT_EQ(first.UnlockRegion(10, 5), host::DosError::kOk);
+  EXPECT_EQ(second.LockRegion(10, 5), host::DosError::kOk);
   // A lock dies with its file.
-  ASSERT_EQ(second.Close(), host::kDosOk);
-  EXPECT_EQ(first.LockRegion(10, 6), host::kDosOk);
+  ASSERT_EQ(second.Close(), host::DosError::kOk);
+  EXPECT_EQ(first.LockRegion(10, 6), host::DosError::kOk);
   // Regions beyond the end of the file lock too, as DOS allowed.
-  EXPECT_EQ(first.LockRegion(0x7FFFFFF0u, 4), host::kDosOk);
+  EXPECT_EQ(first.LockRegion(0x7FFFFFF0u, 4), host::DosError::kOk);
 }
 
 }  // namespace
@@ -90,14 +93,15 @@ TEST(FileTest, RenameNoReplaceNeverReplaces) {
   TempDir dir;
   dir.Write("new.tmp", "new");
   dir.Write("TAKEN.IX", "old");
-  EXPECT_EQ(host::RenameNoReplace(dir.File("new.tmp"), dir.File("taken.ix")), host::kDosFileExists);
+  EXPECT_EQ(host::RenameNoReplace(dir.File("new.tmp"), dir.File("taken.ix")),
+            host::DosError::kFileExists);
   EXPECT_EQ(dir.Read("TAKEN.IX"), "old");
   EXPECT_EQ(dir.Read("new.tmp"), "new");
-  EXPECT_EQ(host::RenameNoReplace(dir.File("new.tmp"), dir.File("FREE.IX")), host::kDosOk);
+  EXPECT_EQ(host::RenameNoReplace(dir.File("new.tmp"), dir.File("FREE.IX")), host::DosError::kOk);
   EXPECT_EQ(dir.Read("FREE.IX"), "new");
   EXPECT_FALSE(host::FileExists(dir.File("new.tmp")));
   EXPECT_EQ(host::RenameNoReplace(dir.File("new.tmp"), dir.File("OTHER.IX")),
-            host::kDosFileNotFound);
+            host::DosError::kFileNotFound);
 }
 
 // An open file keeps its identity when another file takes its name.
@@ -106,10 +110,10 @@ TEST(FileTest, AnOpenFileKnowsItselfAfterItsNameMoves) {
   dir.Write("a", "first");
   dir.Write("b", "second");
   host::File file;
-  ASSERT_EQ(host::File::Open(dir.File("a"), host::Access::kReadOnly, &file), host::kDosOk);
+  ASSERT_EQ(host::File::Open(dir.File("a"), host::Access::kReadOnly, &file), host::DosError::kOk);
   const host::FileIdentity before = file.Identity();
   EXPECT_EQ(before.inode, host::IdentifyHostPath(dir.File("a")).inode);
-  ASSERT_EQ(host::ReplaceFile(dir.File("b"), dir.File("a")), host::kDosOk);
+  ASSERT_EQ(host::ReplaceFile(dir.File("b"), dir.File("a")), host::DosError::kOk);
   EXPECT_EQ(file.Identity().inode, before.inode);
   EXPECT_NE(host::IdentifyHostPath(dir.File("a")).inode, before.inode);
   EXPECT_FALSE(host::File().Identity().exists);

@@ -53,14 +53,14 @@ TEST(RuntimeErrorTest, ReportsRunsHandlersAndExitsWithTheNumber) {
   EXPECT_EXIT(
       {
         host::RegisterExitHandler(CloseTablesHandler);
-        host::RuntimeError(2, "OPEN VD.CFG");
+        host::RuntimeError(host::IoError::kFileNotFound, "OPEN VD.CFG");
       },
       ::testing::ExitedWithCode(2), "");
   testing::internal::CaptureStdout();
   EXPECT_EXIT(
       {
         host::RegisterExitHandler(CloseTablesHandler);
-        host::CheckIo(101, "WRITE VD.LOG");
+        host::CheckIo(host::IoError::kDiskWrite, "WRITE VD.LOG");
       },
       ::testing::ExitedWithCode(101), "");
   testing::internal::GetCapturedStdout();
@@ -69,7 +69,7 @@ TEST(RuntimeErrorTest, ReportsRunsHandlersAndExitsWithTheNumber) {
 TEST(RuntimeErrorTest, MessageText) {
   const testing_support::ProgramRun child = testing_support::RunInChild([] {
     host::RegisterExitHandler(CloseTablesHandler);
-    host::RuntimeError(103, "READ LIST.TXT");
+    host::RuntimeError(host::IoError::kFileNotOpen, "READ LIST.TXT");
   });
   EXPECT_EQ(child.exitCode, 103);
   EXPECT_EQ(child.out, "handler ran\nRuntime error 103 at READ LIST.TXT.\n");

@@ -16,14 +16,14 @@ using testing_support::TempDir;
 // Reads lines the way the DOS programs loop: read first, then test for the end.
 std::vector<std::string> ReadAll(const std::string& path) {
   host::TextReader reader;
-  EXPECT_EQ(host::TextReader::Open(path, &reader), host::kDosOk);
+  EXPECT_EQ(host::TextReader::Open(path, &reader), host::IoError::kOk);
   std::vector<std::string> lines;
   do {
     std::string line;
-    EXPECT_EQ(reader.ReadLine(&line), host::kDosOk);
+    EXPECT_EQ(reader.ReadLine(&line), host::IoError::kOk);
     lines.push_back(line);
   } while (!reader.AtEnd());
-  reader.Close();
+  EXPECT_EQ(reader.Close(), host::IoError::kOk);
   return lines;
 }
 
@@ -58,11 +58,11 @@ TEST(TextReaderTest, LongLinesAcrossBuffers) {
 // fails with EIO, a drive that is not ready.
 TEST(TextReaderTest, AReadFailureIsNotTheEnd) {
   host::TextReader reader;
-  ASSERT_EQ(host::TextReader::Open("/proc/self/mem", &reader), host::kDosOk);
+  ASSERT_EQ(host::TextReader::Open("/proc/self/mem", &reader), host::IoError::kOk);
   EXPECT_FALSE(reader.AtEnd());
   std::string line;
-  EXPECT_EQ(reader.ReadLine(&line), host::kDosDriveNotReady);
-  EXPECT_EQ(reader.Close(), host::kDosDriveNotReady);
+  EXPECT_EQ(reader.ReadLine(&line), host::IoErrorOf(host::DosError::kDriveNotReady));
+  EXPECT_EQ(reader.Close(), host::IoErrorOf(host::DosError::kDriveNotReady));
 }
 
 TEST(TextReaderTest, LinesPastTheLimitAreCut) {
@@ -75,31 +75,31 @@ TEST(TextReaderTest, LinesPastTheLimitAreCut) {
 TEST(TextWriterTest, WritesCrLfAndAppendsAtControlZ) {
   TempDir dir;
   host::TextWriter writer;
-  ASSERT_EQ(host::TextWriter::Append(dir.File("log.txt"), &writer), host::kDosOk);  // creates
-  ASSERT_EQ(writer.WriteLine("first"), host::kDosOk);
-  ASSERT_EQ(writer.Close(), host::kDosOk);
-  ASSERT_EQ(host::TextWriter::Append(dir.File("log.txt"), &writer), host::kDosOk);
-  ASSERT_EQ(writer.WriteLine("second"), host::kDosOk);
-  ASSERT_EQ(writer.Close(), host::kDosOk);
+  ASSERT_EQ(host::TextWriter::Append(dir.File("log.txt"), &writer), host::IoError::kOk);  // creates
+  ASSERT_EQ(writer.WriteLine("first"), host::IoError::kOk);
+  ASSERT_EQ(writer.Close(), host::IoError::kOk);
+  ASSERT_EQ(host::TextWriter::Append(dir.File("log.txt"), &writer), host::IoError::kOk);
+  ASSERT_EQ(writer.WriteLine("second"), host::IoError::kOk);
+  ASSERT_EQ(writer.Close(), host::IoError::kOk);
   EXPECT_EQ(dir.Read("log.txt"), "first\r\nsecond\r\n");
 
   dir.Write("bull.txt", "old\r\n\x1A");
-  ASSERT_EQ(host::TextWriter::Append(dir.File("bull.txt"), &writer), host::kDosOk);
-  ASSERT_EQ(writer.WriteLine("new"), host::kDosOk);
-  ASSERT_EQ(writer.Close(), host::kDosOk);
+  ASSERT_EQ(host::TextWriter::Append(dir.File("bull.txt"), &writer), host::IoError::kOk);
+  ASSERT_EQ(writer.WriteLine("new"), host::IoError::kOk);
+  ASSERT_EQ(writer.Close(), host::IoError::kOk);
   EXPECT_EQ(dir.Read("bull.txt"), "old\r\nnew\r\n");
 
   // A Ctrl-Z before the last 128 bytes does not count.
   const std::string early = "x\x1A" + std::string(200, 'y');
   dir.Write("early.txt", early);
-  ASSERT_EQ(host::TextWriter::Append(dir.File("early.txt"), &writer), host::kDosOk);
-  ASSERT_EQ(writer.WriteLine("z"), host::kDosOk);
-  ASSERT_EQ(writer.Close(), host::kDosOk);
+  ASSERT_EQ(host::TextWriter::Append(dir.File("early.txt"), &writer), host::IoError::kOk);
+  ASSERT_EQ(writer.WriteLine("z"), host::IoError::kOk);
+  ASSERT_EQ(writer.Close(), host::IoError::kOk);
   EXPECT_EQ(dir.Read("early.txt"), early + "z\r\n");
 
-  ASSERT_EQ(host::TextWriter::Create(dir.File("log.txt"), &writer), host::kDosOk);
-  ASSERT_EQ(writer.Write("no end"), host::kDosOk);
-  ASSERT_EQ(writer.Close(), host::kDosOk);
+  ASSERT_EQ(host::TextWriter::Create(dir.File("log.txt"), &writer), host::IoError::kOk);
+  ASSERT_EQ(writer.Write("no end"), host::IoError::kOk);
+  ASSERT_EQ(writer.Close(), host::IoError::kOk);
   EXPECT_EQ(dir.Read("log.txt"), "no end");
 }
 
@@ -113,12 +113,12 @@ TEST(TextWriterTest, ProcessesAppendingAtOnceLoseNoLine) {
     children.emplace_back([&log, p] {
       for (int i = 0; i < kLines; ++i) {
         host::TextWriter writer;
-        if (host::TextWriter::Append(log, &writer) != host::kDosOk) return 1;
+        if (host::TextWriter::Append(log, &writer) != host::IoError::kOk) return 1;
         if (writer.WriteLine("node " + std::to_string(p) + " line " + std::to_string(i)) !=
-            host::kDosOk) {
+            host::IoError::kOk) {
           return 1;
         }
-        if (writer.Close() != host::kDosOk) return 1;
+        if (writer.Close() != host::IoError::kOk) return 1;
       }
       return 0;
     });

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "isam/engine_state.h"
 #include "isam/table_check.h"
 #include "tests/isam/table_fixture.h"
 
@@ -22,25 +21,23 @@ class BTreeTest : public EngineTest {
     const std::string record(30, 'r');
     for (int i = 0; i < 3100; ++i) {
       std::int32_t number = 0;
-      engine.AddRecord(table, number, record.data());
+      EXPECT_OK(engine.AddRecord(table, number, record.data()));
     }
   }
   void TearDown() override {
     if (table != nullptr) {
-      engine.CloseTable(table);
-      EXPECT_TRUE(engine.OpOk());
+      EXPECT_OK(engine.CloseTable(table));
       const isam::TableCheck check = isam::CheckTable("T");
       EXPECT_TRUE(check.Sound()) << (check.problems.empty() ? "" : check.problems.front());
     }
   }
   void Add(int index, std::int32_t record, const KeyString& key) {
-    engine.AddKey(table, static_cast<std::uint16_t>(index), record, key);
-    ASSERT_TRUE(engine.OpOk()) << Status();
+    ASSERT_OK(engine.AddKey(table, static_cast<std::uint16_t>(index), record, key));
   }
   // The index's header and pages as the file holds them (after a close and reopen).
   std::string IndexFileAfterWriteBack() {
-    engine.CloseTable(table);
-    engine.OpenTable(table, "T", false, false, false, false);
+    EXPECT_OK(engine.CloseTable(table));
+    EXPECT_OK(engine.OpenTable(table, "T", {}));
     return Bytes("T.IX");
   }
   // Row size of the table: two indexes of key length 2.
@@ -56,10 +53,8 @@ KeyString Key2(int value) { return isam::IntKey(static_cast<std::uint16_t>(value
 TEST_F(BTreeTest, EmptyIndexSearchesAndFirstAdd) {
   std::int32_t record = 0;
   KeyString key = "AB";
-  engine.SearchKey(table, 1, record, key);
-  EXPECT_EQ(engine.OpError(), 10210);
-  engine.FindKey(table, 1, record, "AB");
-  EXPECT_EQ(engine.OpError(), 10200);
+  EXPECT_EQ(engine.SearchKey(table, 1, record, key).code(), isam::Code::kNoKeyAtOrAfter);
+  EXPECT_EQ(engine.FindKey(table, 1, record, "AB").code(), isam::Code::kKeyNotFound);
   Add(1, 5, "AB");
   const std::string file = IndexFileAfterWriteBack();
   EXPECT_EQ(LongAt(file, 8), 1);    // pages used
@@ -128,21 +123,19 @@ TEST_F(BTreeTest, DuplicatesSitInRecordOrder) {
   Add(2, 3, "K");
   Add(2, 5, "K");
   std::int32_t record = 0;
-  engine.FindKey(table, 2, record, "K");
+  EXPECT_OK(engine.FindKey(table, 2, record, "K"));
   EXPECT_EQ(record, 3);
-  engine.AddKey(table, 2, 5, "K");
-  EXPECT_EQ(engine.OpError(), 10230);
+  EXPECT_EQ(engine.AddKey(table, 2, 5, "K").code(), isam::Code::kDuplicateEntry);
   // Without duplicates the same key with another record is refused.
   Add(1, 1, "K");
-  engine.AddKey(table, 1, 2, "K");
-  EXPECT_EQ(engine.OpError(), 10230);
+  EXPECT_EQ(engine.AddKey(table, 1, 2, "K").code(), isam::Code::kDuplicateEntry);
   std::vector<std::int32_t> order;
-  engine.CloseTable(table);
+  EXPECT_OK(engine.CloseTable(table));
   std::string error;
   isam::ListIndexEntries("T", 2, [&](const KeyString&, std::int32_t r) { order.push_back(r); },
                          &error);
   EXPECT_EQ(order, (std::vector<std::int32_t>{3, 5, 7}));
-  engine.OpenTable(table, "T", false, false, false, false);
+  EXPECT_OK(engine.OpenTable(table, "T", {}));
 }
 
 TEST_F(BTreeTest, SearchKeyFindsTheNextKeyAndReplacesTheCallersKey) {
@@ -151,20 +144,20 @@ TEST_F(BTreeTest, SearchKeyFindsTheNextKeyAndReplacesTheCallersKey) {
   Add(1, 3, "B");
   struct Case {
     KeyString from;
-    int error;
+    isam::Code error;
     std::int32_t record;
     KeyString found;
   };
+  using isam::Code;
   const Case cases[] = {
-      {"AB", 0, 2, "AC"}, {"AC", 0, 2, "AC"}, {"", 0, 1, "AA"},
-      {"A", 0, 1, "AA"},  {"AD", 0, 3, "B"},  {"C", 10210, 0, "C"},
+      {"AB", Code::kOk, 2, "AC"}, {"AC", Code::kOk, 2, "AC"}, {"", Code::kOk, 1, "AA"},
+      {"A", Code::kOk, 1, "AA"},  {"AD", Code::kOk, 3, "B"},  {"C", Code::kNoKeyAtOrAfter, 0, "C"},
   };
   for (const Case& c : cases) {
     KeyString key = c.from;
     std::int32_t record = -1;
-    engine.SearchKey(table, 1, record, key);
-    EXPECT_EQ(engine.OpError(), c.error) << c.from.str();
-    if (c.error == 0) {
+    EXPECT_EQ(engine.SearchKey(table, 1, record, key).code(), c.error) << c.from.str();
+    if (c.error == Code::kOk) {
       EXPECT_EQ(record, c.record) << c.from.str();
       EXPECT_EQ(key, c.found) << c.from.str();
     }
@@ -177,15 +170,14 @@ TEST_F(BTreeTest, EmptyAndPrefixKeysSortFirst) {
   Add(1, 3, "");
   std::int32_t record = 0;
   KeyString key = "";
-  engine.SearchKey(table, 1, record, key);
+  EXPECT_OK(engine.SearchKey(table, 1, record, key));
   EXPECT_EQ(record, 3);
-  engine.FindKey(table, 1, record, "A");
+  EXPECT_OK(engine.FindKey(table, 1, record, "A"));
   EXPECT_EQ(record, 2);
   key = "A";
-  engine.SearchKey(table, 1, record, key);
+  EXPECT_OK(engine.SearchKey(table, 1, record, key));
   EXPECT_EQ(record, 2);
-  engine.FindKey(table, 1, record, "B");
-  EXPECT_EQ(engine.OpError(), 10200);
+  EXPECT_EQ(engine.FindKey(table, 1, record, "B").code(), isam::Code::kKeyNotFound);
   EXPECT_EQ(record, 0);
 }
 
@@ -193,23 +185,20 @@ TEST_F(BTreeTest, FindKeyWithDuplicatesWantsTheExactKey) {
   Add(2, 4, "AB");
   Add(2, 9, "AC");
   std::int32_t record = 0;
-  engine.FindKey(table, 2, record, "A");
-  EXPECT_EQ(engine.OpError(), 10200);
-  engine.FindKey(table, 2, record, "AC");
+  EXPECT_EQ(engine.FindKey(table, 2, record, "A").code(), isam::Code::kKeyNotFound);
+  EXPECT_OK(engine.FindKey(table, 2, record, "AC"));
   EXPECT_EQ(record, 9);
-  engine.FindKey(table, 2, record, "AD");
-  EXPECT_EQ(engine.OpError(), 10200);
+  EXPECT_EQ(engine.FindKey(table, 2, record, "AD").code(), isam::Code::kKeyNotFound);
 }
 
 TEST_F(BTreeTest, KeyArgumentsAreChecked) {
-  engine.AddKey(table, 1, 1, "ABC");
-  EXPECT_EQ(engine.OpError(), 10125);
+  EXPECT_EQ(engine.AddKey(table, 1, 1, "ABC").code(), isam::Code::kKeyTooLong);
   for (int number : {0, 3}) {
-    engine.AddKey(table, static_cast<std::uint16_t>(number), 1, "A");
-    EXPECT_EQ(engine.OpError(), 10164);
+    EXPECT_EQ(engine.AddKey(table, static_cast<std::uint16_t>(number), 1, "A").code(),
+              isam::Code::kBadKeyNumber);
     std::int32_t record = 0;
-    engine.FindKey(table, static_cast<std::uint16_t>(number), record, "A");
-    EXPECT_EQ(engine.OpError(), 10164);
+    EXPECT_EQ(engine.FindKey(table, static_cast<std::uint16_t>(number), record, "A").code(),
+              isam::Code::kBadKeyNumber);
   }
 }
 
@@ -227,21 +216,23 @@ TEST_F(PageStackTest, RecentPathsAreNotReadAgainAndDirtyPagesAreStoredOnEviction
   const std::string record(21, 'r');
   for (int i = 1; i <= 2000; ++i) {
     std::int32_t number = 0;
-    engine.AddRecord(table, number, record.data());
-    engine.AddKey(table, 1, number, isam::IntKey(static_cast<std::uint16_t>(i * 7 % 2000)));
+    EXPECT_OK(engine.AddRecord(table, number, record.data()));
+    EXPECT_OK(
+        engine.AddKey(table, 1, number, isam::IntKey(static_cast<std::uint16_t>(i * 7 % 2000))));
   }
-  const isam::FileLayer& files = engine.State().files;
   std::int32_t found = 0;
-  engine.FindKey(table, 1, found, isam::IntKey(700));
-  const std::uint64_t reads = files.reads;
-  engine.FindKey(table, 1, found, isam::IntKey(700));
-  engine.FindKey(table, 1, found, isam::IntKey(701));
-  EXPECT_EQ(files.reads, reads);
+  EXPECT_OK(engine.FindKey(table, 1, found, isam::IntKey(700)));
+  const std::uint64_t reads = engine.Statistics().fileReads;
+  EXPECT_OK(engine.FindKey(table, 1, found, isam::IntKey(700)));
+  EXPECT_OK(engine.FindKey(table, 1, found, isam::IntKey(701)));
+  EXPECT_EQ(engine.Statistics().fileReads, reads);
   // Reading many other pages evicts the dirty ones: each is stored once and nothing is lost.
-  const std::uint64_t writes = files.writes;
-  for (int i = 0; i < 2000; i += 40) engine.FindKey(table, 1, found, isam::IntKey(static_cast<std::uint16_t>(i)));
-  EXPECT_GT(files.writes, writes);
-  engine.CloseTable(table);
+  const std::uint64_t writes = engine.Statistics().fileWrites;
+  for (int i = 0; i < 2000; i += 40) {
+    EXPECT_OK(engine.FindKey(table, 1, found, isam::IntKey(static_cast<std::uint16_t>(i))));
+  }
+  EXPECT_GT(engine.Statistics().fileWrites, writes);
+  EXPECT_OK(engine.CloseTable(table));
   EXPECT_TRUE(isam::CheckTable("P").Sound());
 }
 
@@ -257,26 +248,29 @@ TEST_F(PageStackTest, DroppedPagesKeepTheirPlaceInTheRing) {
   const std::string record(21, 'r');
   for (int i = 1; i <= 2000; ++i) {
     std::int32_t number = 0;
-    engine.AddRecord(big, number, record.data());
-    engine.AddKey(big, 1, number, isam::IntKey(static_cast<std::uint16_t>(i * 7 % 2000)));
+    EXPECT_OK(engine.AddRecord(big, number, record.data()));
+    EXPECT_OK(
+        engine.AddKey(big, 1, number, isam::IntKey(static_cast<std::uint16_t>(i * 7 % 2000))));
   }
-  engine.CloseTable(big);
-  engine.OpenTable(big, "B", false, false, false, false);
-  ASSERT_TRUE(engine.OpOk());
+  EXPECT_OK(engine.CloseTable(big));
+  ASSERT_OK(engine.OpenTable(big, "B", {}));
   // The root and four leaves, then three pages of another table, fill the eight buffers.
   std::int32_t found = 0;
-  for (int key : {100, 500, 900, 1300}) engine.FindKey(big, 1, found, isam::IntKey(key));
+  for (int key : {100, 500, 900, 1300}) {
+    EXPECT_OK(engine.FindKey(big, 1, found, isam::IntKey(static_cast<std::uint16_t>(key))));
+  }
   isam::TableHandle small = Make("S", 21, {{2, 0}, {2, 0}, {2, 0}});
-  for (std::uint16_t index = 1; index <= 3; ++index) engine.AddKey(small, index, 1, "K");
-  engine.CloseTable(small);
-  ASSERT_TRUE(engine.OpOk());
+  for (std::uint16_t index = 1; index <= 3; ++index) {
+    EXPECT_OK(engine.AddKey(small, index, 1, "K"));
+  }
+  ASSERT_OK(engine.CloseTable(small));
   // The closed table's buffers are free but stay where they were used: the next leaf read
   // takes the least recently used buffer, the first leaf, which must then be read again.
-  const std::uint64_t reads = engine.State().files.reads;
-  engine.FindKey(big, 1, found, isam::IntKey(1700));
-  engine.FindKey(big, 1, found, isam::IntKey(100));
-  EXPECT_EQ(engine.State().files.reads, reads + 2);
-  engine.CloseTable(big);
+  const std::uint64_t reads = engine.Statistics().fileReads;
+  EXPECT_OK(engine.FindKey(big, 1, found, isam::IntKey(1700)));
+  EXPECT_OK(engine.FindKey(big, 1, found, isam::IntKey(100)));
+  EXPECT_EQ(engine.Statistics().fileReads, reads + 2);
+  EXPECT_OK(engine.CloseTable(big));
 }
 
 }  // namespace
@@ -293,11 +287,12 @@ TEST_F(FreePageTest, PagesFreedByAnotherProgramAreReusedHeadFirst) {
   const std::string record(21, 'r');
   for (int i = 1; i <= 63; ++i) {
     std::int32_t number = 0;
-    engine.AddRecord(table, number, record.data());
+    EXPECT_OK(engine.AddRecord(table, number, record.data()));
   }
-  for (int i = 1; i <= 62; ++i) engine.AddKey(table, 1, i, Key2(i));
-  engine.CloseTable(table);
-  ASSERT_TRUE(engine.OpOk());
+  for (int i = 1; i <= 62; ++i) {
+    ASSERT_OK(engine.AddKey(table, 1, i, Key2(i)));
+  }
+  ASSERT_OK(engine.CloseTable(table));
   // Another program used pages 2 and 3 and freed them: chain 3 -> 2 -> end.
   constexpr int kPage = 62 * 2 + 564;
   std::string index = Bytes("R.IX");
@@ -308,11 +303,10 @@ TEST_F(FreePageTest, PagesFreedByAnotherProgramAreReusedHeadFirst) {
   index.replace(3 * kPage, 4, LittleLong(2));
   index.replace(2 * kPage, 4, LittleLong(-1));
   directory.Write("R.IX", index);
-  engine.OpenTable(table, "R", false, false, false, false);
-  ASSERT_TRUE(engine.OpOk());
-  engine.AddKey(table, 1, 63, Key2(63));  // splits the root: the new page, then the new root
-  engine.CloseTable(table);
-  ASSERT_TRUE(engine.OpOk());
+  ASSERT_OK(engine.OpenTable(table, "R", {}));
+  // Splits the root: the new page, then the new root.
+  ASSERT_OK(engine.AddKey(table, 1, 63, Key2(63)));
+  ASSERT_OK(engine.CloseTable(table));
   const std::string file = Bytes("R.IX");
   EXPECT_EQ(file.size(), 4u * kPage);  // no row added
   EXPECT_EQ(LongAt(file, 0), -1);

@@ -25,11 +25,10 @@ class CorruptTest : public EngineTest {
     const std::string record(21, 'r');
     for (int i = 1; i <= keys; ++i) {
       std::int32_t number = 0;
-      engine.AddRecord(table, number, record.data());
-      engine.AddKey(table, 1, i, isam::IntKey(static_cast<std::uint16_t>(i)));
+      EXPECT_OK(engine.AddRecord(table, number, record.data()));
+      EXPECT_OK(engine.AddKey(table, 1, i, isam::IntKey(static_cast<std::uint16_t>(i))));
     }
-    engine.CloseTable(table);
-    ASSERT_TRUE(engine.OpOk());
+    ASSERT_OK(engine.CloseTable(table));
     index = Bytes("C.IX");
     data = Bytes("C.DAT");
   }
@@ -37,22 +36,23 @@ class CorruptTest : public EngineTest {
     file.replace(offset, bytes.size(), bytes);
   }
   // Opens the table as broken, runs a search and an add; returns the first failure.
-  int Exercise() {
+  isam::Code Exercise() {
     directory.Write("C.IX", index);
     directory.Write("C.DAT", data);
     isam::TableHandle table = nullptr;
-    engine.OpenTable(table, "C", false, false, false, false);
-    if (!engine.OpOk()) return engine.OpError();
-    int first = 0;
+    const isam::Status opened = engine.OpenTable(table, "C", {});
+    if (!opened.ok()) return opened.code();
+    isam::Code first = isam::Code::kOk;
     std::int32_t record = 0;
     isam::KeyString key = isam::IntKey(40);
-    engine.SearchKey(table, 1, record, key);
-    if (!engine.OpOk() && engine.OpError() != 10210) first = engine.OpError();
-    engine.AddKey(table, 1, 500, isam::IntKey(5000));
-    if (!engine.OpOk() && first == 0) first = engine.OpError();
-    engine.FindKey(table, 1, record, isam::IntKey(1));
-    if (!engine.OpOk() && first == 0) first = engine.OpError();
-    engine.CloseTable(table);
+    const isam::Status searched = engine.SearchKey(table, 1, record, key);
+    if (!searched.ok() && searched.code() != isam::Code::kNoKeyAtOrAfter) first = searched.code();
+    const isam::Status added = engine.AddKey(table, 1, 500, isam::IntKey(5000));
+    if (!added.ok() && first == isam::Code::kOk) first = added.code();
+    const isam::Status found = engine.FindKey(table, 1, record, isam::IntKey(1));
+    if (!found.ok() && first == isam::Code::kOk) first = found.code();
+    // A damaged table may fail to close as well; the first failure is the one that counts.
+    static_cast<void>(engine.CloseTable(table));
     return first;
   }
 
@@ -79,7 +79,7 @@ TEST_F(CorruptTest, BrokenPagesAreReported) {
   for (const Case& c : cases) {
     index = sound;
     Put(index, c.offset, c.bytes);
-    EXPECT_EQ(Exercise(), 10171) << c.what;
+    EXPECT_EQ(Exercise(), isam::Code::kCorruptIndexPage) << c.what;
     EXPECT_FALSE(isam::CheckTable("C").Sound()) << c.what;
   }
 }
@@ -93,22 +93,24 @@ TEST_F(CorruptTest, BrokenHeadersAreRefusedAtOpen) {
     bool inIndex;
     std::size_t offset;
     std::string bytes;
-    int error;
+    isam::Code error;
   };
+  using isam::Code;
   const Case cases[] = {
-      {"page size fits no key length", true, 12, LittleLong(999), 10121},
-      {"page size for key length 31", true, 12, LittleLong(62 * 31 + 564), 10120},
-      {"page size for key length 0", true, 12, LittleLong(564), 10120},
-      {"page size for key length -1", true, 12, LittleLong(502), 10120},
-      {"page size 0", true, 12, LittleLong(0), 10121},
-      {"most negative page size", true, 12, LittleLong(INT32_MIN), 10121},
-      {"more pages than the file holds", true, 8, LittleLong(40), 10172},
-      {"root past the pages in use", true, 16, LittleLong(2), 10172},
-      {"negative entry count", true, 22, LittleLong(-1), 10172},
-      {"eleven keys", false, 16, LittleLong(11), 10060},
-      {"record length below 21", false, 12, LittleLong(0), 10172},
-      {"more records than the file holds", false, 8, LittleLong(1000), 10172},
-      {"negative free count", false, 4, LittleLong(-3), 10172},
+      {"page size fits no key length", true, 12, LittleLong(999), Code::kPageSizeNoKeyLength},
+      {"page size for key length 31", true, 12, LittleLong(62 * 31 + 564),
+       Code::kPageSizeKeyLength},
+      {"page size for key length 0", true, 12, LittleLong(564), Code::kPageSizeKeyLength},
+      {"page size for key length -1", true, 12, LittleLong(502), Code::kPageSizeKeyLength},
+      {"page size 0", true, 12, LittleLong(0), Code::kPageSizeNoKeyLength},
+      {"most negative page size", true, 12, LittleLong(INT32_MIN), Code::kPageSizeNoKeyLength},
+      {"more pages than the file holds", true, 8, LittleLong(40), Code::kCorruptHeader},
+      {"root past the pages in use", true, 16, LittleLong(2), Code::kCorruptHeader},
+      {"negative entry count", true, 22, LittleLong(-1), Code::kCorruptHeader},
+      {"eleven keys", false, 16, LittleLong(11), Code::kHeaderTooManyKeys},
+      {"record length below 21", false, 12, LittleLong(0), Code::kCorruptHeader},
+      {"more records than the file holds", false, 8, LittleLong(1000), Code::kCorruptHeader},
+      {"negative free count", false, 4, LittleLong(-3), Code::kCorruptHeader},
   };
   for (const Case& c : cases) {
     index = soundIndex;
@@ -124,17 +126,17 @@ TEST_F(CorruptTest, BadPageFreeChainsAreRefused) {
   // An empty index whose free chain names page 5 of 0 in use.
   Put(index, 0, LittleLong(5));
   Put(index, 4, LittleLong(1));
-  EXPECT_EQ(Exercise(), 10170);
+  EXPECT_EQ(Exercise(), isam::Code::kBadFreeChain);
   EXPECT_FALSE(isam::CheckTable("C").Sound());
 }
 
 TEST_F(CorruptTest, TruncatedFilesAreShortReads) {
   Build(63);
   index.resize(2 * kPage + 100);  // page 2 is cut and page 3 is gone
-  EXPECT_EQ(Exercise(), 10172);
+  EXPECT_EQ(Exercise(), isam::Code::kCorruptHeader);
   Build(3);
   data.resize(10);
-  EXPECT_EQ(Exercise(), 10070);
+  EXPECT_EQ(Exercise(), isam::Code::kShortRead);
 }
 
 TEST_F(CorruptTest, RandomDamageNeverCrashes) {
@@ -146,7 +148,7 @@ TEST_F(CorruptTest, RandomDamageNeverCrashes) {
     for (int flips = 0; flips < 4; ++flips) {
       index[random() % index.size()] = static_cast<char>(random());
     }
-    Exercise();  // any result will do, so long as it returns
+    static_cast<void>(Exercise());  // any result will do, so long as it returns
     isam::CheckTable("C");
   }
   SUCCEED();

@@ -28,7 +28,7 @@ TEST_F(FailureTest, FailedInsertionsChangeNothing) {
   const std::string record(21, 'r');
   for (int i = 0; i < kAdds; ++i) {
     std::int32_t number = 0;
-    engine.AddRecord(table, number, record.data());
+    EXPECT_OK(engine.AddRecord(table, number, record.data()));
   }
   std::set<isam::KeyString, KeyLess> model;
   std::mt19937 random(5);
@@ -39,21 +39,20 @@ TEST_F(FailureTest, FailedInsertionsChangeNothing) {
     const isam::KeyString key(bytes);
     const bool armed = random() % 2 == 0;
     if (armed) host::fault::FailAfterWrites(random() % 4);
-    engine.AddKey(table, 1, i + 1, key);
+    const isam::Status added = engine.AddKey(table, 1, i + 1, key);
     host::fault::Reset();
-    if (engine.OpOk()) {
+    if (added.ok()) {
       EXPECT_TRUE(model.insert(key).second);
-    } else if (engine.OpError() == 10230) {
+    } else if (added.code() == isam::Code::kDuplicateEntry) {
       EXPECT_TRUE(model.count(key) == 1);
     } else {
       EXPECT_TRUE(armed);
-      EXPECT_EQ(engine.OpError(), 10075);
+      EXPECT_EQ(added.code(), isam::Code::kShortWrite);
       ++failures;
     }
   }
   EXPECT_GT(failures, 10);
-  engine.CloseTable(table);
-  ASSERT_TRUE(engine.OpOk()) << Status();
+  ASSERT_OK(engine.CloseTable(table));
   const isam::TableCheck check = isam::CheckTable("F");
   EXPECT_TRUE(check.Sound()) << (check.problems.empty() ? "" : check.problems.front());
   std::vector<isam::KeyString> listed;

@@ -31,14 +31,13 @@ TEST_F(FormatTest, DataAndIndexFilesMatchTheirLayout) {
   const std::string second = "SECOND RECORD 24 BYTES!!";
   std::int32_t r1 = 0;
   std::int32_t r2 = 0;
-  engine.AddRecord(table, r1, first.data());
-  engine.AddRecord(table, r2, second.data());
-  engine.AddKey(table, 1, r1, "ABC");
-  engine.AddKey(table, 1, r2, "AB");
-  engine.AddKey(table, 2, r2, "Z");
-  engine.AddKey(table, 2, r1, "Z");
-  engine.CloseTable(table);
-  ASSERT_TRUE(engine.OpOk());
+  EXPECT_OK(engine.AddRecord(table, r1, first.data()));
+  EXPECT_OK(engine.AddRecord(table, r2, second.data()));
+  EXPECT_OK(engine.AddKey(table, 1, r1, "ABC"));
+  EXPECT_OK(engine.AddKey(table, 1, r2, "AB"));
+  EXPECT_OK(engine.AddKey(table, 2, r2, "Z"));
+  EXPECT_OK(engine.AddKey(table, 2, r1, "Z"));
+  ASSERT_OK(engine.CloseTable(table));
 
   const std::string dataHeader = LittleLong(-1) + LittleLong(0) + LittleLong(2) + LittleLong(24) +
                                  LittleLong(2) + Zeros(1) + Zeros(3);
@@ -60,8 +59,7 @@ TEST_F(FormatTest, CreatedFilesAreHeadersAndZeros) {
   Start();
   isam::KeyDefinitions keys{};
   keys[0] = {19, 0};
-  engine.CreateTable("U", 51, 1, keys);
-  ASSERT_TRUE(engine.OpOk());
+  ASSERT_OK(engine.CreateTable("U", 51, 1, keys));
   const std::string data = LittleLong(-1) + LittleLong(0) + LittleLong(0) + LittleLong(51) +
                            LittleLong(1) + Zeros(51 - 20);
   EXPECT_EQ(Bytes("U.DAT"), data);

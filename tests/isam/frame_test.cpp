@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "isam/engine_state.h"
 #include "isam/error_codes.h"
+#include "isam/table_check.h"
 #include "tests/isam/table_fixture.h"
 
 namespace isam_testing {
@@ -12,15 +12,15 @@ using FrameTest = EngineTest;
 TEST_F(FrameTest, InitTwiceFailsAndKeepsTheFirst) {
   Start(9);
   EXPECT_EQ(engine.InitIsam(0, 0, 0), 0);
-  EXPECT_EQ(engine.OpError(), 10450);
+  EXPECT_EQ(engine.OpError(), isam::Code::kAlreadyInitialised);
   EXPECT_TRUE(engine.Initialised());
-  EXPECT_EQ(engine.State().pages.Count(), 9);
+  EXPECT_EQ(engine.Statistics().pageBuffers, 9);
 }
 
 TEST_F(FrameTest, FewerThanEightBuffersFailAndLeaveNothingAllocated) {
   const std::int64_t before = engine.FreeHeap();
   EXPECT_EQ(engine.InitIsam(0, isam::KeepFreeForPageCount(engine, 7), 0), 0);
-  EXPECT_EQ(engine.OpError(), 10000);
+  EXPECT_EQ(engine.OpError(), isam::Code::kTooFewPageBuffers);
   EXPECT_FALSE(engine.Initialised());
   EXPECT_EQ(engine.FreeHeap(), before);
 }
@@ -28,61 +28,85 @@ TEST_F(FrameTest, FewerThanEightBuffersFailAndLeaveNothingAllocated) {
 TEST_F(FrameTest, PageStackSizeRule) {
   // About 30000 bytes for the page stack: 12 buffers of 2472 bytes fit.
   EXPECT_EQ(engine.InitIsam(0, isam::PageStackKeepFree(engine), 0), 12);
-  engine.ExitIsam();
-  ASSERT_TRUE(engine.OpOk());
+  ASSERT_OK(engine.ExitIsam());
   // The 0x40000000 bit limits the stack to 8 buffers, whatever memory is free.
   EXPECT_EQ(engine.InitIsam(0, 0x40000000, 0), 8);
-  engine.ExitIsam();
+  EXPECT_OK(engine.ExitIsam());
   // KeepFree is honoured exactly: free memory must stay at least KeepFree + 2472 per buffer.
   const std::int32_t free = static_cast<std::int32_t>(engine.FreeHeap());
   EXPECT_EQ(engine.InitIsam(0, free - 10 * 2472, 0), 10);
-  engine.ExitIsam();
+  EXPECT_OK(engine.ExitIsam());
   EXPECT_EQ(engine.InitIsam(0, free - 10 * 2472 - 1, 0), 10);
-  engine.ExitIsam();
+  EXPECT_OK(engine.ExitIsam());
   EXPECT_EQ(engine.InitIsam(0, free - 11 * 2472, 0), 11);
 }
 
 TEST_F(FrameTest, OperationsBeforeInitAndAfterExitFail) {
   isam::TableHandle handle = nullptr;
-  engine.OpenTable(handle, "T", false, false, false, false);
-  EXPECT_EQ(engine.OpError(), 10455);
-  engine.ExitIsam();
-  EXPECT_EQ(engine.OpError(), 10455);
+  EXPECT_EQ(engine.OpenTable(handle, "T", {}).code(), isam::Code::kNotInitialised);
+  EXPECT_EQ(engine.ExitIsam().code(), isam::Code::kNotInitialised);
   Start();
-  engine.ExitIsam();
-  EXPECT_TRUE(engine.OpOk());
+  EXPECT_OK(engine.ExitIsam());
   std::int32_t record = 0;
-  engine.FindKey(handle, 1, record, "A");
-  EXPECT_EQ(engine.OpError(), 10455);
+  EXPECT_EQ(engine.FindKey(handle, 1, record, "A").code(), isam::Code::kNotInitialised);
   Start();  // the engine may be started again
 }
 
 TEST_F(FrameTest, UnknownNetworkTypesAndMissingStationsDoNotStart) {
   EXPECT_EQ(engine.InitIsam(3, isam::KeepFreeForPageCount(engine, 8), 0), 0);
-  EXPECT_EQ(engine.OpError(), 10310);
+  EXPECT_EQ(engine.OpError(), isam::Code::kNetworkStartFailed);
   engine.SetStationNumber(0);
   EXPECT_EQ(engine.InitIsam(2, isam::KeepFreeForPageCount(engine, 8), 0), 0);
-  EXPECT_EQ(engine.OpError(), 10310);
+  EXPECT_EQ(engine.OpError(), isam::Code::kNetworkStartFailed);
   engine.SetStationNumber(7);
   EXPECT_EQ(engine.InitIsam(2, isam::KeepFreeForPageCount(engine, 8), 0), 8);
   EXPECT_EQ(engine.StationNumber(), 7);
   EXPECT_EQ(engine.NetType(), 2);
 }
 
-TEST_F(FrameTest, HandlesThatAreNotOpenTablesAreRefusedUntouched) {
+TEST_F(FrameTest, HandlesThatNameNoOpenTableAreRefused) {
   Start();
-  isam::Table fake;  // never opened: no magic
   std::int32_t record = 0;
-  engine.GetRecord(&fake, 1, nullptr, true);
-  EXPECT_EQ(engine.OpError(), 10445);
-  engine.AddRecord(nullptr, record, nullptr);
-  EXPECT_EQ(engine.OpError(), 10445);
+  EXPECT_EQ(engine.AddRecord(nullptr, record, nullptr).code(), isam::Code::kInvalidTable);
   isam::TableHandle handle = Make("T", 30, {});
-  engine.CloseTable(handle);
-  EXPECT_TRUE(engine.OpOk());
+  EXPECT_OK(engine.CloseTable(handle));
   EXPECT_EQ(handle, nullptr);
-  engine.CloseTable(handle);
-  EXPECT_EQ(engine.OpError(), 10445);
+  EXPECT_EQ(engine.CloseTable(handle).code(), isam::Code::kInvalidTable);
+  // A copy kept past the close names nothing, even once another table has taken its place in
+  // the open-table list: it never reaches that table.
+  isam::TableHandle first = Make("A", 30, {});
+  const isam::TableHandle stale = first;
+  EXPECT_OK(engine.CloseTable(first));
+  isam::TableHandle second = Make("B", 30, {});
+  EXPECT_EQ(engine.RecordLength(stale), 0);
+  EXPECT_EQ(engine.GetRecord(stale, 0, nullptr, true).code(), isam::Code::kInvalidTable);
+  EXPECT_EQ(engine.AddRecord(stale, record, nullptr).code(), isam::Code::kInvalidTable);
+  isam::TableHandle staleCopy = stale;
+  EXPECT_EQ(engine.CloseTable(staleCopy).code(), isam::Code::kInvalidTable);
+  EXPECT_EQ(engine.RecordLength(second), 30);
+  // Another engine's handle is no handle there either.
+  isam::Engine other;
+  ASSERT_EQ(other.InitIsam(0, isam::KeepFreeForPageCount(other, 8), 0), 8);
+  EXPECT_EQ(other.GetRecord(second, 0, nullptr, true).code(), isam::Code::kInvalidTable);
+  EXPECT_OK(engine.CloseTable(second));
+  EXPECT_EQ(isam::CheckTable("B").problems, std::vector<std::string>{});
+}
+
+// Every operation leaves OpOk and OpError as it returns them.
+TEST_F(FrameTest, TheReturnedStatusIsTheEngineStatus) {
+  Start();
+  isam::TableHandle handle = Make("T", 30, {{4, 0}});
+  std::int32_t record = 0;
+  const isam::Status missing = engine.FindKey(handle, 1, record, "NONE");
+  EXPECT_EQ(missing.code(), isam::Code::kKeyNotFound);
+  EXPECT_EQ(missing.errorClass(), isam::ErrorClass::kNotFound);
+  EXPECT_FALSE(engine.OpOk());
+  EXPECT_EQ(engine.OpError(), missing.code());
+  EXPECT_EQ(engine.ErrorClass(), isam::ErrorClass::kNotFound);
+  EXPECT_OK(engine.AddKey(handle, 1, 1, "SOME"));
+  EXPECT_TRUE(engine.OpOk());
+  EXPECT_EQ(engine.OpError(), isam::Code::kOk);
+  EXPECT_EQ(engine.ErrorClass(), isam::ErrorClass::kNone);
 }
 
 TEST_F(FrameTest, CloseAllTablesClosesEveryTable) {
@@ -91,24 +115,94 @@ TEST_F(FrameTest, CloseAllTablesClosesEveryTable) {
   isam::TableHandle b = Make("B", 30, {});
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
-  engine.CloseAllTables();
-  EXPECT_TRUE(engine.OpOk());
-  EXPECT_TRUE(engine.State().openTables.empty());
-  engine.ExitIsam();
-  EXPECT_TRUE(engine.OpOk());
+  EXPECT_EQ(engine.Statistics().openTables, 2);
+  EXPECT_OK(engine.CloseAllTables());
+  EXPECT_EQ(engine.Statistics().openTables, 0);
+  EXPECT_OK(engine.ExitIsam());
 }
 
-TEST(ErrorClasses, CodesMapToTheirClasses) {
+// The board's programs know the engine's numbers: they are pinned here, once, with the class
+// each belongs to. Numbers without a name of their own are classed by their range.
+TEST(ErrorCodes, PublishedNumbersAndTheirClasses) {
+  using isam::Code;
+  using isam::ErrorClass;
   struct Case {
-    int error;
-    int errorClass;
+    Code code;
+    int number;
+    ErrorClass errorClass;
   };
-  const Case cases[] = {{0, 0},     {9900, 1},  {9903, 1},  {10200, 1}, {10210, 1}, {10299, 1},
-                        {10410, 1}, {10110, 2}, {10305, 2}, {10330, 2}, {10332, 2}, {10335, 2},
-                        {10355, 2}, {10397, 2}, {10399, 2}, {10001, 3}, {10003, 3}, {10009, 3},
-                        {10000, 4}, {10010, 4}, {10140, 4}, {10230, 1}, {10445, 4}, {9901, 4},
-                        {10171, 4}};
-  for (const Case& c : cases) EXPECT_EQ(isam::code::ClassOf(c.error), c.errorClass) << c.error;
+  const ErrorClass kNone = ErrorClass::kNone, kNotFound = ErrorClass::kNotFound,
+                   kRetry = ErrorClass::kRetryLater, kUndone = ErrorClass::kUndone,
+                   kOther = ErrorClass::kOther;
+  const Case cases[] = {
+      {Code::kOk, 0, kNone},
+      {Code::kCreatePathNotFound, 9900, kNotFound},
+      {Code::kTooManyOpenFiles, 9901, kOther},
+      {Code::kFileNotFound, 9903, kNotFound},
+      {Code::kInvalidHandle, 9904, kOther},
+      {Code::kInvalidAccess, 9908, kOther},
+      {Code::kTooFewPageBuffers, 10000, kOther},
+      {Code::kAddRecordUndone, 10001, kUndone},
+      {Code::kAddKeyUndone, 10003, kUndone},
+      {Code::kTableDirtyOrIndexOpen, 10010, kOther},
+      {Code::kRecordTooShort, 10020, kOther},
+      {Code::kNoDescriptorMemory, 10030, kOther},
+      {Code::kTooManyKeys, 10050, kOther},
+      {Code::kBadKeyLength, 10055, kOther},
+      {Code::kHeaderTooManyKeys, 10060, kOther},
+      {Code::kShortRead, 10070, kOther},
+      {Code::kShortWrite, 10075, kOther},
+      {Code::kNotInOpenList, 10080, kOther},
+      {Code::kNoTableMemoryCreate, 10090, kOther},
+      {Code::kNoTableMemoryOpen, 10100, kOther},
+      {Code::kDriveNotReady, 10110, kRetry},
+      {Code::kPageSizeKeyLength, 10120, kOther},
+      {Code::kPageSizeNoKeyLength, 10121, kOther},
+      {Code::kKeyTooLong, 10125, kOther},
+      {Code::kRecordZero, 10130, kOther},
+      {Code::kDosFailure, 10140, kOther},
+      {Code::kCannotFlush, 10150, kOther},
+      {Code::kCloseFailed, 10160, kOther},
+      {Code::kBadKeyNumber, 10164, kOther},
+      {Code::kBadFreeChain, 10170, kOther},
+      {Code::kCorruptIndexPage, 10171, kOther},
+      {Code::kCorruptHeader, 10172, kOther},
+      {Code::kNoVarBuffer, 10173, kOther},
+      {Code::kReplayFailed, 10180, kOther},
+      {Code::kKeyNotFound, 10200, kNotFound},
+      {Code::kNoKeyAtOrAfter, 10210, kNotFound},
+      {Code::kDuplicateEntry, 10230, kNotFound},
+      {Code::kRetryLater10305, 10305, kRetry},
+      {Code::kNetworkStartFailed, 10310, kOther},
+      {Code::kNetworkStopFailed, 10315, kOther},
+      {Code::kCloseUnlockFailed, 10322, kOther},
+      {Code::kLockFailed, 10330, kRetry},
+      {Code::kRetryLater10332, 10332, kRetry},
+      {Code::kRetryLater10335, 10335, kRetry},
+      {Code::kReleaseFailed, 10340, kOther},
+      {Code::kReleaseReadFailed, 10341, kOther},
+      {Code::kReleaseGateFailed, 10342, kOther},
+      {Code::kOpenGateFailed, 10355, kRetry},
+      {Code::kNoNetworkMemory, 10356, kOther},
+      {Code::kNetworkedDosFailure, 10397, kRetry},
+      {Code::kNotWriteLocked, 10398, kOther},
+      {Code::kReadLockFailed, 10399, kRetry},
+      {Code::kNotFound10410, 10410, kNotFound},
+      {Code::kReplayOnReadOnly, 10430, kOther},
+      {Code::kReadOnlyNeedsDia, 10440, kOther},
+      {Code::kInvalidTable, 10445, kOther},
+      {Code::kAlreadyInitialised, 10450, kOther},
+      {Code::kNotInitialised, 10455, kOther},
+      // Range edges without names.
+      {static_cast<Code>(10009), 10009, kUndone},
+      {static_cast<Code>(10299), 10299, kNotFound},
+      {static_cast<Code>(10300), 10300, kOther},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(isam::CodeNumber(c.code), c.number);
+    EXPECT_EQ(isam::ClassOf(c.code), c.errorClass) << c.number;
+    EXPECT_EQ(isam::Status(c.code).errorClass(), c.errorClass) << c.number;
+  }
 }
 
 }  // namespace

@@ -89,42 +89,44 @@ class ModelTest : public EngineTest, public ::testing::WithParamInterface<Config
     const std::string recordBytes(21, 'r');
     for (std::size_t i = 0; i < keys.size(); ++i) {
       std::int32_t number = 0;
-      engine.AddRecord(table, number, recordBytes.data());
+      EXPECT_OK(engine.AddRecord(table, number, recordBytes.data()));
     }
     for (std::size_t i = 0; i < keys.size(); ++i) {
       const KeyString& key = keys[i];
       const std::int32_t record = static_cast<std::int32_t>(i + 1);
-      engine.AddKey(table, 1, record, key);
+      const isam::Status added = engine.AddKey(table, 1, record, key);
       const bool fresh = unique.emplace(key, record).second;
-      EXPECT_EQ(engine.OpError(), fresh ? 0 : 10230) << i;
+      EXPECT_EQ(added.code(), fresh ? isam::Code::kOk : isam::Code::kDuplicateEntry) << i;
       // Duplicates get records in a scrambled order.
       const std::int32_t dupRecord = static_cast<std::int32_t>((i * 7919) % keys.size() + 1);
-      engine.AddKey(table, 2, dupRecord, key);
-      EXPECT_EQ(engine.OpError(), duplicates.emplace(key, dupRecord).second ? 0 : 10230) << i;
+      const isam::Status addedDuplicate = engine.AddKey(table, 2, dupRecord, key);
+      EXPECT_EQ(addedDuplicate.code(), duplicates.emplace(key, dupRecord).second
+                                           ? isam::Code::kOk
+                                           : isam::Code::kDuplicateEntry)
+          << i;
       if (HasFailure()) break;
     }
     // Exact and next-key searches against the model.
     for (int probe = 0; probe < 300; ++probe) {
       const KeyString& key = keys[random() % keys.size()];
       std::int32_t record = 0;
-      engine.FindKey(table, 1, record, key);
+      EXPECT_OK(engine.FindKey(table, 1, record, key));
       EXPECT_EQ(record, unique.at(key));
-      engine.FindKey(table, 2, record, key);
+      EXPECT_OK(engine.FindKey(table, 2, record, key));
       EXPECT_EQ(record, duplicates.lower_bound(Entry(key, 0))->second);
       std::string shorter = key.str();
       if (!shorter.empty()) shorter.back() = static_cast<char>(shorter.back() ^ 1);
       KeyString from(shorter);
-      engine.SearchKey(table, 2, record, from);
+      const isam::Status searched = engine.SearchKey(table, 2, record, from);
       const auto next = duplicates.lower_bound(Entry(KeyString(shorter), 0));
       if (next == duplicates.end()) {
-        EXPECT_EQ(engine.OpError(), 10210);
+        EXPECT_EQ(searched.code(), isam::Code::kNoKeyAtOrAfter);
       } else {
         EXPECT_EQ(from, next->first);
         EXPECT_EQ(record, next->second);
       }
     }
-    engine.CloseTable(table);
-    EXPECT_TRUE(engine.OpOk()) << Status();
+    EXPECT_OK(engine.CloseTable(table));
     const isam::TableCheck check = isam::CheckTable("M");
     EXPECT_TRUE(check.Sound()) << (check.problems.empty() ? "" : check.problems.front());
     // The tree order is the model's order.
@@ -133,7 +135,7 @@ class ModelTest : public EngineTest, public ::testing::WithParamInterface<Config
     isam::ListIndexEntries("M", 2, [&](const KeyString& k, std::int32_t r) { listed.emplace_back(k, r); },
                            &error);
     EXPECT_TRUE(std::equal(listed.begin(), listed.end(), duplicates.begin(), duplicates.end()));
-    engine.ExitIsam();
+    EXPECT_OK(engine.ExitIsam());
     return SignificantBytes(Bytes("M.IX"), {config.keyLength, config.keyLength});
   }
 };

@@ -14,16 +14,11 @@ isam::TableHandle EngineTest::Make(const std::string& name, std::int32_t recordL
                                    std::vector<isam::KeyDefinition> keys) {
   isam::KeyDefinitions definitions{};
   for (std::size_t i = 0; i < keys.size() && i < definitions.size(); ++i) definitions[i] = keys[i];
-  engine.CreateTable(name, recordLength, static_cast<std::uint16_t>(keys.size()), definitions);
-  EXPECT_TRUE(engine.OpOk()) << Status();
+  EXPECT_OK(
+      engine.CreateTable(name, recordLength, static_cast<std::uint16_t>(keys.size()), definitions));
   isam::TableHandle handle = nullptr;
-  engine.OpenTable(handle, name, false, false, false, false);
-  EXPECT_TRUE(engine.OpOk()) << Status();
+  EXPECT_OK(engine.OpenTable(handle, name, {}));
   return handle;
-}
-
-std::string EngineTest::Status() const {
-  return engine.OpOk() ? "ok" : "error " + std::to_string(engine.OpError());
 }
 
 std::int32_t LongAt(const std::string& bytes, std::size_t offset) {

@@ -10,6 +10,7 @@
 
 #include "isam/engine.h"
 #include "isam/keys.h"
+#include "tests/support/engine_status.h"
 #include "tests/support/temp_dir.h"
 
 namespace isam_testing {
@@ -24,9 +25,6 @@ class EngineTest : public ::testing::Test {
   isam::TableHandle Make(const std::string& name, std::int32_t recordLength,
                          std::vector<isam::KeyDefinition> keys);
   std::string Bytes(const std::string& file) const { return directory.Read(file); }
-
-  // Status as text for readable failures: "ok" or "error N".
-  std::string Status() const;
 
   testing_support::TempDir directory;
   isam::Engine engine;

@@ -18,7 +18,7 @@ class VarRecordTest : public EngineTest {
   }
   std::string RecordAt(std::int32_t number) {
     std::string bytes(kLength, '\0');
-    engine.GetRecord(table, number, bytes.data(), true);
+    EXPECT_OK(engine.GetRecord(table, number, bytes.data(), true));
     return bytes;
   }
   static std::uint16_t CountOf(const std::string& r) {
@@ -38,8 +38,7 @@ TEST_F(VarRecordTest, ARecordThatFitsIsOneHead) {
   for (std::size_t n : {std::size_t{291}, std::size_t{0}}) {
     const std::string logical = Logical(n);
     std::int32_t head = 0;
-    engine.AddVarRecord(table, head, logical.data(), static_cast<std::uint16_t>(n));
-    ASSERT_TRUE(engine.OpOk()) << Status();
+    ASSERT_OK(engine.AddVarRecord(table, head, logical.data(), static_cast<std::uint16_t>(n)));
     const std::string r = RecordAt(head);
     EXPECT_EQ(r.substr(0, n), logical);
     EXPECT_EQ(r.substr(n, 291 - n), std::string(291 - n, '\0'));
@@ -56,8 +55,7 @@ TEST_F(VarRecordTest, LongerRecordsChainContinuationsStoredFirst) {
   for (const Case c : {Case{292, 1}, Case{291 + 580, 2}, Case{291 + 581, 3}}) {
     const std::string logical = Logical(c.n);
     std::int32_t head = 0;
-    engine.AddVarRecord(table, head, logical.data(), static_cast<std::uint16_t>(c.n));
-    ASSERT_TRUE(engine.OpOk()) << Status();
+    ASSERT_OK(engine.AddVarRecord(table, head, logical.data(), static_cast<std::uint16_t>(c.n)));
     std::string r = RecordAt(head);
     EXPECT_EQ(CountOf(r), 291);
     EXPECT_EQ(r.substr(0, 291), logical.substr(0, 291));
@@ -81,11 +79,9 @@ TEST_F(VarRecordTest, WithoutAWorkBufferNothingIsStored) {
   engine.FreeVarBuffer();
   std::int32_t head = 0;
   const std::string logical = Logical(10);
-  engine.AddVarRecord(table, head, logical.data(), 10);
-  EXPECT_EQ(engine.OpError(), 10173);
+  EXPECT_EQ(engine.AddVarRecord(table, head, logical.data(), 10).code(), isam::Code::kNoVarBuffer);
   ASSERT_TRUE(engine.AllocVarBuffer(100));  // shorter than a record
-  engine.AddVarRecord(table, head, logical.data(), 10);
-  EXPECT_EQ(engine.OpError(), 10173);
+  EXPECT_EQ(engine.AddVarRecord(table, head, logical.data(), 10).code(), isam::Code::kNoVarBuffer);
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
-// Change log entries as stored in the DIA file, and replaying them into the table's files.
+// Change log entries as stored in the DIA file, and replaying them into the table's files. A test
+// of the engine's insides, through the change log's and the DIA file's internal headers.
 #include <gtest/gtest.h>
 
 #include "host/fault.h"
-#include "isam/change_log.h"
-#include "isam/dia_layout.h"
-#include "isam/network_codes.h"
+#include "isam/error_codes.h"
+#include "isam/log/change_log.h"
+#include "isam/net/dia_layout.h"
 #include "tests/isam_net/fake_table.h"
 #include "tests/support/temp_dir.h"
 
@@ -20,7 +21,7 @@ class ChangeLogTest : public ::testing::Test {
   ChangeLogTest() : table(dir.path(), "T", {4, 2}, NetworkLayer{}, false) {}
   ~ChangeLogTest() override { host::fault::Reset(); }
   void AppendAll(const std::vector<Bytes>& entries) {
-    for (const auto& e : entries) ASSERT_EQ(Append(table.dia, e), 0);
+    for (const auto& e : entries) ASSERT_EQ(Append(table.dia, e), Code::kOk);
   }
   testing_support::TempDir dir;
   FakeTable table;
@@ -77,7 +78,7 @@ TEST_F(ChangeLogTest, ReplayRestoresPagesHeadersAndLinks) {
   dia::PutLong(&dataHeader[0], 5);  // free head: record 5
   AppendAll({EncodePageImage(1, 2, page1.data(), 4), EncodeHeaderImage(2, indexHeader.data(), 8),
              EncodePageImage(2, 1, page2.data(), 2), EncodeHeaderImage(0, dataHeader.data(), -1)});
-  ASSERT_EQ(Replay(table), 0);
+  ASSERT_EQ(Replay(table), Code::kOk);
   EXPECT_EQ(table.allDropped, 1);
   EXPECT_EQ(table.ReadBytes(table.index, 2 * row + 0, page1.size()), page1);
   EXPECT_EQ(table.ReadBytes(table.index, 2 * row + page1.size(), 1), Bytes{0xEE});
@@ -92,24 +93,24 @@ TEST_F(ChangeLogTest, LogEndsAtMarkerOrAtEndOfFile) {
   const Bytes header(26, 0);
   AppendAll({EncodeHeaderImage(1, header.data(), -2), Bytes{0xD0, 0x07},
              EncodeHeaderImage(2, header.data(), -2)});
-  ASSERT_EQ(Replay(table), 0);
+  ASSERT_EQ(Replay(table), Code::kOk);
   EXPECT_EQ(table.restored, (std::vector<int>{1}));
   // An entry cut short by the end of the file ends the log.
   table.restored.clear();
   Bytes cut = EncodeHeaderImage(2, header.data(), -2);
   cut.resize(20);
   AppendAll({EncodeHeaderImage(1, header.data(), -2), cut});
-  ASSERT_EQ(Replay(table), 0);
+  ASSERT_EQ(Replay(table), Code::kOk);
   EXPECT_EQ(table.restored, (std::vector<int>{1}));
 }
 
 TEST_F(ChangeLogTest, UnknownEntryWordsFailAndKeepTheLog) {
   for (std::uint16_t word : {0, 63, 999, 1001, 1999}) {
-    table.dia.Truncate(1);
+    EXPECT_EQ(table.dia.Truncate(1), host::DosError::kOk);
     Bytes entry(34, 0);
     dia::PutWord(&entry[0], word);
     AppendAll({entry});
-    EXPECT_EQ(Replay(table), net::kReplayFailed) << word;
+    EXPECT_EQ(Replay(table), Code::kReplayFailed) << word;
     EXPECT_EQ(table.SizeOf(table.dia), 35u) << word;
   }
   // Neither can an index number outside the table, nor places beyond the files' ends.
@@ -123,9 +124,9 @@ TEST_F(ChangeLogTest, UnknownEntryWordsFailAndKeepTheLog) {
                              EncodeHeaderImage(1, farHeader.data(), 5),
                              EncodePageImage(1, 2, page.data(), 4),
                              EncodePageImage(1, 0x7FFFFFFF, page.data(), 4)}) {
-    table.dia.Truncate(1);
+    EXPECT_EQ(table.dia.Truncate(1), host::DosError::kOk);
     AppendAll({entry});
-    EXPECT_EQ(Replay(table), net::kReplayFailed);
+    EXPECT_EQ(Replay(table), Code::kReplayFailed);
   }
   EXPECT_EQ(table.SizeOf(table.index), table.RowSize() * 2);
   EXPECT_EQ(table.SizeOf(table.data), 40u * 3);
@@ -135,16 +136,16 @@ TEST_F(ChangeLogTest, ReplayRefusedOnReadOnlyOrWhenTheDiaCannotBeWritten) {
   const Bytes header(26, 0);
   AppendAll({EncodeHeaderImage(1, header.data(), -2)});
   table.readOnly = true;
-  EXPECT_EQ(Replay(table), net::kReplayOnReadOnly);
+  EXPECT_EQ(Replay(table), Code::kReplayOnReadOnly);
   table.readOnly = false;
   host::fault::FailWritesTo("T.DIA");
-  EXPECT_EQ(Replay(table), net::kReplayFailed);
+  EXPECT_EQ(Replay(table), Code::kReplayFailed);
   EXPECT_TRUE(table.restored.empty());
 }
 
 TEST_F(ChangeLogTest, ResetCutsToTheGateByteAndOperationLogRemembers) {
   AppendAll({Bytes(34, 0)});
-  ASSERT_EQ(Reset(table), 0);
+  ASSERT_EQ(Reset(table), Code::kOk);
   EXPECT_EQ(table.SizeOf(table.dia), 1u);
   OperationLog log;
   log.Begin();

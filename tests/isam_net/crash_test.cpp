@@ -1,6 +1,7 @@
 // Save mode against interrupted changes: a station killed after every single file write inside
 // AddRecord and AddKey (splits and shifts included), writes that fail, and change logs that a
-// station finds when it opens the table.
+// station finds when it opens the table. A test of the engine's insides: it writes change logs
+// into DIA files through the internal headers of the change log and the DIA layout.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,11 +9,12 @@
 #include <set>
 
 #include "host/fault.h"
-#include "isam/change_log.h"
-#include "isam/dia_layout.h"
 #include "isam/error_codes.h"
+#include "isam/log/change_log.h"
+#include "isam/net/dia_layout.h"
 #include "tests/isam_net/station.h"
 #include "tests/support/child_process.h"
+#include "tests/support/engine_status.h"
 #include "tests/support/table_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -36,7 +38,7 @@ std::string VdisamCheck(const std::string& name) {
 
 class CrashTest : public ::testing::Test {
  protected:
-  CrashTest() : name(dir.File("SAVED")) { CreateTestTable(name); }
+  CrashTest() : name(dir.File("SAVED")) { EXPECT_OK(CreateTestTable(name)); }
   ~CrashTest() override { host::fault::Reset(); }
 
   // Fills the table without a network: records 1..count, the first `keyed` of them with their
@@ -48,9 +50,10 @@ class CrashTest : public ::testing::Test {
     for (int i = 1; i <= count; ++i) {
       std::int32_t number = 0;
       const std::string record = RecordFor(0, i);
-      station.engine.AddRecord(station.table, number, record.data());
-      if (i <= keyed) station.engine.AddKey(station.table, 1, number, Key1(0, i));
-      ASSERT_TRUE(station.engine.OpOk()) << station.Failure();
+      ASSERT_OK(station.engine.AddRecord(station.table, number, record.data()));
+      if (i <= keyed) {
+        ASSERT_OK(station.engine.AddKey(station.table, 1, number, Key1(0, i)));
+      }
     }
   }
   void Snapshot() {
@@ -69,7 +72,7 @@ class CrashTest : public ::testing::Test {
     ChildProcess child([&] {
       StationEngine station(2, network ? 2 : 0);
       if (!station.Open(name, true, network)) return 100;
-      if (!station.Retry([&] { station.engine.LockTable(station.table); })) return 101;
+      if (!station.Retry([&] { return station.engine.LockTable(station.table); })) return 101;
       if (killAfter > 0) {
         host::fault::KillAfterWrites(killAfter);
       } else {
@@ -77,8 +80,7 @@ class CrashTest : public ::testing::Test {
       }
       if (!operation(station)) return 102;
       const auto writes = host::fault::WritesCounted();
-      station.engine.UnlockTable(station.table);
-      if (!station.engine.OpOk()) return 103;
+      if (!station.engine.UnlockTable(station.table).ok()) return 103;
       return static_cast<int>(writes);
     });
     return child.Wait();
@@ -107,10 +109,10 @@ class CrashTest : public ::testing::Test {
       const int result = RunInChild(operation, k);
       if (readerOpen) {
         std::int32_t number = 0;
-        reader.engine.FindKey(reader.table, 1, number, Key1(0, 1));
-        ASSERT_TRUE(reader.engine.OpOk()) << "after write " << k << ": " << reader.Failure();
+        ASSERT_OK(reader.engine.FindKey(reader.table, 1, number, Key1(0, 1)))
+            << "after write " << k;
         EXPECT_EQ(number, 1);
-        reader.Close();
+        EXPECT_TRUE(reader.Close());
       } else {
         StationEngine next(3, network ? 2 : 0);
         ASSERT_TRUE(next.Open(name, true, network)) << "after write " << k << ": "
@@ -127,21 +129,21 @@ class CrashTest : public ::testing::Test {
 
   // Fails each write of the operation once, in this process; each time the operation must
   // report the undo and leave the table as it was.
-  void FailEverywhere(const Operation& operation, int expectedCode) {
+  void FailEverywhere(const Operation& operation, Code expectedCode) {
     Snapshot();
     const TableDump before = DumpTable(name);
     for (int k = 0;; ++k) {
       Restore();
       StationEngine station(2, network ? 2 : 0);
       ASSERT_TRUE(station.Open(name, true, network));
-      station.engine.LockTable(station.table);
+      EXPECT_OK(station.engine.LockTable(station.table));
       host::fault::FailOnceAfterWrites(k);
       const bool ok = operation(station);
       const auto code = station.engine.OpError();
       const auto writes = host::fault::WritesCounted();
       host::fault::Reset();
-      station.engine.UnlockTable(station.table);
-      station.Close();
+      EXPECT_OK(station.engine.UnlockTable(station.table));
+      EXPECT_TRUE(station.Close());
       if (ok) {
         ASSERT_GT(k, 0);
         ASSERT_LE(writes, k) << "a failing write went unnoticed";
@@ -164,16 +166,14 @@ Operation AddRecordOperation(std::int32_t serial) {
   return [serial](StationEngine& station) {
     std::int32_t number = 0;
     const std::string record = RecordFor(2, serial);
-    station.engine.AddRecord(station.table, number, record.data());
-    return station.engine.OpOk();
+    return station.engine.AddRecord(station.table, number, record.data()).ok();
   };
 }
 
 Operation AddKeyOperation(std::int32_t serial) {
   return [serial](StationEngine& station) {
     // Index 1 is unique by key; the entry points at an existing record.
-    station.engine.AddKey(station.table, 1, 1, Key1(0, serial));
-    return station.engine.OpOk();
+    return station.engine.AddKey(station.table, 1, 1, Key1(0, serial)).ok();
   };
 }
 
@@ -232,8 +232,8 @@ TEST_F(CrashTest, KilledInsideALeafSplitBelowTheRoot) {
 
 TEST_F(CrashTest, FailingWritesAreUndone) {
   Fill(62);
-  FailEverywhere(AddRecordOperation(63), code::kAddRecordUndone);
-  FailEverywhere(AddKeyOperation(63), code::kAddKeyUndone);
+  FailEverywhere(AddRecordOperation(63), Code::kAddRecordUndone);
+  FailEverywhere(AddKeyOperation(63), Code::kAddKeyUndone);
 }
 
 // A table shared with Net on a machine without a network keeps a valid station area in its DIA
@@ -247,7 +247,7 @@ TEST_F(CrashTest, SaveModeWithoutNetOverAStationArea) {
     ASSERT_TRUE(sharer.Open(name, false, true)) << sharer.Failure();
   }
   ASSERT_EQ(ReadFile(".DIA").size(), dia::ValidSize(3, 0));
-  FailEverywhere(AddKeyOperation(63), code::kAddKeyUndone);
+  FailEverywhere(AddKeyOperation(63), Code::kAddKeyUndone);
   Restore();
   CrashEverywhere(AddKeyOperation(63));
 }
@@ -281,7 +281,7 @@ TEST_F(LogAtOpenTest, HeaderImageOfACrashedStationIsRolledBack) {
   WriteDia({change_log::EncodeHeaderImage(0, header.data(), 2)});
   StationEngine station(1);
   ASSERT_TRUE(station.Open(name, true)) << station.Failure();
-  station.Close();
+  EXPECT_TRUE(station.Close());
   const std::string data = ReadFile(".DAT");
   EXPECT_EQ(dia::GetLong(reinterpret_cast<const std::uint8_t*>(data.data())), 4);
   EXPECT_EQ(dia::GetLong(reinterpret_cast<const std::uint8_t*>(data.data()) + 4), 2);
@@ -300,13 +300,13 @@ TEST_F(LogAtOpenTest, LogWithoutEndMarkerCountsAsComplete) {
     StationEngine station(0, 0);
     ASSERT_TRUE(station.Open(name, false, false));
     std::int32_t number = 0;
-    station.engine.AddRecord(station.table, number, RecordFor(9, 9).data());
+    EXPECT_OK(station.engine.AddRecord(station.table, number, RecordFor(9, 9).data()));
   }
   ASSERT_NE(DumpTable(name).text, before);
   WriteDia({change_log::EncodeHeaderImage(0, header.data(), change_log::kNoLink)});
   StationEngine station(1);
   ASSERT_TRUE(station.Open(name, true)) << station.Failure();
-  station.Close();
+  EXPECT_TRUE(station.Close());
   EXPECT_EQ(DumpTable(name).text, before);
 }
 
@@ -318,12 +318,12 @@ TEST_F(LogAtOpenTest, UnknownEntryWordsRefuseTheOpenAndKeepTheLog) {
     WriteDia({entry});
     StationEngine station(1);
     EXPECT_FALSE(station.Open(name, true));
-    EXPECT_EQ(station.engine.OpError(), code::kReplayFailed) << word;
+    EXPECT_EQ(station.engine.OpError(), Code::kReplayFailed) << word;
     EXPECT_EQ(ReadFile(".DIA").size(), 41u) << word;
   }
   StationEngine reader(1);
   EXPECT_FALSE(reader.Open(name, false, true, true));
-  EXPECT_EQ(reader.engine.OpError(), code::kReadOnlyNeedsDia);
+  EXPECT_EQ(reader.engine.OpError(), Code::kReadOnlyNeedsDia);
 }
 
 // A table without a network leaves its DIA file with the first byte alone; a reader that opens
@@ -333,21 +333,20 @@ TEST_F(LogAtOpenTest, NoLockingReaderOfAFreshDia) {
   WriteDia({});
   for (std::uint8_t netType : {0, 2}) {
     StationEngine reader(1, netType);
-    reader.engine.OpenTable(reader.table, name, false, true, false, true);
-    ASSERT_TRUE(reader.engine.OpOk()) << "network type " << int{netType} << ": "
-                                      << reader.Failure();
+    ASSERT_OK(reader.engine.OpenTable(reader.table, name, {.noLocking = true, .shared = true}))
+        << "network type " << int{netType};
     std::string record(kRecordLength, '\0');
-    reader.engine.GetRecord(reader.table, 1, record.data(), false);
-    EXPECT_TRUE(reader.engine.OpOk()) << reader.Failure();
+    EXPECT_OK(reader.engine.GetRecord(reader.table, 1, record.data(), false));
     EXPECT_EQ(record, RecordFor(0, 1));
-    reader.Close();
+    EXPECT_TRUE(reader.Close());
     EXPECT_EQ(ReadFile(".DIA"), std::string(1, '\0'));
   }
 }
 
 TEST_F(LogAtOpenTest, MissingDiaIsCreatedAndAnnounced) {
   Fill(1);
-  host::DeleteFile(name + ".DIA");
+  static_cast<void>(host::DeleteFile(name + ".DIA"));  // whether or not Fill left one
+  ASSERT_FALSE(host::FileExists(name + ".DIA"));
   StationEngine station(7);
   ASSERT_TRUE(station.Open(name)) << station.Failure();
   const std::string bytes = ReadFile(".DIA");
@@ -374,16 +373,13 @@ TEST_F(CrashTest, FailedInsertionOutsideSaveModeNeverReachesTheFiles) {
     StationEngine station(0, 0);
     EXPECT_TRUE(station.Open(name, false, false));
     // A completed insertion whose pages still wait in the page stack...
-    station.engine.AddKey(station.table, 1, 1, Key1(0, 62));
-    EXPECT_TRUE(station.engine.OpOk());
+    EXPECT_OK(station.engine.AddKey(station.table, 1, 1, Key1(0, 62)));
     // ...then the 63rd key of the root: a split, then a new root.
     if (failAfter >= 0) host::fault::FailOnceAfterWrites(failAfter);
-    station.engine.AddKey(station.table, 1, 1, Key1(0, 63));
-    *secondOk = station.engine.OpOk();
+    *secondOk = station.engine.AddKey(station.table, 1, 1, Key1(0, 63)).ok();
     const auto writes = host::fault::WritesCounted();
     host::fault::Reset();
-    station.Close();
-    EXPECT_TRUE(station.engine.OpOk());
+    EXPECT_TRUE(station.Close());
     return writes;
   };
   bool ok = false;
@@ -394,7 +390,7 @@ TEST_F(CrashTest, FailedInsertionOutsideSaveModeNeverReachesTheFiles) {
   {
     StationEngine station(0, 0);
     ASSERT_TRUE(station.Open(name, false, false));
-    station.engine.AddKey(station.table, 1, 1, Key1(0, 62));
+    EXPECT_OK(station.engine.AddKey(station.table, 1, 1, Key1(0, 62)));
   }
   const std::string firstAdded = DumpTable(name).text;
   int failures = 0;
@@ -464,7 +460,7 @@ TEST_F(CrashTest, VdisamScriptKilledFromTheEnvironment) {
     std::int32_t number = 0;
     std::string record = "ABCDE";
     record.resize(kRecordLength, '\0');
-    station.engine.AddRecord(station.table, number, record.data());
+    EXPECT_OK(station.engine.AddRecord(station.table, number, record.data()));
   }
   const std::string withRecord = DumpTable(name).text;
   // Each kill leaves one of the three states, never going back to an earlier one.

@@ -11,6 +11,7 @@
 #include "isam/table_check.h"
 #include "tests/isam_net/station.h"
 #include "tests/support/child_process.h"
+#include "tests/support/engine_status.h"
 #include "tests/support/temp_dir.h"
 
 namespace isam::testing {
@@ -35,11 +36,11 @@ std::set<std::string> FilesIn(const std::string& directory) {
 // The index file of an empty table of another definition: an orphan to the table under test.
 std::string ForeignIndex(const testing_support::TempDir& dir) {
   Engine engine;
-  engine.InitIsam(0, PageStackKeepFree(engine), 0);
+  EXPECT_GT(engine.InitIsam(0, PageStackKeepFree(engine), 0), 0);
   KeyDefinitions keys{};
   keys[0] = {20, 1};
-  engine.CreateTable(dir.File("FOREIGN"), 60, 1, keys);
-  engine.ExitIsam();
+  EXPECT_OK(engine.CreateTable(dir.File("FOREIGN"), 60, 1, keys));
+  EXPECT_OK(engine.ExitIsam());
   const std::string bytes = dir.Read("FOREIGN.IX");
   std::filesystem::remove(dir.File("FOREIGN.DAT"));
   std::filesystem::remove(dir.File("FOREIGN.IX"));
@@ -52,15 +53,15 @@ int CreateOpenAndAdd(const std::string& name, std::uint16_t station, Pipe& start
   StationEngine node(station);
   start.Receive();
   const TableCreation creation = Create(node.engine, name);
-  if (!creation.Ok()) {
-    std::fprintf(stderr, "station %u: creation failed with %d\n", station, creation.code);
+  if (!creation.status.ok()) {
+    std::fprintf(stderr, "station %u: creation failed with %d\n", station,
+                 CodeNumber(creation.status.code()));
     return 10;
   }
-  if (!node.Open(name) || !node.AddEntry(static_cast<std::uint8_t>(station), 1)) {
+  if (!node.Open(name) || !node.AddEntry(static_cast<std::uint8_t>(station), 1) || !node.Close()) {
     std::fprintf(stderr, "station %u: %s\n", station, node.Failure().c_str());
     return 20;
   }
-  node.Close();
   return creation.createdHere ? 1 : 0;
 }
 
@@ -106,7 +107,7 @@ TEST(TableCreation, NodesCreatingAtOnceShareOneTable) {
 // without a table is removed.
 TEST(TableCreation, LeftoversWithoutADataFileGiveWayToACompleteTable) {
   testing_support::TempDir model;
-  CreateTestTable(model.File("MODEL"));
+  ASSERT_OK(CreateTestTable(model.File("MODEL")));
   const std::string emptyIndex = model.Read("MODEL.IX");
   const struct {
     const char* what;
@@ -124,21 +125,21 @@ TEST(TableCreation, LeftoversWithoutADataFileGiveWayToACompleteTable) {
     if (!c.dia.empty()) dir.Write("T.DIA", c.dia);
     StationEngine node(1);
     const TableCreation creation = Create(node.engine, dir.File("T"));
-    ASSERT_TRUE(creation.Ok()) << c.what << ": " << creation.code;
+    ASSERT_OK(creation.status) << c.what;
     EXPECT_TRUE(creation.createdHere) << c.what;
     EXPECT_EQ(dir.Read("T.IX"), emptyIndex) << c.what;
     EXPECT_EQ(dir.Read("T.DAT"), model.Read("MODEL.DAT")) << c.what;
     EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"T.DAT", "T.IX"})) << c.what;
     ASSERT_TRUE(node.Open(dir.File("T"))) << c.what << ": " << node.Failure();
     EXPECT_TRUE(node.AddEntry(1, 1)) << c.what;
-    node.Close();
+    EXPECT_TRUE(node.Close()) << c.what;
     EXPECT_TRUE(CheckTable(dir.File("T")).Sound()) << c.what;
   }
 }
 
 TEST(TableCreation, AStoredTableIsLeftAsItIs) {
   testing_support::TempDir dir;
-  CreateTestTable(dir.File("T"));
+  ASSERT_OK(CreateTestTable(dir.File("T")));
   {
     StationEngine node(1, 0);
     ASSERT_TRUE(node.Open(dir.File("T"), false, false));
@@ -148,7 +149,7 @@ TEST(TableCreation, AStoredTableIsLeftAsItIs) {
   const std::string data = dir.Read("T.DAT");
   StationEngine node(1);
   const TableCreation creation = Create(node.engine, dir.File("T.DAT"));
-  EXPECT_TRUE(creation.Ok());
+  EXPECT_OK(creation.status);
   EXPECT_FALSE(creation.createdHere);
   EXPECT_EQ(dir.Read("T.DAT"), data);
   EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"T.DAT"}));
@@ -158,8 +159,8 @@ TEST(TableCreation, AStoredTableIsLeftAsItIs) {
 TEST(TableCreation, FailuresLeaveNothingBehind) {
   testing_support::TempDir dir;
   StationEngine node(1);
-  EXPECT_EQ(Create(node.engine, dir.File("NOWHERE/T")).code, code::kCreatePathNotFound);
-  EXPECT_EQ(Create(node.engine, dir.File("T"), 10).code, code::kRecordTooShort);
+  EXPECT_EQ(Create(node.engine, dir.File("NOWHERE/T")).status.code(), Code::kCreatePathNotFound);
+  EXPECT_EQ(Create(node.engine, dir.File("T"), 10).status.code(), Code::kRecordTooShort);
   EXPECT_TRUE(FilesIn(dir.path()).empty());
 }
 

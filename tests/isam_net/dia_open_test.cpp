@@ -1,9 +1,10 @@
-// Opening a table's DIA file: when it is needed, creating it, telling its state.
+// Opening a table's DIA file: when it is needed, creating it, telling its state. A test of the
+// engine's insides, through the internal header of the DIA steps of opening.
 #include <gtest/gtest.h>
 
-#include "isam/dia_layout.h"
-#include "isam/dia_open.h"
-#include "isam/network_codes.h"
+#include "isam/error_codes.h"
+#include "isam/net/dia_layout.h"
+#include "isam/net/dia_open.h"
 #include "tests/isam_net/fake_table.h"
 #include "tests/support/temp_dir.h"
 
@@ -33,14 +34,14 @@ TEST(DiaOpenTest, MissingFileIsCreatedOnlyWhenWanted) {
   testing_support::TempDir dir;
   const std::string name = dir.File("T.DIA");
   host::File file;
-  bool created = false, present = false;
-  EXPECT_EQ(OpenFile(name, OpenPlan{false, false, false}, false, &file, &created, &present), 0);
-  EXPECT_FALSE(present);
-  EXPECT_EQ(OpenFile(name, OpenPlan{true, true, true}, true, &file, &created, &present),
-            net::kReadOnlyNeedsDia);
+  bool created = false;
+  EXPECT_EQ(OpenFile(name, OpenPlan{false, false, false}, false, &file, &created), Code::kOk);
+  EXPECT_FALSE(file.IsOpen());  // missing and not wanted: not there
+  EXPECT_EQ(OpenFile(name, OpenPlan{true, true, true}, true, &file, &created),
+            Code::kReadOnlyNeedsDia);
   EXPECT_FALSE(host::FileExists(name));
-  ASSERT_EQ(OpenFile(name, OpenPlan{true, true, true}, false, &file, &created, &present), 0);
-  EXPECT_TRUE(created && present);
+  ASSERT_EQ(OpenFile(name, OpenPlan{true, true, true}, false, &file, &created), Code::kOk);
+  EXPECT_TRUE(created && file.IsOpen());
   EXPECT_EQ(dir.Read("T.DIA"), std::string(1, '\0'));
 }
 
@@ -58,12 +59,12 @@ TEST(DiaOpenTest, StatesAndReadOnlyRefusals) {
   for (const auto& c : cases) {
     const std::string path = dir.Write("T.DIA", c.bytes);
     host::File file;
-    ASSERT_EQ(host::File::Open(path, host::Access::kReadOnly, &file), 0);
+    ASSERT_EQ(host::File::Open(path, host::Access::kReadOnly, &file), host::DosError::kOk);
     State state;
-    ASSERT_EQ(TellState(file, false, 2, dos, wanted, false, &state), 0);
+    ASSERT_EQ(TellState(file, false, 2, dos, wanted, false, &state), Code::kOk);
     EXPECT_EQ(state, c.state) << c.bytes.size();
-    const int readOnly = TellState(file, false, 2, dos, wanted, true, &state);
-    EXPECT_EQ(readOnly, c.state == State::kClean ? 0 : net::kReadOnlyNeedsDia);
+    const Code readOnly = TellState(file, false, 2, dos, wanted, true, &state);
+    EXPECT_EQ(readOnly, c.state == State::kClean ? Code::kOk : Code::kReadOnlyNeedsDia);
   }
 }
 
@@ -72,7 +73,7 @@ TEST(DiaOpenTest, SettleReplaysALogAndAnnouncesTheFreshArea) {
   isam::testing::FakeTable table(dir.path(), "T", {4, 2}, isam::testing::Station(3), true);
   table.WriteBytes(table.dia, 1, {0xE8, 0x03, 1, 0});  // header image of index 1, cut short
   const OpenPlan plan{true, true, true};
-  ASSERT_EQ(Settle(table, plan, true, State::kLog), 0);
+  ASSERT_EQ(Settle(table, plan, true, State::kLog), Code::kOk);
   EXPECT_EQ(table.allDropped, 1);
   const auto file = dir.Read("T.DIA");
   ASSERT_EQ(file.size(), ValidSize(2, 250));

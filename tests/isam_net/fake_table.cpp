@@ -1,5 +1,7 @@
 #include "tests/isam_net/fake_table.h"
 
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 
 namespace isam::testing {
@@ -9,8 +11,8 @@ FakeTable::FakeTable(const std::string& directory, const std::string& baseName,
     : network_(network), withBlock_(withBlock), keyLengths_(keyLengths) {
   const std::string base = directory + "/" + baseName;
   for (auto [file, ext] : {std::pair{&dia, ".DIA"}, {&data, ".DAT"}, {&index, ".IX"}}) {
-    if (host::File::Open(base + ext, host::Access::kReadWrite, file) != 0 &&
-        host::File::Create(base + ext, file) != 0) {
+    if (host::File::Open(base + ext, host::Access::kReadWrite, file) != host::DosError::kOk &&
+        host::File::Create(base + ext, file) != host::DosError::kOk) {
       throw std::runtime_error("cannot create " + base + ext);
     }
   }
@@ -25,25 +27,25 @@ std::uint32_t FakeTable::IndexBase(int indexNumber) const {
   return base;
 }
 
-int FakeTable::RereadHeader(int header) {
-  if (header == failRereadOf) return 10070;
+Code FakeTable::RereadHeader(int header) {
+  if (header == failRereadOf) return Code::kShortRead;
   reread.push_back(header);
-  return 0;
+  return Code::kOk;
 }
 
-int FakeTable::RestoreHeader(int header, const std::uint8_t* image) {
+Code FakeTable::RestoreHeader(int header, const std::uint8_t* image) {
   restored.push_back(header);
   const std::size_t length = header == 0 ? 21 : 26;
   WriteBytes(header == 0 ? data : index, header == 0 ? 0 : IndexBase(header),
              std::vector<std::uint8_t>(image, image + length));
-  return 0;
+  return Code::kOk;
 }
 
 std::vector<std::uint8_t> FakeTable::ReadBytes(host::File& file, std::uint64_t position,
                                                std::size_t length) {
   std::vector<std::uint8_t> bytes(length);
   std::size_t got = 0;
-  file.ReadAt(position, bytes.data(), length, &got);
+  EXPECT_EQ(file.ReadAt(position, bytes.data(), length, &got), host::DosError::kOk);
   bytes.resize(got);
   return bytes;
 }
@@ -51,12 +53,12 @@ std::vector<std::uint8_t> FakeTable::ReadBytes(host::File& file, std::uint64_t p
 void FakeTable::WriteBytes(host::File& file, std::uint64_t position,
                            const std::vector<std::uint8_t>& bytes) {
   std::size_t put = 0;
-  file.WriteAt(position, bytes.data(), bytes.size(), &put);
+  EXPECT_EQ(file.WriteAt(position, bytes.data(), bytes.size(), &put), host::DosError::kOk);
 }
 
 std::uint64_t FakeTable::SizeOf(host::File& file) {
   std::uint64_t size = 0;
-  file.Size(&size);
+  EXPECT_EQ(file.Size(&size), host::DosError::kOk);
   return size;
 }
 

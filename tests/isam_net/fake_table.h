@@ -1,6 +1,7 @@
 // A table stand-in for the sharing protocol and the change log: real DIA, data and index files in
 // a temporary directory, descriptors reduced to flags, and a record of what the protocol asked of
-// the table (headers re-read, pages dropped, headers restored).
+// the table (headers re-read, pages dropped, headers restored). For tests of the engine's
+// insides: it implements an internal interface.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +9,8 @@
 #include <vector>
 
 #include "host/file.h"
-#include "isam/network_block.h"
-#include "isam/network_layer.h"
+#include "isam/net/network_block.h"
+#include "isam/net/network_layer.h"
 
 namespace isam::testing {
 
@@ -37,16 +38,16 @@ class FakeTable : public SharedTable {
   bool HeaderChanged(int header) const override { return headerChanged[header]; }
   void ClearHeaderWrittenFlags() override { ++headerWrittenClears; }
   void ClearDataHeaderModified() override { dataHeaderModifiedCleared = true; }
-  int RereadHeader(int header) override;
+  Code RereadHeader(int header) override;
   void RaiseRowsAllocated(int) override {}
   void DropIndexPages(int indexNumber) override { dropped.push_back(indexNumber); }
   void DropAllPages() override { ++allDropped; }
-  int RestoreHeader(int header, const std::uint8_t* image) override;
-  int WriteBackChanges() override {
+  Code RestoreHeader(int header, const std::uint8_t* image) override;
+  Code WriteBackChanges() override {
     ++writeBacks;
-    return 0;
+    return Code::kOk;
   }
-  int WriteDataHeaderAfterReplay() override { return 0; }
+  Code WriteDataHeaderAfterReplay() override { return Code::kOk; }
 
   std::vector<std::uint8_t> ReadBytes(host::File& file, std::uint64_t position,
                                       std::size_t length);

@@ -12,28 +12,32 @@ KeyDefinitions TestTableKeys() {
   return keys;
 }
 
-void CreateTestTable(const std::string& name) {
+Status CreateTestTable(const std::string& name) {
   Engine engine;
-  engine.InitIsam(0, PageStackKeepFree(engine), 0);
-  engine.CreateTable(name, kRecordLength, kKeyCount, TestTableKeys());
-  engine.ExitIsam();
+  if (engine.InitIsam(0, PageStackKeepFree(engine), 0) == 0) return Status(engine.OpError());
+  const Status created = engine.CreateTable(name, kRecordLength, kKeyCount, TestTableKeys());
+  const Status stopped = engine.ExitIsam();
+  return created.ok() ? stopped : created;
 }
 
 StationEngine::StationEngine(std::uint16_t station, std::uint8_t netType) {
   engine.SetStationNumber(station);
-  engine.InitIsam(netType, PageStackKeepFree(engine), 0);
+  pageBuffers = engine.InitIsam(netType, PageStackKeepFree(engine), 0);
   engine.SetStationNumber(station);
 }
 
-StationEngine::~StationEngine() { Close(); }
+// A test that cared about the close has closed the table itself.
+StationEngine::~StationEngine() { static_cast<void>(Close()); }
 
 bool StationEngine::Open(const std::string& name, bool saveMode, bool net, bool readOnly) {
-  return Retry([&] { engine.OpenTable(table, name, readOnly, false, saveMode, net); });
+  const OpenOptions options{.readOnly = readOnly, .saveMode = saveMode, .shared = net};
+  return Retry([&] { return engine.OpenTable(table, name, options); });
 }
 
-void StationEngine::Close() {
-  if (table != nullptr) engine.CloseTable(table);
+bool StationEngine::Close() {
+  const bool closed = table == nullptr || engine.CloseTable(table).ok();
   table = nullptr;
+  return closed;
 }
 
 std::string RecordFor(std::uint8_t owner, std::int32_t serial) {
@@ -59,25 +63,22 @@ KeyString Key3(std::int32_t serial) {
 
 bool StationEngine::AddEntry(std::uint8_t owner, std::int32_t serial,
                              std::int32_t* recordNumber) {
-  if (!Retry([&] { engine.LockTable(table); })) return false;
+  if (!Retry([&] { return engine.LockTable(table); })) return false;
   const std::string record = RecordFor(owner, serial);
   std::int32_t number = 0;
-  engine.AddRecord(table, number, record.data());
-  bool ok = engine.OpOk();
-  if (ok) engine.AddKey(table, 1, number, Key1(owner, serial));
-  ok = ok && engine.OpOk();
-  if (ok) engine.AddKey(table, 2, number, Key2(owner));
-  ok = ok && engine.OpOk();
-  if (ok) engine.AddKey(table, 3, number, Key3(serial));
-  ok = ok && engine.OpOk();
-  if (!ok) return false;
-  if (!Retry([&] { engine.UnlockTable(table); })) return false;
+  if (!engine.AddRecord(table, number, record.data()).ok() ||
+      !engine.AddKey(table, 1, number, Key1(owner, serial)).ok() ||
+      !engine.AddKey(table, 2, number, Key2(owner)).ok() ||
+      !engine.AddKey(table, 3, number, Key3(serial)).ok()) {
+    return false;
+  }
+  if (!Retry([&] { return engine.UnlockTable(table); })) return false;
   if (recordNumber != nullptr) *recordNumber = number;
   return true;
 }
 
 std::string StationEngine::Failure() const {
-  return "OpError " + std::to_string(engine.OpError());
+  return "OpError " + std::to_string(CodeNumber(engine.OpError()));
 }
 
 }  // namespace isam::testing

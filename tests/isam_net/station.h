@@ -15,7 +15,7 @@ namespace isam::testing {
 constexpr std::int32_t kRecordLength = 40;
 constexpr std::uint16_t kKeyCount = 3;
 KeyDefinitions TestTableKeys();
-void CreateTestTable(const std::string& name);
+Status CreateTestTable(const std::string& name);
 
 struct StationEngine {
   // NetType 2 with the given station; netType 0 for a table used without a network.
@@ -23,14 +23,16 @@ struct StationEngine {
   ~StationEngine();
   bool Open(const std::string& name, bool saveMode = false, bool net = true,
             bool readOnly = false);
-  void Close();
-  // Repeats the operation while it is refused with class 2 (another station holds a lock).
+  // True when the table closed (or none was open).
+  [[nodiscard]] bool Close();
+  // Repeats the operation (an engine call returning its Status) while it is refused with class 2
+  // (another station holds a lock); whether it succeeded in the end.
   template <typename Operation>
   bool Retry(Operation operation) {
     for (;;) {
-      operation();
-      if (engine.OpOk()) return true;
-      if (engine.ErrorClass() != kClassRetryLater) return false;
+      const Status outcome = operation();
+      if (outcome.ok()) return true;
+      if (outcome.errorClass() != ErrorClass::kRetryLater) return false;
     }
   }
   // Adds record (owner, serial) with its three keys under the write lock, retrying refusals.
@@ -38,6 +40,8 @@ struct StationEngine {
   std::string Failure() const;
 
   Engine engine;
+  // 0 when the engine did not start: Open then fails.
+  std::int32_t pageBuffers = 0;
   TableHandle table = nullptr;
 };
 

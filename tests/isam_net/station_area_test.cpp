@@ -1,10 +1,11 @@
 // The DIA file's locks and change slots between stations, each with its own open of the file
-// (open-file-description locks make two opens conflict inside one process).
+// (open-file-description locks make two opens conflict inside one process). A test of the
+// engine's insides, through the internal headers of the network layer and the DIA file.
 #include <gtest/gtest.h>
 
-#include "isam/dia_layout.h"
-#include "isam/dia_station_area.h"
-#include "isam/network_codes.h"
+#include "isam/error_codes.h"
+#include "isam/net/dia_layout.h"
+#include "isam/net/dia_station_area.h"
 #include "tests/isam_net/fake_table.h"
 #include "tests/support/temp_dir.h"
 
@@ -16,7 +17,7 @@ using isam::testing::Station;
 struct Node {
   Node(const std::string& path, std::uint16_t number, int keyCount)
       : network(Station(number)) {
-    EXPECT_EQ(host::File::Open(path, host::Access::kReadWrite, &file), 0);
+    EXPECT_EQ(host::File::Open(path, host::Access::kReadWrite, &file), host::DosError::kOk);
     area = std::make_unique<StationArea>(network, file, keyCount);
   }
   NetworkLayer network;
@@ -66,20 +67,20 @@ TEST(NetworkLayerTest, StartChecksTypeAndStation) {
 
 TEST_F(StationAreaTest, ReadersShareAndKeepWritersOut) {
   Node a(path, 1, 2), b(path, 2, 2), c(path, 3, 2);
-  EXPECT_EQ(a.area->TakeReadLock(), 0);
-  EXPECT_EQ(b.area->TakeReadLock(), 0);
-  EXPECT_EQ(c.area->TakeWriteLock(), net::kLockFailed);
+  EXPECT_EQ(a.area->TakeReadLock(), Code::kOk);
+  EXPECT_EQ(b.area->TakeReadLock(), Code::kOk);
+  EXPECT_EQ(c.area->TakeWriteLock(), Code::kLockFailed);
   // The refused writer gave the gate back: a reader still gets in.
-  EXPECT_EQ(c.area->TakeReadLock(), 0);
-  EXPECT_EQ(c.area->ReleaseReadLock(), 0);
-  EXPECT_EQ(a.area->ReleaseReadLock(), 0);
-  EXPECT_EQ(c.area->TakeWriteLock(), net::kLockFailed);  // b still reads
-  EXPECT_EQ(b.area->ReleaseReadLock(), 0);
-  EXPECT_EQ(c.area->TakeWriteLock(), 0);
-  EXPECT_EQ(a.area->TakeReadLock(), net::kDosFailure);
-  EXPECT_EQ(b.area->TakeWriteLock(), net::kLockFailed);
-  EXPECT_EQ(c.area->ReleaseWriteLock(), 0);
-  EXPECT_EQ(a.area->TakeReadLock(), 0);
+  EXPECT_EQ(c.area->TakeReadLock(), Code::kOk);
+  EXPECT_EQ(c.area->ReleaseReadLock(), Code::kOk);
+  EXPECT_EQ(a.area->ReleaseReadLock(), Code::kOk);
+  EXPECT_EQ(c.area->TakeWriteLock(), Code::kLockFailed);  // b still reads
+  EXPECT_EQ(b.area->ReleaseReadLock(), Code::kOk);
+  EXPECT_EQ(c.area->TakeWriteLock(), Code::kOk);
+  EXPECT_EQ(a.area->TakeReadLock(), Code::kDosFailure);
+  EXPECT_EQ(b.area->TakeWriteLock(), Code::kLockFailed);
+  EXPECT_EQ(c.area->ReleaseWriteLock(), Code::kOk);
+  EXPECT_EQ(a.area->TakeReadLock(), Code::kOk);
 }
 
 TEST_F(StationAreaTest, BroadcastOrsBitsIntoOtherSlotsOnly) {
@@ -87,7 +88,7 @@ TEST_F(StationAreaTest, BroadcastOrsBitsIntoOtherSlotsOnly) {
   ChangeBits bits(2, false);
   bits.Set(2);
   bits.Set(3);
-  ASSERT_EQ(a.area->Broadcast(bits), 0);
+  ASSERT_EQ(a.area->Broadcast(bits), Code::kOk);
   std::string file = Bytes();
   ASSERT_EQ(file.size(), ValidSize(2, 250));
   EXPECT_EQ(static_cast<unsigned char>(file[1]) | (static_cast<unsigned char>(file[2]) << 8),
@@ -99,7 +100,7 @@ TEST_F(StationAreaTest, BroadcastOrsBitsIntoOtherSlotsOnly) {
   ChangeBits other(2, false);
   other.Set(0);
   other.Set(3);
-  ASSERT_EQ(b.area->Broadcast(other), 0);
+  ASSERT_EQ(b.area->Broadcast(other), Code::kOk);
   file = Bytes();
   EXPECT_EQ(file[3 + 1], 0x09);
   EXPECT_EQ(file[3 + 2], 0);
@@ -107,18 +108,18 @@ TEST_F(StationAreaTest, BroadcastOrsBitsIntoOtherSlotsOnly) {
 
   bool valid = false;
   ChangeBits mine;
-  ASSERT_EQ(a.area->ReadOwnSlot(&valid, &mine), 0);
+  ASSERT_EQ(a.area->ReadOwnSlot(&valid, &mine), Code::kOk);
   EXPECT_TRUE(valid);
   EXPECT_TRUE(mine.Test(0) && mine.SomethingChanged() && !mine.Test(2));
-  ASSERT_EQ(a.area->ClearOwnSlot(), 0);
-  ASSERT_EQ(a.area->ReadOwnSlot(&valid, &mine), 0);
+  ASSERT_EQ(a.area->ClearOwnSlot(), Code::kOk);
+  ASSERT_EQ(a.area->ReadOwnSlot(&valid, &mine), Code::kOk);
   EXPECT_TRUE(mine.Empty());
 }
 
 TEST_F(StationAreaTest, AllOnesBroadcastZeroesSlotZeroWithoutReading) {
   dir.Write("T.DIA", std::string(1, '\0') + "\xD0\x07" + std::string(251, '\x55'));
   Node a(path, 5, 3);
-  ASSERT_EQ(a.area->Broadcast(ChangeBits(3, true)), 0);
+  ASSERT_EQ(a.area->Broadcast(ChangeBits(3, true)), Code::kOk);
   const std::string file = Bytes();
   EXPECT_EQ(file[3], 0);
   EXPECT_EQ(file[3 + 5], 0);
@@ -129,9 +130,9 @@ TEST_F(StationAreaTest, OwnSlotOfALogIsNotValid) {
   Node a(path, 1, 2);
   bool valid = true;
   ChangeBits bits;
-  EXPECT_EQ(a.area->ReadOwnSlot(&valid, &bits), net::kShortRead);  // a fresh file
+  EXPECT_EQ(a.area->ReadOwnSlot(&valid, &bits), Code::kShortRead);  // a fresh file
   dir.Write("T.DIA", std::string(1, '\0') + "\xE8\x03" + std::string(40, '\0'));
-  EXPECT_EQ(a.area->ReadOwnSlot(&valid, &bits), 0);
+  EXPECT_EQ(a.area->ReadOwnSlot(&valid, &bits), Code::kOk);
   EXPECT_FALSE(valid);
 }
 

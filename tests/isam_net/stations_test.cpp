@@ -1,16 +1,18 @@
 // Stations as separate processes on the same table files (network type 2, distinct station
-// numbers): readers and writers, change notification, and many writers at once.
+// numbers): readers and writers, change notification, and many writers at once. A test of the
+// engine's insides: it looks at the DIA file's slots and the page stack through internal headers.
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "isam/dia_layout.h"
-#include "isam/dia_station_area.h"
-#include "isam/engine_state.h"
+#include "isam/core/engine_internals.h"
 #include "isam/error_codes.h"
-#include "isam/network_block.h"
+#include "isam/net/dia_layout.h"
+#include "isam/net/dia_station_area.h"
+#include "isam/net/network_block.h"
 #include "tests/isam_net/station.h"
 #include "tests/support/child_process.h"
+#include "tests/support/engine_status.h"
 #include "tests/support/table_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -25,7 +27,7 @@ using testing_support::TableDump;
 
 class StationsTest : public ::testing::Test {
  protected:
-  StationsTest() : name(dir.File("SHARED")) { CreateTestTable(name); }
+  StationsTest() : name(dir.File("SHARED")) { EXPECT_OK(CreateTestTable(name)); }
   testing_support::TempDir dir;
   std::string name;
 };
@@ -36,13 +38,13 @@ int HoldReadLock(const std::string& dia, std::uint16_t station, Pipe& holding, P
   network.stationNumber = station;
   network.Start(kNetTypeDosSharing);
   host::File file;
-  if (host::File::Open(dia, host::Access::kReadWrite, &file) != 0) return 1;
+  if (host::File::Open(dia, host::Access::kReadWrite, &file) != host::DosError::kOk) return 1;
   dia::StationArea area(network, file, 3);
-  while (area.TakeReadLock() != 0) {
+  while (area.TakeReadLock() != Code::kOk) {
   }
   holding.Send();
   release.Receive();
-  return area.ReleaseReadLock() == 0 ? 0 : 2;
+  return area.ReleaseReadLock() == Code::kOk ? 0 : 2;
 }
 
 TEST_F(StationsTest, ReadersAndWritersExcludeEachOther) {
@@ -55,26 +57,23 @@ TEST_F(StationsTest, ReadersAndWritersExcludeEachOther) {
   ChildProcess reader3([&] { return HoldReadLock(name + ".DIA", 3, holding, release); });
   holding.Receive();
   holding.Receive();
-  writer.engine.LockTable(writer.table);  // about two seconds of retries
-  EXPECT_EQ(writer.engine.OpError(), code::kLockFailed);
-  EXPECT_EQ(writer.engine.ErrorClass(), kClassRetryLater);
+  // About two seconds of retries.
+  EXPECT_EQ(writer.engine.LockTable(writer.table).code(), Code::kLockFailed);
+  EXPECT_EQ(writer.engine.ErrorClass(), ErrorClass::kRetryLater);
   release.Send();
   release.Send();
   EXPECT_EQ(reader2.Wait(), 0);
   EXPECT_EQ(reader3.Wait(), 0);
 
-  writer.engine.LockTable(writer.table);
-  ASSERT_TRUE(writer.engine.OpOk()) << writer.Failure();
-  writer.engine.LockTable(writer.table);  // does not nest
-  ASSERT_TRUE(writer.engine.OpOk());
-  writer.engine.UnlockTable(writer.table);
-  ASSERT_TRUE(writer.engine.OpOk());
+  ASSERT_OK(writer.engine.LockTable(writer.table));
+  ASSERT_OK(writer.engine.LockTable(writer.table));  // does not nest
+  ASSERT_OK(writer.engine.UnlockTable(writer.table));
   ChildProcess reader([&] {
     StationEngine station(4);
     if (!station.Open(name)) return 10;
     std::int32_t number = 0;
-    station.engine.FindKey(station.table, 1, number, Key1(1, 1));
-    return station.engine.OpOk() && number == 1 ? 0 : 11;
+    const Status found = station.engine.FindKey(station.table, 1, number, Key1(1, 1));
+    return found.ok() && number == 1 ? 0 : 11;
   });
   EXPECT_EQ(reader.Wait(), 0);
 }
@@ -90,24 +89,22 @@ TEST_F(StationsTest, WriteLockedTableRefusesReaders) {
     opened.Send();
     locked.Receive();
     std::int32_t number = 0;
-    station.engine.FindKey(station.table, 1, number, Key1(1, 1));
-    if (station.engine.OpError() != code::kReadLockFailed) return 11;
+    const Status refused = station.engine.FindKey(station.table, 1, number, Key1(1, 1));
+    if (refused.code() != Code::kReadLockFailed) return 11;
     char buffer[kRecordLength];
-    station.engine.GetRecord(station.table, 1, buffer, false);
-    if (station.engine.ErrorClass() != kClassRetryLater) return 12;
+    const Status read = station.engine.GetRecord(station.table, 1, buffer, false);
+    if (read.errorClass() != ErrorClass::kRetryLater) return 12;
     done.Send();
     locked.Receive();  // unlocked now
-    station.engine.FindKey(station.table, 1, number, Key1(1, 1));
-    return station.engine.OpOk() && number == 1 ? 0 : 13;
+    const Status found = station.engine.FindKey(station.table, 1, number, Key1(1, 1));
+    return found.ok() && number == 1 ? 0 : 13;
   });
   opened.Receive();
-  writer.engine.LockTable(writer.table);
-  writer.engine.LockTable(writer.table);  // a second LockTable does nothing
-  ASSERT_TRUE(writer.engine.OpOk());
+  ASSERT_OK(writer.engine.LockTable(writer.table));
+  ASSERT_OK(writer.engine.LockTable(writer.table));  // a second LockTable does nothing
   locked.Send();
   done.Receive();
-  writer.engine.UnlockTable(writer.table);  // one UnlockTable releases it
-  ASSERT_TRUE(writer.engine.OpOk());
+  ASSERT_OK(writer.engine.UnlockTable(writer.table));  // one UnlockTable releases it
   locked.Send();
   EXPECT_EQ(reader.Wait(), 0);
 }
@@ -118,19 +115,16 @@ TEST_F(StationsTest, TwoStationsInOneProcess) {
   ASSERT_TRUE(a.Open(name));
   ASSERT_TRUE(b.Open(name));
   ASSERT_TRUE(a.AddEntry(1, 1));
-  a.engine.LockTable(a.table);
-  ASSERT_TRUE(a.engine.OpOk());
+  ASSERT_OK(a.engine.LockTable(a.table));
   std::int32_t number = 0;
-  b.engine.FindKey(b.table, 1, number, Key1(1, 1));
-  EXPECT_EQ(b.engine.OpError(), code::kReadLockFailed);
-  b.engine.LockTable(b.table);  // the writer holds the gate: three attempts, then refused
-  EXPECT_EQ(b.engine.OpError(), code::kLockFailed);
+  EXPECT_EQ(b.engine.FindKey(b.table, 1, number, Key1(1, 1)).code(), Code::kReadLockFailed);
+  // The writer holds the gate: three attempts, then refused.
+  EXPECT_EQ(b.engine.LockTable(b.table).code(), Code::kLockFailed);
   std::int32_t record = 0;
-  b.engine.AddRecord(b.table, record, RecordFor(2, 1).data());
-  EXPECT_EQ(b.engine.OpError(), code::kNotWriteLocked);
-  a.engine.UnlockTable(a.table);
-  b.engine.FindKey(b.table, 1, number, Key1(1, 1));
-  ASSERT_TRUE(b.engine.OpOk()) << b.Failure();
+  EXPECT_EQ(b.engine.AddRecord(b.table, record, RecordFor(2, 1).data()).code(),
+            Code::kNotWriteLocked);
+  EXPECT_OK(a.engine.UnlockTable(a.table));
+  ASSERT_OK(b.engine.FindKey(b.table, 1, number, Key1(1, 1)));
   EXPECT_EQ(number, 1);
 }
 
@@ -140,28 +134,25 @@ TEST_F(StationsTest, TwoStationsInOneProcess) {
 TEST_F(StationsTest, OpeningDuringAnotherStationsWriteLockIsRetried) {
   StationEngine writer(1);
   ASSERT_TRUE(writer.Open(name));
-  writer.engine.LockTable(writer.table);
+  ASSERT_OK(writer.engine.LockTable(writer.table));
   std::int32_t record = 0;
-  writer.engine.AddRecord(writer.table, record, RecordFor(1, 1).data());
-  ASSERT_TRUE(writer.engine.OpOk()) << writer.Failure();
+  ASSERT_OK(writer.engine.AddRecord(writer.table, record, RecordFor(1, 1).data()));
   StationEngine opener(2);
-  opener.engine.OpenTable(opener.table, name, false, false, false, true);
-  EXPECT_EQ(opener.engine.OpError(), code::kOpenGateFailed);
-  EXPECT_EQ(opener.engine.ErrorClass(), kClassRetryLater);
-  writer.engine.UnlockTable(writer.table);
-  ASSERT_TRUE(writer.engine.OpOk());
-  opener.engine.OpenTable(opener.table, name, false, false, false, true);
-  ASSERT_TRUE(opener.engine.OpOk()) << opener.Failure();
+  EXPECT_EQ(opener.engine.OpenTable(opener.table, name, {.shared = true}).code(),
+            Code::kOpenGateFailed);
+  EXPECT_EQ(opener.engine.ErrorClass(), ErrorClass::kRetryLater);
+  ASSERT_OK(writer.engine.UnlockTable(writer.table));
+  ASSERT_OK(opener.engine.OpenTable(opener.table, name, {.shared = true}));
   char buffer[kRecordLength];
-  opener.engine.GetRecord(opener.table, 1, buffer, false);
-  ASSERT_TRUE(opener.engine.OpOk());
+  ASSERT_OK(opener.engine.GetRecord(opener.table, 1, buffer, false));
   EXPECT_EQ(std::string(buffer, kRecordLength), RecordFor(1, 1));
 }
 
 int CachedPages(StationEngine& station, int index) {
   int count = 0;
-  station.engine.State().pages.ForEachNode([&](const PageNode& node) {
-    if (node.table == station.table && node.index == index) ++count;
+  const Table* table = EngineInternals::TableOf(station.engine, station.table);
+  EngineInternals::State(station.engine).pages.ForEachNode([&](const PageNode& node) {
+    if (node.table == table && node.index == index) ++count;
   });
   return count;
 }
@@ -173,30 +164,27 @@ TEST_F(StationsTest, ChangeNotificationRereadsOnlyWhatChanged) {
   std::int32_t number = 0;
   for (int key = 1; key <= 3; ++key) {
     KeyString first;
-    b.engine.SearchKey(b.table, static_cast<std::uint16_t>(key), number, first);
-    ASSERT_TRUE(b.engine.OpOk());
+    ASSERT_OK(b.engine.SearchKey(b.table, static_cast<std::uint16_t>(key), number, first));
   }
   ASSERT_GT(CachedPages(b, 1), 0);
   ASSERT_GT(CachedPages(b, 2), 0);
-  const NetworkBlock before = *b.table->network;
+  const NetworkBlock before = *EngineInternals::TableOf(b.engine, b.table)->network;
 
   ChildProcess a([&] {
     StationEngine station(1);
     if (!station.Open(name)) return 10;
-    station.engine.LockTable(station.table);
     std::int32_t record = 0;
     const std::string bytes = RecordFor(1, 7);
-    station.engine.AddRecord(station.table, record, bytes.data());
-    station.engine.AddKey(station.table, 2, record, Key2(1));
-    station.engine.UnlockTable(station.table);
-    return station.engine.OpOk() ? 0 : 11;
+    const bool added = station.engine.LockTable(station.table).ok() &&
+                       station.engine.AddRecord(station.table, record, bytes.data()).ok() &&
+                       station.engine.AddKey(station.table, 2, record, Key2(1)).ok();
+    return added && station.engine.UnlockTable(station.table).ok() ? 0 : 11;
   });
   ASSERT_EQ(a.Wait(), 0);
 
-  b.engine.FindKey(b.table, 2, number, Key2(1));
-  ASSERT_TRUE(b.engine.OpOk()) << b.Failure();
+  ASSERT_OK(b.engine.FindKey(b.table, 2, number, Key2(1)));
   EXPECT_EQ(number, 2);
-  const NetworkBlock& after = *b.table->network;
+  const NetworkBlock& after = *EngineInternals::TableOf(b.engine, b.table)->network;
   for (int header = 0; header <= 3; ++header) {
     const bool changed = header == 0 || header == 2;
     EXPECT_EQ(after.headerRereads[header] - before.headerRereads[header], changed ? 1u : 0u)
@@ -206,10 +194,10 @@ TEST_F(StationsTest, ChangeNotificationRereadsOnlyWhatChanged) {
   }
   EXPECT_GT(CachedPages(b, 1), 0);  // index 1 kept its pages
   host::File file;
-  ASSERT_EQ(host::File::Open(name + ".DIA", host::Access::kReadOnly, &file), 0);
+  ASSERT_EQ(host::File::Open(name + ".DIA", host::Access::kReadOnly, &file), host::DosError::kOk);
   std::uint8_t slot = 0xEE;
   std::size_t got = 0;
-  file.ReadAt(dia::SlotOffset(2, 1), &slot, 1, &got);
+  EXPECT_EQ(file.ReadAt(dia::SlotOffset(2, 1), &slot, 1, &got), host::DosError::kOk);
   EXPECT_EQ(slot, 0);
 }
 
@@ -227,8 +215,7 @@ TEST_F(StationsTest, ManyWritersAddEverythingExactlyOnce) {
       for (int i = 1; i <= kEach; ++i) {
         if (!station.AddEntry(static_cast<std::uint8_t>(s), i)) return 11;
       }
-      station.Close();
-      return station.engine.OpOk() ? 0 : 12;
+      return station.Close() ? 0 : 12;
     });
   }
   for (int s = 1; s <= kStations; ++s) start.Send();
@@ -241,18 +228,18 @@ TEST_F(StationsTest, ManyWritersAddEverythingExactlyOnce) {
   std::set<std::string> records;
   for (std::int32_t r = 1; r <= kStations * kEach; ++r) {
     char buffer[kRecordLength];
-    reader.engine.GetRecord(reader.table, r, buffer, false);
-    ASSERT_TRUE(reader.engine.OpOk());
+    ASSERT_OK(reader.engine.GetRecord(reader.table, r, buffer, false));
     records.insert(std::string(buffer, kRecordLength));
   }
   EXPECT_EQ(records.size(), static_cast<std::size_t>(kStations * kEach));
   for (int s = 1; s <= kStations; ++s) {
     for (int i = 1; i <= kEach; ++i) {
       std::int32_t number = 0;
-      reader.engine.FindKey(reader.table, 1, number, Key1(static_cast<std::uint8_t>(s), i));
-      ASSERT_TRUE(reader.engine.OpOk()) << s << " " << i;
+      ASSERT_OK(
+          reader.engine.FindKey(reader.table, 1, number, Key1(static_cast<std::uint8_t>(s), i)))
+          << s << " " << i;
       char buffer[kRecordLength];
-      reader.engine.GetRecord(reader.table, number, buffer, false);
+      EXPECT_OK(reader.engine.GetRecord(reader.table, number, buffer, false));
       ASSERT_EQ(std::string(buffer, kRecordLength), RecordFor(static_cast<std::uint8_t>(s), i));
     }
   }

@@ -9,6 +9,7 @@
 
 #include "screen/display.h"
 #include "tests/support/child_process.h"
+#include "tests/support/engine_status.h"
 #include "tests/support/temp_dir.h"
 
 namespace load {
@@ -35,26 +36,26 @@ class FileDatabaseTest : public ::testing::Test {
   }
   void TearDown() override {
     for (isam::Engine* engine : {&loader, &holder}) {
-      if (engine->Initialised()) engine->ExitIsam();
+      if (engine->Initialised()) {
+        EXPECT_OK(engine->ExitIsam());
+      }
     }
   }
 
   void Start(std::uint8_t netType) {
     for (auto [engine, station] : {std::pair{&loader, 1}, std::pair{&holder, 2}}) {
       engine->SetStationNumber(static_cast<std::uint16_t>(station));
-      engine->InitIsam(netType, isam::PageStackKeepFree(*engine), 0);
-      ASSERT_TRUE(engine->OpOk()) << engine->OpError();
+      ASSERT_GT(engine->InitIsam(netType, isam::PageStackKeepFree(*engine), 0), 0)
+          << engine->OpError();
     }
     table = OpenFileDatabase(&loader, kTableName, netType != 0);
-    holder.OpenTable(held, kTableName, false, false, false, netType != 0);
-    ASSERT_TRUE(holder.OpOk()) << holder.OpError();
+    ASSERT_OK(holder.OpenTable(held, kTableName, {.shared = netType != 0}));
   }
 
   std::int32_t Find(isam::Engine& engine, isam::TableHandle handle, std::uint16_t keyNumber,
                     const isam::KeyString& key) {
     std::int32_t recordNumber = 0;
-    engine.FindKey(handle, keyNumber, recordNumber, key);
-    return engine.OpOk() ? recordNumber : 0;
+    return engine.FindKey(handle, keyNumber, recordNumber, key).ok() ? recordNumber : 0;
   }
 
   testing_support::TempDir dir;
@@ -80,15 +81,14 @@ TEST_F(FileDatabaseTest, AnEntryIsStoredWithItsThreeKeysAndEachKeyword) {
   EXPECT_EQ(Find(loader, table, 4, common::VdFileKeywordKey("ZIP")), 1);
   EXPECT_EQ(Find(loader, table, 1, common::VdFileNameKey("OTHER.ZIP")), 2);
   std::array<std::uint8_t, common::kVdFileRecordSize> bytes{};
-  loader.GetRecord(table, 1, bytes.data(), false);
-  ASSERT_TRUE(loader.OpOk());
+  ASSERT_OK(loader.GetRecord(table, 1, bytes.data(), false));
   EXPECT_EQ(common::DecodeVdFileRecord(bytes.data()), record);
 }
 
 TEST_F(FileDatabaseTest, AnExistingTableIsOpenedUnchanged) {
   Start(0);
   VdFileDatabase(&loader, table).Add(Record("KEPT.ZIP", 1, 1));
-  loader.CloseTable(table);
+  ASSERT_OK(loader.CloseTable(table));
   table = OpenFileDatabase(&loader, kTableName, false);
   EXPECT_TRUE(VdFileDatabase(&loader, table).Contains("KEPT.ZIP"));
 }
@@ -96,28 +96,24 @@ TEST_F(FileDatabaseTest, AnExistingTableIsOpenedUnchanged) {
 TEST_F(FileDatabaseTest, RetryAfterLockCountsRefusalsAndResetsOnAnyOtherOutcome) {
   Start(2);
   VdFileDatabase database(&loader, table);
-  holder.LockTable(held);
-  ASSERT_TRUE(holder.OpOk());
-  loader.LockTable(table);
-  EXPECT_TRUE(database.RetryAfterLock());
-  loader.LockTable(table);
-  EXPECT_TRUE(database.RetryAfterLock());
+  ASSERT_OK(holder.LockTable(held));
+  EXPECT_TRUE(database.RetryAfterLock(loader.LockTable(table)));
+  EXPECT_TRUE(database.RetryAfterLock(loader.LockTable(table)));
   EXPECT_EQ(database.LockFailures(), 2);
   EXPECT_EQ(screen::DelayedMilliseconds(), 1000u);
-  holder.UnlockTable(held);
-  loader.LockTable(table);
-  EXPECT_FALSE(database.RetryAfterLock());
+  EXPECT_OK(holder.UnlockTable(held));
+  EXPECT_FALSE(database.RetryAfterLock(loader.LockTable(table)));
   EXPECT_EQ(database.LockFailures(), 0);
-  loader.UnlockTable(table);
+  EXPECT_OK(loader.UnlockTable(table));
   std::int32_t recordNumber = 0;
-  loader.FindKey(table, 1, recordNumber, common::VdFileNameKey("NONE"));  // not found: no retry
-  EXPECT_FALSE(database.RetryAfterLock());
+  // Not found: no retry.
+  EXPECT_FALSE(database.RetryAfterLock(
+      loader.FindKey(table, 1, recordNumber, common::VdFileNameKey("NONE"))));
 }
 
 TEST_F(FileDatabaseTest, TheFiftyFirstRefusalInARowIsFatal) {
   Start(2);
-  holder.LockTable(held);
-  ASSERT_TRUE(holder.OpOk());
+  ASSERT_OK(holder.LockTable(held));
   dir.Enter();
   const auto result = testing_support::RunInChild([&] {
     VdFileDatabase database(&loader, table);
@@ -138,10 +134,8 @@ TEST_F(FileDatabaseTest, ANameStoredByAnotherNodeAfterTheTestIsNotStoredTwice) {
   other.Add(Record("RACE.ZIP", 2, 2));
   database.Add(Record("race.zip", 1, 1));
   std::array<std::uint8_t, common::kVdFileRecordSize> bytes{};
-  loader.GetRecord(table, 2, bytes.data(), false);
-  EXPECT_FALSE(loader.OpOk());  // no second record
-  loader.GetRecord(table, 1, bytes.data(), false);
-  ASSERT_TRUE(loader.OpOk());
+  EXPECT_FALSE(loader.GetRecord(table, 2, bytes.data(), false).ok());  // no second record
+  ASSERT_OK(loader.GetRecord(table, 1, bytes.data(), false));
   EXPECT_EQ(common::DecodeVdFileRecord(bytes.data()).areaNumber, 2);
 }
 

@@ -14,6 +14,7 @@
 #include "common/vd_file_record.h"
 #include "host/clock.h"
 #include "isam/engine.h"
+#include "tests/support/engine_status.h"
 #include "tests/support/program_run.h"
 #include "tests/support/table_files.h"
 #include "tests/support/temp_dir.h"
@@ -105,16 +106,13 @@ class VdloadTest : public ::testing::Test {
   // Record number found for a key, or 0 when the key is not in the index.
   std::int32_t Find(std::uint16_t keyNumber, const isam::KeyString& key) {
     isam::Engine engine;
-    engine.InitIsam(0, isam::PageStackKeepFree(engine), 0);
-    EXPECT_TRUE(engine.OpOk());
+    EXPECT_GT(engine.InitIsam(0, isam::PageStackKeepFree(engine), 0), 0);
     isam::TableHandle table = nullptr;
-    engine.OpenTable(table, "C:\\VD\\FILEDAT", true, false, false, false);
-    EXPECT_TRUE(engine.OpOk()) << engine.OpError();
+    EXPECT_OK(engine.OpenTable(table, "C:\\VD\\FILEDAT", {.readOnly = true}));
     std::int32_t recordNumber = 0;
-    engine.FindKey(table, keyNumber, recordNumber, key);
-    bool found = engine.OpOk();
-    engine.CloseTable(table);
-    engine.ExitIsam();
+    const bool found = engine.FindKey(table, keyNumber, recordNumber, key).ok();
+    EXPECT_OK(engine.CloseTable(table));
+    EXPECT_OK(engine.ExitIsam());
     return found ? recordNumber : 0;
   }
 
@@ -289,12 +287,11 @@ TEST_F(VdloadTest, FatalConditionsExitWithTwoAndLeaveTheirLineInVdErr) {
   std::filesystem::remove(dir_.File("BOARD/VD.ERR"));
   {
     isam::Engine engine;
-    engine.InitIsam(0, isam::PageStackKeepFree(engine), 0);
+    ASSERT_GT(engine.InitIsam(0, isam::PageStackKeepFree(engine), 0), 0);
     isam::KeyDefinitions keys{};
     keys[0] = {9, 0};
-    engine.CreateTable("C:\\VD\\FILEDAT", 200, 1, keys);
-    ASSERT_TRUE(engine.OpOk()) << engine.OpError();
-    engine.ExitIsam();
+    ASSERT_OK(engine.CreateTable("C:\\VD\\FILEDAT", 200, 1, keys));
+    EXPECT_OK(engine.ExitIsam());
   }
   run = Vdload(arguments);
   EXPECT_EQ(run.exitCode, 2);

@@ -158,6 +158,41 @@ TEST(VdpostFailures, AKeyThatCannotBeWrittenEndsTheRunOnTheScreen) {
   EXPECT_EQ(log.substr(log.size() - lastLine.size()), lastLine);  // nothing after the start
 }
 
+// A key that fits the index's existing pages reaches the index file only when the lock is
+// released (shared) or the table is closed (not shared). A failure there loses the entry from
+// the index and leaves the table dirty: the run ends on the board database's error routine.
+TEST(VdpostFailures, AnIndexWriteBackThatFailsEndsTheRunOnTheScreen) {
+  const struct {
+    std::uint8_t networkType;
+    const char* error;
+  } cases[] = {{2, "Error\nUnable to unlock file FILE  10075"},
+               {0, "Error\nUnable to close file database  10075"}};
+  for (const auto& c : cases) {
+    BoardSettings settings;
+    settings.networkType = c.networkType;
+    SampleBoard board(settings);
+    board.Receive("ALPHA.ZIP", 10);
+    board.WriteDownloads({SampleBoard::DownloadLine("ALPHA.ZIP", "JOHN SMITH")});
+    ASSERT_EQ(board.Post().exitCode, 0) << c.error;
+    board.Receive("GAMMA.EXE", 20);
+    board.WriteDownloads({SampleBoard::DownloadLine("GAMMA.EXE", "JOHN SMITH")});
+    const ProgramRun run = board.Post({"5", kAreaDirectory, "Y"},
+                                      {{"VD_FAULT", std::string("fail-writes-to:ALLFILES.IX")}});
+    EXPECT_EQ(run.exitCode, 2) << run.out;
+    EXPECT_NE(run.out.find(c.error), std::string::npos) << run.out;
+    EXPECT_FALSE(board.Exists("VD.ERR")) << c.error;
+    if (c.networkType != 0) {
+      // Released before the entry is reported: neither the screen nor the log claims it.
+      EXPECT_EQ(run.out.find("GAMMA.EXE    Added To Wildcat Database"), std::string::npos)
+          << run.out;
+      const std::string all = board.Read("VD.LOG");
+      const std::string log = all.substr(all.rfind("Starting VdPost Routine"));
+      EXPECT_EQ(log.find("GAMMA.EXE Was Added"), std::string::npos) << log;
+      EXPECT_EQ(log.find("Ending VdPost Routine"), std::string::npos) << log;
+    }
+  }
+}
+
 // Tables of another record length are damaged or foreign: using them would move records past
 // the program's buffers, so the run ends as for a table that cannot be opened.
 TEST(VdpostFailures, TablesOfAnotherRecordLengthAreRefused) {

@@ -12,6 +12,7 @@
 #include "screen/cells.h"
 #include "screen/display.h"
 #include "tests/support/child_process.h"
+#include "tests/support/engine_status.h"
 #include "tests/support/temp_dir.h"
 
 namespace post {
@@ -29,22 +30,23 @@ struct LockedBoardDatabase {
     bytes[common::kMakewildNetworkType] = 2;
     for (auto [engine, station] : {std::pair{&poster, 1}, std::pair{&holder, 2}}) {
       engine->SetStationNumber(static_cast<std::uint16_t>(station));
-      engine->InitIsam(2, isam::PageStackKeepFree(*engine), 0);
-      EXPECT_TRUE(engine->OpOk()) << engine->OpError();
+      EXPECT_GT(engine->InitIsam(2, isam::PageStackKeepFree(*engine), 0), 0) << engine->OpError();
     }
     database.Open(makewild);
-    holder.OpenTable(held, WildcatDatabase::TableName(makewild), false, false, false, true);
-    EXPECT_TRUE(holder.OpOk()) << holder.OpError();
-    holder.LockTable(held);
-    EXPECT_TRUE(holder.OpOk()) << holder.OpError();
+    EXPECT_OK(holder.OpenTable(held, WildcatDatabase::TableName(makewild), {.shared = true}));
+    EXPECT_OK(holder.LockTable(held));
   }
   ~LockedBoardDatabase() {
-    if (poster.Initialised()) poster.ExitIsam();
-    if (holder.Initialised()) holder.ExitIsam();
+    for (isam::Engine* engine : {&poster, &holder}) {
+      if (engine->Initialised()) {
+        EXPECT_OK(engine->ExitIsam());
+      }
+    }
   }
-  void FindName() {
+  // Refused while the holder has the table locked, then "not found".
+  isam::Status FindName() {
     std::int32_t recordNumber = 0;
-    poster.FindKey(database.Handle(), 1, recordNumber, wildcat::NameKey("NOTHERE.ZIP"));
+    return poster.FindKey(database.Handle(), 1, recordNumber, wildcat::NameKey("NOTHERE.ZIP"));
   }
 
   testing_support::TempDir directory;
@@ -61,13 +63,15 @@ TEST(RetryWildcat, CounterIsShownWhileRefusedAndTheScreenRestoredAfterwards) {
   const std::string before = screen::RowText(1);
   std::vector<std::string> shown;
   int attempts = 0;
-  common::Repeat(board.database.Retry(), [&] {
+  const isam::Status last = common::Repeat(board.database.Retry(), [&] {
     shown.push_back(screen::RowText(1, 65, 80));
-    if (++attempts == 4) board.holder.UnlockTable(board.held);
-    board.FindName();
+    if (++attempts == 4) {
+      EXPECT_OK(board.holder.UnlockTable(board.held));
+    }
+    return board.FindName();
   });
   EXPECT_EQ(attempts, 4);
-  EXPECT_EQ(board.poster.ErrorClass(), isam::kClassNotFound);  // the last attempt got through
+  EXPECT_EQ(last.errorClass(), isam::ErrorClass::kNotFound);  // the last attempt got through
   ASSERT_EQ(shown.size(), 4u);
   EXPECT_EQ(shown[1].substr(0, 13), "Lock retry #0");
   EXPECT_EQ(shown[2].substr(0, 13), "Lock retry #1");
@@ -83,34 +87,33 @@ TEST(RetryWildcat, CounterIsShownWhileRefusedAndTheScreenRestoredAfterwards) {
 
 TEST(RetryWildcat, CounterIsBrightWhiteOnBlueAtRowOneColumnSixtyFive) {
   LockedBoardDatabase board;
-  board.FindName();
-  ASSERT_TRUE(board.database.Retry().Retry());
+  ASSERT_TRUE(board.database.Retry().Retry(board.FindName()));
   EXPECT_EQ(screen::RowText(1, 65, 77), "Lock retry #0");
   EXPECT_EQ(screen::CellAt(1, 65).attribute, 0x1F);
   EXPECT_EQ(screen::CellAt(1, 64).character, ' ');
 }
 
 struct GaveUp {
-  std::int16_t code;
+  isam::Code code;
   std::string resource;
 };
 
 TEST(RetryWildcat, TheFiftyFirstConsecutiveRefusalGivesUp) {
   LockedBoardDatabase board;
-  WildcatRetry retry(board.poster, [](std::int16_t code, const std::string& resource) {
+  WildcatRetry retry([](isam::Code code, const std::string& resource) {
     throw GaveUp{code, resource};
   });
   retry.SetResourceName("FILE");
   int attempts = 0;
   try {
-    common::Repeat(retry, [&] {
+    static_cast<void>(common::Repeat(retry, [&] {
       ++attempts;
-      board.FindName();
-    });
+      return board.FindName();
+    }));
     FAIL() << "the rule never gave up";
   } catch (const GaveUp& gaveUp) {
     EXPECT_EQ(gaveUp.resource, "FILE");
-    EXPECT_NE(gaveUp.code, 0);
+    EXPECT_NE(gaveUp.code, isam::Code::kOk);
   }
   EXPECT_EQ(attempts, 51);
   EXPECT_EQ(screen::RowText(1, 65, 78), "Lock retry #49");
@@ -136,12 +139,12 @@ TEST(RetryWildcat, TheWaitsAreTheSameInEveryRun) {
 TEST(RetryAfterLock, GivesUpThroughTheFatalErrorAtTheFiftyFirstRefusal) {
   LockedBoardDatabase board;
   const auto result = testing_support::RunInChild([&] {
-    common::LockRetry retry(board.poster);
+    common::LockRetry retry;
     int attempts = 0;
-    common::Repeat(retry, [&] {
+    static_cast<void>(common::Repeat(retry, [&] {
       ++attempts;
-      board.poster.LockTable(board.database.Handle());
-    });
+      return board.poster.LockTable(board.database.Handle());
+    }));
     std::printf("stopped after %d\n", attempts);  // not reached
   });
   EXPECT_EQ(result.exitCode, 2);
@@ -150,17 +153,14 @@ TEST(RetryAfterLock, GivesUpThroughTheFatalErrorAtTheFiftyFirstRefusal) {
 
 TEST(RetryAfterLock, ASuccessOrAnotherFailureEndsTheRepetition) {
   LockedBoardDatabase board;
-  common::LockRetry retry(board.poster);
-  board.poster.LockTable(board.database.Handle());
-  EXPECT_TRUE(retry.Retry());
+  common::LockRetry retry;
+  EXPECT_TRUE(retry.Retry(board.poster.LockTable(board.database.Handle())));
   EXPECT_EQ(retry.FailureCount(), 1);
   EXPECT_EQ(screen::DelayedMilliseconds(), 500u);
-  board.holder.UnlockTable(board.held);
-  board.poster.LockTable(board.database.Handle());
-  EXPECT_FALSE(retry.Retry());
+  EXPECT_OK(board.holder.UnlockTable(board.held));
+  EXPECT_FALSE(retry.Retry(board.poster.LockTable(board.database.Handle())));
   EXPECT_EQ(retry.FailureCount(), 0);
-  board.FindName();  // not found: not a lock refusal
-  EXPECT_FALSE(retry.Retry());
+  EXPECT_FALSE(retry.Retry(board.FindName()));  // not found: not a lock refusal
 }
 
 }  // namespace
@@ -172,21 +172,20 @@ namespace {
 TEST(RetryAfterLock, OpeningADoorTableIsRepeatedWhileAnotherNodeHoldsItsLock) {
   LockedBoardDatabase board;  // the board database as the place of two stations
   const common::TableDefinition definition = VdUserTableDefinition();
-  board.holder.CreateTable("USERDAT", definition.recordLength, definition.keyCount,
-                           definition.keys);
+  ASSERT_OK(board.holder.CreateTable("USERDAT", definition.recordLength, definition.keyCount,
+                                     definition.keys));
   isam::TableHandle users = nullptr;
-  board.holder.OpenTable(users, "USERDAT", false, false, false, true);
-  board.holder.LockTable(users);
-  ASSERT_TRUE(board.holder.OpOk()) << board.holder.OpError();
+  ASSERT_OK(board.holder.OpenTable(users, "USERDAT", {.shared = true}));
+  ASSERT_OK(board.holder.LockTable(users));
   const auto result = testing_support::RunInChild([&] {
-    common::LockRetry retry(board.poster);
-    (void)OpenVdUserTable(board.poster, retry, "USERDAT", true);
+    common::LockRetry retry;
+    static_cast<void>(OpenVdUserTable(board.poster, retry, "USERDAT", true));  // does not return
   });
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_EQ(board.directory.Read("VD.ERR"), "Could Not Lock the Database after 50 Tries\r\n");
   // Once the lock is free, the same open succeeds.
-  board.holder.UnlockTable(users);
-  common::LockRetry retry(board.poster);
+  EXPECT_OK(board.holder.UnlockTable(users));
+  common::LockRetry retry;
   EXPECT_NE(OpenVdUserTable(board.poster, retry, "USERDAT", true), nullptr);
 }
 

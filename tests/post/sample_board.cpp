@@ -11,6 +11,7 @@
 #include "isam/keys.h"
 #include "isam/table_names.h"
 #include "post/vd_tables.h"
+#include "tests/support/engine_status.h"
 
 namespace post_testing {
 
@@ -37,27 +38,25 @@ void AddToTable(
     const std::vector<std::pair<std::string, std::vector<std::pair<int, isam::KeyString>>>>&
         records) {
   isam::Engine engine;
-  engine.InitIsam(0, isam::PageStackKeepFree(engine), 0);
-  ASSERT_TRUE(engine.OpOk()) << engine.OpError();
+  ASSERT_GT(engine.InitIsam(0, isam::PageStackKeepFree(engine), 0), 0) << engine.OpError();
   if (!host::FileExists(isam::FileNamesOf(name).data)) {
-    engine.CreateTable(name, definition.recordLength, definition.keyCount, definition.keys);
-    ASSERT_TRUE(engine.OpOk()) << engine.OpError();
+    ASSERT_OK(
+        engine.CreateTable(name, definition.recordLength, definition.keyCount, definition.keys));
   }
   isam::TableHandle handle = nullptr;
-  engine.OpenTable(handle, name, false, false, false, false);
-  ASSERT_TRUE(engine.OpOk()) << engine.OpError();
+  ASSERT_OK(engine.OpenTable(handle, name, {}));
   for (const auto& [bytes, keys] : records) {
     std::int32_t recordNumber = 0;
-    engine.AddRecord(handle, recordNumber, bytes.data());
-    ASSERT_TRUE(engine.OpOk()) << engine.OpError();
+    ASSERT_OK(engine.AddRecord(handle, recordNumber, bytes.data()));
     for (const auto& [keyNumber, key] : keys) {
-      engine.AddKey(handle, static_cast<std::uint16_t>(keyNumber), recordNumber, key);
+      const isam::Status added =
+          engine.AddKey(handle, static_cast<std::uint16_t>(keyNumber), recordNumber, key);
       // Duplicate keywords of one record are left out, as VDLOAD leaves them.
-      ASSERT_TRUE(engine.OpOk() || engine.OpError() == 10230) << engine.OpError();
+      ASSERT_TRUE(added.ok() || added.code() == isam::Code::kDuplicateEntry) << added;
     }
   }
-  engine.CloseTable(handle);
-  engine.ExitIsam();
+  EXPECT_OK(engine.CloseTable(handle));
+  EXPECT_OK(engine.ExitIsam());
 }
 
 // The tables of a run that went well: a fault in their files fails the test.
@@ -247,25 +246,21 @@ StationHoldingLock::StationHoldingLock(const SampleBoard& board, const std::stri
                                        int stationNumber)
     : engine_(std::make_unique<isam::Engine>()) {
   engine_->SetStationNumber(static_cast<std::uint16_t>(stationNumber));
-  engine_->InitIsam(2, isam::PageStackKeepFree(*engine_), 0);
+  const std::int32_t pageBuffers = engine_->InitIsam(2, isam::PageStackKeepFree(*engine_), 0);
   engine_->SetStationNumber(static_cast<std::uint16_t>(stationNumber));
-  EXPECT_TRUE(engine_->OpOk()) << engine_->OpError();
-  InDirectory(board.Directory(), [&] { engine_->OpenTable(handle_, table, false, false, false, true); });
-  EXPECT_TRUE(engine_->OpOk()) << engine_->OpError();
+  EXPECT_GT(pageBuffers, 0) << engine_->OpError();
+  InDirectory(board.Directory(),
+              [&] { EXPECT_OK(engine_->OpenTable(handle_, table, {.shared = true})); });
 }
 
 StationHoldingLock::~StationHoldingLock() {
-  if (engine_->Initialised()) engine_->ExitIsam();
+  if (engine_->Initialised()) {
+    EXPECT_OK(engine_->ExitIsam());
+  }
 }
 
-void StationHoldingLock::Lock() {
-  engine_->LockTable(handle_);
-  EXPECT_TRUE(engine_->OpOk()) << engine_->OpError();
-}
+void StationHoldingLock::Lock() { EXPECT_OK(engine_->LockTable(handle_)); }
 
-void StationHoldingLock::Unlock() {
-  engine_->UnlockTable(handle_);
-  EXPECT_TRUE(engine_->OpOk()) << engine_->OpError();
-}
+void StationHoldingLock::Unlock() { EXPECT_OK(engine_->UnlockTable(handle_)); }
 
 }  // namespace post_testing

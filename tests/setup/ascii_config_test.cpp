@@ -31,7 +31,7 @@ TEST(AsciiConfig, ExportOfTheDefaults) {
   EXPECT_EQ(AsciiConfigLines(ConfigRecord::Defaults()), expected);
 
   TempDir dir;
-  ASSERT_EQ(WriteAsciiConfig(dir.File("OUT.TXT"), ConfigRecord::Defaults()), 0);
+  ASSERT_EQ(WriteAsciiConfig(dir.File("OUT.TXT"), ConfigRecord::Defaults()), host::IoError::kOk);
   std::string file;
   for (const auto& line : expected) file += line + "\r\n";
   EXPECT_EQ(dir.Read("OUT.TXT"), file);
@@ -133,13 +133,13 @@ TEST(AsciiConfig, ExportThenImportRestoresTheRecord) {
   record.SetString(common::kBadKeyPath, "c:\\keys");
   record.SetReal(common::kAmountCredit, 1.234);
   record.SetWord(common::kSysopSecurity, 65535);
-  ASSERT_EQ(WriteAsciiConfig(dir.File("ROUND.TXT"), record), 0);
+  ASSERT_EQ(WriteAsciiConfig(dir.File("ROUND.TXT"), record), host::IoError::kOk);
 
   ConfigRecord imported;
   std::vector<int> counters;
   ASSERT_EQ(ReadAsciiConfig(dir.File("ROUND.TXT"), &imported,
                             [&counters](std::uint8_t n) { counters.push_back(n); }),
-            0);
+            host::IoError::kOk);
   // Twelve lines and the empty one after the last CR LF.
   ASSERT_FALSE(counters.empty());
   EXPECT_EQ(counters.front(), 1);
@@ -158,7 +158,7 @@ TEST(AsciiConfig, EmptyFileReadsOneLineAndLeavesEverythingZero) {
   std::vector<int> counters;
   ASSERT_EQ(ReadAsciiConfig(dir.File("EMPTY.TXT"), &record,
                             [&counters](std::uint8_t n) { counters.push_back(n); }),
-            0);
+            host::IoError::kOk);
   EXPECT_EQ(counters, std::vector<int>{1});
   EXPECT_EQ(record.RawBytes(), ConfigRecord().RawBytes());
 }
@@ -173,7 +173,7 @@ TEST(AsciiConfig, LineCounterWrapsAt256AndCtrlZEndsTheFile) {
   std::vector<int> counters;
   ASSERT_EQ(ReadAsciiConfig(dir.File("MANY.TXT"), &record,
                             [&counters](std::uint8_t n) { counters.push_back(n); }),
-            0);
+            host::IoError::kOk);
   ASSERT_GE(counters.size(), 301u);
   EXPECT_EQ(counters[254], 255);
   EXPECT_EQ(counters[255], 0);
@@ -195,7 +195,7 @@ TEST(AsciiConfig, LinesCountedUpToTheEndOfTheFile) {
     int counted = 0;
     ASSERT_EQ(ReadAsciiConfig(dir.File("LINES.TXT"), &record,
                               [&counted](std::uint8_t n) { counted = n; }),
-              0);
+              host::IoError::kOk);
     EXPECT_EQ(counted, lines) << testing::PrintToString(std::string(content));
   }
 }
@@ -204,7 +204,7 @@ TEST(AsciiConfig, LastOfARepeatedKeyWinsAndLoneCrOrLfEndLines) {
   TempDir dir;
   dir.Write("REP.TXT", "USYSOP         1\rUSYSOP         2\nUSECURITY      3");
   ConfigRecord record;
-  ASSERT_EQ(ReadAsciiConfig(dir.File("REP.TXT"), &record, nullptr), 0);
+  ASSERT_EQ(ReadAsciiConfig(dir.File("REP.TXT"), &record, nullptr), host::IoError::kOk);
   EXPECT_EQ(record.SysopSecurity(), 2u);
   EXPECT_EQ(record.UserSecurity(), 3u);
 }
@@ -212,7 +212,7 @@ TEST(AsciiConfig, LastOfARepeatedKeyWinsAndLoneCrOrLfEndLines) {
 TEST(AsciiConfig, MissingFileLeavesTheRecordUnchanged) {
   TempDir dir;
   ConfigRecord record = ConfigRecord::Defaults();
-  EXPECT_EQ(ReadAsciiConfig(dir.File("NONE.TXT"), &record, nullptr), 2);
+  EXPECT_EQ(ReadAsciiConfig(dir.File("NONE.TXT"), &record, nullptr), host::IoError::kFileNotFound);
   EXPECT_EQ(record.RawBytes(), ConfigRecord::Defaults().RawBytes());
 }
 

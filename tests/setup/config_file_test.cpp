@@ -19,7 +19,7 @@ TEST(ConfigFile, SaveWritesExactlyTheRecordAndLoadReadsItBack) {
   TempDir dir;
   ConfigRecord record = ConfigRecord::Defaults();
   record.SetWord(common::kUserSecurity, 77);
-  ASSERT_EQ(WriteConfigFile(dir.File("NEW.CFG"), record), 0);
+  ASSERT_EQ(WriteConfigFile(dir.File("NEW.CFG"), record), host::IoError::kOk);
   const std::string bytes = dir.Read("NEW.CFG");
   ASSERT_EQ(bytes.size(), common::kConfigRecordSize);
   EXPECT_EQ(bytes, std::string(record.RawBytes().begin(), record.RawBytes().end()));
@@ -32,7 +32,7 @@ TEST(ConfigFile, SaveWritesExactlyTheRecordAndLoadReadsItBack) {
 TEST(ConfigFile, SaveReplacesALongerFile) {
   TempDir dir;
   dir.Write("VD.CFG", std::string(1000, 'x'));
-  ASSERT_EQ(WriteConfigFile(dir.File("VD.CFG"), ConfigRecord()), 0);
+  ASSERT_EQ(WriteConfigFile(dir.File("VD.CFG"), ConfigRecord()), host::IoError::kOk);
   EXPECT_EQ(dir.Read("VD.CFG"), std::string(common::kConfigRecordSize, '\0'));
 }
 
@@ -69,7 +69,7 @@ TEST(ConfigFile, LongerFileUsesItsFirst330Bytes) {
 TEST(ConfigFile, FullDiskIsReportedAsAnError) {
   TempDir dir;
   host::fault::FailWritesTo("FULL.CFG");
-  EXPECT_NE(WriteConfigFile(dir.File("FULL.CFG"), ConfigRecord::Defaults()), 0);
+  EXPECT_NE(WriteConfigFile(dir.File("FULL.CFG"), ConfigRecord::Defaults()), host::IoError::kOk);
   host::fault::Reset();
 }
 
@@ -79,13 +79,13 @@ TEST(ConfigFile, AFailedSaveKeepsTheConfigurationThatWasThere) {
   // Every write that can fail, in turn: the scratch file's creation, its bytes, the replacement.
   for (int writesBeforeFailure = 0; writesBeforeFailure < 3; ++writesBeforeFailure) {
     host::fault::FailAfterWrites(writesBeforeFailure);
-    EXPECT_NE(WriteConfigFile(dir.File("VD.CFG"), ConfigRecord::Defaults()), 0)
+    EXPECT_NE(WriteConfigFile(dir.File("VD.CFG"), ConfigRecord::Defaults()), host::IoError::kOk)
         << writesBeforeFailure;
     host::fault::Reset();
     EXPECT_EQ(dir.Read("VD.CFG"), std::string(330, 'x')) << writesBeforeFailure;
   }
   // A scratch file left by a failure (the injected fault refuses its removal too) is no obstacle.
-  ASSERT_EQ(WriteConfigFile(dir.File("VD.CFG"), ConfigRecord::Defaults()), 0);
+  ASSERT_EQ(WriteConfigFile(dir.File("VD.CFG"), ConfigRecord::Defaults()), host::IoError::kOk);
   EXPECT_FALSE(std::filesystem::exists(dir.File("VD.CFG.new")));
   const ConfigRecord defaults = ConfigRecord::Defaults();
   EXPECT_EQ(dir.Read("VD.CFG"),
@@ -94,7 +94,8 @@ TEST(ConfigFile, AFailedSaveKeepsTheConfigurationThatWasThere) {
 
 TEST(ConfigFile, SaveIntoAMissingDirectoryReportsPathNotFound) {
   TempDir dir;
-  EXPECT_EQ(WriteConfigFile(dir.File("NODIR/VD.CFG"), ConfigRecord()), 3);
+  EXPECT_EQ(WriteConfigFile(dir.File("NODIR/VD.CFG"), ConfigRecord()),
+            host::IoError::kPathNotFound);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ TEST_F(FilePickList, DirectoriesFirstThenFilesInLowerCaseWithoutHiddenNames) {
   dir.Write("Backup.TXT", "");
   std::vector<PickEntry> entries;
   bool overflowed = true;
-  ASSERT_EQ(ListPickEntries(dir.path(), &entries, &overflowed), 0);
+  ASSERT_EQ(ListPickEntries(dir.path(), &entries, &overflowed), host::DosError::kOk);
   EXPECT_FALSE(overflowed);
   // Byte order of the upper-case names: "B_FILE" sorts after "BACKUP.TXT" ('_' > 'A').
   const std::vector<std::string> expected = {"..\\", "alpha\\", "zeta\\", "backup.txt",
@@ -45,7 +45,7 @@ TEST_F(FilePickList, DirectoriesFirstThenFilesInLowerCaseWithoutHiddenNames) {
 TEST_F(FilePickList, RootHasNoParentEntry) {
   std::vector<PickEntry> entries;
   bool overflowed = false;
-  ASSERT_EQ(ListPickEntries("/", &entries, &overflowed), 0);
+  ASSERT_EQ(ListPickEntries("/", &entries, &overflowed), host::DosError::kOk);
   ASSERT_FALSE(entries.empty());
   EXPECT_NE(entries.front().name, "..");
 }
@@ -61,7 +61,7 @@ TEST_F(FilePickList, AnEmptyDriveRootHasNothingToList) {
   dir.Write("sub/x", "");
   std::vector<PickEntry> entries;
   bool overflowed = false;
-  ASSERT_EQ(ListPickEntries(host::CurrentDirectory(), &entries, &overflowed), 0);
+  ASSERT_EQ(ListPickEntries(host::CurrentDirectory(), &entries, &overflowed), host::DosError::kOk);
   EXPECT_EQ(Shown(entries), std::vector<std::string>{"sub\\"});
   ::unsetenv("VD_DRIVE_Q");
 }
@@ -70,7 +70,7 @@ TEST_F(FilePickList, TooManyEntriesKeepTheFirst250) {
   for (int i = 0; i < 260; ++i) dir.Write("F" + std::to_string(1000 + i), "");
   std::vector<PickEntry> entries;
   bool overflowed = false;
-  ASSERT_EQ(ListPickEntries(dir.path(), &entries, &overflowed), 0);
+  ASSERT_EQ(ListPickEntries(dir.path(), &entries, &overflowed), host::DosError::kOk);
   EXPECT_TRUE(overflowed);
   ASSERT_EQ(entries.size(), kPickListCapacity);
   EXPECT_EQ(entries.back().name, "F1248");

@@ -40,7 +40,7 @@ std::vector<std::string> ReadSource(const std::string& name) {
     host::CheckIo(reader.ReadLine(&line), "READ " + name);
     lines.push_back(std::move(line));
   }
-  reader.Close();
+  host::CheckIo(reader.Close(), "CLOSE " + name);
   return lines;
 }
 
@@ -49,7 +49,7 @@ void WriteHelpFile(const std::string& name, const std::string& bytes) {
   host::CheckIo(host::File::Create(name, &file), "CREATE " + name);
   std::size_t written = 0;
   host::CheckIo(file.WriteAt(0, bytes.data(), bytes.size(), &written), "WRITE " + name);
-  if (written < bytes.size()) host::RuntimeError(host::kRuntimeDiskWrite, "WRITE " + name);
+  if (written < bytes.size()) host::RuntimeError(host::IoError::kDiskWrite, "WRITE " + name);
   host::CheckIo(file.Close(), "CLOSE " + name);
 }
 

@@ -60,7 +60,8 @@ int RunDump(std::string_view tableName, int index) {
         ", entries " + std::to_string(x.entries));
   }
   host::File data;
-  if (host::File::Open(isam::FileNamesOf(tableName).data, host::Access::kReadOnly, &data) != 0) {
+  if (host::File::Open(isam::FileNamesOf(tableName).data, host::Access::kReadOnly, &data) !=
+      host::DosError::kOk) {
     host::WriteStandardErrorLine("vdisam: cannot open the data file");
     return 2;
   }
@@ -68,7 +69,8 @@ int RunDump(std::string_view tableName, int index) {
   for (std::int32_t record : records) {
     std::size_t got = 0;
     const std::uint64_t position = static_cast<std::uint64_t>(record) * s.recordLength;
-    if (data.ReadAt(position, bytes.data(), bytes.size(), &got) != 0 || got != bytes.size()) {
+    if (data.ReadAt(position, bytes.data(), bytes.size(), &got) != host::DosError::kOk ||
+        got != bytes.size()) {
       host::WriteStandardErrorLine("vdisam: record " + std::to_string(record) +
                                    " lies past the end of the data file");
       return 2;

@@ -7,7 +7,6 @@
 #include "host/runtime.h"
 #include "host/standard_input.h"
 #include "host/text_file.h"
-#include "isam/engine_state.h"
 #include "tools/vdisam/hex.h"
 
 namespace vdisam {
@@ -36,13 +35,14 @@ std::optional<long long> Number(std::string_view text) {
 
 const std::string kSyntax = "error syntax";
 
+std::string Result(const isam::Status& outcome) {
+  return outcome.ok() ? std::string("ok")
+                      : "error " + std::to_string(isam::CodeNumber(outcome.code()));
+}
+
 }  // namespace
 
 ScriptRunner::ScriptRunner() = default;
-
-std::string ScriptRunner::Result() {
-  return engine_.OpOk() ? std::string("ok") : "error " + std::to_string(engine_.OpError());
-}
 
 std::string ScriptRunner::RunLine(std::string_view line) {
   const auto words = Words(line);
@@ -66,7 +66,7 @@ std::string ScriptRunner::RunLine(std::string_view line) {
     engine_.SetStationNumber(static_cast<std::uint16_t>(*station));
     const std::int32_t result = engine_.InitIsam(static_cast<std::uint8_t>(*netType),
                                                  keepFree, 0);
-    const std::string status = Result();
+    const std::string status = Result(isam::Status(engine_.OpError()));
     if (engine_.OpOk()) {
       engine_.SetStationNumber(static_cast<std::uint16_t>(*station));
       return status + " " + std::to_string(result & 0xFFFF);
@@ -75,9 +75,9 @@ std::string ScriptRunner::RunLine(std::string_view line) {
   }
   if (command == "exit") {
     if (words.size() != 1) return syntax();
-    engine_.ExitIsam();
-    if (engine_.OpOk()) table_ = nullptr;
-    return Result();
+    const isam::Status stopped = engine_.ExitIsam();
+    if (stopped.ok()) table_ = nullptr;
+    return Result(stopped);
   }
   if (command == "create") {
     if (words.size() < 3) return syntax();
@@ -102,72 +102,65 @@ std::string ScriptRunner::RunLine(std::string_view line) {
         keys[i].allowDuplicates = static_cast<std::uint8_t>(*duplicates);
       }
     }
-    engine_.CreateTable(words[1], static_cast<std::int32_t>(*recordLength),
-                        static_cast<std::uint16_t>(keyCount), keys);
-    return Result();
+    return Result(engine_.CreateTable(words[1], static_cast<std::int32_t>(*recordLength),
+                                      static_cast<std::uint16_t>(keyCount), keys));
   }
   if (command == "open") {
     if (words.size() < 2) return syntax();
-    bool readOnly = false, noLocking = false, saveMode = false, net = false;
+    isam::OpenOptions options;
     for (std::size_t i = 2; i < words.size(); ++i) {
-      if (words[i] == "ro") readOnly = true;
-      else if (words[i] == "nolock") noLocking = true;
-      else if (words[i] == "save") saveMode = true;
-      else if (words[i] == "net") net = true;
+      if (words[i] == "ro") options.readOnly = true;
+      else if (words[i] == "nolock") options.noLocking = true;
+      else if (words[i] == "save") options.saveMode = true;
+      else if (words[i] == "net") options.shared = true;
       else return syntax();
     }
     isam::TableHandle handle = nullptr;
-    engine_.OpenTable(handle, words[1], readOnly, noLocking, saveMode, net);
-    if (engine_.OpOk()) table_ = handle;
-    return Result();
+    const isam::Status opened = engine_.OpenTable(handle, words[1], options);
+    if (opened.ok()) table_ = handle;
+    return Result(opened);
   }
   if (command == "close") {
     if (words.size() != 1) return syntax();
-    engine_.CloseTable(table_);
-    return Result();
+    return Result(engine_.CloseTable(table_));
   }
   if (command == "lock" || command == "unlock") {
     if (words.size() != 1) return syntax();
-    if (command == "lock") {
-      engine_.LockTable(table_);
-    } else {
-      engine_.UnlockTable(table_);
-    }
-    return Result();
+    return Result(command == "lock" ? engine_.LockTable(table_) : engine_.UnlockTable(table_));
   }
   // The record and key commands need the table's record length for their buffers.
   // Without an open table the engine refuses the handle before it touches a buffer, so any
   // length will do there.
-  const bool tableOpen = table_ != nullptr && engine_.State().IsOpenTable(table_);
+  const std::int32_t tableRecordLength = engine_.RecordLength(table_);
   const std::size_t recordLength =
-      tableOpen ? static_cast<std::size_t>(table_->RecordLength()) : 65536;
+      tableRecordLength > 0 ? static_cast<std::size_t>(tableRecordLength) : 65536;
   if (command == "addrec" || command == "addvar") {
     if (words.size() != 2) return syntax();
     auto bytes = FromHex(words[1]);
     if (!bytes) return syntax();
     std::int32_t record = 0;
+    isam::Status added;
     if (command == "addrec") {
       if (bytes->size() > recordLength) return syntax();
       bytes->resize(recordLength, '\0');
-      engine_.AddRecord(table_, record, bytes->data());
+      added = engine_.AddRecord(table_, record, bytes->data());
     } else {
       if (bytes->size() > 65535) return syntax();
-      if (!engine_.AllocVarBuffer(static_cast<std::uint16_t>(std::max<std::size_t>(recordLength, 512)))) {
-        return "error memory";
-      }
-      engine_.AddVarRecord(table_, record, bytes->data(), static_cast<std::uint16_t>(bytes->size()));
+      const std::size_t bufferSize = std::max<std::size_t>(recordLength, 512);
+      if (!engine_.AllocVarBuffer(static_cast<std::uint16_t>(bufferSize))) return "error memory";
+      added = engine_.AddVarRecord(table_, record, bytes->data(),
+                                   static_cast<std::uint16_t>(bytes->size()));
     }
-    const std::string status = Result();
-    return engine_.OpOk() ? status + " " + std::to_string(record) : status;
+    return added.ok() ? Result(added) + " " + std::to_string(record) : Result(added);
   }
   if (command == "getrec") {
     if (words.size() != 2) return syntax();
     const auto record = Number(words[1]);
     if (!record || *record < -2147483647 || *record > 2147483647) return syntax();
     std::string bytes(recordLength, '\0');
-    engine_.GetRecord(table_, static_cast<std::int32_t>(*record), bytes.data(), false);
-    const std::string status = Result();
-    return engine_.OpOk() ? status + " " + ToHex(bytes) : status;
+    const isam::Status read =
+        engine_.GetRecord(table_, static_cast<std::int32_t>(*record), bytes.data(), false);
+    return read.ok() ? Result(read) + " " + ToHex(bytes) : Result(read);
   }
   if (command == "putrec") {
     if (words.size() != 3) return syntax();
@@ -178,8 +171,8 @@ std::string ScriptRunner::RunLine(std::string_view line) {
       return syntax();
     }
     bytes->resize(recordLength, '\0');
-    engine_.PutRecord(table_, static_cast<std::int32_t>(*record), bytes->data(), false);
-    return Result();
+    return Result(
+        engine_.PutRecord(table_, static_cast<std::int32_t>(*record), bytes->data(), false));
   }
   if (command == "addkey") {
     if (words.size() != 4) return syntax();
@@ -190,9 +183,8 @@ std::string ScriptRunner::RunLine(std::string_view line) {
         *record < -2147483647 || *record > 2147483647) {
       return syntax();
     }
-    engine_.AddKey(table_, static_cast<std::uint16_t>(*keyNumber),
-                   static_cast<std::int32_t>(*record), isam::KeyString(*key));
-    return Result();
+    return Result(engine_.AddKey(table_, static_cast<std::uint16_t>(*keyNumber),
+                                 static_cast<std::int32_t>(*record), isam::KeyString(*key)));
   }
   if (command == "findkey" || command == "searchkey") {
     if (words.size() != 3) return syntax();
@@ -201,13 +193,12 @@ std::string ScriptRunner::RunLine(std::string_view line) {
     if (!keyNumber || !key || *keyNumber < 0 || *keyNumber > 65535) return syntax();
     std::int32_t record = 0;
     isam::KeyString found(*key);
-    if (command == "findkey") {
-      engine_.FindKey(table_, static_cast<std::uint16_t>(*keyNumber), record, found);
-    } else {
-      engine_.SearchKey(table_, static_cast<std::uint16_t>(*keyNumber), record, found);
-    }
-    std::string status = Result();
-    if (!engine_.OpOk()) return status;
+    const auto index = static_cast<std::uint16_t>(*keyNumber);
+    const isam::Status searched = command == "findkey"
+                                      ? engine_.FindKey(table_, index, record, found)
+                                      : engine_.SearchKey(table_, index, record, found);
+    std::string status = Result(searched);
+    if (!searched.ok()) return status;
     status += " " + std::to_string(record);
     if (command == "searchkey") status += " " + (found.empty() ? std::string("-") : ToHex(found.view()));
     return status;
@@ -226,15 +217,15 @@ int RunScript(std::string_view fileName) {
     while (host::ReadStandardInputLine(&line)) run(line);
   } else {
     host::TextReader reader;
-    if (host::TextReader::Open(fileName, &reader) != 0) {
+    if (host::TextReader::Open(fileName, &reader) != host::IoError::kOk) {
       host::WriteStandardErrorLine("vdisam: cannot open " + std::string(fileName));
       return 2;
     }
     while (!reader.AtEnd()) {
-      if (reader.ReadLine(&line) != 0) break;
+      host::CheckIo(reader.ReadLine(&line), "READ " + std::string(fileName));
       run(line);
     }
-    reader.Close();
+    host::CheckIo(reader.Close(), "CLOSE " + std::string(fileName));
   }
   return runner.AllLinesParsed() ? 0 : 1;
 }

@@ -18,7 +18,6 @@ class ScriptRunner {
   bool AllLinesParsed() const { return allParsed_; }
 
  private:
-  std::string Result();
   isam::Engine engine_;
   isam::TableHandle table_ = nullptr;
   bool allParsed_ = true;

@@ -1,0 +1,36 @@
+// The run-time I/O error numbers of the Pascal run time that the programs were written for: the
+// DOS error numbers themselves, plus 100 (read past the end of a file), 101 (short write, a full
+// disk) and 103 (file not open). Text files return them, and an unhandled one ends the run with
+// "Runtime error N at P." (host/runtime.h).
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+
+#include "host/dos_error.h"
+
+namespace host {
+
+// [[nodiscard]]: a caller that drops one drops a failure.
+enum class [[nodiscard]] IoError : std::uint8_t {
+  kOk = 0,
+  kFileNotFound = DosErrorNumber(DosError::kFileNotFound),
+  kPathNotFound = DosErrorNumber(DosError::kPathNotFound),
+  kTooManyOpenFiles = DosErrorNumber(DosError::kTooManyOpenFiles),
+  kAccessDenied = DosErrorNumber(DosError::kAccessDenied),
+  kInvalidHandle = DosErrorNumber(DosError::kInvalidHandle),
+  kInvalidAccess = DosErrorNumber(DosError::kInvalidAccess),
+  kDiskRead = 100,
+  kDiskWrite = 101,
+  kFileNotOpen = 103,
+};
+
+// A DOS error keeps its number as a run-time error.
+constexpr IoError IoErrorOf(DosError error) { return static_cast<IoError>(DosErrorNumber(error)); }
+
+constexpr int IoErrorNumber(IoError error) { return static_cast<int>(error); }
+
+// Writes the number (for test failures and diagnostics).
+std::ostream& operator<<(std::ostream& out, IoError error);
+
+}  // namespace host

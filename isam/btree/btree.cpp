@@ -1,0 +1,457 @@
+// The B-tree operations: FindKey, SearchKey and AddKey over the pages of the page stack.
+#include <cstring>
+
+#include "isam/btree/btree_page.h"
+#include "isam/core/engine_state.h"
+#include "isam/core/records.h"
+#include "isam/log/change_steps.h"
+
+namespace isam {
+namespace {
+
+constexpr int kMaxItems = page::kMaxItems;
+// Largest item, and room for a sibling shift: both pages, the separator and the new entry.
+constexpr int kLargestItem = page::ItemSize(kMaxKeyLength);
+constexpr int kMostShiftEntries = 2 * kMaxItems + 2;
+
+struct Index {
+  EngineState& state;
+  Table& table;
+  int number;
+  IndexDescriptor& descriptor;
+  // The change log of an insertion in save mode (AddKey only).
+  KeyChange* change = nullptr;
+
+  Index(EngineState& s, Table& t, int i)
+      : state(s), table(t), number(i), descriptor(t.descriptors[i]) {}
+
+  Code BeforeChange(PageNode* node) { return change ? change->BeforePageChange(*node) : Code::kOk; }
+  Code Allocated() { return change ? change->AfterAllocation() : Code::kOk; }
+
+  Code Get(std::int32_t pageNumber, PageNode** node) {
+    return state.pages.Get(state, table, number, pageNumber, node);
+  }
+  PageView View(PageNode* node) const { return PageView(node->bytes, descriptor.keyLength); }
+};
+
+// Descends from the root recording the key position. *found when an item equals the entry.
+Code Descend(Index& index, const KeyString& key, std::int32_t record, bool* found,
+             std::int32_t* recordFound) {
+  IndexDescriptor& d = index.descriptor;
+  d.depth = 0;
+  *found = false;
+  std::int32_t pageNumber = d.root;
+  while (pageNumber != 0) {
+    if (d.depth >= kMaxTreeDepth) return Code::kCorruptIndexPage;
+    d.path[d.depth] = PathEntry{pageNumber, 0};
+    ++d.depth;
+    PageNode* node = nullptr;
+    const Code result = index.Get(pageNumber, &node);
+    if (result != Code::kOk) return result;
+    const PageView page = index.View(node);
+    int high = 0;
+    int middle = 0;
+    if (HalvingSearch(page, key, record, d.allowDuplicates, &high, &middle)) {
+      d.path[d.depth - 1].slot = static_cast<std::uint8_t>(middle);
+      *recordFound = page.Record(middle);
+      *found = true;
+      return Code::kOk;
+    }
+    d.path[d.depth - 1].slot = static_cast<std::uint8_t>(high);
+    pageNumber = page.ChildAfter(high);
+  }
+  while (d.depth > 0 && d.path[d.depth - 1].slot == 0) --d.depth;
+  return Code::kOk;
+}
+
+// The entry after the key position left by a failed descent.
+Code StepToNext(Index& index, bool* exists, std::int32_t* record, KeyString* key) {
+  IndexDescriptor& d = index.descriptor;
+  *exists = false;
+  std::int32_t pageNumber = d.root;
+  PageNode* node = nullptr;
+  Code result = Code::kOk;
+  if (d.depth > 0) {
+    result = index.Get(d.path[d.depth - 1].page, &node);
+    if (result != Code::kOk) return result;
+    pageNumber = index.View(node).Child(d.path[d.depth - 1].slot);
+  }
+  while (pageNumber != 0) {
+    if (d.depth >= kMaxTreeDepth) return Code::kCorruptIndexPage;
+    d.path[d.depth] = PathEntry{pageNumber, 0};
+    ++d.depth;
+    result = index.Get(pageNumber, &node);
+    if (result != Code::kOk) return result;
+    pageNumber = index.View(node).LeftChild();
+  }
+  if (d.depth == 0) return Code::kOk;
+  result = index.Get(d.path[d.depth - 1].page, &node);
+  if (result != Code::kOk) return result;
+  while (d.depth >= 2 && d.path[d.depth - 1].slot == index.View(node).Count()) {
+    --d.depth;
+    result = index.Get(d.path[d.depth - 1].page, &node);
+    if (result != Code::kOk) return result;
+  }
+  const PageView page = index.View(node);
+  PathEntry& last = d.path[d.depth - 1];
+  if (last.slot < page.Count()) {
+    ++last.slot;
+    *exists = true;
+    *record = page.Record(last.slot);
+    *key = page.Key(last.slot);
+  } else {
+    d.depth = 0;
+  }
+  return Code::kOk;
+}
+
+// The item waiting to be inserted into the next level up, in file layout.
+struct Pending {
+  std::uint8_t bytes[kLargestItem];
+};
+
+// What an insertion changed, so that a failure at an upper level can put the lower levels back:
+// the images of the pages before their first change, the pages it allocated and the header.
+class InsertionUndo {
+ public:
+  void Begin(const IndexDescriptor& descriptor) {
+    header_ = descriptor;
+    savedCount_ = 0;
+    allocatedCount_ = 0;
+  }
+
+  // Call before a page's first change in this insertion.
+  void Save(PageNode* node, int pageSize) {
+    for (int i = 0; i < savedCount_; ++i) {
+      if (saved_[i].page == node->pageNumber) return;
+    }
+    Saved& saved = saved_[savedCount_++];
+    saved.page = node->pageNumber;
+    std::memcpy(saved.bytes, node->bytes, static_cast<std::size_t>(pageSize));
+  }
+  void Allocated(std::int32_t page) { allocated_[allocatedCount_++] = page; }
+
+  // Restores the saved images (marked dirty so that the file gets them back), forgets the
+  // allocated pages and restores the header's counts.
+  void Restore(Index& index) {
+    PageStack& pages = index.state.pages;
+    for (int i = 0; i < allocatedCount_; ++i) {
+      if (PageNode* node = pages.Find(index.table, index.number, allocated_[i])) pages.Forget(node);
+    }
+    // Without reading or storing: a failing disk must not stop the pages from being put back.
+    for (int i = savedCount_ - 1; i >= 0; --i) {
+      if (pages.Adopt(index.table, index.number, saved_[i].page, saved_[i].bytes,
+                      index.descriptor.unitSize) != nullptr) {
+        continue;
+      }
+      PageNode* node = nullptr;
+      if (index.Get(saved_[i].page, &node) != Code::kOk) continue;
+      std::memcpy(node->bytes, saved_[i].bytes, static_cast<std::size_t>(index.descriptor.unitSize));
+      PageStack::MarkDirty(node);
+    }
+    IndexDescriptor& d = index.descriptor;
+    d.used = header_.used;
+    d.freeHead = header_.freeHead;
+    d.freeCount = header_.freeCount;
+    d.takenFromFreeChain = header_.takenFromFreeChain;
+    d.root = header_.root;
+    d.keyTotal = header_.keyTotal;
+  }
+
+ private:
+  struct Saved {
+    std::int32_t page;
+    std::uint8_t bytes[page::kLargestPage];
+  };
+  // Each level changes at most three pages (page, sibling, parent) and allocates at most one.
+  static constexpr int kMostPages = 3 * kMaxTreeDepth + 1;
+  IndexDescriptor header_;
+  Saved saved_[kMostPages];
+  int savedCount_ = 0;
+  std::int32_t allocated_[kMaxTreeDepth + 1] = {};
+  int allocatedCount_ = 0;
+};
+
+// Items 1..count of a page with the pending item placed after slot `after`, into out.
+std::uint8_t* CopyWithPending(const PageView& page, int after, const Pending& pending,
+                              std::uint8_t* out) {
+  const int size = page.ItemSize();
+  const int count = page.Count();
+  std::memcpy(out, page.Item(1), static_cast<std::size_t>(after * size));
+  out += after * size;
+  std::memcpy(out, pending.bytes, static_cast<std::size_t>(size));
+  out += size;
+  std::memcpy(out, page.Item(after + 1), static_cast<std::size_t>((count - after) * size));
+  return out + (count - after) * size;
+}
+
+// Moves entries from a full page Q into one sibling. *shifted is false when the sibling is full.
+Code ShiftIntoSibling(Index& index, std::int32_t qNumber, int after, std::int32_t parentNumber,
+                      int parentSlot, const Pending& pending, InsertionUndo& undo, bool* shifted) {
+  *shifted = false;
+  PageNode* parentNode = nullptr;
+  Code result = index.Get(parentNumber, &parentNode);
+  if (result != Code::kOk) return result;
+  PageView parent = index.View(parentNode);
+  const bool qIsLeft = parentSlot < parent.Count();
+  const int separatorSlot = qIsLeft ? parentSlot + 1 : parentSlot;
+  const std::int32_t siblingNumber =
+      qIsLeft ? parent.Child(parentSlot + 1) : parent.ChildAfter(parentSlot - 1);
+  PageNode* siblingNode = nullptr;
+  result = index.Get(siblingNumber, &siblingNode);
+  if (result != Code::kOk) return result;
+  PageView sibling = index.View(siblingNode);
+  if (sibling.Count() >= kMaxItems) return Code::kOk;
+  // The pages just read are resident; take them again so that no pointer is stale.
+  PageNode* qNode = nullptr;
+  if ((result = index.Get(qNumber, &qNode)) != Code::kOk) return result;
+  if ((result = index.Get(parentNumber, &parentNode)) != Code::kOk) return result;
+  if ((result = index.Get(siblingNumber, &siblingNode)) != Code::kOk) return result;
+  if ((result = index.BeforeChange(parentNode)) != Code::kOk) return result;
+  if ((result = index.BeforeChange(siblingNode)) != Code::kOk) return result;
+  const int pageSize = index.descriptor.unitSize;
+  undo.Save(qNode, pageSize);
+  undo.Save(parentNode, pageSize);
+  undo.Save(siblingNode, pageSize);
+  PageView q = index.View(qNode);
+  parent = index.View(parentNode);
+  sibling = index.View(siblingNode);
+
+  const int size = q.ItemSize();
+  const int m = sibling.Count();
+  const int total = m + kMaxItems + 2;
+  std::uint8_t sequence[kMostShiftEntries * kLargestItem];
+  PageView& left = qIsLeft ? q : sibling;
+  PageView& right = qIsLeft ? sibling : q;
+  std::uint8_t* out = sequence;
+  if (qIsLeft) {
+    out = CopyWithPending(q, after, pending, out);
+  } else {
+    std::memcpy(out, sibling.Item(1), static_cast<std::size_t>(m * size));
+    out += m * size;
+  }
+  std::memcpy(out, parent.Item(separatorSlot), static_cast<std::size_t>(size));
+  PutLong(out + page::kItemChild, right.LeftChild());
+  out += size;
+  if (qIsLeft) {
+    std::memcpy(out, sibling.Item(1), static_cast<std::size_t>(m * size));
+  } else {
+    CopyWithPending(q, after, pending, out);
+  }
+
+  const int qKeeps = total / 2;
+  const int leftCount = qIsLeft ? qKeeps : total - qKeeps - 1;
+  const int rightCount = total - leftCount - 1;
+  std::uint8_t* separator = sequence + leftCount * size;
+  std::memcpy(left.Item(1), sequence, static_cast<std::size_t>(leftCount * size));
+  left.SetCount(leftCount);
+  std::memcpy(right.Item(1), separator + size, static_cast<std::size_t>(rightCount * size));
+  right.SetCount(rightCount);
+  right.SetLeftChild(GetLong(separator + page::kItemChild));
+  PutLong(separator + page::kItemChild, qIsLeft ? siblingNumber : qNumber);
+  std::memcpy(parent.Item(separatorSlot), separator, static_cast<std::size_t>(size));
+  PageStack::MarkDirty(qNode);
+  PageStack::MarkDirty(siblingNode);
+  PageStack::MarkDirty(parentNode);
+  *shifted = true;
+  return Code::kOk;
+}
+
+// Splits the full page Q with the pending item after slot `after`: items 1..31 stay, item 32
+// becomes the pending item for the parent, items 33..63 go to a new page.
+Code Split(Index& index, std::int32_t qNumber, int after, Pending* pending, InsertionUndo& undo) {
+  std::int32_t newNumber = 0;
+  PageNode* newNode = nullptr;
+  Code result = index.state.pages.New(index.state, index.table, index.number, &newNumber, &newNode);
+  if (result != Code::kOk) return result;
+  undo.Allocated(newNumber);
+  if ((result = index.Allocated()) != Code::kOk) return result;
+  PageNode* qNode = nullptr;
+  result = index.Get(qNumber, &qNode);
+  if (result != Code::kOk) return result;
+  undo.Save(qNode, index.descriptor.unitSize);
+  PageView q = index.View(qNode);
+  PageView fresh = index.View(newNode);
+  const int size = q.ItemSize();
+  constexpr int kStay = 31;
+  std::uint8_t sequence[(kMaxItems + 1) * kLargestItem];
+  CopyWithPending(q, after, *pending, sequence);
+  const std::uint8_t* middle = sequence + kStay * size;
+  std::memcpy(q.Item(1), sequence, static_cast<std::size_t>(kStay * size));
+  q.SetCount(kStay);
+  fresh.SetCount(kStay);
+  fresh.SetLeftChild(GetLong(middle + page::kItemChild));
+  std::memcpy(fresh.Item(1), middle + size, static_cast<std::size_t>(kStay * size));
+  std::memcpy(pending->bytes, middle, static_cast<std::size_t>(size));
+  PutLong(pending->bytes + page::kItemChild, newNumber);
+  PageStack::MarkDirty(qNode);
+  PageStack::MarkDirty(newNode);
+  return Code::kOk;
+}
+
+Code InsertUpwards(Index& index, const PathEntry* levels, int depth, Pending& pending,
+                   InsertionUndo& undo);
+
+Code InsertEntry(Index& index, const KeyString& key, std::int32_t record) {
+  IndexDescriptor& d = index.descriptor;
+  d.depth = 0;  // the key position of earlier searches is gone
+  PathEntry levels[kMaxTreeDepth];
+  int depth = 0;
+  std::int32_t pageNumber = d.root;
+  while (pageNumber != 0) {
+    if (depth >= kMaxTreeDepth) return Code::kCorruptIndexPage;
+    PageNode* node = nullptr;
+    const Code result = index.Get(pageNumber, &node);
+    if (result != Code::kOk) return result;
+    const PageView page = index.View(node);
+    int high = 0;
+    int middle = 0;
+    if (HalvingSearch(page, key, record, d.allowDuplicates, &high, &middle)) {
+      return Code::kDuplicateEntry;
+    }
+    levels[depth++] = PathEntry{pageNumber, static_cast<std::uint8_t>(high)};
+    pageNumber = page.ChildAfter(high);
+  }
+
+  Pending pending;
+  EncodeItem(pending.bytes, record, 0, key, d.keyLength);
+  // One per thread rather than per call: it holds up to 25 page images.
+  thread_local InsertionUndo undo;
+  undo.Begin(d);
+  const Code result = InsertUpwards(index, levels, depth, pending, undo);
+  if (result != Code::kOk) undo.Restore(index);
+  return result;
+}
+
+// Inserts the pending item level by level from the leaf up, splitting or shifting full pages,
+// and makes a new root when an item is left over.
+Code InsertUpwards(Index& index, const PathEntry* levels, int depth, Pending& pending,
+                   InsertionUndo& undo) {
+  IndexDescriptor& d = index.descriptor;
+  bool isPending = true;
+  for (int level = depth - 1; level >= 0 && isPending; --level) {
+    const std::int32_t qNumber = levels[level].page;
+    const int after = levels[level].slot;
+    PageNode* node = nullptr;
+    Code result = index.Get(qNumber, &node);
+    if (result != Code::kOk) return result;
+    if ((result = index.BeforeChange(node)) != Code::kOk) return result;
+    PageView q = index.View(node);
+    const int count = q.Count();
+    if (count < kMaxItems) {
+      undo.Save(node, d.unitSize);
+      const int size = q.ItemSize();
+      std::memmove(q.Item(after + 2), q.Item(after + 1),
+                   static_cast<std::size_t>((count - after) * size));
+      std::memcpy(q.Item(after + 1), pending.bytes, static_cast<std::size_t>(size));
+      q.SetCount(count + 1);
+      PageStack::MarkDirty(node);
+      isPending = false;
+      break;
+    }
+    if (level > 0) {
+      bool shifted = false;
+      result = ShiftIntoSibling(index, qNumber, after, levels[level - 1].page,
+                                levels[level - 1].slot, pending, undo, &shifted);
+      if (result != Code::kOk) return result;
+      if (shifted) {
+        isPending = false;
+        break;
+      }
+    }
+    result = Split(index, qNumber, after, &pending, undo);
+    if (result != Code::kOk) return result;
+  }
+  if (isPending) {
+    std::int32_t rootNumber = 0;
+    PageNode* rootNode = nullptr;
+    Code result =
+        index.state.pages.New(index.state, index.table, index.number, &rootNumber, &rootNode);
+    if (result != Code::kOk) return result;
+    undo.Allocated(rootNumber);
+    if ((result = index.Allocated()) != Code::kOk) return result;
+    PageView root = index.View(rootNode);
+    root.SetCount(1);
+    root.SetLeftChild(d.root);
+    std::memcpy(root.Item(1), pending.bytes, static_cast<std::size_t>(root.ItemSize()));
+    PageStack::MarkDirty(rootNode);
+    d.root = rootNumber;
+  }
+  ++d.keyTotal;
+  d.headerModified = true;
+  return Code::kOk;
+}
+
+}  // namespace
+
+Status Engine::FindKey(TableHandle handle, std::uint16_t keyNumber, std::int32_t& recordNumber,
+                       const KeyString& key) {
+  EngineState& state = *state_;
+  Table* open = EnterTable(state, handle, kGuardKey | kGuardRead, keyNumber);
+  if (open == nullptr) return state.Outcome();
+  Table& table = *open;
+  Index index(state, table, keyNumber);
+  recordNumber = 0;
+  bool found = false;
+  std::int32_t record = 0;
+  Code result = Descend(index, key, 0, &found, &record);
+  if (result == Code::kOk && !found) {
+    if (index.descriptor.allowDuplicates) {
+      KeyString next;
+      bool exists = false;
+      result = StepToNext(index, &exists, &record, &next);
+      found = exists && next == key;
+    }
+    if (result == Code::kOk && !found) result = Code::kKeyNotFound;
+  }
+  if (result == Code::kOk) recordNumber = record;
+  state.SetResult(result);
+  LeaveTable(state, table);
+  return state.Outcome();
+}
+
+Status Engine::SearchKey(TableHandle handle, std::uint16_t keyNumber, std::int32_t& recordNumber,
+                         KeyString& key) {
+  EngineState& state = *state_;
+  Table* open = EnterTable(state, handle, kGuardKey | kGuardRead, keyNumber);
+  if (open == nullptr) return state.Outcome();
+  Table& table = *open;
+  Index index(state, table, keyNumber);
+  recordNumber = 0;
+  bool found = false;
+  std::int32_t record = 0;
+  Code result = Descend(index, key, 0, &found, &record);
+  if (result == Code::kOk && !found) {
+    KeyString next;
+    bool exists = false;
+    result = StepToNext(index, &exists, &record, &next);
+    if (result == Code::kOk && !exists) result = Code::kNoKeyAtOrAfter;
+    if (result == Code::kOk) key = next;
+  }
+  if (result == Code::kOk) recordNumber = record;
+  state.SetResult(result);
+  LeaveTable(state, table);
+  return state.Outcome();
+}
+
+Status Engine::AddKey(TableHandle handle, std::uint16_t keyNumber, std::int32_t recordNumber,
+                      const KeyString& key) {
+  EngineState& state = *state_;
+  Table* open = EnterTable(state, handle, kGuardKey | kGuardWrite, keyNumber);
+  if (open == nullptr) return state.Outcome();
+  Table& table = *open;
+  Index index(state, table, keyNumber);
+  Code result = Code::kOk;
+  if (key.size() > index.descriptor.keyLength) result = Code::kKeyTooLong;
+  if (result == Code::kOk) result = BeginChange(state, table);
+  if (result == Code::kOk) {
+    KeyChange change(state, table, keyNumber);
+    index.change = &change;
+    result = change.Finish(InsertEntry(index, key, recordNumber));
+  }
+  state.SetResult(result);
+  LeaveTable(state, table);
+  return state.Outcome();
+}
+
+}  // namespace isam

@@ -1,0 +1,68 @@
+// One station's engine state behind isam::Engine: status, network settings, the open-table list,
+// the page stack and the modelled heap; plus the entry and exit guards that every table
+// operation passes through.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "isam/btree/page_stack.h"
+#include "isam/core/heap_model.h"
+#include "isam/core/open_tables.h"
+#include "isam/core/table.h"
+#include "isam/engine.h"
+#include "isam/error_codes.h"
+#include "isam/file/file_layer.h"
+#include "isam/net/network_layer.h"
+#include "isam/status.h"
+
+namespace isam {
+
+struct EngineState {
+  bool opOk = true;
+  Code opError = Code::kOk;
+  bool initialised = false;
+  NetworkLayer network;  // NetType, StationNumber, MaxStations, lock retries
+  OpenTables openTables;
+  PageStack pages;
+  HeapModel heap;
+  FileLayer files;
+  std::vector<std::uint8_t> varBuffer;  // the variable-record work buffer, empty when none
+  bool varBufferAllocated = false;
+
+  void ResetStatus() {
+    opOk = true;
+    opError = Code::kOk;
+  }
+  void Fail(Code code) {
+    opOk = false;
+    opError = code;
+  }
+  // Sets the status from an internal result.
+  void SetResult(Code code) {
+    if (code != Code::kOk) Fail(code);
+  }
+  // The status as the operation that ends now returns it.
+  Status Outcome() const { return Status(opError); }
+};
+
+// The guard options of the table operations.
+enum GuardOption : unsigned {
+  kGuardNone = 0,
+  kGuardWrite = 1,  // a networked table must hold the write lock
+  kGuardKey = 2,    // the key number must be 1..key count
+  kGuardRead = 4,   // a networked table takes a temporary read lock
+};
+
+// Entry guard of the operations that have no table yet (CreateTable, OpenTable,
+// CloseAllTables): status reset and the initialised test. False when the operation may not go on.
+bool EnterEngine(EngineState& state);
+// Entry guard of a table operation: status reset and the handle, lock and key checks. The table
+// the handle names, or nullptr when the operation may not go on (the status says why).
+Table* EnterTable(EngineState& state, TableHandle handle, unsigned options,
+                  std::uint16_t keyNumber = 0);
+// Exit guard: error translation for read-only and networked tables, read lock released.
+void LeaveTable(EngineState& state, Table& table);
+
+}  // namespace isam

@@ -1,0 +1,144 @@
+// Data file records: AddRecord, GetRecord, PutRecord and the slot allocation behind AddRecord.
+#include "isam/core/records.h"
+
+#include "isam/core/engine_state.h"
+#include "isam/core/table_headers.h"
+#include "isam/log/change_steps.h"
+#include "isam/net/network_table.h"
+
+namespace isam {
+namespace {
+
+// The file position of a record, or false when it lies past what 32-bit positions reach.
+bool RecordPosition(const Table& table, std::int32_t recordNumber, std::uint32_t* position) {
+  if (recordNumber < 0) return false;
+  const std::uint64_t at = static_cast<std::uint64_t>(recordNumber) *
+                           static_cast<std::uint64_t>(table.RecordLength());
+  if (at + static_cast<std::uint64_t>(table.RecordLength()) > 0xFFFFFFFFull) return false;
+  *position = static_cast<std::uint32_t>(at);
+  return true;
+}
+
+}  // namespace
+
+Code BeginChange(EngineState& state, Table& table) {
+  if (table.dirty) return Code::kOk;
+  if (!table.saveMode) {
+    const Code result = WriteDirtyByte(state, table, 1);
+    if (result != Code::kOk) return result;
+  }
+  table.dirty = true;
+  return Code::kOk;
+}
+
+Code AllocateRecord(EngineState& state, Table& table, std::int32_t* recordNumber) {
+  IndexDescriptor& data = table.Data();
+  data.headerModified = true;
+  if (data.freeHead == kEndOfChain) {
+    data.takenFromFreeChain = false;
+    *recordNumber = ++data.used;
+    return Code::kOk;
+  }
+  const std::int32_t head = data.freeHead;
+  // A chain longer than its count runs in a cycle through slots in use.
+  if (head < 1 || head > data.used || data.freeCount < 1) return Code::kBadFreeChain;
+  std::uint8_t link[4];
+  const Code result = state.files.Read(table.dataFile, table.RecordPosition(head), link, 4);
+  if (result != Code::kOk) return result;
+  const std::int32_t next = GetLong(link);
+  if (next == 0 || (next != kEndOfChain && (next < 1 || next > data.used))) {
+    return Code::kBadFreeChain;
+  }
+  *recordNumber = head;
+  data.freeHead = next;
+  data.takenFromFreeChain = true;
+  --data.freeCount;
+  return Code::kOk;
+}
+
+void UndoRecordAllocation(Table& table, std::int32_t recordNumber, std::int32_t oldFreeHead) {
+  IndexDescriptor& data = table.Data();
+  if (data.takenFromFreeChain) {
+    data.freeHead = oldFreeHead;
+    ++data.freeCount;
+  } else if (data.used == recordNumber) {
+    --data.used;
+  }
+}
+
+Status Engine::AddRecord(TableHandle handle, std::int32_t& recordNumber, const void* buffer) {
+  EngineState& state = *state_;
+  Table* open = EnterTable(state, handle, kGuardWrite);
+  if (open == nullptr) return state.Outcome();
+  Table& table = *open;
+  Code result = BeginChange(state, table);
+  RecordChange change(state, table);
+  const std::int32_t oldFreeHead = table.Data().freeHead;
+  std::int32_t number = 0;
+  if (result == Code::kOk) result = AllocateRecord(state, table, &number);
+  if (result == Code::kOk) result = change.AfterAllocation(number, oldFreeHead);
+  std::uint32_t position = 0;
+  if (result == Code::kOk) {
+    if (!RecordPosition(table, number, &position)) {
+      result = Code::kShortWrite;
+      UndoRecordAllocation(table, number, oldFreeHead);
+    } else {
+      result = state.files.Write(table.dataFile, position, buffer,
+                                 static_cast<std::uint32_t>(table.RecordLength()));
+      if (result != Code::kOk) UndoRecordAllocation(table, number, oldFreeHead);
+    }
+  }
+  result = change.Finish(result);
+  if (result == Code::kOk) recordNumber = number;
+  state.SetResult(result);
+  LeaveTable(state, table);
+  return state.Outcome();
+}
+
+Status Engine::GetRecord(TableHandle handle, std::int32_t recordNumber, void* buffer,
+                         bool noReadLock) {
+  EngineState& state = *state_;
+  Table* open = EnterTable(state, handle, noReadLock ? kGuardNone : kGuardRead);
+  if (open == nullptr) return state.Outcome();
+  Table& table = *open;
+  std::uint32_t position = 0;
+  Code result = Code::kShortRead;
+  if (RecordPosition(table, recordNumber, &position)) {
+    // Other programs lock a record's first bytes while they rewrite it.
+    result = NetworkLockRecord(state, table, recordNumber);
+    if (result == Code::kOk) {
+      result = state.files.Read(table.dataFile, position, buffer,
+                                static_cast<std::uint32_t>(table.RecordLength()));
+      const Code released = NetworkUnlockRecord(state, table, recordNumber);
+      if (result == Code::kOk) result = released;
+    }
+  }
+  state.SetResult(result);
+  LeaveTable(state, table);
+  return state.Outcome();
+}
+
+Status Engine::PutRecord(TableHandle handle, std::int32_t recordNumber, const void* buffer,
+                         bool noLockCheck) {
+  EngineState& state = *state_;
+  Table* open = EnterTable(state, handle, noLockCheck ? kGuardNone : kGuardWrite);
+  if (open == nullptr) return state.Outcome();
+  Table& table = *open;
+  std::uint32_t position = 0;
+  Code result = Code::kOk;
+  // Record 0 is the header; a negative number would wrap into the file.
+  if (recordNumber <= 0 || !RecordPosition(table, recordNumber, &position)) {
+    result = Code::kRecordZero;
+  } else {
+    result = state.files.Write(table.dataFile, position, buffer,
+                               static_cast<std::uint32_t>(table.RecordLength()));
+    if (result == Code::kOk && table.saveMode && !(table.network && state.network.Active())) {
+      result = state.files.Flush(table.dataFile, false);
+    }
+  }
+  state.SetResult(result);
+  LeaveTable(state, table);
+  return state.Outcome();
+}
+
+}  // namespace isam

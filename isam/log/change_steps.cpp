@@ -1,0 +1,119 @@
+#include "isam/log/change_steps.h"
+
+#include "isam/core/engine_state.h"
+#include "isam/core/records.h"
+#include "isam/core/table_headers.h"
+#include "isam/net/network_table.h"
+
+namespace isam {
+namespace {
+
+bool Shared(const EngineState& state, const Table& table) {
+  return table.network != nullptr && state.network.Active();
+}
+
+}  // namespace
+
+RecordChange::RecordChange(EngineState& state, Table& table) : state_(state), table_(table) {
+  if (table.saveMode) EncodeDataHeader(table.Data(), table.keyCount, image_);
+}
+
+Code RecordChange::AfterAllocation(std::int32_t recordNumber, std::int32_t oldFreeHead) {
+  if (!table_.saveMode) return Code::kOk;
+  const IndexDescriptor& data = table_.Data();
+  const std::int32_t link = data.takenFromFreeChain ? data.freeHead : change_log::kNoLink;
+  logAttempted_ = true;
+  Code result =
+      change_log::Append(table_.diaFile.file, change_log::EncodeHeaderImage(0, image_, link));
+  if (result == Code::kOk && !Shared(state_, table_)) {
+    result = state_.files.Flush(table_.diaFile, false);
+  }
+  if (result != Code::kOk) UndoRecordAllocation(table_, recordNumber, oldFreeHead);
+  return result;
+}
+
+Code RecordChange::Finish(Code result) {
+  if (!table_.saveMode) return result;
+  const bool shared = Shared(state_, table_);
+  if (result == Code::kOk && (shared || table_.Data().headerModified)) {
+    result = WriteDataHeader(state_, table_);
+  }
+  if (result == Code::kOk && !shared) result = state_.files.Flush(table_.dataFile, false);
+  if (result == Code::kOk) result = ResetChangeLog(state_, table_);
+  if (result == Code::kOk) return Code::kOk;
+  // A failure before anything was logged (a broken free chain) changed nothing.
+  if (!logAttempted_) return result;
+  const Code replayed = ReplayChangeLog(state_, table_);
+  return replayed == Code::kOk ? Code::kAddRecordUndone : replayed;
+}
+
+KeyChange::KeyChange(EngineState& state, Table& table, int index)
+    : state_(state), table_(table), index_(index) {
+  if (table.saveMode) {
+    EncodeIndexHeader(table.descriptors[index], image_);
+    log_.Begin();
+  }
+}
+
+Code KeyChange::LogHeader(std::int32_t link) {
+  logAttempted_ = true;
+  const Code result =
+      change_log::Append(table_.diaFile.file, change_log::EncodeHeaderImage(index_, image_, link));
+  if (result == Code::kOk) log_.MarkHeaderLogged();
+  return result;
+}
+
+Code KeyChange::BeforePageChange(PageNode& node) {
+  if (!table_.saveMode) return Code::kOk;
+  if (log_.PageLogged(node.index, node.pageNumber)) return Code::kOk;
+  logAttempted_ = true;
+  const Code result = change_log::Append(
+      table_.diaFile.file, change_log::EncodePageImage(node.index, node.pageNumber, node.bytes,
+                                                       table_.descriptors[node.index].keyLength));
+  if (result != Code::kOk) return result;
+  log_.MarkPageLogged(node.index, node.pageNumber);
+  node.logged = true;
+  return Code::kOk;
+}
+
+Code KeyChange::AfterAllocation() {
+  if (!table_.saveMode || log_.HeaderLogged()) return Code::kOk;
+  const IndexDescriptor& d = table_.descriptors[index_];
+  return LogHeader(d.takenFromFreeChain ? d.freeHead : change_log::kNoLink);
+}
+
+Code KeyChange::Finish(Code result) {
+  if (!table_.saveMode) return result;
+  const bool shared = Shared(state_, table_);
+  if (result == Code::kOk && !log_.HeaderLogged()) result = LogHeader(change_log::kNoLink);
+  // Every image of this operation is on the disk before the first page or header write.
+  if (result == Code::kOk && !shared) result = state_.files.Flush(table_.diaFile, false);
+  if (result == Code::kOk) {
+    state_.pages.ForEachNode([](PageNode& node) { node.logged = false; });
+    result = state_.pages.WriteBack(state_, table_, false);
+  }
+  if (result == Code::kOk && !shared) result = state_.files.Flush(table_.indexFile, false);
+  if (result == Code::kOk) result = ResetChangeLog(state_, table_);
+  if (result == Code::kOk) {
+    state_.pages.ForEachNode([](PageNode& node) { node.logged = false; });
+    return Code::kOk;
+  }
+  // Nothing was logged yet (a duplicate entry, a failed read on the way down): nothing changed.
+  if (!logAttempted_) return result;
+  const Code replayed = ReplayChangeLog(state_, table_);
+  if (replayed != Code::kOk) return replayed;
+  // The header image may never have reached the log; the descriptor returns all the same.
+  IndexDescriptor& d = table_.descriptors[index_];
+  if (!log_.HeaderLogged()) {
+    d.freeHead = GetLong(image_ + index_header::kFreeHead);
+    d.freeCount = GetLong(image_ + index_header::kFreeCount);
+    d.used = GetLong(image_ + index_header::kUsed);
+    d.root = GetLong(image_ + index_header::kRoot);
+    d.keyTotal = GetLong(image_ + index_header::kKeyTotal);
+    d.headerModified = false;
+  }
+  d.depth = 0;
+  return Code::kAddKeyUndone;
+}
+
+}  // namespace isam

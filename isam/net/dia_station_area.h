@@ -1,0 +1,57 @@
+// The lock and notification steps on one table's DIA file: the gate byte, the write lock (the
+// whole station area), the read lock (this station's own slot), reading and clearing the own
+// slot, and broadcasting change bits to every other station.
+#pragma once
+
+#include <cstdint>
+
+#include "host/file.h"
+#include "isam/error_codes.h"
+#include "isam/net/dia_layout.h"
+#include "isam/net/network_layer.h"
+
+namespace isam::dia {
+
+class StationArea {
+ public:
+  StationArea(const NetworkLayer& network, host::File& diaFile, int keyCount);
+
+  std::uint16_t SlotSizeBytes() const { return slotSize_; }
+  std::uint32_t AreaLength() const { return areaLength_; }
+
+  // One attempt each.
+  bool LockGate();
+  bool UnlockGate();
+  // Up to lock retries + 1 attempts with the retry delay after each failure.
+  bool LockAreaWithRetries();
+  bool UnlockArea();
+
+  // Gate (3 attempts) then the whole station area; 10330 when either is refused.
+  Code TakeWriteLock();
+  // 10340 when either unlock fails.
+  Code ReleaseWriteLock();
+  // Gate (2 attempts), own slot (2 attempts), gate released again: 10140 when refused, 10341
+  // when the gate cannot be released.
+  Code TakeReadLock();
+  // 10340 when the own slot cannot be unlocked.
+  Code ReleaseReadLock();
+
+  // Reads the marker word and, when it marks a station area, the own slot. *valid is false when
+  // the DIA file holds a change log instead.
+  Code ReadOwnSlot(bool* valid, ChangeBits* bits);
+  Code ClearOwnSlot();
+  // Writes the marker and ORs the bits into every other station's slot; the own slot becomes
+  // zeros and slot 0 keeps its value. With all bits set the old slots are not read.
+  Code Broadcast(const ChangeBits& bits);
+
+ private:
+  bool LockWithAttempts(std::uint64_t offset, std::uint64_t length, int attempts);
+
+  const NetworkLayer& network_;
+  host::File& dia_;
+  int keyCount_;
+  std::uint16_t slotSize_;
+  std::uint32_t areaLength_;
+};
+
+}  // namespace isam::dia

@@ -1,0 +1,48 @@
+// The network layer under the table locks: which kind of network the engine runs on, this
+// station's number and the byte-region locks that coordinate stations sharing a table.
+// NetWare (type 1) and DOS file sharing (type 2) both map onto the host's exclusive region locks.
+#pragma once
+
+#include <cstdint>
+
+#include "host/file.h"
+
+namespace isam {
+
+constexpr std::uint8_t kNetTypeNone = 0;
+constexpr std::uint8_t kNetTypeNetWare = 1;
+constexpr std::uint8_t kNetTypeDosSharing = 2;
+
+constexpr std::uint16_t kHighestStationNumber = 250;
+constexpr std::uint16_t kLockRetryCount = 40;
+constexpr std::uint16_t kLockRetryDelayMilliseconds = 50;
+
+struct NetworkLayer {
+  std::uint8_t netType = kNetTypeNone;
+  // Set by the caller before Start for type 2; the NetWare connection number for type 1.
+  std::uint16_t stationNumber = 0;
+  // Highest station number a DIA file has a slot for.
+  std::uint16_t maxStations = 0;
+  std::uint16_t lockRetries = kLockRetryCount;
+  std::uint16_t lockRetryDelayMilliseconds = kLockRetryDelayMilliseconds;
+  // Set while the type-2 critical-error hook is installed, under which sharing and lock conflicts
+  // of file calls fail the call. The host fails such a call under every network type, and the
+  // engine reports it as 10140 like any other failure (CodeFromDos), so nothing else reads this.
+  bool temporaryConditionHook = false;
+
+  // False when the type is unknown or the station number is outside 1..250.
+  bool Start(std::uint8_t type);
+  void Stop();
+
+  bool Active() const { return netType != kNetTypeNone; }
+
+  // Exclusive, non-blocking: false at once when another station holds part of the region.
+  // Without a network every lock and unlock succeeds.
+  bool LockRegion(host::File& file, std::uint64_t offset, std::uint64_t length) const;
+  bool UnlockRegion(host::File& file, std::uint64_t offset, std::uint64_t length) const;
+
+  // The pause between two attempts at a refused lock.
+  void WaitBeforeRetry() const;
+};
+
+}  // namespace isam

@@ -1,0 +1,167 @@
+#include "isam/net/network_table.h"
+
+#include <algorithm>
+#include <new>
+
+#include "isam/core/engine_state.h"
+#include "isam/core/table_headers.h"
+#include "isam/log/change_log.h"
+#include "isam/net/dia_layout.h"
+#include "isam/net/network_protocol.h"
+
+namespace isam {
+namespace {
+
+// The engine's table block as the protocol and the change log see it.
+class TableLink final : public SharedTable {
+ public:
+  TableLink(EngineState& state, Table& table) : state_(state), table_(table) {}
+
+  const NetworkLayer& Network() const override { return state_.network; }
+  NetworkBlock* Block() override { return table_.network.get(); }
+  int KeyCount() const override { return table_.keyCount; }
+  int KeyLength(int index) const override { return table_.descriptors[index].keyLength; }
+  std::int32_t RecordLength() const override { return table_.RecordLength(); }
+  std::uint32_t RowSize() const override { return table_.rowSize; }
+  std::uint32_t IndexBase(int index) const override { return table_.descriptors[index].base; }
+  bool ReadOnly() const override { return table_.readOnly; }
+  bool SaveMode() const override { return table_.saveMode; }
+  bool SharedOnNetwork() const override {
+    return table_.network != nullptr && state_.network.Active();
+  }
+  bool Dirty() const override { return table_.dirty; }
+  void ClearDirty() override { table_.dirty = false; }
+  host::File& DiaFile() override { return table_.diaFile.file; }
+  host::File& DataFile() override { return table_.dataFile.file; }
+  host::File& IndexFile() override { return table_.indexFile.file; }
+  bool HeaderChanged(int header) const override {
+    const IndexDescriptor& d = table_.descriptors[header];
+    return d.headerModified || d.headerWritten;
+  }
+  void ClearHeaderWrittenFlags() override {
+    for (auto& d : table_.descriptors) d.headerWritten = false;
+  }
+  void ClearDataHeaderModified() override { table_.Data().headerModified = false; }
+
+  Code RereadHeader(int header) override {
+    if (header > 0) return ReadIndexHeader(state_, table_, header);
+    IndexDescriptor data = table_.Data();
+    int keyCount = 0;
+    bool dirtyFlag = false;
+    const Code result = ReadDataHeader(state_, table_, &data, &keyCount, &dirtyFlag);
+    if (result == Code::kOk) {
+      table_.Data().freeHead = data.freeHead;
+      table_.Data().freeCount = data.freeCount;
+      table_.Data().used = data.used;
+      table_.Data().unitSize = data.unitSize;
+    }
+    return result;
+  }
+  void RaiseRowsAllocated(int index) override {
+    table_.rowsAllocated = std::max(table_.rowsAllocated, table_.descriptors[index].used);
+  }
+  void DropIndexPages(int index) override { state_.pages.Drop(table_, index); }
+  void DropAllPages() override { state_.pages.Drop(table_); }
+
+  Code RestoreHeader(int header, const std::uint8_t* image) override {
+    IndexDescriptor& d = table_.descriptors[header];
+    // An image that does not fit this table's geometry cannot be ours.
+    if (GetLong(image + index_header::kPageSize) != d.unitSize) return Code::kReplayFailed;
+    if (header == 0 && image[data_header::kKeyCount] != table_.keyCount) {
+      return Code::kReplayFailed;
+    }
+    d.freeHead = GetLong(image + index_header::kFreeHead);
+    d.freeCount = GetLong(image + index_header::kFreeCount);
+    d.used = GetLong(image + index_header::kUsed);
+    d.unitSize = GetLong(image + index_header::kPageSize);
+    if (header == 0) return WriteDataHeader(state_, table_);
+    d.root = GetLong(image + index_header::kRoot);
+    d.allowDuplicates = image[index_header::kAllowDuplicates] != 0;
+    d.keyTotal = GetLong(image + index_header::kKeyTotal);
+    return WriteIndexHeader(state_, table_, header);
+  }
+
+  Code WriteBackChanges() override {
+    Code result = state_.pages.WriteBack(state_, table_, false);
+    if (result != Code::kOk) return result;
+    IndexDescriptor& data = table_.Data();
+    if (data.headerModified || data.headerWritten) return WriteDataHeader(state_, table_);
+    return WriteDirtyByte(state_, table_, 0);
+  }
+
+  Code WriteDataHeaderAfterReplay() override {
+    if (table_.saveMode && !table_.Data().headerModified) return Code::kOk;
+    return WriteDataHeader(state_, table_);
+  }
+
+ private:
+  EngineState& state_;
+  Table& table_;
+};
+
+}  // namespace
+
+std::unique_ptr<NetworkBlock> MakeNetworkBlock(bool noLocking) {
+  std::unique_ptr<NetworkBlock> block(new (std::nothrow) NetworkBlock);
+  if (block != nullptr) block->noLocking = noLocking;
+  return block;
+}
+
+Code NetworkEnterRead(EngineState& state, Table& table) {
+  TableLink link(state, table);
+  return net::EnterRead(link);
+}
+
+Code NetworkLeave(EngineState& state, Table& table) {
+  TableLink link(state, table);
+  return net::LeaveOperation(link);
+}
+
+Code NetworkLockTable(EngineState& state, Table& table) {
+  TableLink link(state, table);
+  return net::LockTable(link);
+}
+
+Code NetworkUnlockTable(EngineState& state, Table& table) {
+  TableLink link(state, table);
+  return net::UnlockTable(link);
+}
+
+Code NetworkLockRecord(EngineState& state, Table& table, std::int32_t recordNumber) {
+  TableLink link(state, table);
+  return net::LockRecordRegion(link, recordNumber);
+}
+
+Code NetworkUnlockRecord(EngineState& state, Table& table, std::int32_t recordNumber) {
+  TableLink link(state, table);
+  return net::UnlockRecordRegion(link, recordNumber);
+}
+
+Code SettleDiaAtOpen(EngineState& state, Table& table, const dia::OpenPlan& plan, bool net,
+                     bool noLocking, bool diaCreated) {
+  dia::State diaState = dia::State::kClean;
+  if (table.diaFile.IsOpen()) {
+    const Code result = dia::TellState(table.diaFile.file, diaCreated, table.keyCount,
+                                       state.network, plan, table.readOnly, &diaState);
+    if (result != Code::kOk) return result;
+  }
+  if (net) {
+    table.network = MakeNetworkBlock(noLocking);
+    if (table.network == nullptr) return Code::kNoNetworkMemory;
+  }
+  if (!table.diaFile.IsOpen()) return Code::kOk;
+  TableLink link(state, table);
+  return dia::Settle(link, plan, net, diaState);
+}
+
+Code ResetChangeLog(EngineState& state, Table& table) {
+  TableLink link(state, table);
+  return change_log::Reset(link);
+}
+
+Code ReplayChangeLog(EngineState& state, Table& table) {
+  TableLink link(state, table);
+  return change_log::Replay(link);
+}
+
+}  // namespace isam

@@ -1,0 +1,38 @@
+// Where the engine's table operations meet the sharing protocol and the change log: the guards'
+// read lock, LockTable / UnlockTable, a record's read region, the DIA steps of OpenTable and the
+// change-log steps of AddRecord and AddKey. Each returns an engine code.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "isam/error_codes.h"
+#include "isam/net/dia_open.h"
+#include "isam/net/network_block.h"
+
+namespace isam {
+
+struct EngineState;
+struct Table;
+struct PageNode;
+
+// A network block for a table opened with Net (nullptr when memory runs out).
+std::unique_ptr<NetworkBlock> MakeNetworkBlock(bool noLocking);
+
+Code NetworkEnterRead(EngineState& state, Table& table);
+Code NetworkLeave(EngineState& state, Table& table);
+Code NetworkLockTable(EngineState& state, Table& table);
+Code NetworkUnlockTable(EngineState& state, Table& table);
+Code NetworkLockRecord(EngineState& state, Table& table, std::int32_t recordNumber);
+Code NetworkUnlockRecord(EngineState& state, Table& table, std::int32_t recordNumber);
+
+// OpenTable, once the data and index files are open: the DIA state, the network block, the
+// replay of a log found there and the announcement of a fresh DIA file.
+Code SettleDiaAtOpen(EngineState& state, Table& table, const dia::OpenPlan& plan, bool net,
+                     bool noLocking, bool diaCreated);
+
+// Save mode.
+Code ResetChangeLog(EngineState& state, Table& table);
+Code ReplayChangeLog(EngineState& state, Table& table);
+
+}  // namespace isam
