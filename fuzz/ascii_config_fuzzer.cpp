@@ -69,15 +69,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(setup::ReadAsciiConfig(name, &imported, [&](std::uint8_t count) {
                ++lines;
                lastCount = count;
-             }) == 0);
+             }) == host::IoError::kOk);
   FUZZ_CHECK(lines == LinesIn(text));
   FUZZ_CHECK(lastCount == static_cast<std::uint8_t>(lines));
   CheckInsideFields(imported);
 
   const std::string exported = fuzz_support::ScratchDirectory() + "/EXPORT.TXT";
-  FUZZ_CHECK(setup::WriteAsciiConfig(exported, imported) == 0);
+  FUZZ_CHECK(setup::WriteAsciiConfig(exported, imported) == host::IoError::kOk);
   ConfigRecord again;
-  FUZZ_CHECK(setup::ReadAsciiConfig(exported, &again, nullptr) == 0);
+  FUZZ_CHECK(setup::ReadAsciiConfig(exported, &again, nullptr) == host::IoError::kOk);
   CheckInsideFields(again);
   for (const ConfigField& field : common::kConfigFields) {
     switch (field.type) {

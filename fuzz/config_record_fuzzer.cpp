@@ -100,10 +100,11 @@ bool FitsOneLine(const ConfigRecord& record) {
 void CheckExportImportsBack(const ConfigRecord& record) {
   if (!FitsOneLine(record)) return;
   const std::string name = fuzz_support::ScratchDirectory() + "/EXPORT.TXT";
-  FUZZ_CHECK(setup::WriteAsciiConfig(name, record) == 0);
+  FUZZ_CHECK(setup::WriteAsciiConfig(name, record) == host::IoError::kOk);
   ConfigRecord imported;
   int lines = 0;
-  FUZZ_CHECK(setup::ReadAsciiConfig(name, &imported, [&lines](std::uint8_t) { ++lines; }) == 0);
+  FUZZ_CHECK(setup::ReadAsciiConfig(name, &imported, [&lines](std::uint8_t) { ++lines; }) ==
+             host::IoError::kOk);
   FUZZ_CHECK(lines == static_cast<int>(common::kConfigFields.size()));
   for (const ConfigField& field : common::kConfigFields) {
     switch (field.type) {
@@ -151,11 +152,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     host::File file;
     common::LoadConfig(&loaded, &file);
     FUZZ_CHECK(loaded.RawBytes() == record.RawBytes());
-    file.Close();
+    FUZZ_CHECK(file.Close() == host::DosError::kOk);
   }
   // VDSETUP's save, loaded again.
   const std::string saved = fuzz_support::ScratchDirectory() + "/SAVED.CFG";
-  FUZZ_CHECK(setup::WriteConfigFile(saved, record) == 0);
+  FUZZ_CHECK(setup::WriteConfigFile(saved, record) == host::IoError::kOk);
   FUZZ_CHECK(setup::ReadConfigFile(saved, &loaded) == setup::LoadOutcome::kRead);
   FUZZ_CHECK(loaded.RawBytes() == record.RawBytes());
 

@@ -43,7 +43,8 @@ void CheckEntry(std::string_view line, const post::DownloadEntry& entry) {
     return;
   }
   std::string resolved;
-  FUZZ_CHECK(host::ResolveDosName(AreaDirectory() + "\\" + entry.fileName, &resolved) == 0);
+  FUZZ_CHECK(host::ResolveDosName(AreaDirectory() + "\\" + entry.fileName, &resolved) ==
+             host::DosError::kOk);
   const std::filesystem::path path(resolved);
   FUZZ_CHECK_SAYING(path.parent_path() == std::filesystem::path(AreaDirectory()), resolved);
   FUZZ_CHECK(path.filename() != "." && path.filename() != "..");
@@ -64,12 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string name = fuzz_support::WriteScratchFile(
       "DOWNLOAD.DAT", std::string_view(reinterpret_cast<const char*>(data), size));
   host::TextReader reader;
-  FUZZ_CHECK(host::TextReader::Open(name, &reader) == 0);
+  FUZZ_CHECK(host::TextReader::Open(name, &reader) == host::IoError::kOk);
   std::string line;
   do {
-    FUZZ_CHECK(reader.ReadLine(&line) == 0);
+    FUZZ_CHECK(reader.ReadLine(&line) == host::IoError::kOk);
     CheckEntry(line, post::ParseDownloadLine(line));
   } while (!reader.AtEnd());
-  FUZZ_CHECK(reader.Close() == 0);
+  FUZZ_CHECK(reader.Close() == host::IoError::kOk);
   return 0;
 }

@@ -10,14 +10,14 @@ namespace {
 
 std::vector<std::string> ReadLines(const std::string& path) {
   host::TextReader reader;
-  FUZZ_CHECK(host::TextReader::Open(path, &reader) == 0);
+  FUZZ_CHECK(host::TextReader::Open(path, &reader) == host::IoError::kOk);
   std::vector<std::string> lines;
   while (!reader.AtEnd()) {
     std::string line;
-    FUZZ_CHECK(reader.ReadLine(&line) == 0);
+    FUZZ_CHECK(reader.ReadLine(&line) == host::IoError::kOk);
     lines.push_back(std::move(line));
   }
-  FUZZ_CHECK(reader.Close() == 0);
+  FUZZ_CHECK(reader.Close() == host::IoError::kOk);
   return lines;
 }
 
@@ -38,9 +38,9 @@ std::vector<std::string> WriteAndReadSource(std::string_view fileName,
                                             const std::vector<std::string>& lines) {
   const std::string path = ScratchDirectory() + "/" + std::string(fileName);
   host::TextWriter writer;
-  FUZZ_CHECK(host::TextWriter::Create(path, &writer) == 0);
-  for (const std::string& line : lines) FUZZ_CHECK(writer.WriteLine(line) == 0);
-  FUZZ_CHECK(writer.Close() == 0);
+  FUZZ_CHECK(host::TextWriter::Create(path, &writer) == host::IoError::kOk);
+  for (const std::string& line : lines) FUZZ_CHECK(writer.WriteLine(line) == host::IoError::kOk);
+  FUZZ_CHECK(writer.Close() == host::IoError::kOk);
   return ReadLines(path);
 }
 
