@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-#include "common/utf8.h"
+#include "host/utf8.h"
 #include "screen/code_page.h"
 
 namespace common {
@@ -12,49 +12,40 @@ namespace {
 // The plain letter of every character from U+00C0 to U+017F; those that code page 437 holds
 // never get this far. "?" where no letter is close (thorn).
 constexpr std::string_view kLatinPlainLetters =
-    "AAAAAAACEEEEIIII" "DNOOOOOxOUUUUY?s" "aaaaaaaceeeeiiii" "dnooooo?ouuuuy?y"
-    "AaAaAaCcCcCcCcDd" "DdEeEeEeEeEeGgGg" "GgGgHhHhIiIiIiIi" "IiIiJjKkkLlLlLlL"
-    "lLlNnNnNnnNnOoOo" "OoOoRrRrRrSsSsSs" "SsTtTtTtUuUuUuUu" "UuUuWwYyYZzZzZzs";
+    "AAAAAAACEEEEIIII"
+    "DNOOOOOxOUUUUY?s"
+    "aaaaaaaceeeeiiii"
+    "dnooooo?ouuuuy?y"
+    "AaAaAaCcCcCcCcDd"
+    "DdEeEeEeEeEeGgGg"
+    "GgGgHhHhIiIiIiIi"
+    "IiIiJjKkkLlLlLlL"
+    "lLlNnNnNnnNnOoOo"
+    "OoOoRrRrRrSsSsSs"
+    "SsTtTtTtUuUuUuUu"
+    "UuUuWwYyYZzZzZzs";
 constexpr char32_t kFirstLatinLetter = 0x00C0;
 static_assert(kLatinPlainLetters.size() == 0x0180 - kFirstLatinLetter);
 
-// Typographic forms and others with a plain ASCII stand-in.
+// Typographic quotes, dashes and spaces, and a few others, with their plain ASCII stand-ins.
+struct PlainStandIn {
+  char32_t character;
+  std::uint8_t plain;
+};
+constexpr PlainStandIn kPlainStandIns[] = {
+    {0x2018, '\''}, {0x2019, '\''}, {0x201B, '\''}, {0x2032, '\''}, {0x00B4, '\''}, {0x02BC, '\''},
+    {0x201C, '"'},  {0x201D, '"'},  {0x201E, '"'},  {0x201F, '"'},  {0x2033, '"'},  {0x201A, ','},
+    {0x00B8, ','},  {0x2039, '<'},  {0x203A, '>'},  {0x2010, '-'},  {0x2011, '-'},  {0x2012, '-'},
+    {0x2013, '-'},  {0x2014, '-'},  {0x2015, '-'},  {0x2212, '-'},  {0x2026, '.'},  {0x00A6, '|'},
+    {0x00B9, '1'},  {0x00B3, '3'},  {0x0218, 'S'},  {0x0219, 's'},  {0x021A, 'T'},  {0x021B, 't'},
+    {0x202F, ' '},  {0x205F, ' '},  {0x3000, ' '},
+};
+
 std::optional<std::uint8_t> PlainForm(char32_t character) {
-  switch (character) {
-    case 0x2018: case 0x2019: case 0x201B: case 0x2032: case 0x00B4: case 0x02BC:
-      return '\'';
-    case 0x201C: case 0x201D: case 0x201E: case 0x201F: case 0x2033:
-      return '"';
-    case 0x201A: case 0x00B8:
-      return ',';
-    case 0x2039:
-      return '<';
-    case 0x203A:
-      return '>';
-    case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014: case 0x2015: case 0x2212:
-      return '-';
-    case 0x2026:
-      return '.';
-    case 0x00A6:
-      return '|';
-    case 0x00B9:
-      return '1';
-    case 0x00B3:
-      return '3';
-    case 0x0218:
-      return 'S';
-    case 0x0219:
-      return 's';
-    case 0x021A:
-      return 'T';
-    case 0x021B:
-      return 't';
-    case 0x202F: case 0x205F: case 0x3000:
-      return ' ';
-    default:
-      break;
-  }
   if (character >= 0x2000 && character <= 0x200A) return ' ';  // the typographic spaces
+  for (const PlainStandIn& standIn : kPlainStandIns) {
+    if (standIn.character == character) return standIn.plain;
+  }
   return std::nullopt;
 }
 
@@ -67,16 +58,16 @@ struct Composition {
 constexpr char32_t kGrave = 0x0300, kAcute = 0x0301, kCircumflex = 0x0302, kTilde = 0x0303,
                    kDiaeresis = 0x0308, kRing = 0x030A, kCedilla = 0x0327;
 constexpr std::array<Composition, 31> kCompositions = {{
-    {'C', kCedilla, 0x00C7},    {'u', kDiaeresis, 0x00FC},  {'e', kAcute, 0x00E9},
-    {'a', kCircumflex, 0x00E2}, {'a', kDiaeresis, 0x00E4},  {'a', kGrave, 0x00E0},
-    {'a', kRing, 0x00E5},       {'c', kCedilla, 0x00E7},    {'e', kCircumflex, 0x00EA},
-    {'e', kDiaeresis, 0x00EB},  {'e', kGrave, 0x00E8},      {'i', kDiaeresis, 0x00EF},
-    {'i', kCircumflex, 0x00EE}, {'i', kGrave, 0x00EC},      {'A', kDiaeresis, 0x00C4},
-    {'A', kRing, 0x00C5},       {'E', kAcute, 0x00C9},      {'o', kCircumflex, 0x00F4},
-    {'o', kDiaeresis, 0x00F6},  {'o', kGrave, 0x00F2},      {'u', kCircumflex, 0x00FB},
-    {'u', kGrave, 0x00F9},      {'y', kDiaeresis, 0x00FF},  {'O', kDiaeresis, 0x00D6},
-    {'U', kDiaeresis, 0x00DC},  {'a', kAcute, 0x00E1},      {'i', kAcute, 0x00ED},
-    {'o', kAcute, 0x00F3},      {'u', kAcute, 0x00FA},      {'n', kTilde, 0x00F1},
+    {'C', kCedilla, 0x00C7},    {'u', kDiaeresis, 0x00FC}, {'e', kAcute, 0x00E9},
+    {'a', kCircumflex, 0x00E2}, {'a', kDiaeresis, 0x00E4}, {'a', kGrave, 0x00E0},
+    {'a', kRing, 0x00E5},       {'c', kCedilla, 0x00E7},   {'e', kCircumflex, 0x00EA},
+    {'e', kDiaeresis, 0x00EB},  {'e', kGrave, 0x00E8},     {'i', kDiaeresis, 0x00EF},
+    {'i', kCircumflex, 0x00EE}, {'i', kGrave, 0x00EC},     {'A', kDiaeresis, 0x00C4},
+    {'A', kRing, 0x00C5},       {'E', kAcute, 0x00C9},     {'o', kCircumflex, 0x00F4},
+    {'o', kDiaeresis, 0x00F6},  {'o', kGrave, 0x00F2},     {'u', kCircumflex, 0x00FB},
+    {'u', kGrave, 0x00F9},      {'y', kDiaeresis, 0x00FF}, {'O', kDiaeresis, 0x00D6},
+    {'U', kDiaeresis, 0x00DC},  {'a', kAcute, 0x00E1},     {'i', kAcute, 0x00ED},
+    {'o', kAcute, 0x00F3},      {'u', kAcute, 0x00FA},     {'n', kTilde, 0x00F1},
     {'N', kTilde, 0x00D1},
 }};
 
@@ -114,7 +105,7 @@ std::string Utf8ToCodePage437(std::string_view text) {
   // The letter last written, while an accent that follows it may still be joined to it.
   std::optional<char32_t> openLetter;
   for (std::size_t position = 0; position < text.size();) {
-    const Utf8Character character = DecodeUtf8(text, position);
+    const host::Utf8Character character = host::DecodeUtf8(text, position);
     position += character.length;
     if (!character.valid) {
       result.push_back(static_cast<char>(kNoCodePageForm));
@@ -139,7 +130,8 @@ std::string Utf8ToCodePage437(std::string_view text) {
 std::string CodePage437ToUtf8(std::string_view bytes) {
   std::string result;
   result.reserve(bytes.size());
-  for (char byte : bytes) AppendUtf8(screen::UnicodeOf(static_cast<std::uint8_t>(byte)), &result);
+  for (char byte : bytes)
+    host::AppendUtf8(screen::UnicodeOf(static_cast<std::uint8_t>(byte)), &result);
   return result;
 }
 

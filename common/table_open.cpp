@@ -65,8 +65,16 @@ isam::TableHandle OpenTableToRead(isam::Engine& engine, std::string_view name,
                                   const TableDefinition& definition, TableOpenSettings settings,
                                   RetryRule& retry, const TableFailureReport& report) {
   // The data file is what makes a table, as for the creation above: without it the table is
-  // as good as empty.
-  if (!host::FileExists(isam::FileNamesOf(name).data)) return nullptr;
+  // as good as empty, unless it could not even be created where it is named.
+  const std::string data = isam::FileNamesOf(name).data;
+  if (!host::FileExists(data)) {
+    const std::size_t separator = data.find_last_of("\\/");
+    if (separator != std::string::npos && separator > 0 &&
+        !host::DirectoryExists(data.substr(0, separator))) {
+      EndRun(report.createFailed, isam::Code::kCreatePathNotFound);
+    }
+    return nullptr;
+  }
   const isam::OpenOptions options{
       .readOnly = true, .noLocking = true, .saveMode = false, .shared = settings.shared};
   return OpenExistingTable(engine, name, definition, options, retry, report);

@@ -177,8 +177,8 @@ std::string FindingReason(Finding finding, const ColumnProposal& proposal) {
     case kNotLikeAnEntry:
       return "is read as an entry, but holds no file name, size and date there";
     case kNameCut:
-      return "the name is not read whole (names start in column " +
-             std::to_string(columns.name) + " and have at most 12 characters)";
+      return "the name is not read whole (names start in column " + std::to_string(columns.name) +
+             " and have at most 12 characters)";
     case kSizeMisread:
       return "the size is not read as written (sizes must end in column " +
              std::to_string(proposal.sizeEndColumn) + " and have at most 9 characters)";
@@ -249,9 +249,8 @@ ColumnGuess GuessColumns(const std::vector<std::string>& lines, StartMonth start
   proposal.columns.size = std::max(1, sizeEnd - static_cast<int>(kSizeWidth) + 1);
   proposal.columns.date = dateColumn;
   proposal.columns.description =
-      descriptions.empty()
-          ? std::max(sizeEnd, dateColumn + static_cast<int>(kDateWidth) - 1) + 2
-          : MostFrequent(descriptions).first;
+      descriptions.empty() ? std::max(sizeEnd, dateColumn + static_cast<int>(kDateWidth) - 1) + 2
+                           : MostFrequent(descriptions).first;
 
   // The header ends where the first entry's area headings (and blank lines) begin.
   const std::size_t first = entries.front();

@@ -43,9 +43,9 @@ std::string LineList(const std::vector<int>& lines) {
 // The first letters of the four fields at their columns: N(ame), S(ize), D(ate), T(ext).
 std::string FieldMarks(const FieldColumns& columns) {
   std::string marks;
-  for (const auto& [column, mark] : {std::pair{columns.name, 'N'}, std::pair{columns.size, 'S'},
-                                     std::pair{columns.date, 'D'},
-                                     std::pair{columns.description, 'T'}}) {
+  for (const auto& [column, mark] :
+       {std::pair{columns.name, 'N'}, std::pair{columns.size, 'S'}, std::pair{columns.date, 'D'},
+        std::pair{columns.description, 'T'}}) {
     const std::size_t at = static_cast<std::size_t>(std::max(column, 1)) - 1;
     if (marks.size() <= at) marks.resize(at + 1, ' ');
     marks[at] = mark;
@@ -86,7 +86,8 @@ void ShowLines(const std::vector<std::string>& lines, const ColumnGuess& guess) 
   host::WriteStandardOutputLine(std::string(kGutterWidth, ' ') + ColumnRuler(width));
   int previous = 0;
   for (int i : shown) {
-    if (i != previous + 1) host::WriteStandardOutputLine(std::string(kGutterWidth - 2, ' ') + "...");
+    if (i != previous + 1)
+      host::WriteStandardOutputLine(std::string(kGutterWidth - 2, ' ') + "...");
     host::WriteStandardOutputLine(
         Gutter(i) + common::CodePage437ToUtf8(lines[static_cast<std::size_t>(i) - 1]));
     previous = i;
@@ -146,8 +147,8 @@ std::vector<std::string> ProposalLines(const ColumnGuess& guess, const Request& 
                   ", the first in line " + std::to_string(proposal.firstEntryLine) + ".");
   lines.push_back("  name         column " + std::to_string(columns.name));
   lines.push_back("  size         column " + std::to_string(columns.size) +
-                  " (right-aligned, ending in column " +
-                  std::to_string(proposal.sizeEndColumn) + ")");
+                  " (right-aligned, ending in column " + std::to_string(proposal.sizeEndColumn) +
+                  ")");
   lines.push_back("  date         column " + std::to_string(columns.date));
   lines.push_back("  description  column " + std::to_string(columns.description));
   lines.push_back("  skip         " + Plural(proposal.linesToSkip, "line", "lines"));
@@ -189,8 +190,8 @@ int RunColumns(const Request& request) {
   const std::vector<std::string> lines = ReadWholeList(name, encoding);
   const ColumnGuess guess = GuessColumns(lines, StartMonth{now.year, now.month});
 
-  host::WriteStandardOutputLine(name + ": " + Plural(static_cast<int>(lines.size()), "line",
-                                                     "lines") +
+  host::WriteStandardOutputLine(name + ": " +
+                                Plural(static_cast<int>(lines.size()), "line", "lines") +
                                 ", read as " + std::string(ListEncodingName(encoding)));
   host::WriteStandardOutputLine("");
   ShowLines(lines, guess);

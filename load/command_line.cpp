@@ -41,10 +41,9 @@ const common::ProgramUsage kUsage{
     kOptions, kNotes};
 
 bool IsOwnOption(std::string_view argument) {
-  return std::any_of(std::begin(kOptions), std::end(kOptions),
-                     [argument](const common::LeadingOption& option) {
-                       return option.name == argument;
-                     }) ||
+  return std::any_of(
+             std::begin(kOptions), std::end(kOptions),
+             [argument](const common::LeadingOption& option) { return option.name == argument; }) ||
          argument == "--help" || argument == "--version";
 }
 

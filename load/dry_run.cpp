@@ -55,7 +55,7 @@ bool DryRunCatalogue::Add(const common::VdFileRecord& record) {
 }
 
 void DryRunListing::EntryDone(const common::VdFileRecord& record, bool stored) {
-  const DryRunVerdict verdict = stored                          ? DryRunVerdict::kAdd
+  const DryRunVerdict verdict = stored                         ? DryRunVerdict::kAdd
                                 : catalogue_.LastFoundInList() ? DryRunVerdict::kRepeat
                                                                : DryRunVerdict::kExists;
   host::WriteStandardOutputLine(DryRunLine(record, verdict));

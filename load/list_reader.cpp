@@ -1,8 +1,8 @@
 #include "load/list_reader.h"
 
 #include "common/code_page.h"
-#include "common/utf8.h"
 #include "host/runtime.h"
+#include "host/utf8.h"
 
 namespace load {
 
@@ -16,9 +16,9 @@ ListEncoding ChooseListEncoding(const std::string& name, ListEncoding requested)
   // Line ends and Ctrl-Z are ASCII, so they never cut a character in two.
   while (valid && !reader.AtEnd()) {
     host::CheckIo(reader.ReadLine(&line), "READ " + name);
-    if (common::IsAscii(line)) continue;
+    if (host::IsAscii(line)) continue;
     beyondAscii = true;
-    valid = common::IsValidUtf8(line);
+    valid = host::IsValidUtf8(line);
   }
   host::CheckIo(reader.Close(), "CLOSE " + name);
   return valid && beyondAscii ? ListEncoding::kUtf8 : ListEncoding::kCodePage437;
@@ -35,7 +35,7 @@ host::IoError ListReader::Open(std::string_view name, ListEncoding encoding, Lis
 
 host::IoError ListReader::ReadLine(std::string* line) {
   const host::IoError error = reader_.ReadLine(line);
-  if (encoding_ == ListEncoding::kUtf8 && !common::IsAscii(*line)) {
+  if (encoding_ == ListEncoding::kUtf8 && !host::IsAscii(*line)) {
     *line = common::Utf8ToCodePage437(*line);
   }
   if (line->size() > kMaximumLineLength) line->resize(kMaximumLineLength);

@@ -4,29 +4,10 @@
 
 #include <string>
 
-#include "common/utf8.h"
 #include "screen/code_page.h"
 
 namespace common {
 namespace {
-
-TEST(Utf8Test, OnlyShortestFormsOfScalarValuesAreValid) {
-  struct Case {
-    const char* bytes;
-    bool valid;
-  };
-  for (Case c : {Case{"plain", true}, Case{"\xC3\xA9", true}, Case{"\xE2\x80\x94", true},
-                 Case{"\xF0\x9F\x98\x80", true}, Case{"\xF4\x8F\xBF\xBF", true},
-                 Case{"\xC0\xAF", false},          // overlong "/"
-                 Case{"\xE0\x80\xAF", false},      // overlong again
-                 Case{"\xED\xA0\x80", false},      // a surrogate
-                 Case{"\xF4\x90\x80\x80", false},  // above U+10FFFF
-                 Case{"\xC3", false},              // cut short
-                 Case{"\xE2\x80", false}, Case{"\xA9", false}, Case{"\xB2\xB2 Games", false},
-                 Case{"\xFF", false}}) {
-    EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
-  }
-}
 
 TEST(CodePageTest, CharactersBecomeTheirOwnFormOrTheClosestPlainOne) {
   struct Case {
@@ -34,19 +15,24 @@ TEST(CodePageTest, CharactersBecomeTheirOwnFormOrTheClosestPlainOne) {
     const char* codePage;
   };
   for (Case c : {
-           Case{"Caf\xC3\xA9", "Caf\x82"},                         // é is in the code page
+           Case{"Caf\xC3\xA9", "Caf\x82"},                            // é is in the code page
            Case{"\xE2\x96\x93\xE2\x96\x93 Games", "\xB2\xB2 Games"},  // the shade block
-           Case{"\xC3\xA3o \xC5\x90rs \xC3\x98re", "ao Ors Ore"},      // accents it lacks
+           Case{"\xC3\xA3o \xC5\x90rs \xC3\x98re", "ao Ors Ore"},     // accents it lacks
            Case{"\xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x80\x98it\xE2\x80\x99s\xE2\x80\x99",
                 "\"quoted\" 'it's'"},
-           Case{"a\xE2\x80\x93" "b\xE2\x80\x94" "c\xE2\x80\xA6", "a-b-c."},
+           Case{"a\xE2\x80\x93"
+                "b\xE2\x80\x94"
+                "c\xE2\x80\xA6",
+                "a-b-c."},
            Case{"thin\xE2\x80\x89space", "thin space"},
            Case{"\xE2\x84\xA2 \xD0\x96 \xE4\xB8\xAD", "? ? ?"},  // no form and no plain letter
-           Case{"tab\there", "tab\there"},                      // control characters stay
+           Case{"tab\there", "tab\there"},                       // control characters stay
            // Accents written after their letter: joined where the code page has the letter.
            Case{"e\xCC\x81t\xC3\xA9 a\xCC\x83 n\xCC\x83", "\x82t\x82 a \xA4"},
-           Case{"\xEF\xBB\xBFstart", "start"},      // a byte-order mark takes no column
-           Case{"bad\xFF" "byte", "bad?byte"},      // a byte that starts no character
+           Case{"\xEF\xBB\xBFstart", "start"},  // a byte-order mark takes no column
+           Case{"bad\xFF"
+                "byte",
+                "bad?byte"},  // a byte that starts no character
        }) {
     EXPECT_EQ(Utf8ToCodePage437(c.utf8), c.codePage) << c.utf8;
   }

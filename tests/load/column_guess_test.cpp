@@ -121,8 +121,7 @@ TEST(ColumnGuessTest, CommonBoardListLayouts) {
 TEST(ColumnGuessTest, ListsItCannotReadAreNamedOrRefused) {
   // The name field is 12 wide: a date starting in column 11 runs into it.
   const ColumnGuess narrow =
-      GuessColumns({At({{1, "NAME.ZIP"}, {11, "01/15/93"}, {23, "12345"}, {29, "first"}})},
-                   kStart);
+      GuessColumns({At({{1, "NAME.ZIP"}, {11, "01/15/93"}, {23, "12345"}, {29, "first"}})}, kStart);
   ASSERT_TRUE(narrow.proposal);
   ASSERT_EQ(narrow.findings.size(), 1u) << Described(narrow.findings);
   EXPECT_NE(narrow.findings[0].reason.find("name"), std::string::npos);
@@ -137,10 +136,10 @@ TEST(ColumnGuessTest, ListsItCannotReadAreNamedOrRefused) {
   EXPECT_NE(wandering.unknownBecause.find("dates"), std::string::npos);
 
   // Four-digit years are read as their first two digits.
-  const ColumnGuess fourDigits = GuessColumns(
-      {At({{1, "A.ZIP"}, {14, "12345"}, {20, "01/15/1993"}, {31, "a"}}),
-       At({{1, "B.ZIP"}, {14, "12345"}, {20, "01/16/1993"}, {31, "b"}})},
-      kStart);
+  const ColumnGuess fourDigits =
+      GuessColumns({At({{1, "A.ZIP"}, {14, "12345"}, {20, "01/15/1993"}, {31, "a"}}),
+                    At({{1, "B.ZIP"}, {14, "12345"}, {20, "01/16/1993"}, {31, "b"}})},
+                   kStart);
   ASSERT_TRUE(fourDigits.proposal);
   ASSERT_EQ(fourDigits.findings.size(), 1u);
   EXPECT_NE(fourDigits.findings[0].reason.find("four-digit"), std::string::npos);

@@ -27,8 +27,7 @@ TEST(ListReaderTest, UnicodeOnlyForValidUtf8BeyondAscii) {
            Case{"caf\xC3\xA9\r\n", ListEncoding::kCodePage437, ListEncoding::kCodePage437},
            Case{"plain\r\n", ListEncoding::kUtf8, ListEncoding::kUtf8},
        }) {
-    EXPECT_EQ(ChooseListEncoding(dir.Write("LIST.TXT", c.bytes), c.requested), c.chosen)
-        << c.bytes;
+    EXPECT_EQ(ChooseListEncoding(dir.Write("LIST.TXT", c.bytes), c.requested), c.chosen) << c.bytes;
   }
 }
 

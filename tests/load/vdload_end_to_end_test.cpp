@@ -546,6 +546,16 @@ TEST_F(VdloadTest, ADryRunReportsWhatWouldEndTheImportWithoutWritingVdErr) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(dir_.Read("VD/FILEDAT.DAT"), data);
 
+  // A table named in a directory that does not exist: the import could not create it.
+  WriteConfig("C:\\NOWHERE\\FILEDAT", "C:\\BAD");
+  run = Vdload(arguments);
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.err, "Unable to create File database 9900\n");
+  const ProgramRun import = Vdload({"LIST.TXT", "1", "1", "14", "24", "33", "0", "N"});
+  EXPECT_EQ(import.exitCode, 2);
+  EXPECT_EQ(dir_.Read("BOARD/VD.ERR"), "Unable to create File database 9900\r\n");
+  std::filesystem::remove(dir_.File("BOARD/VD.ERR"));
+
   std::filesystem::rename(dir_.File("BOARD/VD.CFG"), dir_.File("VD.CFG"));
   run = Vdload(arguments);
   EXPECT_EQ(run.exitCode, 2);

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace common {
+namespace host {
 
 struct Utf8Character {
   char32_t codePoint = 0;  // for an invalid byte: the byte's value
@@ -23,4 +23,4 @@ bool IsAscii(std::string_view text);
 
 void AppendUtf8(char32_t codePoint, std::string* out);
 
-}  // namespace common
+}  // namespace host

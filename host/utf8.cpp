@@ -1,6 +1,6 @@
-#include "common/utf8.h"
+#include "host/utf8.h"
 
-namespace common {
+namespace host {
 namespace {
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
@@ -71,4 +71,4 @@ void AppendUtf8(char32_t codePoint, std::string* out) {
   }
 }
 
-}  // namespace common
+}  // namespace host
