@@ -1,5 +1,6 @@
 #include "common/code_page.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -78,10 +79,40 @@ std::optional<char32_t> Compose(char32_t letter, char32_t accent) {
   return std::nullopt;
 }
 
+// The screen's table the other way round, for the bytes from 128 up (below, a character is its
+// own byte), sorted by character for a binary search.
+struct OwnForm {
+  char32_t character;
+  std::uint8_t byte;
+  bool operator<(const OwnForm& other) const { return character < other.character; }
+};
+using OwnForms = std::array<OwnForm, 128>;
+
+const OwnForms& OwnFormsByCharacter() {
+  static const OwnForms forms = [] {
+    OwnForms sorted{};
+    for (int byte = 0x80; byte < 0x100; ++byte) {
+      sorted[static_cast<std::size_t>(byte - 0x80)] = {
+          screen::UnicodeOf(static_cast<std::uint8_t>(byte)), static_cast<std::uint8_t>(byte)};
+    }
+    std::stable_sort(sorted.begin(), sorted.end());
+    return sorted;
+  }();
+  return forms;
+}
+
+std::optional<std::uint8_t> OwnForm437(char32_t character) {
+  if (character < 0x80) return static_cast<std::uint8_t>(character);
+  const OwnForms& forms = OwnFormsByCharacter();
+  const auto found = std::lower_bound(forms.begin(), forms.end(), OwnForm{character, 0});
+  if (found == forms.end() || found->character != character) return std::nullopt;
+  return found->byte;
+}
+
 }  // namespace
 
 std::uint8_t ClosestCodePage437(char32_t character) {
-  if (const std::optional<std::uint8_t> own = screen::CodePageOf(character)) return *own;
+  if (const std::optional<std::uint8_t> own = OwnForm437(character)) return *own;
   if (character >= kFirstLatinLetter && character < 0x0180) {
     return static_cast<std::uint8_t>(kLatinPlainLetters[character - kFirstLatinLetter]);
   }
@@ -105,6 +136,13 @@ std::string Utf8ToCodePage437(std::string_view text) {
   // The letter last written, while an accent that follows it may still be joined to it.
   std::optional<char32_t> openLetter;
   for (std::size_t position = 0; position < text.size();) {
+    const unsigned char byte = static_cast<unsigned char>(text[position]);
+    if (byte < 0x80) {  // ASCII stands for itself
+      result.push_back(static_cast<char>(byte));
+      openLetter = byte;
+      ++position;
+      continue;
+    }
     const host::Utf8Character character = host::DecodeUtf8(text, position);
     position += character.length;
     if (!character.valid) {

@@ -38,6 +38,10 @@ Utf8Character DecodeUtf8(std::string_view text, std::size_t position) {
 
 bool IsValidUtf8(std::string_view text) {
   for (std::size_t position = 0; position < text.size();) {
+    if (static_cast<unsigned char>(text[position]) < 0x80) {
+      ++position;
+      continue;
+    }
     const Utf8Character character = DecodeUtf8(text, position);
     if (!character.valid) return false;
     position += character.length;

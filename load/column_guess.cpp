@@ -331,6 +331,11 @@ ColumnGuess GuessColumns(const std::vector<std::string>& lines, StartMonth start
     guess.findings.push_back(
         {FindingReason(static_cast<Finding>(finding), proposal), std::move(found[finding])});
   }
+  // In the order of the list, for a reader going through it.
+  std::stable_sort(guess.findings.begin(), guess.findings.end(),
+                   [](const ColumnFinding& a, const ColumnFinding& b) {
+                     return a.lines.front() < b.lines.front();
+                   });
   guess.proposal = proposal;
   return guess;
 }

@@ -73,10 +73,10 @@ TEST(ColumnGuessTest, TheSampleListsGetTheirCommandLines) {
   ExpectProposal(guess, {{1, 14, 24, 33}, 3, false, 0});
   EXPECT_EQ(guess.proposal->areaHeadings, 3);
   ASSERT_EQ(guess.findings.size(), 2u);
-  EXPECT_EQ(guess.findings[0].lines, std::vector<int>{14});
-  EXPECT_NE(guess.findings[0].reason.find("size"), std::string::npos);
-  EXPECT_EQ(guess.findings[1].lines, std::vector<int>{11});
-  EXPECT_NE(guess.findings[1].reason.find("date"), std::string::npos);
+  EXPECT_EQ(guess.findings[0].lines, std::vector<int>{11});
+  EXPECT_NE(guess.findings[0].reason.find("date"), std::string::npos);
+  EXPECT_EQ(guess.findings[1].lines, std::vector<int>{14});
+  EXPECT_NE(guess.findings[1].reason.find("size"), std::string::npos);
 
   // NEWFILES.LST: one header line, two-line descriptions, the heading names area 4.
   guess = GuessColumns(ExampleList("NEWFILES.LST"), kStart);
