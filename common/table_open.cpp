@@ -1,8 +1,8 @@
 #include "common/table_open.h"
 
 #include "common/reporting.h"
-#include "host/runtime.h"
 #include "host/file.h"
+#include "host/runtime.h"
 #include "isam/table_creation.h"
 #include "isam/table_names.h"
 

@@ -32,8 +32,8 @@ isam::TableHandle OpenFileDatabaseToRead(isam::Engine* engine, std::string_view 
                                          bool net) {
   common::LockRetry retry;
   return common::OpenTableToRead(*engine, tableName, common::VdFileTableDefinition(),
-                                 common::TableOpenSettings{.saveMode = false, .shared = net},
-                                 retry, FileDatabaseFailures());
+                                 common::TableOpenSettings{.saveMode = false, .shared = net}, retry,
+                                 FileDatabaseFailures());
 }
 
 VdFileDatabase::VdFileDatabase(isam::Engine* engine, isam::TableHandle table)

@@ -18,8 +18,8 @@ std::string WriteList(const std::string& name, const std::string& accent) {
   const std::string path = (std::filesystem::temp_directory_path() / name).string();
   std::ofstream out(path, std::ios::binary);
   for (std::size_t n = 0; n < kLines; ++n) {
-    out << "F" << n % 10000000 << ".ZIP      12,345 01/15/93 Caf" << accent
-        << " utility number " << n << " for the board\r\n";
+    out << "F" << n % 10000000 << ".ZIP      12,345 01/15/93 Caf" << accent << " utility number "
+        << n << " for the board\r\n";
   }
   return path;
 }
@@ -30,8 +30,7 @@ void BM_ReadList(benchmark::State& state) {
   const std::string& name = state.range(0) == 0 ? codePage : utf8;
   std::string line;
   for (auto _ : state) {
-    const load::ListEncoding encoding =
-        load::ChooseListEncoding(name, load::ListEncoding::kDetect);
+    const load::ListEncoding encoding = load::ChooseListEncoding(name, load::ListEncoding::kDetect);
     load::ListReader reader;
     if (load::ListReader::Open(name, encoding, &reader) != host::IoError::kOk) {
       state.SkipWithError("the list cannot be opened");

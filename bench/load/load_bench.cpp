@@ -76,10 +76,8 @@ void BM_VdloadDryRun(benchmark::State& state) {
     state.SkipWithError("the board could not be generated");
     return;
   }
-  const std::vector<std::string> arguments = {"LIST.TXT", "0", "1", "14", "24", "33", "2", "N",
-                                              "Y"};
-  std::vector<std::string> import = {std::string(VD_BIN_DIR) + "/vdload"};
-  import.insert(import.end(), arguments.begin(), arguments.end());
+  const std::vector<std::string> import = {
+      std::string(VD_BIN_DIR) + "/vdload", "LIST.TXT", "0", "1", "14", "24", "33", "2", "N", "Y"};
   if (!std::filesystem::exists(board.directory + "/VD/FILEDAT.DAT") &&
       RunChild(board.directory, import, {}, "").exitCode != 0) {
     state.SkipWithError("the import failed");

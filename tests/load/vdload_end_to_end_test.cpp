@@ -440,19 +440,18 @@ std::vector<std::string> Fields(const std::string& line) {
 TEST_F(VdloadTest, ADryRunChangesNothingAndForetellsTheImport) {
   dir_.Write("BAD/BADKEYS.LST", "ARCHIVER\r\n");
   dir_.Write("BOARD/OLD.LST", Entry("KEPT.ZIP", "1", "01/01/93", "stored before") + "\r\n");
-  const std::vector<std::string> arguments = {"NEW.LST", "1", "1", "14", "24", "33", "1", "N",
-                                              "Y"};
+  const std::vector<std::string> arguments = {"NEW.LST", "1", "1", "14", "24", "33", "1", "N", "Y"};
   dir_.Write("BOARD/NEW.LST", std::string("Header\r\n") +
                                   Entry("NEW.ZIP", "1,234", "02-15-05", "The new archiver") +
                                   "\r\n" + "  * Next area\r\n" +
                                   Entry("kept.zip", "2", "01/01/93", "already there") + "\r\n" +
-                                  Entry("OTHER.ARJ", "77", "13/01/93", "Other, one; two") +
-                                  "\r\n" + Entry("New.Zip", "3", "01/01/93", "again") + "\r\n");
+                                  Entry("OTHER.ARJ", "77", "13/01/93", "Other, one; two") + "\r\n" +
+                                  Entry("New.Zip", "3", "01/01/93", "again") + "\r\n");
 
   // A board without its table yet: nothing is created.
   std::map<std::string, std::string> before = Snapshot(dir_.path());
-  ProgramRun preview = testing_support::RunProgram(VdloadOptions(
-      {"--dry-run", "NEW.LST", "1", "1", "14", "24", "33", "1", "N", "Y"}));
+  ProgramRun preview = testing_support::RunProgram(
+      VdloadOptions({"--dry-run", "NEW.LST", "1", "1", "14", "24", "33", "1", "N", "Y"}));
   ASSERT_EQ(preview.exitCode, 0) << preview.err;
   EXPECT_EQ(Snapshot(dir_.path()), before);
 
@@ -486,8 +485,8 @@ TEST_F(VdloadTest, ADryRunChangesNothingAndForetellsTheImport) {
     SCOPED_TRACE(lines[entry]);
     const std::vector<std::string> fields = Fields(lines[entry]);
     if (fields[0] == "add") {
-      EXPECT_EQ(progress[entry], "Adding Record " + std::to_string(entry + 1) +
-                                     " To Vd File Area # " + fields[1]);
+      EXPECT_EQ(progress[entry],
+                "Adding Record " + std::to_string(entry + 1) + " To Vd File Area # " + fields[1]);
       ASSERT_LT(stored, records.size());
       EXPECT_EQ(load::DryRunLine(records[stored++], load::DryRunVerdict::kAdd), lines[entry]);
     } else {
@@ -533,8 +532,8 @@ TEST_F(VdloadTest, ADryRunOnASharedBoardTakesNoLock) {
 // error: VD.ERR is the board's record and a preview leaves it alone.
 TEST_F(VdloadTest, ADryRunReportsWhatWouldEndTheImportWithoutWritingVdErr) {
   dir_.Write("BOARD/LIST.TXT", Entry("A.ZIP", "1", "01/01/93", "a") + "\r\n");
-  const std::vector<std::string> arguments = {"--dry-run", "LIST.TXT", "1", "1",
-                                              "14",        "24",       "33", "0", "N"};
+  const std::vector<std::string> arguments = {"--dry-run", "LIST.TXT", "1", "1", "14",
+                                              "24",        "33",       "0", "N"};
   ASSERT_EQ(Vdload({"LIST.TXT", "1", "1", "14", "24", "33", "0", "N"}).exitCode, 0);
   // A table marked as being changed (a run that ended mid-change).
   std::string data = dir_.Read("VD/FILEDAT.DAT");
@@ -603,15 +602,13 @@ TEST_F(VdloadTest, Utf8AndCodePage437ListsStoreTheSameRecords) {
   EXPECT_EQ(records[0].areaNumber, 1);
   EXPECT_EQ(records[0].fileSize, 1024);
   EXPECT_EQ(records[0].description, "Caf\x82 \"m\xA3sica\" ao");
-  EXPECT_EQ(records[0].keywords,
-            (std::array<std::string, 6>{"CAF\x90", "\"M\xA3SICA\"", "AO"}));
+  EXPECT_EQ(records[0].keywords, (std::array<std::string, 6>{"CAF\x90", "\"M\xA3SICA\"", "AO"}));
 
   // Forced to code page 437, the UTF-8 list is taken byte for byte: the two bytes of Ü count as
   // two columns, and the date is no longer where the columns say.
   WriteConfig("C:\\VD\\FORCED", "C:\\BAD");
-  const ProgramRun forced =
-      testing_support::RunProgram(VdloadOptions({"--cp437", "--dry-run", "UTF8.LST", "0", "1",
-                                                 "14", "24", "33", "0", "N"}));
+  const ProgramRun forced = testing_support::RunProgram(
+      VdloadOptions({"--cp437", "--dry-run", "UTF8.LST", "0", "1", "14", "24", "33", "0", "N"}));
   ASSERT_EQ(forced.exitCode, 0) << forced.err;
   EXPECT_EQ(forced.out,
             "vdload --dry-run: 0 entries to add, 0 already in the database (0 repeated in the "
@@ -622,8 +619,9 @@ TEST_F(VdloadTest, Utf8AndCodePage437ListsStoreTheSameRecords) {
 TEST_F(VdloadTest, TheProposedColumnsImportTheList) {
   std::string list = "Files of the week\r\n\r\n  * Area 7 - Tools\r\n";
   for (int n = 1; n <= 5; ++n) {
-    list += Entry("TOOL" + std::to_string(n) + ".ZIP", std::to_string(n * 1000), "03-1" +
-                  std::to_string(n) + "-95", "Tool number " + std::to_string(n)) + "\r\n";
+    list += Entry("TOOL" + std::to_string(n) + ".ZIP", std::to_string(n * 1000),
+                  "03-1" + std::to_string(n) + "-95", "Tool number " + std::to_string(n)) +
+            "\r\n";
   }
   dir_.Write("BOARD/WEEK.LST", list);
   testing_support::RunOptions options("vdload", {"--columns", "WEEK.LST"});
@@ -671,9 +669,12 @@ TEST_F(VdloadTest, MisplacedOrClashingOptionsOpenNothing) {
            Case{{"--cp437", "--utf8"}, {}, "vdload: give one of --cp437 and --utf8\n"},
            Case{{}, {"--dry-run"}, "vdload: --dry-run must come before the list and its options\n"},
            Case{{"--dryrun"}, {}, "vdload: unknown option --dryrun\n"},
-           Case{{"--dry-run", "--columns", "LIST.TXT"}, {},
+           Case{{"--dry-run", "--columns", "LIST.TXT"},
+                {},
                 "vdload: give one of --dry-run and --columns\n"},
-           Case{{"--columns", "LIST.TXT"}, {}, "vdload: --columns takes the list alone, not LIST.TXT\n"},
+           Case{{"--columns", "LIST.TXT"},
+                {},
+                "vdload: --columns takes the list alone, not LIST.TXT\n"},
        }) {
     std::vector<std::string> arguments = c.before;
     arguments.insert(arguments.end(), nine.begin(), nine.end());
