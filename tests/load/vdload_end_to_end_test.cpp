@@ -544,6 +544,21 @@ TEST_F(VdloadTest, ADryRunReportsWhatWouldEndTheImportWithoutWritingVdErr) {
   EXPECT_EQ(run.err, "Unable to open file database10010\n");
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(dir_.Read("VD/FILEDAT.DAT"), data);
+  data[20] = 0;
+  dir_.Write("VD/FILEDAT.DAT", data);
+
+  // Damaged index pages: the name lookup fails, where the import would fail storing the entry.
+  // The index file's first row holds the headers: 62 x key length + 564 bytes for each key.
+  constexpr std::size_t kHeaderRow =
+      (62 * 9 + 564) + (62 * 4 + 564) + (62 * 2 + 564) + (62 * 8 + 564);
+  std::string index = dir_.Read("VD/FILEDAT.IX");
+  ASSERT_GT(index.size(), kHeaderRow);
+  std::fill(index.begin() + kHeaderRow, index.end(), '\xFF');
+  dir_.Write("VD/FILEDAT.IX", index);
+  run = Vdload(arguments);
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.err, "Unable to read file database 10171\n");
+  EXPECT_EQ(dir_.Read("VD/FILEDAT.IX"), index);
 
   // A table named in a directory that does not exist: the import could not create it.
   WriteConfig("C:\\NOWHERE\\FILEDAT", "C:\\BAD");
