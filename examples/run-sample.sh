@@ -26,6 +26,10 @@ tr -d '\r' < SCRIPTS/PCGET.CMD
 cp -R "$examples_dir/load/." "$work/"
 mkdir -p "$work/WC30/VD"
 cd "$work/VDLOAD"
+echo "== vdload --columns FILES.LST (the list under a ruler, and the command line for it)"
+"$bin_dir/vdload" --columns FILES.LST
+echo "== vdload --dry-run FILES.LST 0 1 14 24 33 3 N Y (what the import would store; no file changes)"
+"$bin_dir/vdload" --dry-run FILES.LST 0 1 14 24 33 3 N Y
 echo "== vdload FILES.LST 0 1 14 24 33 3 N Y (three header lines, keywords, BADKEYS.LST)"
 "$bin_dir/vdload" FILES.LST 0 1 14 24 33 3 N Y
 echo "== vdload NEWFILES.LST 3 1 14 24 33 1 Y N (two-line descriptions)"
