@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "isam/error_codes.h"
+#include "isam/file/data_header.h"
+#include "isam/file/index_header.h"
 #include "isam/log/change_log.h"
 
 namespace isam {
@@ -27,7 +29,7 @@ class RecordChange {
  private:
   EngineState& state_;
   Table& table_;
-  std::uint8_t image_[change_log::kHeaderBytes] = {};
+  DataHeader before_;
   bool logAttempted_ = false;
 };
 
@@ -46,7 +48,7 @@ class KeyChange {
   EngineState& state_;
   Table& table_;
   int index_;
-  std::uint8_t image_[change_log::kHeaderBytes] = {};
+  IndexHeader before_;
   change_log::OperationLog log_;
   bool logAttempted_ = false;
 };
