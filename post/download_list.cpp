@@ -1,6 +1,6 @@
 #include "post/download_list.h"
 
-#include "post/byte_fields.h"
+#include "post/text_trim.h"
 
 namespace post {
 

@@ -1,7 +1,7 @@
 #include "post/posted_record.h"
 
 #include "host/clock.h"
-#include "post/byte_fields.h"
+#include "post/text_trim.h"
 
 namespace post {
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/vd_file_record.h"
+#include "host/byte_fields.h"
 #include "host/clock.h"
 #include "isam/engine.h"
 #include "tests/support/engine_status.h"
@@ -97,8 +98,7 @@ class VdloadTest : public ::testing::Test {
     EXPECT_EQ(std::filesystem::file_size(dir_.File("VD/FILEDAT.DAT")),
               static_cast<std::uintmax_t>(table.recordsInUse + 1) * 154);
     for (const std::string& bytes : table.records) {
-      records.push_back(
-          common::DecodeVdFileRecord(reinterpret_cast<const std::uint8_t*>(bytes.data())));
+      records.push_back(common::DecodeVdFileRecord(host::BytesOf(bytes)));
     }
     return records;
   }
