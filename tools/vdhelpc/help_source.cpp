@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "host/byte_fields.h"
 #include "screen/help_format.h"
 
 namespace help_compiler {
@@ -166,8 +167,9 @@ struct Parser {
             crossReferences.push_back({static_cast<int>(target), line});
             open.push_back(screen::help_format::kCrossReferenceText);
             out.push_back(static_cast<char>(screen::help_format::kCrossReference));
-            out.push_back(static_cast<char>(target & 0xFF));
-            out.push_back(static_cast<char>((target >> 8) & 0xFF));
+            std::uint8_t topicBytes[2];
+            host::PutWord(topicBytes, 0, static_cast<std::uint16_t>(target));
+            out.append(reinterpret_cast<const char*>(topicBytes), sizeof topicBytes);
             out.push_back(static_cast<char>(screen::help_format::kCrossReferenceText));
             i = position;
             continue;
