@@ -78,9 +78,13 @@ std::uint16_t ConvertDate(std::string_view field, StartMonth startMonth) {
   std::optional<std::int32_t> day = DatePart(field, 3);
   std::optional<std::int32_t> year = DatePart(field, 6);
   if (!month || !day || !year) return kNoValidDate;
-  std::int32_t fullYear = *year < 100 ? *year + 1900 : *year;
+  // A two-digit year counts from 1900.
+  constexpr int kTwoDigitYears = 100;
+  std::int32_t fullYear = *year < kTwoDigitYears ? *year + host::kFirstDayNumberYear : *year;
   if (*month < 1 || *month > 12) return kNoValidDate;
-  if (fullYear < 1900 || fullYear > 2078) return kNoValidDate;
+  if (fullYear < host::kFirstDayNumberYear || fullYear > host::kLastDayNumberYear) {
+    return kNoValidDate;
+  }
   if (*day < 1 || *day > host::DaysInMonth(fullYear, *month)) return kNoValidDate;
   return host::DayNumber(fullYear, *month, *day);
 }

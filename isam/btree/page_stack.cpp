@@ -8,8 +8,6 @@
 namespace isam {
 namespace {
 
-constexpr std::int32_t kEightBuffersOnly = 0x40000000;
-
 bool SharedOnNetwork(const EngineState& state, const Table& table) {
   return table.network != nullptr && state.network.netType != 0;
 }
@@ -25,8 +23,8 @@ Code WritePageBytes(EngineState& state, Table& table, int index, std::int32_t pa
 
 int PageStack::Build(EngineState& state, std::int32_t keepFree) {
   bool eightOnly = false;
-  if (keepFree >= kEightBuffersOnly) {
-    keepFree -= kEightBuffersOnly;
+  if (keepFree >= kEightBuffersOnlyBit) {
+    keepFree -= kEightBuffersOnlyBit;
     eightOnly = true;
   }
   HeapModel& heap = state.heap;

@@ -32,6 +32,8 @@ inline constexpr std::int64_t kPageBufferBytes = 2436;
 inline constexpr std::int64_t kPageNodeBytes = 25;
 inline constexpr std::int64_t kPageBufferAndNodeRounded = 2440 + 32;
 inline constexpr int kMinPageBuffers = 8;
+// A KeepFree with this bit set limits the page stack to kMinPageBuffers buffers.
+inline constexpr std::int32_t kEightBuffersOnlyBit = 0x40000000;
 
 class PageStack {
  public:
