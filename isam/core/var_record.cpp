@@ -83,7 +83,7 @@ void EncodeHeadRecord(host::ByteSpan record, host::ConstByteSpan data, std::int3
 void EncodeContinuationRecord(host::ByteSpan record, host::ConstByteSpan section,
                               std::int32_t nextSection) {
   std::fill(record.begin(), record.end(), std::uint8_t{0});
-  record[0] = kContinuationMarker;
+  host::PutByte(record, kMarker, kContinuationMarker);
   std::copy(section.begin(), section.end(), record.begin() + kMarkerWidth);
   EncodeTail(record, section.size(), nextSection);
 }

@@ -20,7 +20,8 @@
 namespace isam::var_record {
 
 inline constexpr std::uint8_t kContinuationMarker = 1;
-inline constexpr std::size_t kMarkerWidth = 1;
+inline constexpr host::ByteField kMarker{0, 1};
+inline constexpr std::size_t kMarkerWidth = kMarker.width;
 // The tail both kinds end with: the byte count, then the link.
 inline constexpr std::size_t kCountWidth = 2;
 inline constexpr std::size_t kLinkWidth = 4;

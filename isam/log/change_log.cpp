@@ -123,11 +123,13 @@ Code Replay(SharedTable& table) {
   }
   std::uint64_t position = kLogOffset;
   for (bool ended = false; !ended;) {
-    std::uint8_t wordBytes[2];
-    Code result = ReadLogBytes(dia, position, wordBytes, sizeof wordBytes, &ended);
+    // Every entry starts with the word that tells its kind.
+    static_assert(header_image::kKind.offset == page_image::kCount.offset);
+    std::uint8_t kind[header_image::kKind.width];
+    Code result = ReadLogBytes(dia, position, kind, sizeof kind, &ended);
     if (result != Code::kOk) return result;
     if (ended) break;
-    const std::uint16_t word = host::GetWord(wordBytes, 0);
+    const std::uint16_t word = host::GetWord(kind, 0);
     if (word >= 1 && word <= page::kMaxItems) {
       result = ReplayPage(table, &position, &ended);
     } else if (word == kHeaderImageWord) {
