@@ -49,6 +49,19 @@ bool IsLong(const std::optional<long long>& value) {
   return InRange(value, -kLargestLong, kLargestLong);
 }
 
+// The words of findkey and searchkey: KEYNO HEX.
+struct KeyQuery {
+  std::uint16_t keyNumber = 0;
+  isam::KeyString key;
+};
+std::optional<KeyQuery> ParseKeyQuery(const std::vector<std::string_view>& words) {
+  if (words.size() != 3) return std::nullopt;
+  const auto keyNumber = Number(words[1]);
+  const auto key = FromHex(words[2]);
+  if (!InRange(keyNumber, 0, 65535) || !key) return std::nullopt;
+  return KeyQuery{static_cast<std::uint16_t>(*keyNumber), isam::KeyString(*key)};
+}
+
 std::string Result(const isam::Status& outcome) {
   return outcome.ok() ? std::string("ok")
                       : "error " + std::to_string(isam::CodeNumber(outcome.code()));
@@ -247,26 +260,20 @@ std::string ScriptRunner::AddKey(const Words& words) {
 
 // findkey KEYNO HEX: "ok RECNO".
 std::string ScriptRunner::FindKey(const Words& words) {
-  if (words.size() != 3) return Syntax();
-  const auto keyNumber = Number(words[1]);
-  const auto key = FromHex(words[2]);
-  if (!InRange(keyNumber, 0, 65535) || !key) return Syntax();
+  const std::optional<KeyQuery> query = ParseKeyQuery(words);
+  if (!query) return Syntax();
   std::int32_t record = 0;
-  const isam::Status found = engine_.FindKey(table_, static_cast<std::uint16_t>(*keyNumber), record,
-                                             isam::KeyString(*key));
+  const isam::Status found = engine_.FindKey(table_, query->keyNumber, record, query->key);
   return found.ok() ? Result(found) + " " + std::to_string(record) : Result(found);
 }
 
 // searchkey KEYNO HEX: "ok RECNO KEYFOUND".
 std::string ScriptRunner::SearchKey(const Words& words) {
-  if (words.size() != 3) return Syntax();
-  const auto keyNumber = Number(words[1]);
-  const auto key = FromHex(words[2]);
-  if (!InRange(keyNumber, 0, 65535) || !key) return Syntax();
+  const std::optional<KeyQuery> query = ParseKeyQuery(words);
+  if (!query) return Syntax();
   std::int32_t record = 0;
-  isam::KeyString found(*key);
-  const isam::Status searched =
-      engine_.SearchKey(table_, static_cast<std::uint16_t>(*keyNumber), record, found);
+  isam::KeyString found = query->key;
+  const isam::Status searched = engine_.SearchKey(table_, query->keyNumber, record, found);
   if (!searched.ok()) return Result(searched);
   return Result(searched) + " " + std::to_string(record) + " " +
          (found.empty() ? std::string("-") : ToHex(found.view()));
