@@ -3,7 +3,7 @@
 #include "common/table_open.h"
 #include "common/vd_file_record.h"
 #include "isam/error_codes.h"
-#include "post/vd_user_record.h"
+#include "common/vd_user_record.h"
 
 namespace post {
 namespace {
@@ -25,10 +25,10 @@ isam::TableHandle OpenVdTable(isam::Engine& engine, common::LockRetry& retry,
 
 common::TableDefinition VdUserTableDefinition() {
   common::TableDefinition definition;
-  definition.recordLength = static_cast<std::int32_t>(user::kRecordLength);
+  definition.recordLength = static_cast<std::int32_t>(common::user::kRecordLength);
   definition.keyCount = 1;
-  definition.keys[0].keyLength = user::kKeyLength;
-  definition.keys[0].allowDuplicates = user::kKeyDuplicatesAllowed ? 1 : 0;
+  definition.keys[0].keyLength = common::user::kKeyLength;
+  definition.keys[0].allowDuplicates = common::user::kKeyDuplicatesAllowed ? 1 : 0;
   return definition;
 }
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "post/byte_fields.h"
+#include "common/byte_fields.h"
 
-namespace post::user {
+namespace common::user {
 
 inline constexpr std::size_t kRecordLength = 51;
 inline constexpr std::uint8_t kKeyLength = 19;
@@ -60,4 +60,4 @@ std::string ReverseName(std::string_view name);
 // the 19-byte key by the caller).
 std::string UserKeyText(std::string_view name);
 
-}  // namespace post::user
+}  // namespace common::user

@@ -1,6 +1,6 @@
-#include "post/vd_user_record.h"
+#include "common/vd_user_record.h"
 
-namespace post::user {
+namespace common::user {
 
 std::string ReverseName(std::string_view name) {
   const std::string_view cut = name.substr(0, kUserNameCapacity);
@@ -18,4 +18,4 @@ std::string UserKeyText(std::string_view name) {
   return text;
 }
 
-}  // namespace post::user
+}  // namespace common::user

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "post/byte_fields.h"
+#include "common/byte_fields.h"
 
-namespace post::wildcat {
+namespace common::wildcat {
 
 // Table definition.
 inline constexpr std::size_t kPhysicalRecordLength = 297;
@@ -132,4 +132,4 @@ class FileRecord {
   std::array<std::uint8_t, kRecordBufferLength> bytes_;
 };
 
-}  // namespace post::wildcat
+}  // namespace common::wildcat

@@ -1,11 +1,11 @@
-#include "post/wildcat_file_record.h"
+#include "common/wildcat_file_record.h"
 
 #include <algorithm>
 
-namespace post::wildcat {
+namespace common::wildcat {
 
 std::size_t FileRecord::StoredLength() const {
   return kLogicalRecordLength + std::min<std::size_t>(ExtendedLength(), kExtendedPartCapacity);
 }
 
-}  // namespace post::wildcat
+}  // namespace common::wildcat
