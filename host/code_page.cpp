@@ -1,6 +1,6 @@
-#include "screen/code_page.h"
+#include "host/code_page.h"
 
-namespace screen {
+namespace host {
 namespace {
 
 constexpr char32_t kUnicode[256] = {
@@ -50,4 +50,29 @@ std::optional<std::uint8_t> CodePageOf(char32_t character) {
   return std::nullopt;
 }
 
-}  // namespace screen
+void AppendUtf8(char32_t character, std::string* utf8) {
+  if (character < 0x80) {
+    utf8->push_back(static_cast<char>(character));
+  } else if (character < 0x800) {
+    utf8->push_back(static_cast<char>(0xC0 | (character >> 6)));
+    utf8->push_back(static_cast<char>(0x80 | (character & 0x3F)));
+  } else if (character < 0x10000) {
+    utf8->push_back(static_cast<char>(0xE0 | (character >> 12)));
+    utf8->push_back(static_cast<char>(0x80 | ((character >> 6) & 0x3F)));
+    utf8->push_back(static_cast<char>(0x80 | (character & 0x3F)));
+  } else {
+    utf8->push_back(static_cast<char>(0xF0 | (character >> 18)));
+    utf8->push_back(static_cast<char>(0x80 | ((character >> 12) & 0x3F)));
+    utf8->push_back(static_cast<char>(0x80 | ((character >> 6) & 0x3F)));
+    utf8->push_back(static_cast<char>(0x80 | (character & 0x3F)));
+  }
+}
+
+std::string Cp437ToUtf8(std::string_view text) {
+  std::string utf8;
+  utf8.reserve(text.size());
+  for (const char byte : text) AppendUtf8(UnicodeOf(static_cast<std::uint8_t>(byte)), &utf8);
+  return utf8;
+}
+
+}  // namespace host
