@@ -2,6 +2,15 @@
 
 namespace common::user {
 
+TableDefinition UserTableDefinition() {
+  TableDefinition definition;
+  definition.recordLength = static_cast<std::int32_t>(kRecordLength);
+  definition.keyCount = 1;
+  definition.keys[0].keyLength = kKeyLength;
+  definition.keys[0].allowDuplicates = kKeyDuplicatesAllowed ? 1 : 0;
+  return definition;
+}
+
 std::string ReverseName(std::string_view name) {
   const std::string_view cut = name.substr(0, kUserNameCapacity);
   const auto lastBlank = cut.find_last_of(' ');

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "common/byte_fields.h"
+#include "common/table_definition.h"
 
 namespace common::user {
 
@@ -16,6 +17,8 @@ inline constexpr std::size_t kRecordLength = 51;
 inline constexpr std::uint8_t kKeyLength = 19;
 inline constexpr bool kKeyDuplicatesAllowed = false;
 inline constexpr int kNameIndex = 1;
+// The arguments of CreateTable for the table: 51-byte records and the one user key.
+TableDefinition UserTableDefinition();
 
 inline constexpr std::size_t kRecordLinkOffset = 0;
 inline constexpr std::size_t kUserNameOffset = 4;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/byte_fields.h"
+#include "common/table_definition.h"
 
 namespace common::wildcat {
 
@@ -35,6 +36,8 @@ inline constexpr std::array<KeyDefinition, kKeyCount> kKeys = {{
 }};
 inline constexpr int kNameIndex = 1;
 inline constexpr int kKeywordIndex = 6;
+// The arguments of CreateTable for the table: 297-byte records and the six keys above.
+TableDefinition FileTableDefinition();
 
 // Field offsets in the logical record.
 inline constexpr std::size_t kRecordLinkOffset = 0;

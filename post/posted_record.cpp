@@ -1,7 +1,7 @@
 #include "post/posted_record.h"
 
-#include "host/clock.h"
 #include "common/byte_fields.h"
+#include "host/clock.h"
 
 namespace post {
 

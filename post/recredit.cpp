@@ -3,16 +3,17 @@
 #include <string>
 
 #include "common/reporting.h"
+#include "common/vd_user_record.h"
 #include "isam/keys.h"
 #include "post/recredit_amount.h"
-#include "common/vd_user_record.h"
 
 namespace post {
 
 void Recredit(isam::Engine& engine, isam::TableHandle users, common::LockRetry& retry,
               std::string_view userName, std::uint16_t fileCount, std::int32_t fileSize,
               double amount) {
-  const isam::KeyString key = isam::PackKey(common::user::UserKeyText(userName), common::user::kKeyLength);
+  const isam::KeyString key =
+      isam::PackKey(common::user::UserKeyText(userName), common::user::kKeyLength);
   // A refusal other than another node's lock is left to the steps below: a change on a shared
   // table that is not locked fails there (10398) and ends the run with its message.
   static_cast<void>(common::Repeat(retry, [&] { return engine.LockTable(users); }));

@@ -39,14 +39,7 @@ std::string WildcatDatabase::TableName(const common::MakewildRecord& makewild) {
 }
 
 common::TableDefinition WildcatDatabase::Definition() {
-  common::TableDefinition definition;
-  definition.recordLength = static_cast<std::int32_t>(common::wildcat::kPhysicalRecordLength);
-  definition.keyCount = common::wildcat::kKeyCount;
-  for (std::size_t i = 0; i < common::wildcat::kKeys.size(); ++i) {
-    definition.keys[i].keyLength = common::wildcat::kKeys[i].length;
-    definition.keys[i].allowDuplicates = common::wildcat::kKeys[i].duplicatesAllowed ? 1 : 0;
-  }
-  return definition;
+  return common::wildcat::FileTableDefinition();
 }
 
 void WildcatDatabase::Open(const common::MakewildRecord& makewild) {
@@ -69,9 +62,12 @@ bool WildcatDatabase::FileExists(std::string_view fileName) {
   std::int32_t recordNumber = 0;
   const isam::KeyString key = wildcat::NameKey(fileName);
   // Any failure, "not found" or another, answers that the name is not listed.
-  return common::Repeat(retry_, [&] {
-           return engine_.FindKey(handle_, common::wildcat::kNameIndex, recordNumber, key);
-         }).ok();
+  return common::Repeat(retry_,
+                        [&] {
+                          return engine_.FindKey(handle_, common::wildcat::kNameIndex, recordNumber,
+                                                 key);
+                        })
+      .ok();
 }
 
 bool WildcatDatabase::LockResource() {
@@ -132,8 +128,8 @@ bool WildcatDatabase::AddFileRecord(common::wildcat::FileRecord& record) {
     for (int slot = 1; slot <= common::wildcat::kKeywordSlots; ++slot) {
       const std::string keyword = record.Keyword(slot);
       if (keyword.empty()) continue;
-      const isam::Status keyAdded = engine_.AddKey(handle_, common::wildcat::kKeywordIndex, recordNumber,
-                                                   wildcat::KeywordKey(keyword));
+      const isam::Status keyAdded = engine_.AddKey(handle_, common::wildcat::kKeywordIndex,
+                                                   recordNumber, wildcat::KeywordKey(keyword));
       // Two slots whose keywords pack alike give the same entry twice; the first stands for both.
       if (!keyAdded.ok() && keyAdded.code() != isam::Code::kDuplicateEntry) {
         WildcatError(engine_, keyAdded.code(),

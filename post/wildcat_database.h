@@ -10,8 +10,8 @@
 
 #include "common/table_definition.h"
 #include "common/wildcat_config.h"
-#include "isam/engine.h"
 #include "common/wildcat_file_record.h"
+#include "isam/engine.h"
 #include "post/wildcat_retry.h"
 
 namespace post {

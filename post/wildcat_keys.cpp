@@ -17,7 +17,8 @@ isam::KeyString Concatenate(const isam::KeyString& first, const isam::KeyString&
 }  // namespace
 
 isam::KeyString NameKey(std::string_view fileName) {
-  return isam::PackKey(fileName.substr(0, common::wildcat::kFileNameCapacity), common::wildcat::kKeys[0].length);
+  return isam::PackKey(fileName.substr(0, common::wildcat::kFileNameCapacity),
+                       common::wildcat::kKeys[0].length);
 }
 
 isam::KeyString FileKey(const common::wildcat::FileRecord& record, int keyNumber) {
@@ -47,7 +48,8 @@ isam::KeyString FileKey(const common::wildcat::FileRecord& record, int keyNumber
 
 isam::KeyString KeywordKey(std::string_view keyword) {
   if (keyword.empty()) return {};
-  return isam::PackKey(keyword.substr(0, common::wildcat::kKeywordCapacity), common::wildcat::kKeys[5].length);
+  return isam::PackKey(keyword.substr(0, common::wildcat::kKeywordCapacity),
+                       common::wildcat::kKeys[5].length);
 }
 
 }  // namespace post::wildcat

@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "isam/key_string.h"
 #include "common/wildcat_file_record.h"
+#include "isam/key_string.h"
 
 namespace post::wildcat {
 

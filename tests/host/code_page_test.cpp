@@ -16,7 +16,7 @@ TEST(CodePageTest, TextBecomesUtf8AsTheScreenShowsIt) {
       {"\x81"
        "ber",
        "\xC3\xBC"
-       "ber"},                                    // u umlaut
+       "ber"},                                                   // u umlaut
       {"\xC9\xCD\xBB", "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97"},  // double frame corners
       {std::string("\x00\x01\x0D\x1B", 4), " \xE2\x98\xBA\xE2\x99\xAA\xE2\x86\x90"},
       {"\x7F\xE1\xFF", "\xE2\x8C\x82\xC3\x9F\xC2\xA0"},  // house, sharp s, no-break space
@@ -32,7 +32,8 @@ std::u32string Decode(const std::string& utf8) {
     const int length = lead < 0x80 ? 1 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
     if (length == 0 || i + length > utf8.size()) return U"\xFFFFFFFF";
     char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (int k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    for (int k = 1; k < length; ++k)
+      c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
     out.push_back(c);
     i += static_cast<std::size_t>(length);
   }

@@ -129,12 +129,12 @@ void SampleBoard::AddAccounts(const std::vector<UserAccount>& accounts) {
     common::EncodeReal48(account.balance, record.Balance().data());
     common::EncodeReal48(account.amountCharged, record.AmountCharged().data());
     const auto bytes = record.bytes();
-    records.push_back(
-        {std::string(bytes.begin(), bytes.end()),
-         {{1, isam::PackKey(account.name, common::user::kKeyLength)}}});
+    records.push_back({std::string(bytes.begin(), bytes.end()),
+                       {{1, isam::PackKey(account.name, common::user::kKeyLength)}}});
   }
-  InDirectory(Directory(),
-              [&] { AddToTable(post::VdUserTableDefinition(), config_.UserDatabase(), records); });
+  InDirectory(Directory(), [&] {
+    AddToTable(common::user::UserTableDefinition(), config_.UserDatabase(), records);
+  });
 }
 
 void SampleBoard::AddCatalogue(const std::vector<common::VdFileRecord>& files) {

@@ -12,9 +12,9 @@
 
 #include "common/config_record.h"
 #include "common/vd_file_record.h"
-#include "isam/engine.h"
 #include "common/vd_user_record.h"
 #include "common/wildcat_file_record.h"
+#include "isam/engine.h"
 #include "tests/support/program_run.h"
 #include "tests/support/table_files.h"
 #include "tests/support/temp_dir.h"
