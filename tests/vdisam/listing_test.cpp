@@ -82,26 +82,34 @@ TEST(Listing, JsonIsOneArrayOfObjectsWithTypedValues) {
 }
 
 TEST(Listing, TextLinesUpColumnsByCharacters) {
-  const std::string text = Write(ListingFormat::kText, {
-                                                          {Field::Of("7"), Field::Of("\xC3\x9C" "ber"),
-                                                           Field::List({"A", "B"})},
-                                                          {Field::Of("1234"), Field::Of("x"),
-                                                           Field::List({})},
-                                                      });
+  const std::string text =
+      Write(ListingFormat::kText, {
+                                      {Field::Of("7"),
+                                       Field::Of("\xC3\x9C"
+                                                 "ber"),
+                                       Field::List({"A", "B"})},
+                                      {Field::Of("1234"), Field::Of("x"), Field::List({})},
+                                  });
   EXPECT_EQ(text,
             "record  name  words\n"
-            "     7  \xC3\x9C" "ber  A B\n"
+            "     7  \xC3\x9C"
+            "ber  A B\n"
             "  1234  x\n");
 }
 
 TEST(Listing, DatesAndTimesOfDay) {
   const std::pair<std::uint16_t, std::optional<std::string>> dates[] = {
-      {0, "1900-01-01"},     {59, "1900-03-01"},  // 1900 has no 29 February
-      {33999, "1993-02-01"}, {65534, "2079-06-05"}, {65535, std::nullopt}};
+      {0, "1900-01-01"},
+      {59, "1900-03-01"},  // 1900 has no 29 February
+      {33999, "1993-02-01"},
+      {65534, "2079-06-05"},
+      {65535, std::nullopt}};
   for (const auto& [day, text] : dates) EXPECT_EQ(IsoDate(day), text) << day;
-  const std::pair<std::int32_t, std::optional<std::string>> times[] = {
-      {0, "00:00:00"}, {3723, "01:02:03"}, {86399, "23:59:59"}, {86400, std::nullopt},
-      {-1, std::nullopt}};
+  const std::pair<std::int32_t, std::optional<std::string>> times[] = {{0, "00:00:00"},
+                                                                       {3723, "01:02:03"},
+                                                                       {86399, "23:59:59"},
+                                                                       {86400, std::nullopt},
+                                                                       {-1, std::nullopt}};
   for (const auto& [seconds, text] : times) EXPECT_EQ(TimeOfDay(seconds), text) << seconds;
 }
 

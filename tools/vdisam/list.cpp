@@ -127,9 +127,8 @@ class ListedTable {
   }
   [[nodiscard]] isam::Status Read(std::int32_t recordNumber, std::vector<std::uint8_t>* bytes) {
     bytes->assign(static_cast<std::size_t>(engine_.RecordLength(handle_)), 0);
-    return common::Repeat(retry_, [&] {
-      return engine_.GetRecord(handle_, recordNumber, bytes->data(), false);
-    });
+    return common::Repeat(
+        retry_, [&] { return engine_.GetRecord(handle_, recordNumber, bytes->data(), false); });
   }
   ~ListedTable() {
     if (!handle_.IsNil()) static_cast<void>(engine_.CloseTable(handle_));

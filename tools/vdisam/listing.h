@@ -28,7 +28,9 @@ struct Field {
 
   static Field Of(std::string text) { return Field{std::move(text), {}}; }
   static Field None() { return Field{}; }
-  static Field List(std::vector<std::string> items) { return Field{std::nullopt, std::move(items)}; }
+  static Field List(std::vector<std::string> items) {
+    return Field{std::nullopt, std::move(items)};
+  }
 };
 using Row = std::vector<Field>;
 

@@ -40,19 +40,25 @@ Field Keywords(const Slots& slots) {
 }
 
 const std::vector<Column> kBoardFileColumns = {
-    {"record", FieldKind::kNumber},      {"fileName", FieldKind::kText},
-    {"fileSize", FieldKind::kNumber},    {"areaNumber", FieldKind::kNumber},
-    {"date1", FieldKind::kText},         {"time1", FieldKind::kText},
-    {"date2", FieldKind::kText},         {"time2", FieldKind::kText},
-    {"uploader", FieldKind::kText},      {"flags", FieldKind::kNumber},
-    {"extendedLength", FieldKind::kNumber}, {"description", FieldKind::kText},
+    {"record", FieldKind::kNumber},
+    {"fileName", FieldKind::kText},
+    {"fileSize", FieldKind::kNumber},
+    {"areaNumber", FieldKind::kNumber},
+    {"date1", FieldKind::kText},
+    {"time1", FieldKind::kText},
+    {"date2", FieldKind::kText},
+    {"time2", FieldKind::kText},
+    {"uploader", FieldKind::kText},
+    {"flags", FieldKind::kNumber},
+    {"extendedLength", FieldKind::kNumber},
+    {"description", FieldKind::kText},
     {"keywords", FieldKind::kList},
 };
 const std::vector<Column> kDoorFileColumns = {
-    {"record", FieldKind::kNumber},     {"fileName", FieldKind::kText},
-    {"fileSize", FieldKind::kNumber},   {"areaNumber", FieldKind::kNumber},
-    {"fileDate", FieldKind::kText},     {"secondDate", FieldKind::kText},
-    {"description", FieldKind::kText},  {"keywords", FieldKind::kList},
+    {"record", FieldKind::kNumber},    {"fileName", FieldKind::kText},
+    {"fileSize", FieldKind::kNumber},  {"areaNumber", FieldKind::kNumber},
+    {"fileDate", FieldKind::kText},    {"secondDate", FieldKind::kText},
+    {"description", FieldKind::kText}, {"keywords", FieldKind::kList},
 };
 const std::vector<Column> kDoorUserColumns = {
     {"record", FieldKind::kNumber},    {"userName", FieldKind::kText},
@@ -74,20 +80,26 @@ Row BoardFileFields(std::int32_t recordNumber, RecordBytes bytes) {
   }
   // The password itself is a secret of the file's owner and is not listed; flag bit 3 tells
   // that there is one.
-  return {Number(recordNumber),          Text(record.FileName()),
-          Number(record.FileSize()),     Number(record.AreaNumber()),
-          Date(record.Date1()),          Time(record.Time1()),
-          Date(record.Date2()),          Time(record.Time2()),
-          Text(record.Uploader()),       Number(record.Flags()),
-          Number(record.ExtendedLength()), Text(record.Description()),
+  return {Number(recordNumber),
+          Text(record.FileName()),
+          Number(record.FileSize()),
+          Number(record.AreaNumber()),
+          Date(record.Date1()),
+          Time(record.Time1()),
+          Date(record.Date2()),
+          Time(record.Time2()),
+          Text(record.Uploader()),
+          Number(record.Flags()),
+          Number(record.ExtendedLength()),
+          Text(record.Description()),
           Keywords(keywords)};
 }
 
 Row DoorFileFields(std::int32_t recordNumber, RecordBytes bytes) {
   const common::VdFileRecord record = common::DecodeVdFileRecord(bytes.data());
-  return {Number(recordNumber),     Text(record.fileName),   Number(record.fileSize),
-          Number(record.areaNumber), Date(record.fileDate),  Date(record.secondDate),
-          Text(record.description), Keywords(record.keywords)};
+  return {Number(recordNumber),      Text(record.fileName),    Number(record.fileSize),
+          Number(record.areaNumber), Date(record.fileDate),    Date(record.secondDate),
+          Text(record.description),  Keywords(record.keywords)};
 }
 
 Row DoorUserFields(std::int32_t recordNumber, RecordBytes bytes) {
