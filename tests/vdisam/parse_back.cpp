@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "host/code_page.h"
+
 namespace vdisam_testing {
 
 std::optional<CsvTable> ParseCsv(std::string_view text) {
@@ -125,24 +127,6 @@ class JsonReader {
     return value;
   }
 
-  static void AppendUtf8(char32_t c, std::string* out) {
-    if (c < 0x80) {
-      out->push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out->push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out->push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-
   std::optional<char32_t> Hex4() {
     if (at_ + 4 > text_.size()) return std::nullopt;
     char32_t value = 0;
@@ -201,7 +185,7 @@ class JsonReader {
             if (!low || *low < 0xDC00 || *low >= 0xE000) return std::nullopt;
             c32 = 0x10000 + ((c32 - 0xD800) << 10) + (*low - 0xDC00);
           }
-          AppendUtf8(c32, &out);
+          host::AppendUtf8(c32, &out);
           break;
         }
         default:
