@@ -342,7 +342,7 @@ TEST(ListRefusals, UsageDamageAndMissingTables) {
        2,
        "cannot list D: engine code 10010; check the table with `vdisam check D` and repair it "
        "with `vdisam rebuild D`"},
-      {{"list", "T", "--index", "1"}, 2, "index 1 holds record 5, which is not a record in use"},
+      {{"list", "T", "--index", "1"}, 2, "index 1 holds record 5, which is not a live entry"},
   };
   for (const Case& c : cases) {
     const ProgramRun result = run(c.arguments);

@@ -92,6 +92,11 @@ int EngineFailure(const ListRequest& request, const isam::Status& outcome) {
   return Damaged(request, code);
 }
 
+int NotAnEntry(const ListRequest& request, std::int32_t record) {
+  return Damaged(request, "index " + std::to_string(request.index) + " holds record " +
+                              std::to_string(record) + ", which is not a live entry");
+}
+
 // The door's rule for a refused lock, without its fatal end: 500 ms between tries, and the
 // 51st refusal in a row is the outcome.
 class ListingRetry : public common::RetryRule {
@@ -119,6 +124,7 @@ class ListedTable {
     engine_.SetStationNumber(kListingStation);
     static_cast<void>(engine_.InitIsam(kDosSharingNetwork, keepFree, 0));
     if (!engine_.OpOk()) return isam::Status(engine_.OpError());
+    engine_.SetStationNumber(kListingStation);  // before the start and again after it
     isam::OpenOptions options;
     options.readOnly = true;
     // A table with a DIA file is in use by the board's nodes; one without is used by one alone.
@@ -196,23 +202,23 @@ int RunList(std::span<const std::string> arguments) {
                  &error)) {
     return Damaged(request, error);
   }
+  // An entry for a record that is not in use is found before anything is written.
   const std::unordered_set<std::int32_t> live(liveRecords.begin(), liveRecords.end());
+  for (const std::int32_t record : order) {
+    if (!live.contains(record)) return NotAnEntry(request, record);
+  }
 
   ListingWriter writer(request.format, ColumnsOf(known),
                        [](std::string_view text) { host::WriteStandardOutput(text); });
   std::vector<std::uint8_t> bytes;
   for (const std::int32_t record : order) {
-    const bool inUse = live.contains(record);
-    if (inUse) {
-      if (const isam::Status read = table.Read(record, &bytes); !read.ok()) {
-        return EngineFailure(request, read);
-      }
+    if (const isam::Status read = table.Read(record, &bytes); !read.ok()) {
+      return EngineFailure(request, read);
     }
-    if (inUse && IsEntry(known, bytes)) {
+    if (IsEntry(known, bytes)) {
       writer.Add(FieldsOf(known, record, bytes));
     } else if (request.index > 0) {
-      return Damaged(request, "index " + std::to_string(request.index) + " holds record " +
-                                  std::to_string(record) + ", which is not a record in use");
+      return NotAnEntry(request, record);
     }
   }
   writer.Finish();
