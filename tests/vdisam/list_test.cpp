@@ -309,6 +309,24 @@ TEST(OtherTableListing, RecordsAsHex) {
                          std::string(42, '0') + "\r\n");
 }
 
+// A table the board's nodes share has a DIA file laid out for the network's 250 stations; the
+// listing reads it as one more of them.
+TEST(OtherTableListing, SharedTableOfANetworkedBoard) {
+  TempDir directory;
+  directory.Write("s.txt",
+                  "init 2 8 3\ncreate T 24 3:0\nopen T net\nlock\naddrec 41\n"
+                  "addkey 1 1 41\nunlock\nclose\nexit\n");
+  testing_support::RunOptions script("vdisam", {"script", "s.txt"});
+  script.directory = directory.path();
+  ASSERT_EQ(testing_support::RunProgram(script).out, "ok 8\nok\nok\nok\nok 1\nok\nok\nok\nok\n");
+  ASSERT_GT(directory.Read("T.DIA").size(), 1u);
+  testing_support::RunOptions list("vdisam", {"list", "T", "--csv"});
+  list.directory = directory.path();
+  const ProgramRun run = testing_support::RunProgram(list);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "record,data\r\n1,41" + std::string(46, '0') + "\r\n");
+}
+
 TEST(ListRefusals, UsageDamageAndMissingTables) {
   TempDir directory;
   directory.Write("s.txt",
