@@ -1,5 +1,7 @@
 #include "host/code_page.h"
 
+#include "host/utf8.h"
+
 namespace host {
 namespace {
 
@@ -48,24 +50,6 @@ std::optional<std::uint8_t> CodePageOf(char32_t character) {
     if (kUnicode[byte] == character) return static_cast<std::uint8_t>(byte);
   }
   return std::nullopt;
-}
-
-void AppendUtf8(char32_t character, std::string* utf8) {
-  if (character < 0x80) {
-    utf8->push_back(static_cast<char>(character));
-  } else if (character < 0x800) {
-    utf8->push_back(static_cast<char>(0xC0 | (character >> 6)));
-    utf8->push_back(static_cast<char>(0x80 | (character & 0x3F)));
-  } else if (character < 0x10000) {
-    utf8->push_back(static_cast<char>(0xE0 | (character >> 12)));
-    utf8->push_back(static_cast<char>(0x80 | ((character >> 6) & 0x3F)));
-    utf8->push_back(static_cast<char>(0x80 | (character & 0x3F)));
-  } else {
-    utf8->push_back(static_cast<char>(0xF0 | (character >> 18)));
-    utf8->push_back(static_cast<char>(0x80 | ((character >> 12) & 0x3F)));
-    utf8->push_back(static_cast<char>(0x80 | ((character >> 6) & 0x3F)));
-    utf8->push_back(static_cast<char>(0x80 | (character & 0x3F)));
-  }
 }
 
 std::string Cp437ToUtf8(std::string_view text) {

@@ -15,8 +15,6 @@ char32_t UnicodeOf(std::uint8_t character);
 // The code page 437 byte of a typed Unicode character; nullopt when the code page has none.
 std::optional<std::uint8_t> CodePageOf(char32_t character);
 
-// Appends the character's UTF-8 bytes.
-void AppendUtf8(char32_t character, std::string* utf8);
 // Every byte as its Unicode form (UnicodeOf), in UTF-8.
 std::string Cp437ToUtf8(std::string_view text);
 

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/code_page.h"
 #include "host/runtime.h"
+#include "host/utf8.h"
 
 namespace host::terminal {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "host/code_page.h"
+#include "host/utf8.h"
 
 namespace vdisam_testing {
 

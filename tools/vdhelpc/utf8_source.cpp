@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "host/code_page.h"
+#include "host/utf8.h"
 
 namespace help_compiler {
 
