@@ -1,6 +1,6 @@
-#include "post/text_trim.h"
+#include "common/text_trim.h"
 
-namespace post {
+namespace common {
 namespace {
 bool IsControlOrBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 }  // namespace
@@ -17,4 +17,4 @@ std::string TrimControls(std::string_view text) {
   return TrimTrailingControls(text.substr(begin));
 }
 
-}  // namespace post
+}  // namespace common

@@ -8,14 +8,17 @@
 #include <string>
 #include <string_view>
 
+#include "common/table_definition.h"
 #include "host/byte_fields.h"
 
-namespace post::user {
+namespace common::user {
 
 inline constexpr std::size_t kRecordLength = 51;
 inline constexpr std::uint8_t kKeyLength = 19;
 inline constexpr bool kKeyDuplicatesAllowed = false;
 inline constexpr int kNameIndex = 1;
+// The arguments of CreateTable for the table: 51-byte records and the one user key.
+TableDefinition UserTableDefinition();
 
 inline constexpr std::size_t kRecordLinkOffset = 0;
 inline constexpr std::size_t kUserNameOffset = 4;
@@ -66,4 +69,4 @@ std::string ReverseName(std::string_view name);
 // the 19-byte key by the caller).
 std::string UserKeyText(std::string_view name);
 
-}  // namespace post::user
+}  // namespace common::user
