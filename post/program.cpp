@@ -30,7 +30,8 @@ int RunVdpost(const std::vector<std::string>& commandLine) {
     for (const char* line : kUsageLines) host::WriteStandardOutputLine(line);
     return kUsageExitCode;
   }
-  screen::StartDisplay(/*leaveLastScreen=*/true);
+  // VDPOST reads no keys while it works: Ctrl-C at the terminal asks it to stop.
+  screen::StartDisplay({.leaveLastScreen = true, .signalKeys = true});
 
   static common::WildcatConfig wildcatConfig;
   common::StartProgramEngine(&wildcatConfig);
