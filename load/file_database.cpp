@@ -80,6 +80,7 @@ void VdFileDatabase::Add(const common::VdFileRecord& record) {
     }
   }
   Unlock();
+  ++storedCount_;
 }
 
 // Releasing the lock writes the changed pages back; a failure there would lose the entry while

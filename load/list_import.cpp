@@ -3,6 +3,7 @@
 #include <string>
 
 #include "host/runtime.h"
+#include "host/stop.h"
 #include "host/text_file.h"
 #include "load/keywords.h"
 
@@ -49,6 +50,8 @@ ImportCounts ImportList(const RunSettings& settings, StartMonth startMonth, BadK
                              settings.descriptionColumn};
   std::string continuation;
   do {
+    // Between two entries: the last one is stored with all its keys.
+    host::StopHereIfRequested();
     host::CheckIo(ReadListLine(&reader, &line), readPlace);
     if (IsAreaHeading(line)) ++area;
     if (!IsEntryLine(line, columns.date)) continue;

@@ -3,6 +3,7 @@
 
 #include "common/leading_options.h"
 #include "host/runtime.h"
+#include "host/stop.h"
 #include "load/program.h"
 
 namespace {
@@ -16,6 +17,7 @@ constexpr common::ProgramUsage kUsage{
 }  // namespace
 
 int main(int argc, char** argv) {
+  host::InstallStopHandlers();
   const common::CommandLine commandLine = common::ReadCommandLine(kUsage, argc, argv);
   host::ExitProgram(load::RunProgram(commandLine.arguments));
 }

@@ -7,6 +7,7 @@
 #include "common/wildcat_config.h"
 #include "host/clock.h"
 #include "host/runtime.h"
+#include "host/stop.h"
 #include "isam/engine.h"
 #include "load/bad_key_list.h"
 #include "load/file_database.h"
@@ -22,6 +23,17 @@ constexpr int kUsageExitCode = 1;
 StartMonth NoteStartMonth() {
   host::LocalTime now = host::Now();
   return StartMonth{now.year, now.month};
+}
+
+// The stop line once the file database is open: how many entries this run stored, and that the
+// table was closed (or why not).
+std::string StoppedAfterEntries(std::uint32_t stored) {
+  const isam::Status closed = common::ShutProgramEngine();
+  return host::StoppedBy("vdload") + " after " + std::to_string(stored) +
+         (stored == 1 ? " entry; " : " entries; ") +
+         (closed.ok() ? std::string("the file database is closed and intact")
+                      : "the file database could not be closed (error " +
+                            std::to_string(isam::CodeNumber(closed.code())) + ")");
 }
 
 }  // namespace
@@ -41,6 +53,11 @@ int RunProgram(const std::vector<std::string>& arguments) {
     return kUsageExitCode;
   }
   const RunSettings& settings = parsed.settings;
+  // Before the file database is open (a stop in its open's lock wait) nothing has been stored.
+  host::SetStopRoutine([] {
+    static_cast<void>(common::ShutProgramEngine());
+    return host::StoppedBy("vdload") + " during start-up; no entry was stored";
+  });
   StartProgress();
   ClearProgressScreen();
 
@@ -59,6 +76,10 @@ int RunProgram(const std::vector<std::string>& arguments) {
   isam::TableHandle table = OpenFileDatabase(&engine, config.FileDatabase(), net);
 
   VdFileDatabase database(&engine, table);
+  host::SetStopRoutine([&wildcat, &database] {
+    wildcat.Close();
+    return StoppedAfterEntries(database.StoredCount());
+  });
   BadKeyList badKeys(config.BadKeyPath());
   ScreenProgress progress;
   ImportList(settings, startMonth, settings.keywordsWanted ? &badKeys : nullptr, &database,
@@ -73,6 +94,10 @@ int RunProgram(const std::vector<std::string>& arguments) {
     common::FatalError("Unable to shut the table engine down " +
                        std::to_string(isam::CodeNumber(stopped.code())));
   }
+  // A stop requested while the run closed its files: all is stored and closed.
+  host::SetStopRoutine([&database] { return StoppedAfterEntries(database.StoredCount()); });
+  host::StopHereIfRequested();
+  host::SetStopRoutine(nullptr);
   return 0;
 }
 
