@@ -443,6 +443,7 @@ TEST_F(VdloadTest, AStopAtAnyWriteLeavesASoundClosedTableThatARerunCompletes) {
   for (const std::uint8_t networkType : {0, 2}) {
     WriteMakewild(networkType, 1);
     int stops = 0;
+    std::set<int> storedSeen;
     bool completed = false;
     for (int writes = 1; !completed && writes < 1000; ++writes) {
       SCOPED_TRACE("network type " + std::to_string(networkType) + ", signal after write " +
@@ -461,6 +462,7 @@ TEST_F(VdloadTest, AStopAtAnyWriteLeavesASoundClosedTableThatARerunCompletes) {
         ASSERT_EQ(stopped.Status(), 128 + signalNumber) << stopped.err;
         const int stored = StoppedAfter(stopped.err, signalName);
         ASSERT_GE(stored, 0) << stopped.err;
+        storedSeen.insert(stored);
         if (std::filesystem::exists(dir_.File("VD/FILEDAT.DAT"))) {
           EXPECT_EQ(StoredRecords().size(), static_cast<std::size_t>(stored));
           ASSERT_EQ(VdisamCheck(), 0) << checkOutput_;
@@ -473,6 +475,10 @@ TEST_F(VdloadTest, AStopAtAnyWriteLeavesASoundClosedTableThatARerunCompletes) {
     }
     EXPECT_TRUE(completed);
     EXPECT_GT(stops, 10);
+    // Stops came before the first entry and after each one but the last: at the next safe point.
+    for (int entries = 0; entries <= 3; ++entries) {
+      EXPECT_TRUE(storedSeen.contains(entries)) << entries;
+    }
   }
 }
 
