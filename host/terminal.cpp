@@ -33,7 +33,7 @@ struct TerminalState {
   std::vector<Glyph> shown;  // what the terminal shows now; empty: unknown
   int shownColumns = 0;
   bool leaveLastScreen = false;
-  bool inputClosed = false;  // the terminal hung up: no key can come any more
+  bool inputClosed = false;              // the terminal hung up: no key can come any more
   std::map<int, NamedKey> extendedKeys;  // ncurses key codes of modified keys
 };
 

@@ -32,7 +32,8 @@ enum class SignalKeys { kAreKeys, kSendSignals };
 // minimumRows x minimumColumns; otherwise leaves it untouched. The terminal is put back by Stop,
 // which also runs at process exit (normal or through host::ExitProgram) and on a fatal signal
 // that the program does not handle itself.
-StartReport Start(int minimumRows, int minimumColumns, SignalKeys signalKeys = SignalKeys::kAreKeys);
+StartReport Start(int minimumRows, int minimumColumns,
+                  SignalKeys signalKeys = SignalKeys::kAreKeys);
 void Stop();
 bool Active();
 // When set, Stop (but not the restore on a fatal signal) writes what the terminal last showed as

@@ -53,10 +53,10 @@ void StartDisplay(DisplayOptions options) {
     SetKeySource(std::make_unique<NoKeys>());
     return;
   }
-  const host::terminal::StartReport report = host::terminal::Start(
-      kRows, kColumns,
-      options.signalKeys ? host::terminal::SignalKeys::kSendSignals
-                         : host::terminal::SignalKeys::kAreKeys);
+  const host::terminal::StartReport report =
+      host::terminal::Start(kRows, kColumns,
+                            options.signalKeys ? host::terminal::SignalKeys::kSendSignals
+                                               : host::terminal::SignalKeys::kAreKeys);
   if (report.outcome == host::terminal::StartOutcome::kTooSmall) {
     host::WriteStandardErrorLine("This program needs a terminal of at least 80 columns and 25 rows; this one has " +
                                  std::to_string(report.columns) + " columns and " +

@@ -12,7 +12,8 @@ namespace {
 // A run without a screen is one short step: a stop requested meanwhile is taken once it is done.
 int EndOfStep(int exitCode) {
   if (exitCode != setup::kDoneExitCode) return exitCode;
-  host::SetStopRoutine([] { return host::StoppedBy("vdsetup") + "; the request was carried out first"; });
+  host::SetStopRoutine(
+      [] { return host::StoppedBy("vdsetup") + "; the request was carried out first"; });
   host::StopHereIfRequested();
   return exitCode;
 }
@@ -36,7 +37,8 @@ int main(int argc, char** argv) {
   setup::EditorState state;
   const int exitCode = setup::RunEditor(&state);
   if (state.saved) {
-    host::SetStopRoutine([] { return host::StoppedBy("vdsetup") + " after the settings were saved"; });
+    host::SetStopRoutine(
+        [] { return host::StoppedBy("vdsetup") + " after the settings were saved"; });
   }
   host::StopHereIfRequested();
   screen::StopDisplay();

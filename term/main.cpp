@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
   // complete (the run's own failures end it as they always did).
   const int exitCode = term::RunVdterm(commandLine.arguments, leaveScreenAsItIs);
   if (exitCode == 0) {
-    host::SetStopRoutine([] { return host::StoppedBy("vdterm") + "; the script was written in full first"; });
+    host::SetStopRoutine(
+        [] { return host::StoppedBy("vdterm") + "; the script was written in full first"; });
     host::StopHereIfRequested();
   }
   host::ExitProgram(exitCode);

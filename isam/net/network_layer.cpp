@@ -1,7 +1,7 @@
 #include "isam/net/network_layer.h"
 
-#include "host/stop.h"
 #include "host/dos_error.h"
+#include "host/stop.h"
 
 namespace isam {
 

@@ -171,7 +171,8 @@ TEST(HelpCompilerProgram, AFailedWriteLeavesTheOldFileWhole) {
         std::pair{std::vector<std::string>{"-l", dir.File("NEW.HLP"), listed}, listed}}) {
     const std::string before = testing_support::ReadWholeFile(target);
     testing_support::RunOptions options("vdhelpc", arguments);
-    options.environment = {{"VD_FAULT", std::string("fail-once-after-writes:1")}};  // the data write
+    options.environment = {
+        {"VD_FAULT", std::string("fail-once-after-writes:1")}};  // the data write
     const testing_support::ProgramRun run = testing_support::RunProgram(options);
     EXPECT_EQ(run.exitCode, 101) << target << run.out;
     EXPECT_EQ(testing_support::ReadWholeFile(target), before);

@@ -70,7 +70,8 @@ TEST_F(StopTest, ASafePointRunsTheRoutineThenTheExitHandlersThenSaysItsLine) {
         std::fputs("went on\n", stderr);
         std::exit(0);
       },
-      ::testing::ExitedWithCode(128 + SIGQUIT), "^exit handler\nvdtest: stopped by SIGQUIT; closed\n$");
+      ::testing::ExitedWithCode(128 + SIGQUIT),
+      "^exit handler\nvdtest: stopped by SIGQUIT; closed\n$");
 }
 
 TEST_F(StopTest, ASafePointWithoutARoutineLeavesTheRequestToTheProgram) {

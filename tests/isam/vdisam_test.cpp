@@ -89,7 +89,8 @@ TEST(Vdisam, AStoppedScriptClosesItsTableBetweenTwoLines) {
     if (!completed) {
       ASSERT_EQ(run.Status(), 128 + 15) << run.err;
       // Every line run printed its result; the stop line counts them.
-      const auto results = static_cast<std::size_t>(std::count(run.out.begin(), run.out.end(), '\n'));
+      const auto results =
+          static_cast<std::size_t>(std::count(run.out.begin(), run.out.end(), '\n'));
       const std::string plural = results == 1 ? " script line; " : " script lines; ";
       EXPECT_EQ(run.err, "vdisam: stopped by SIGTERM after " + std::to_string(results) + plural +
                              "its tables are closed\n");

@@ -439,7 +439,8 @@ TEST_F(VdloadTest, AStopAtAnyWriteLeavesASoundClosedTableThatARerunCompletes) {
   const std::pair<int, const char*> signals[] = {
       {SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"}};
   dir_.Write("BOARD/LIST.TXT", NumberedList(4));
-  const std::vector<std::string> arguments = {"LIST.TXT", "1", "1", "14", "24", "33", "0", "N", "Y"};
+  const std::vector<std::string> arguments = {"LIST.TXT", "1", "1", "14", "24",
+                                              "33",       "0", "N", "Y"};
   for (const std::uint8_t networkType : {0, 2}) {
     WriteMakewild(networkType, 1);
     int stops = 0;
@@ -486,7 +487,8 @@ TEST_F(VdloadTest, AStopAtAnyWriteLeavesASoundClosedTableThatARerunCompletes) {
 TEST_F(VdloadTest, ASignalDuringALongImportStopsItBetweenTwoEntries) {
   constexpr int kEntries = 5000;  // far more progress than a pipe holds, so the run is not over
   dir_.Write("BOARD/LIST.TXT", NumberedList(kEntries));
-  const std::vector<std::string> arguments = {"LIST.TXT", "1", "1", "14", "24", "33", "0", "N", "Y"};
+  const std::vector<std::string> arguments = {"LIST.TXT", "1", "1", "14", "24",
+                                              "33",       "0", "N", "Y"};
   testing_support::RunningProgram run(VdloadOptions(arguments));
   ASSERT_TRUE(run.WaitForOutput("Adding Record 100 "));
   run.Signal(SIGINT);
@@ -496,8 +498,10 @@ TEST_F(VdloadTest, ASignalDuringALongImportStopsItBetweenTwoEntries) {
   EXPECT_GE(stored, 100) << stopped.err;
   EXPECT_LT(stored, kEntries);
   // The last progress line is that of the last entry stored.
-  EXPECT_NE(stopped.out.rfind("Adding Record " + std::to_string(stored) + " To"), std::string::npos);
-  EXPECT_EQ(stopped.out.find("Adding Record " + std::to_string(stored + 1) + " "), std::string::npos);
+  EXPECT_NE(stopped.out.rfind("Adding Record " + std::to_string(stored) + " To"),
+            std::string::npos);
+  EXPECT_EQ(stopped.out.find("Adding Record " + std::to_string(stored + 1) + " "),
+            std::string::npos);
   EXPECT_EQ(StoredRecords().size(), static_cast<std::size_t>(stored));
   EXPECT_EQ(VdisamCheck(), 0) << checkOutput_;
 
@@ -512,8 +516,9 @@ TEST_F(VdloadTest, ASignalDuringALongImportStopsItBetweenTwoEntries) {
 TEST_F(VdloadTest, AReaderThatGoesAwayEndsNothing) {
   dir_.Write("BOARD/LIST.TXT", NumberedList(5000));
   testing_support::RunOptions options(
-      "bash", {"-c", std::string(VD_BIN_DIR) +
-                         "/vdload LIST.TXT 1 1 14 24 33 0 N Y | head -2; echo vdload=${PIPESTATUS[0]}"});
+      "bash",
+      {"-c", std::string(VD_BIN_DIR) +
+                 "/vdload LIST.TXT 1 1 14 24 33 0 N Y | head -2; echo vdload=${PIPESTATUS[0]}"});
   options.directory = dir_.File("BOARD");
   options.environment = {{"VD_DRIVE_C", dir_.path()}, {"PATH", "/usr/bin:/bin"}};
   const ProgramRun run = testing_support::RunProgram(options);

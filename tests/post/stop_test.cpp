@@ -37,9 +37,10 @@ struct StopLine {
 };
 
 StopLine ReadStopLine(const std::string& standardError, const std::string& signalName) {
-  const std::regex line("vdpost: stopped by " + signalName +
-                        " (after ([0-9]+) lines? of DOWNLOAD\\.DAT( \\(line [0-9]+ not done\\))?"
-                        "|during start-up; nothing was posted); the tables are closed and intact\n");
+  const std::regex line(
+      "vdpost: stopped by " + signalName +
+      " (after ([0-9]+) lines? of DOWNLOAD\\.DAT( \\(line [0-9]+ not done\\))?"
+      "|during start-up; nothing was posted); the tables are closed and intact\n");
   std::smatch match;
   if (!std::regex_match(standardError, match, line)) return {};
   return {match[2].matched ? std::stoi(match[2].str()) : 0, match[3].matched};

@@ -32,7 +32,8 @@ namespace {
   // The capturing descriptors are close-on-exec; only their copies as 1 and 2 reach the
   // program, so that a daemon it starts (tmux) cannot hold the pipe open after it ends.
   // Ignored and blocked signals would pass to the program: it starts as from a plain shell.
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) signal(signalNumber, SIG_DFL);
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
+    signal(signalNumber, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -45,7 +45,6 @@ std::vector<std::string> ReadSource(const std::string& name) {
   return lines;
 }
 
-
 // The run is one step: a stop requested meanwhile is taken once the file is in place.
 [[noreturn]] void EndOfRun(const std::string& written) {
   host::SetStopRoutine([written] {
