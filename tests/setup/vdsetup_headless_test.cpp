@@ -300,8 +300,8 @@ TEST(VdsetupHeadless, AReaderThatGoesAwayOrAStopCutsNoStepShort) {
             std::string::npos)
       << set.err;
   const std::string saved = dir.Read("VD.CFG");
-  EXPECT_EQ(ConfigRecord::FromBytes(std::span(reinterpret_cast<const std::uint8_t*>(saved.data()),
-                                               saved.size()))
+  EXPECT_EQ(ConfigRecord::FromBytes(
+                std::span(reinterpret_cast<const std::uint8_t*>(saved.data()), saved.size()))
                 .UserSecurity(),
             70);
   EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"VD.CFG"});
