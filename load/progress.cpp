@@ -18,6 +18,8 @@ void StartProgress() { screen::StartDisplay({.leaveLastScreen = true, .signalKey
 
 void ClearProgressScreen() { screen::ClearScreen(); }
 
+void StopProgress() { screen::StopDisplay(); }
+
 ScreenProgress::~ScreenProgress() { screen::Refresh(); }
 
 void ScreenProgress::Show(std::string_view message) {

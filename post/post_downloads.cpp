@@ -28,7 +28,7 @@ std::string PadTo(std::string text, std::size_t width) {
 
 void HandleLine(PostingTables& tables, const common::ConfigRecord& config,
                 const Arguments& arguments, const ClockSource& clock, const DownloadEntry& entry,
-                wildcat::FileRecord* record) {
+                common::wildcat::FileRecord* record) {
   const std::string& fileName = entry.fileName;
   if (tables.wildcat.FileExists(fileName)) {
     // Standard output through the screen: these lines scroll, unlike the fixed "Added" line.
@@ -105,7 +105,7 @@ void PostDownloads(PostingTables& tables, const common::ConfigRecord& config,
   host::TextReader reader;
   host::CheckIo(host::TextReader::Open(kDownloadListName, &reader),
                 std::string("OPEN ") + kDownloadListName);
-  wildcat::FileRecord record;
+  common::wildcat::FileRecord record;
   std::string line;
   do {
     // Between two lines: the last one is posted (keys, bulletins, log) or re-credited.
