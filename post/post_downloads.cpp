@@ -5,6 +5,7 @@
 #include "host/dos_error.h"
 #include "host/file.h"
 #include "host/runtime.h"
+#include "host/stop.h"
 #include "host/text_file.h"
 #include "post/bulletins.h"
 #include "post/download_list.h"
@@ -97,16 +98,24 @@ std::optional<std::int32_t> FindInArea(const std::string& areaDirectory,
 }
 
 void PostDownloads(PostingTables& tables, const common::ConfigRecord& config,
-                   const Arguments& arguments, const ClockSource& clock) {
+                   const Arguments& arguments, const ClockSource& clock,
+                   PostingProgress* progress) {
+  PostingProgress unused;
+  if (progress == nullptr) progress = &unused;
   host::TextReader reader;
   host::CheckIo(host::TextReader::Open(kDownloadListName, &reader),
                 std::string("OPEN ") + kDownloadListName);
   common::wildcat::FileRecord record;
   std::string line;
   do {
+    // Between two lines: the last one is posted (keys, bulletins, log) or re-credited.
+    host::StopHereIfRequested();
+    progress->inLine = true;
     host::CheckIo(reader.ReadLine(&line), std::string("READ ") + kDownloadListName);
     const DownloadEntry entry = ParseDownloadLine(line);
     if (!entry.IsBlank()) HandleLine(tables, config, arguments, clock, entry, &record);
+    progress->inLine = false;
+    ++progress->linesDone;
   } while (!reader.AtEnd());
   host::CheckIo(reader.Close(), std::string("CLOSE ") + kDownloadListName);
 }
