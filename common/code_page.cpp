@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "host/utf8.h"
-#include "screen/code_page.h"
+#include "host/code_page.h"
 
 namespace common {
 namespace {
@@ -93,7 +93,7 @@ const OwnForms& OwnFormsByCharacter() {
     OwnForms sorted{};
     for (int byte = 0x80; byte < 0x100; ++byte) {
       sorted[static_cast<std::size_t>(byte - 0x80)] = {
-          screen::UnicodeOf(static_cast<std::uint8_t>(byte)), static_cast<std::uint8_t>(byte)};
+          host::UnicodeOf(static_cast<std::uint8_t>(byte)), static_cast<std::uint8_t>(byte)};
     }
     std::stable_sort(sorted.begin(), sorted.end());
     return sorted;
@@ -165,12 +165,6 @@ std::string Utf8ToCodePage437(std::string_view text) {
   return result;
 }
 
-std::string CodePage437ToUtf8(std::string_view bytes) {
-  std::string result;
-  result.reserve(bytes.size());
-  for (char byte : bytes)
-    host::AppendUtf8(screen::UnicodeOf(static_cast<std::uint8_t>(byte)), &result);
-  return result;
-}
+std::string CodePage437ToUtf8(std::string_view bytes) { return host::Cp437ToUtf8(bytes); }
 
 }  // namespace common

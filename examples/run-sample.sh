@@ -68,3 +68,9 @@ for table in 'C:\WC30\FILES\ALLFILES' 'C:\WC30\VD\USERDAT' 'C:\WC30\VD\FILEDAT';
   echo "== vdisam dump $table"
   "$bin_dir/vdisam" dump "$table"
 done
+for table in 'C:\WC30\FILES\ALLFILES' 'C:\WC30\VD\USERDAT' 'C:\WC30\VD\FILEDAT'; do
+  echo "== vdisam list $table"
+  "$bin_dir/vdisam" list "$table"
+done
+echo "== vdisam list C:\\WC30\\VD\\USERDAT --json"
+"$bin_dir/vdisam" list 'C:\WC30\VD\USERDAT' --json

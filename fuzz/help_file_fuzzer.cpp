@@ -22,8 +22,6 @@
 
 namespace {
 
-namespace hf = screen::help_format;
-
 // The keys the help window and its topic index answer to; kMouseLeft takes its cell from the
 // next key byte.
 const screen::Key kWindowKeys[] = {
@@ -54,11 +52,13 @@ void ScriptKeys(std::string_view keyBytes) {
 // How many topics have an entry inside the file: those beyond cannot be read.
 int TopicsInFile(const screen::HelpHeader& header, std::size_t fileSize) {
   const std::uint64_t table =
-      hf::kHeaderSize + hf::kNameOffsetSize * std::uint64_t(header.topicCount) +
-      header.nameTableSize + hf::kIndexEntrySize * std::uint64_t(header.indexCount);
+      screen::help_format::kHeaderSize +
+      screen::help_format::kNameOffsetSize * std::uint64_t(header.topicCount) +
+      header.nameTableSize +
+      screen::help_format::kIndexEntrySize * std::uint64_t(header.indexCount);
   if (fileSize <= table) return 0;
-  return static_cast<int>(
-      std::min<std::uint64_t>(header.topicCount, (fileSize - table) / hf::kTopicEntrySize));
+  return static_cast<int>(std::min<std::uint64_t>(
+      header.topicCount, (fileSize - table) / screen::help_format::kTopicEntrySize));
 }
 
 // A laid-out text refers only to its own lines and cross-references.
@@ -140,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckLayout(screen::LayOutHelpText(text));
     screen::HelpName name;
     if (file.ReadTopicName(topic, &name) == screen::HelpStatus::kOk) {
-      FUZZ_CHECK(name.text.size() <= hf::kLongestName);
+      FUZZ_CHECK(name.text.size() <= screen::help_format::kLongestName);
     }
     if (shown == 0) shown = topic;
   }

@@ -5,6 +5,7 @@
 #include "host/dos_error.h"
 #include "host/file.h"
 #include "host/runtime.h"
+#include "host/stop.h"
 #include "host/text_file.h"
 #include "post/bulletins.h"
 #include "post/download_list.h"
@@ -27,7 +28,7 @@ std::string PadTo(std::string text, std::size_t width) {
 
 void HandleLine(PostingTables& tables, const common::ConfigRecord& config,
                 const Arguments& arguments, const ClockSource& clock, const DownloadEntry& entry,
-                wildcat::FileRecord* record) {
+                common::wildcat::FileRecord* record) {
   const std::string& fileName = entry.fileName;
   if (tables.wildcat.FileExists(fileName)) {
     // Standard output through the screen: these lines scroll, unlike the fixed "Added" line.
@@ -75,7 +76,7 @@ CatalogueEntry LookUpVdFile(PostingTables& tables, std::string_view fileName) {
   });
   // A record that cannot be read leaves the entry empty, as for a file not catalogued.
   if (!read.ok()) return entry;
-  const common::VdFileRecord record = common::DecodeVdFileRecord(bytes.data());
+  const common::VdFileRecord record = common::DecodeVdFileRecord(bytes);
   entry.fileSize = record.fileSize;
   entry.description = record.description;
   for (std::size_t slot = 0; slot < entry.keywords.size(); ++slot) {
@@ -97,16 +98,24 @@ std::optional<std::int32_t> FindInArea(const std::string& areaDirectory,
 }
 
 void PostDownloads(PostingTables& tables, const common::ConfigRecord& config,
-                   const Arguments& arguments, const ClockSource& clock) {
+                   const Arguments& arguments, const ClockSource& clock,
+                   PostingProgress* progress) {
+  PostingProgress unused;
+  if (progress == nullptr) progress = &unused;
   host::TextReader reader;
   host::CheckIo(host::TextReader::Open(kDownloadListName, &reader),
                 std::string("OPEN ") + kDownloadListName);
-  wildcat::FileRecord record;
+  common::wildcat::FileRecord record;
   std::string line;
   do {
+    // Between two lines: the last one is posted (keys, bulletins, log) or re-credited.
+    host::StopHereIfRequested();
+    progress->inLine = true;
     host::CheckIo(reader.ReadLine(&line), std::string("READ ") + kDownloadListName);
     const DownloadEntry entry = ParseDownloadLine(line);
     if (!entry.IsBlank()) HandleLine(tables, config, arguments, clock, entry, &record);
+    progress->inLine = false;
+    ++progress->linesDone;
   } while (!reader.AtEnd());
   host::CheckIo(reader.Close(), std::string("CLOSE ") + kDownloadListName);
 }

@@ -33,9 +33,17 @@ CatalogueEntry LookUpVdFile(PostingTables& tables, std::string_view fileName);
 std::optional<std::int32_t> FindInArea(const std::string& areaDirectory,
                                        const std::string& fileName);
 
+// How far the posting has come, for the line a stop request leaves on standard error.
+struct PostingProgress {
+  std::uint32_t linesDone = 0;  // lines of DOWNLOAD.DAT handled to their end
+  bool inLine = false;          // a line is under way (a stop in one of its lock waits)
+};
+
 // Reads DOWNLOAD.DAT in the current directory and handles each line; a missing list is an I/O
-// failure. The list is left as it is.
+// failure. The list is left as it is. A stop request is taken between two lines (and in a
+// lock wait, before the line waiting changed anything).
 void PostDownloads(PostingTables& tables, const common::ConfigRecord& config,
-                   const Arguments& arguments, const ClockSource& clock);
+                   const Arguments& arguments, const ClockSource& clock,
+                   PostingProgress* progress = nullptr);
 
 }  // namespace post

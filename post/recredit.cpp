@@ -3,26 +3,27 @@
 #include <string>
 
 #include "common/reporting.h"
+#include "common/vd_user_record.h"
 #include "isam/keys.h"
 #include "post/recredit_amount.h"
-#include "post/vd_user_record.h"
 
 namespace post {
 
 void Recredit(isam::Engine& engine, isam::TableHandle users, common::LockRetry& retry,
               std::string_view userName, std::uint16_t fileCount, std::int32_t fileSize,
               double amount) {
-  const isam::KeyString key = isam::PackKey(user::UserKeyText(userName), user::kKeyLength);
+  const isam::KeyString key =
+      isam::PackKey(common::user::UserKeyText(userName), common::user::kKeyLength);
   // A refusal other than another node's lock is left to the steps below: a change on a shared
   // table that is not locked fails there (10398) and ends the run with its message.
   static_cast<void>(common::Repeat(retry, [&] { return engine.LockTable(users); }));
   std::int32_t recordNumber = 0;
-  const isam::Status found = engine.FindKey(users, user::kNameIndex, recordNumber, key);
+  const isam::Status found = engine.FindKey(users, common::user::kNameIndex, recordNumber, key);
   if (!found.ok()) {
     common::FatalError("Error Searching for " + isam::UnpackKey(key) + " " +
                        std::to_string(isam::CodeNumber(found.code())));
   }
-  user::UserRecord record;
+  common::user::UserRecord record;
   const isam::Status read =
       engine.GetRecord(users, recordNumber, record.bytes().data(), /*noReadLock=*/false);
   if (!read.ok()) {

@@ -4,13 +4,17 @@
 
 namespace post {
 
+namespace {
+constexpr std::int32_t kBytesPerKilobyte = 1024;
+}  // namespace
+
 double RecreditAmount(std::int32_t fileSize, double costPerKilobyte) {
-  const std::int32_t kilobytes = fileSize / 1024;
+  const std::int32_t kilobytes = fileSize / kBytesPerKilobyte;
   return common::DecodeReal48(common::EncodeReal48(kilobytes * costPerKilobyte));
 }
 
 void ApplyRecredit(std::uint16_t fileCount, std::int32_t fileSize, double amount,
-                   user::UserRecord* record) {
+                   common::user::UserRecord* record) {
   record->SetFileCount(static_cast<std::uint16_t>(record->FileCount() - fileCount));
   record->SetByteCount(static_cast<std::int32_t>(static_cast<std::uint32_t>(record->ByteCount()) -
                                                  static_cast<std::uint32_t>(fileSize)));

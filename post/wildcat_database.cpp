@@ -35,18 +35,11 @@ WildcatDatabase::WildcatDatabase(isam::Engine& engine)
       }) {}
 
 std::string WildcatDatabase::TableName(const common::MakewildRecord& makewild) {
-  return makewild.FileDatabaseDirectory() + wildcat::kTableBaseName;
+  return makewild.FileDatabaseDirectory() + common::wildcat::kTableBaseName;
 }
 
 common::TableDefinition WildcatDatabase::Definition() {
-  common::TableDefinition definition;
-  definition.recordLength = static_cast<std::int32_t>(wildcat::kPhysicalRecordLength);
-  definition.keyCount = wildcat::kKeyCount;
-  for (std::size_t i = 0; i < wildcat::kKeys.size(); ++i) {
-    definition.keys[i].keyLength = wildcat::kKeys[i].length;
-    definition.keys[i].allowDuplicates = wildcat::kKeys[i].duplicatesAllowed ? 1 : 0;
-  }
-  return definition;
+  return common::wildcat::FileTableDefinition();
 }
 
 void WildcatDatabase::Open(const common::MakewildRecord& makewild) {
@@ -69,9 +62,12 @@ bool WildcatDatabase::FileExists(std::string_view fileName) {
   std::int32_t recordNumber = 0;
   const isam::KeyString key = wildcat::NameKey(fileName);
   // Any failure, "not found" or another, answers that the name is not listed.
-  return common::Repeat(retry_, [&] {
-           return engine_.FindKey(handle_, wildcat::kNameIndex, recordNumber, key);
-         }).ok();
+  return common::Repeat(retry_,
+                        [&] {
+                          return engine_.FindKey(handle_, common::wildcat::kNameIndex, recordNumber,
+                                                 key);
+                        })
+      .ok();
 }
 
 bool WildcatDatabase::LockResource() {
@@ -111,13 +107,13 @@ void WildcatDatabase::AddKeyOrFail(int keyNumber, std::int32_t recordNumber,
   }
 }
 
-bool WildcatDatabase::AddFileRecord(wildcat::FileRecord& record) {
+bool WildcatDatabase::AddFileRecord(common::wildcat::FileRecord& record) {
   const bool held = LockResource();
   bool added = false;
   std::int32_t recordNumber = 0;
   const isam::KeyString nameKey = wildcat::FileKey(record, 1);
   const isam::Status found = common::Repeat(retry_, [&] {
-    return engine_.FindKey(handle_, wildcat::kNameIndex, recordNumber, nameKey);
+    return engine_.FindKey(handle_, common::wildcat::kNameIndex, recordNumber, nameKey);
   });
   if (!found.ok()) {
     record.SetFileName(host::UpperCase(record.FileName()));
@@ -125,19 +121,19 @@ bool WildcatDatabase::AddFileRecord(wildcat::FileRecord& record) {
         engine_.AddVarRecord(handle_, recordNumber, record.bytes().data(),
                              static_cast<std::uint16_t>(record.StoredLength()));
     if (!stored.ok()) WildcatError(engine_, stored.code(), "Unable to add file record");
-    for (int keyNumber = 1; keyNumber < wildcat::kKeywordIndex; ++keyNumber) {
+    for (int keyNumber = 1; keyNumber < common::wildcat::kKeywordIndex; ++keyNumber) {
       const isam::KeyString key = wildcat::FileKey(record, keyNumber);
       if (!key.empty()) AddKeyOrFail(keyNumber, recordNumber, key);
     }
-    for (int slot = 1; slot <= wildcat::kKeywordSlots; ++slot) {
+    for (int slot = 1; slot <= common::wildcat::kKeywordSlots; ++slot) {
       const std::string keyword = record.Keyword(slot);
       if (keyword.empty()) continue;
-      const isam::Status keyAdded = engine_.AddKey(handle_, wildcat::kKeywordIndex, recordNumber,
-                                                   wildcat::KeywordKey(keyword));
+      const isam::Status keyAdded = engine_.AddKey(handle_, common::wildcat::kKeywordIndex,
+                                                   recordNumber, wildcat::KeywordKey(keyword));
       // Two slots whose keywords pack alike give the same entry twice; the first stands for both.
       if (!keyAdded.ok() && keyAdded.code() != isam::Code::kDuplicateEntry) {
         WildcatError(engine_, keyAdded.code(),
-                     "Unable to add file key #" + std::to_string(wildcat::kKeywordIndex));
+                     "Unable to add file key #" + std::to_string(common::wildcat::kKeywordIndex));
       }
     }
     added = true;

@@ -10,8 +10,8 @@
 
 #include "common/table_definition.h"
 #include "common/wildcat_config.h"
+#include "common/wildcat_file_record.h"
 #include "isam/engine.h"
-#include "post/wildcat_file_record.h"
 #include "post/wildcat_retry.h"
 
 namespace post {
@@ -42,7 +42,7 @@ class WildcatDatabase {
 
   // Adds the record and its keys under the FILE lock; false when a record of that name is
   // already there. The file name is upper-cased in the record.
-  bool AddFileRecord(wildcat::FileRecord& record);
+  bool AddFileRecord(common::wildcat::FileRecord& record);
 
   bool LockResource();
   // Ends the run through WildcatError when the release fails.

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "screen/code_page.h"
+#include "host/code_page.h"
 
 namespace common {
 namespace {
@@ -46,7 +46,7 @@ TEST(CodePageTest, EveryPrintableByteComesBackFromItsUtf8) {
     const std::string one(1, static_cast<char>(byte));
     EXPECT_EQ(Utf8ToCodePage437(CodePage437ToUtf8(one)), one) << byte;
   }
-  EXPECT_EQ(ClosestCodePage437(screen::UnicodeOf(0x01)), kNoCodePageForm);
+  EXPECT_EQ(ClosestCodePage437(host::UnicodeOf(0x01)), kNoCodePageForm);
   EXPECT_EQ(CodePage437ToUtf8("ASCII text"), "ASCII text");
 }
 

@@ -1,6 +1,7 @@
 // The vdisam tool end to end: a script's result lines, check's verdict and dump's listing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,27 @@ TEST(Vdisam, ScriptPrintsOneResultPerOperation) {
   EXPECT_NE(headers.out.find("record 1: 414243"), std::string::npos);
 }
 
+TEST(Vdisam, EachCommandWordReachesItsOwnOperation) {
+  testing_support::TempDir directory;
+  // 30 bytes in records of 24: a continuation record (12 bytes) first, then the head (18).
+  const std::string bytes = "4142434445464748494A4B4C4D4E4F505152535455565758595A5B5C5D5E";
+  directory.Write("s.txt", "init 0 8\ncreate V 24 3:0\nopen V\nlock\naddvar " + bytes +
+                               "\nunlock\ngetrec 2\nclose\nexit\n");
+  const ProgramRun run = RunTool(directory, {"script", "s.txt"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "ok 8\nok\nok\nok\nok 2\nok\nok " + bytes.substr(0, 36) + "1200" +
+                         "01000000\nok\nok\n");
+  // A word count that no command takes is refused before the engine is called.
+  directory.Write("bad.txt",
+                  "init 0\nexit x\ncreate T\nopen\nclose x\nlock x\nunlock x\naddrec\n"
+                  "addvar\ngetrec\nputrec 1\naddkey 1 1\nfindkey 1\nsearchkey 1\n");
+  const ProgramRun refused = RunTool(directory, {"script", "bad.txt"});
+  EXPECT_EQ(refused.exitCode, 1);
+  std::string expected;
+  for (int line = 0; line < 14; ++line) expected += "error syntax\n";
+  EXPECT_EQ(refused.out, expected);
+}
+
 TEST(Vdisam, CheckReportsProblemsAndFails) {
   testing_support::TempDir directory;
   directory.Write("s.txt", "init 0 8\ncreate T 24 3:0\nopen T\naddrec 41\naddkey 1 1 41\nclose\n");
@@ -64,6 +86,40 @@ TEST(Vdisam, CheckReportsProblemsAndFails) {
   EXPECT_EQ(RunTool(directory, {"check", "NOSUCH"}).exitCode, 2);
   EXPECT_EQ(RunTool(directory, {}).exitCode, 1);
   EXPECT_EQ(RunTool(directory, {"dump", "T", "--index", "x"}).exitCode, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A script stopped after any of its writes: the line under way is finished, the open table
+// closed (its header written, the dirty flag cleared), and the run ends with 128 + the signal.
+TEST(Vdisam, AStoppedScriptClosesItsTableBetweenTwoLines) {
+  bool completed = false;
+  for (int writes = 1; !completed && writes < 200; ++writes) {
+    SCOPED_TRACE("signal after write " + std::to_string(writes));
+    testing_support::TempDir directory;
+    directory.Write("s.txt",
+                    "init 0 8\ncreate T 24 3:0\nopen T\naddrec 41\naddkey 1 1 41\naddrec 42\n"
+                    "addkey 1 2 42\nclose\nexit\n");
+    testing_support::RunOptions options("vdisam", {"script", "s.txt"});
+    options.directory = directory.path();
+    options.environment = {{"VD_FAULT", "signal-after-writes:" + std::to_string(writes) + ":TERM"}};
+    const ProgramRun run = testing_support::RunProgram(options);
+    completed = run.Status() == 0;
+    if (!completed) {
+      ASSERT_EQ(run.Status(), 128 + 15) << run.err;
+      // Every line run printed its result; the stop line counts them.
+      const auto results =
+          static_cast<std::size_t>(std::count(run.out.begin(), run.out.end(), '\n'));
+      const std::string plural = results == 1 ? " script line; " : " script lines; ";
+      EXPECT_EQ(run.err, "vdisam: stopped by SIGTERM after " + std::to_string(results) + plural +
+                             "its tables are closed\n");
+    }
+    const ProgramRun check = RunTool(directory, {"check", "T"});
+    EXPECT_EQ(check.out, "ok\n") << check.out;
+  }
+  EXPECT_TRUE(completed);
 }
 
 }  // namespace

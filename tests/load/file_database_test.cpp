@@ -3,10 +3,12 @@
 #include "load/file_database.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <filesystem>
 
+#include "host/stop.h"
 #include "screen/display.h"
 #include "tests/support/child_process.h"
 #include "tests/support/engine_status.h"
@@ -82,7 +84,7 @@ TEST_F(FileDatabaseTest, AnEntryIsStoredWithItsThreeKeysAndEachKeyword) {
   EXPECT_EQ(Find(loader, table, 1, common::VdFileNameKey("OTHER.ZIP")), 2);
   std::array<std::uint8_t, common::kVdFileRecordSize> bytes{};
   ASSERT_OK(loader.GetRecord(table, 1, bytes.data(), false));
-  EXPECT_EQ(common::DecodeVdFileRecord(bytes.data()), record);
+  EXPECT_EQ(common::DecodeVdFileRecord(bytes), record);
 }
 
 TEST_F(FileDatabaseTest, AnExistingTableIsOpenedUnchanged) {
@@ -125,6 +127,24 @@ TEST_F(FileDatabaseTest, TheFiftyFirstRefusalInARowIsFatal) {
   EXPECT_EQ(result.out.find("stored"), std::string::npos);
 }
 
+TEST_F(FileDatabaseTest, AStopRequestedWhileAnotherNodeHoldsTheLockIsTakenInTheWait) {
+  Start(2);
+  ASSERT_OK(holder.LockTable(held));
+  dir.Enter();
+  const auto result = testing_support::RunInChild([&] {
+    VdFileDatabase database(&loader, table);
+    host::SetStopRoutine(
+        [&database] { return "stopped having stored " + std::to_string(database.StoredCount()); });
+    host::RequestStopForTesting(SIGTERM);
+    static_cast<void>(database.Add(Record("LOCKED.ZIP", 1, 1)));
+    std::printf("stored\n");  // not reached
+  });
+  EXPECT_EQ(result.Status(), 128 + SIGTERM);
+  EXPECT_EQ(result.err, "stopped having stored 0\n");
+  EXPECT_EQ(result.out.find("stored"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("VD.ERR")));  // not the "Could Not Lock" failure
+}
+
 TEST_F(FileDatabaseTest, ANameStoredByAnotherNodeAfterTheTestIsNotStoredTwice) {
   Start(2);
   VdFileDatabase database(&loader, table);
@@ -136,7 +156,7 @@ TEST_F(FileDatabaseTest, ANameStoredByAnotherNodeAfterTheTestIsNotStoredTwice) {
   std::array<std::uint8_t, common::kVdFileRecordSize> bytes{};
   EXPECT_FALSE(loader.GetRecord(table, 2, bytes.data(), false).ok());  // no second record
   ASSERT_OK(loader.GetRecord(table, 1, bytes.data(), false));
-  EXPECT_EQ(common::DecodeVdFileRecord(bytes.data()).areaNumber, 2);
+  EXPECT_EQ(common::DecodeVdFileRecord(bytes).areaNumber, 2);
 }
 
 }  // namespace

@@ -8,8 +8,6 @@
 
 namespace help_compiler {
 
-namespace hf = screen::help_format;
-
 namespace {
 
 constexpr std::size_t kIndexEntriesPerLine = 16;
@@ -19,7 +17,7 @@ constexpr std::size_t kIndexEntriesPerLine = 16;
 constexpr std::string_view kEmptyLineKeeper = "{a:}";
 
 char LetterOf(std::uint8_t emphasis) {
-  return static_cast<char>('a' + (emphasis - hf::kEmphasisA));
+  return static_cast<char>('a' + (emphasis - screen::help_format::kEmphasisA));
 }
 
 std::string HexByte(std::uint8_t byte) {
@@ -41,11 +39,12 @@ bool SourceLineCarries(std::uint8_t byte, bool inText) {
 std::optional<std::uint8_t> UnlistableCharacter(std::string_view decoded) {
   for (std::size_t i = 0; i < decoded.size(); ++i) {
     auto byte = static_cast<std::uint8_t>(decoded[i]);
-    if (byte == hf::kEndOfTopic) break;
-    if (byte == hf::kCrossReference) {
+    if (byte == screen::help_format::kEndOfTopic) break;
+    if (byte == screen::help_format::kCrossReference) {
       i += 2;
-    } else if (byte > hf::kCrossReferenceText && byte != hf::kLineEnd &&
-               byte != hf::kLineEndFormFeed && !SourceLineCarries(byte, true)) {
+    } else if (byte > screen::help_format::kCrossReferenceText &&
+               byte != screen::help_format::kLineEnd &&
+               byte != screen::help_format::kLineEndFormFeed && !SourceLineCarries(byte, true)) {
       return byte;
     }
   }
@@ -106,27 +105,28 @@ class ExactLister {
   std::optional<std::vector<std::string>> List(std::string_view decoded) {
     for (std::size_t i = 0; i < decoded.size(); ++i) {
       auto byte = static_cast<std::uint8_t>(decoded[i]);
-      if (byte == hf::kEndOfTopic) break;
+      if (byte == screen::help_format::kEndOfTopic) break;
       switch (byte) {
-        case hf::kEmphasisA:
-        case hf::kEmphasisB:
-        case hf::kEmphasisC:
+        case screen::help_format::kEmphasisA:
+        case screen::help_format::kEmphasisB:
+        case screen::help_format::kEmphasisC:
           if (!Emphasis(byte)) return std::nullopt;
           break;
-        case hf::kCrossReference:
+        case screen::help_format::kCrossReference:
           if (!OpenCrossReference(decoded, i)) return std::nullopt;
           i += 3;  // the topic number and the opening kCrossReferenceText
           break;
-        case hf::kCrossReferenceText:
+        case screen::help_format::kCrossReferenceText:
           // Closing: the compiler's "}" closes the innermost markup, which must be this one.
-          if (open_.empty() || open_.back() != hf::kCrossReferenceText) return std::nullopt;
+          if (open_.empty() || open_.back() != screen::help_format::kCrossReferenceText)
+            return std::nullopt;
           open_.pop_back();
           lines_.Append("}");
           break;
-        case hf::kLineEnd:
+        case screen::help_format::kLineEnd:
           lines_.EndLine();
           break;
-        case hf::kLineEndFormFeed:
+        case screen::help_format::kLineEndFormFeed:
           return std::nullopt;  // the compiler ends every line with kLineEnd
         default:
           lines_.AppendCharacter(byte);
@@ -141,7 +141,7 @@ class ExactLister {
   // otherwise open it, unless four are open already (then the window passes over it).
   bool Emphasis(std::uint8_t code) {
     auto innermost = std::find_if(open_.rbegin(), open_.rend(), [](std::uint8_t o) {
-      return o != hf::kCrossReferenceText;
+      return o != screen::help_format::kCrossReferenceText;
     });
     if (innermost != open_.rend() && *innermost == code) {
       // "}" closes the innermost markup; an emphasis opened outside an open cross-reference
@@ -152,8 +152,8 @@ class ExactLister {
       return true;
     }
     if (std::count_if(open_.begin(), open_.end(), [](std::uint8_t o) {
-          return o != hf::kCrossReferenceText;
-        }) >= hf::kMostOpenEmphases) {
+          return o != screen::help_format::kCrossReferenceText;
+        }) >= screen::help_format::kMostOpenEmphases) {
       return false;
     }
     open_.push_back(code);
@@ -164,14 +164,16 @@ class ExactLister {
   // The compiler writes a cross-reference's number and the opening of its text together, never
   // inside another cross-reference, and only for topics 1 and up.
   bool OpenCrossReference(std::string_view decoded, std::size_t position) {
-    if (std::find(open_.begin(), open_.end(), hf::kCrossReferenceText) != open_.end()) return false;
-    if (position + 3 >= decoded.size() ||
-        static_cast<std::uint8_t>(decoded[position + 3]) != hf::kCrossReferenceText) {
+    if (std::find(open_.begin(), open_.end(), screen::help_format::kCrossReferenceText) !=
+        open_.end())
+      return false;
+    if (position + 3 >= decoded.size() || static_cast<std::uint8_t>(decoded[position + 3]) !=
+                                              screen::help_format::kCrossReferenceText) {
       return false;
     }
-    int topic = hf::CrossReferenceTopic(decoded, position);
+    int topic = screen::help_format::CrossReferenceTopic(decoded, position);
     if (topic == 0) return false;
-    open_.push_back(hf::kCrossReferenceText);
+    open_.push_back(screen::help_format::kCrossReferenceText);
     lines_.Append("{" + std::to_string(topic) + ":");
     return true;
   }
@@ -190,20 +192,21 @@ class ShownLister {
   std::vector<std::string> List(std::string_view decoded) {
     for (std::size_t i = 0; i < decoded.size(); ++i) {
       auto byte = static_cast<std::uint8_t>(decoded[i]);
-      if (byte == hf::kEndOfTopic) break;
+      if (byte == screen::help_format::kEndOfTopic) break;
       // As in the window, anything but a line end opens a line.
-      lineOpen_ = byte != hf::kLineEnd && byte != hf::kLineEndFormFeed;
+      lineOpen_ =
+          byte != screen::help_format::kLineEnd && byte != screen::help_format::kLineEndFormFeed;
       switch (byte) {
-        case hf::kEmphasisA:
-        case hf::kEmphasisB:
-        case hf::kEmphasisC:
-          hf::FollowEmphasis(&open_, byte);
+        case screen::help_format::kEmphasisA:
+        case screen::help_format::kEmphasisB:
+        case screen::help_format::kEmphasisC:
+          screen::help_format::FollowEmphasis(&open_, byte);
           break;
-        case hf::kCrossReference:
-          pendingTopic_ = hf::CrossReferenceTopic(decoded, i);
+        case screen::help_format::kCrossReference:
+          pendingTopic_ = screen::help_format::CrossReferenceTopic(decoded, i);
           i += 2;
           break;
-        case hf::kCrossReferenceText:
+        case screen::help_format::kCrossReferenceText:
           if (inReference_) {
             lines_.Append(CloseWrittenDownTo(referenceBase_) + "}");
             inReference_ = false;
@@ -216,8 +219,8 @@ class ShownLister {
             referenceBase_ = written_.size();
           }
           break;
-        case hf::kLineEnd:
-        case hf::kLineEndFormFeed:
+        case screen::help_format::kLineEnd:
+        case screen::help_format::kLineEndFormFeed:
           Synchronise();
           lines_.EndLine();
           break;
@@ -273,9 +276,12 @@ class ShownLister {
 
 const char* Describe(screen::HelpStatus status) {
   switch (status) {
-    case screen::HelpStatus::kCorrupt: return "damaged";
-    case screen::HelpStatus::kReadError: return "unreadable";
-    default: return "not readable";
+    case screen::HelpStatus::kCorrupt:
+      return "damaged";
+    case screen::HelpStatus::kReadError:
+      return "unreadable";
+    default:
+      return "not readable";
   }
 }
 
