@@ -168,7 +168,7 @@ class MemoryCatalogue : public load::FileCatalogue {
     }
     // The record fits its 154 bytes.
     const common::VdFileRecordBytes bytes = common::EncodeVdFileRecord(record);
-    FUZZ_CHECK(common::DecodeVdFileRecord(bytes.data()) == record);
+    FUZZ_CHECK(common::DecodeVdFileRecord(bytes) == record);
   }
 
   std::vector<std::uint16_t> areas_;  // of each entry line, as the model reads the list

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "fuzz/support/fuzz_check.h"
+#include "host/code_page.h"
 #include "host/terminal.h"
-#include "screen/code_page.h"
 #include "screen/keys.h"
 #include "screen/terminal_keys.h"
 
@@ -30,7 +30,7 @@ void CheckCharacter(char32_t character, std::optional<screen::KeyEvent> event) {
     if (event) FUZZ_CHECK(event->key != screen::keys::kNone && !screen::IsExtended(event->key));
     return;
   }
-  const std::optional<std::uint8_t> byte = screen::CodePageOf(character);
+  const std::optional<std::uint8_t> byte = host::CodePageOf(character);
   if (!byte || *byte < 0x20) {
     // Nothing to type, or a graphic form of a control code: typing it must not act as Ctrl
     // and a letter (Ctrl-J would leave an entry screen).
@@ -39,7 +39,7 @@ void CheckCharacter(char32_t character, std::optional<screen::KeyEvent> event) {
   }
   FUZZ_CHECK(event.has_value());
   FUZZ_CHECK(event->key == screen::CharKey(*byte));
-  FUZZ_CHECK(screen::UnicodeOf(*byte) == character || character < 0x80);
+  FUZZ_CHECK(host::UnicodeOf(*byte) == character || character < 0x80);
 }
 
 }  // namespace
