@@ -55,7 +55,7 @@ int RunVdpost(const std::vector<std::string>& commandLine) {
 
   common::LogLine("File Received By Vandrel - Starting VdPost Routine");
   PostingTables tables{engine, wildcat, vdFiles, vdUsers, vdRetry};
-  PostDownloads(tables, config, *arguments, &ReadLocalClock);
+  const PostingTally tally = PostDownloads(tables, config, *arguments, &ReadLocalClock);
   common::LogLine("File Added To Wildcat Database - Ending VdPost Routine");
 
   CloseOrFail(configFile, common::kConfigFileName);
@@ -73,6 +73,7 @@ int RunVdpost(const std::vector<std::string>& commandLine) {
                        std::to_string(isam::CodeNumber(stopped.code())));
   }
   engine.FreeVarBuffer();
+  host::WriteStandardErrorLine(tally.SummaryLine());
   return 0;
 }
 

@@ -165,6 +165,13 @@ void SampleBoard::WriteDownloads(const std::vector<std::string>& lines) {
   Write("DOWNLOAD.DAT", text);
 }
 
+void SampleBoard::RenewDownloads() {
+  const std::string path = Path("DOWNLOAD.DAT");
+  const auto written = std::filesystem::last_write_time(path);
+  Write("DOWNLOAD.DAT", Read("DOWNLOAD.DAT"));
+  std::filesystem::last_write_time(path, written + std::chrono::seconds(1));
+}
+
 std::string SampleBoard::DownloadLine(const std::string& fileName, const std::string& userName) {
   std::string line = fileName;
   line.resize(21, ' ');

@@ -78,6 +78,9 @@ class SampleBoard {
   void Receive(const std::string& name, std::size_t size);
   // DOWNLOAD.DAT from lines (CR LF after each).
   void WriteDownloads(const std::vector<std::string>& lines);
+  // A new DOWNLOAD.DAT with the text of the one there, as the door writes one for its next
+  // transfer: a second later than the one it replaces, so that it is never taken for it.
+  void RenewDownloads();
   // A line of DOWNLOAD.DAT: the name in columns 1 to 12, the user from column 22.
   static std::string DownloadLine(const std::string& fileName, const std::string& userName);
 
