@@ -85,6 +85,7 @@ ResumedRecredit ResumeRecredit(isam::Engine& engine, isam::TableHandle users,
   if (SameBytes(current, after)) {
     outcome = ResumedRecredit::kWrittenBefore;
   } else if (SameBytes(current, before)) {
+    if (steps != nullptr) steps->BeforeWrite(recordNumber, current, after);
     WriteAccount(engine, users, recordNumber, after);
     if (steps != nullptr) steps->Written();
     outcome = ResumedRecredit::kWrittenNow;

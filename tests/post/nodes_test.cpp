@@ -18,18 +18,6 @@ std::size_t Occurrences(const std::string& text, const std::string& what) {
   return count;
 }
 
-// The number before `what` in the summary line a run ends with ("vdpost: 3 posted, ..."), 0 when
-// the line does not name it.
-int SummaryCount(const std::string& err, const std::string& what) {
-  const std::size_t summary = err.rfind("vdpost: ");
-  if (summary == std::string::npos) return -1;
-  const std::string line = err.substr(summary, err.find('\n', summary) - summary);
-  const std::size_t at = line.find(" " + what);
-  if (at == std::string::npos) return 0;
-  const std::size_t start = line.find_last_of(" ", at - 1) + 1;
-  return std::stoi(line.substr(start, at - start));
-}
-
 TEST(VdpostNodes, NodeNumberSelectsTheNodeInformationRecord) {
   const struct {
     std::optional<std::string> wcnodeid;
