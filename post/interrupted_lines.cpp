@@ -70,8 +70,8 @@ void ResumeInterruptedRecredit(LineContext& context, const DownloadEntry& entry,
   }
 }
 
-void CompletePosting(LineContext& context, const DownloadEntry& entry,
-                     const LineProgress& progress, LineJournal& line) {
+void CompletePosting(LineContext& context, const DownloadEntry& entry, const LineProgress& progress,
+                     LineJournal& line) {
   common::LogLine(entry.fileName + " Was Cut Short In Its Posting - Completing It");
   ReportPosting(context.config, entry.fileName, progress, line);
   line.Finish(journal::Outcome::kPosted);

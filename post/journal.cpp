@@ -1,5 +1,6 @@
 #include "post/journal.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "host/runtime.h"
@@ -165,7 +166,8 @@ JournalResult Journal::ReadNewEntries() {
   // Only whole blocks: a torn one at the end is the next append's place.
   while (readOffset_ + kBlockSize <= size) {
     const std::uint64_t whole = (size - readOffset_) / kBlockSize;
-    const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(whole, kBlocksPerRead));
+    const std::size_t count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(whole, kBlocksPerRead));
     blocks.resize(count * kBlockSize);
     if (const host::DosError read = file_.ReadAt(readOffset_, blocks.data(), blocks.size(), &got);
         read != host::DosError::kOk) {

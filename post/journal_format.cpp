@@ -1,7 +1,6 @@
 #include "post/journal_format.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace post::journal {
 namespace {
@@ -121,8 +120,8 @@ Block EncodeEntry(const Entry& entry) {
 
 std::optional<Entry> DecodeEntry(std::span<const std::uint8_t, kBlockSize> block) {
   namespace at = entry_offset;
-  if (!std::equal(kEntryTag.begin(), kEntryTag.end(), block.begin() + at::kTag) ||
-      !Sealed(block) || !KnownStep(block[at::kStep])) {
+  if (!std::equal(kEntryTag.begin(), kEntryTag.end(), block.begin() + at::kTag) || !Sealed(block) ||
+      !KnownStep(block[at::kStep])) {
     return std::nullopt;
   }
   Entry entry;

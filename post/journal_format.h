@@ -76,13 +76,13 @@ inline constexpr std::size_t kAccountSize = 51;
 using AccountImage = std::array<std::uint8_t, kAccountSize>;
 
 enum class Step : std::uint8_t {
-  kFinished = 1,           // the line is done with; detail: Outcome
-  kRecreditIntended = 2,   // the account is about to be written from before to after
-  kPostingBegun = 3,       // the file record is about to be added as the record expected
-  kRecordAdded = 4,        // the file record is in the table under record number
-  kPostingReported = 5,    // the addition is on the screen and in VD.LOG
-  kAnnouncing = 6,         // the bulletin (detail) is about to get the announcement
-  kAnnounced = 7,          // the bulletin (detail) has it
+  kFinished = 1,          // the line is done with; detail: Outcome
+  kRecreditIntended = 2,  // the account is about to be written from before to after
+  kPostingBegun = 3,      // the file record is about to be added as the record expected
+  kRecordAdded = 4,       // the file record is in the table under record number
+  kPostingReported = 5,   // the addition is on the screen and in VD.LOG
+  kAnnouncing = 6,        // the bulletin (detail) is about to get the announcement
+  kAnnounced = 7,         // the bulletin (detail) has it
 };
 
 enum class Outcome : std::uint8_t {

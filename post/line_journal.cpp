@@ -20,7 +20,8 @@ std::uint32_t FileRecordChecksum(const wildcat::FileRecord& record) {
 }
 
 void CheckJournal(const JournalResult& result, const Journal& journal) {
-  if (!result.ok()) host::RuntimeError(result.error, std::string(result.operation) + " " + journal.Name());
+  if (!result.ok())
+    host::RuntimeError(result.error, std::string(result.operation) + " " + journal.Name());
 }
 
 void LineJournal::Append(journal::Entry entry, bool forced) {

@@ -116,7 +116,8 @@ void WildcatDatabase::AddKeys(std::int32_t recordNumber, const wildcat::FileReco
   for (int keyNumber = 1; keyNumber < wildcat::kKeywordIndex; ++keyNumber) {
     const isam::KeyString key = wildcat::FileKey(record, keyNumber);
     if (key.empty()) continue;
-    const bool duplicates = wildcat::kKeys[static_cast<std::size_t>(keyNumber - 1)].duplicatesAllowed;
+    const bool duplicates =
+        wildcat::kKeys[static_cast<std::size_t>(keyNumber - 1)].duplicatesAllowed;
     if (resuming && !duplicates) {
       std::int32_t listed = 0;
       const isam::Status found = common::Repeat(retry_, [&] {
@@ -136,8 +137,8 @@ void WildcatDatabase::AddKeys(std::int32_t recordNumber, const wildcat::FileReco
   for (int slot = 1; slot <= wildcat::kKeywordSlots; ++slot) {
     const std::string keyword = record.Keyword(slot);
     if (keyword.empty()) continue;
-    const isam::Status keyAdded = engine_.AddKey(handle_, wildcat::kKeywordIndex, recordNumber,
-                                                 wildcat::KeywordKey(keyword));
+    const isam::Status keyAdded =
+        engine_.AddKey(handle_, wildcat::kKeywordIndex, recordNumber, wildcat::KeywordKey(keyword));
     // Two slots whose keywords pack alike give the same entry twice; the first stands for both.
     if (!keyAdded.ok() && keyAdded.code() != isam::Code::kDuplicateEntry) {
       WildcatError(engine_, keyAdded.code(),

@@ -92,8 +92,8 @@ bool MakeBoard(const fs::path& board, int lines, bool received) {
   isam::Engine engine;
   bool made = engine.InitIsam(0, isam::PageStackKeepFree(engine), 0) > 0;
   const common::TableDefinition users = post::VdUserTableDefinition();
-  made = made && engine.CreateTable("VD\\USERDAT", users.recordLength, users.keyCount,
-                                    users.keys).ok();
+  made = made &&
+         engine.CreateTable("VD\\USERDAT", users.recordLength, users.keyCount, users.keys).ok();
   isam::TableHandle handle = nullptr;
   made = made && engine.OpenTable(handle, "VD\\USERDAT", {}).ok();
   post::user::UserRecord account;
@@ -103,8 +103,9 @@ bool MakeBoard(const fs::path& board, int lines, bool received) {
   common::EncodeReal48(100.0, account.AmountCharged().data());
   std::int32_t recordNumber = 0;
   made = made && engine.AddRecord(handle, recordNumber, account.bytes().data()).ok();
-  made = made && engine.AddKey(handle, 1, recordNumber,
-                               isam::PackKey("SMITH JOHN", post::user::kKeyLength)).ok();
+  made = made &&
+         engine.AddKey(handle, 1, recordNumber, isam::PackKey("SMITH JOHN", post::user::kKeyLength))
+             .ok();
   made = made && engine.CloseTable(handle).ok();
   made = engine.ExitIsam().ok() && made;
   fs::current_path(previous);
@@ -174,17 +175,16 @@ void BM_JournalSteps(benchmark::State& state) {
   }
   using post::journal::Step;
   const std::vector<std::pair<Step, bool>> steps =
-      state.range(0) == 1
-          ? std::vector<std::pair<Step, bool>>{{Step::kPostingBegun, true},
-                                               {Step::kRecordAdded, false},
-                                               {Step::kPostingReported, false},
-                                               {Step::kAnnouncing, true},
-                                               {Step::kAnnounced, false},
-                                               {Step::kAnnouncing, true},
-                                               {Step::kAnnounced, false},
-                                               {Step::kFinished, false}}
-          : std::vector<std::pair<Step, bool>>{{Step::kRecreditIntended, true},
-                                               {Step::kFinished, false}};
+      state.range(0) == 1 ? std::vector<std::pair<Step, bool>>{{Step::kPostingBegun, true},
+                                                               {Step::kRecordAdded, false},
+                                                               {Step::kPostingReported, false},
+                                                               {Step::kAnnouncing, true},
+                                                               {Step::kAnnounced, false},
+                                                               {Step::kAnnouncing, true},
+                                                               {Step::kAnnounced, false},
+                                                               {Step::kFinished, false}}
+                          : std::vector<std::pair<Step, bool>>{{Step::kRecreditIntended, true},
+                                                               {Step::kFinished, false}};
   std::int32_t line = 0;
   bool ok = true;
   for (auto _ : state) {

@@ -97,9 +97,10 @@ TEST_F(JournalFile, ReopenedForTheSameListItKeepsItsEntriesAndForAnotherBeginsAf
   // The same line number with another text is another line.
   EXPECT_FALSE(ProgressOf(again, 4, 98).finished);
 
-  for (const ListIdentity other : {ListIdentity{kList.inode + 1, kList.size, kList.modifiedNanoseconds},
-                                   ListIdentity{kList.inode, kList.size + 1, kList.modifiedNanoseconds},
-                                   ListIdentity{kList.inode, kList.size, kList.modifiedNanoseconds + 1}}) {
+  for (const ListIdentity other :
+       {ListIdentity{kList.inode + 1, kList.size, kList.modifiedNanoseconds},
+        ListIdentity{kList.inode, kList.size + 1, kList.modifiedNanoseconds},
+        ListIdentity{kList.inode, kList.size, kList.modifiedNanoseconds + 1}}) {
     Journal fresh = Open(other);
     EXPECT_TRUE(fresh.BegunAfresh());
     EXPECT_FALSE(ProgressOf(fresh, 4).finished);
@@ -115,7 +116,7 @@ TEST_F(JournalFile, ATornOrDamagedBlockIsPassedOverAndATornTailIsWrittenOver) {
     Append(first, 2, journal::Step::kFinished);
   }
   std::string bytes = Bytes();
-  bytes[journal::kBlockSize + 20] ^= 1;        // line 1's entry damaged
+  bytes[journal::kBlockSize + 20] ^= 1;                 // line 1's entry damaged
   bytes += bytes.substr(journal::kBlockSize * 2, 100);  // a torn third entry
   dir_.Write(post::kJournalName, bytes);
   Journal again = Open();

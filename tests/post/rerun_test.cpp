@@ -81,8 +81,11 @@ CleanResult CleanRun(const SampleBoard& prepared) {
   const ProgramRun run = board.Post();
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
   const TableFiles allfiles = board.Allfiles();
-  CleanResult result{board.Users().records, allfiles.records.size(), {},
-                     board.Read(kPlainBulletin), board.Read(kAnsiBulletin)};
+  CleanResult result{board.Users().records,
+                     allfiles.records.size(),
+                     {},
+                     board.Read(kPlainBulletin),
+                     board.Read(kAnsiBulletin)};
   for (const auto& index : allfiles.indexes) result.indexSizes.push_back(index.size());
   return result;
 }
@@ -99,8 +102,8 @@ void ExpectAsAfterOneWholeRun(const SampleBoard& board, const CleanResult& clean
   EXPECT_EQ(indexSizes, clean.indexSizes) << where;
   EXPECT_FALSE(board.Exists("VD.ERR")) << where << board.Read("VD.ERR");
   // Each file announced as often as by one run (two nodes may announce in either order).
-  for (const auto& [bulletin, cleanText] :
-       {std::pair{kPlainBulletin, clean.plainBulletin}, std::pair{kAnsiBulletin, clean.ansiBulletin}}) {
+  for (const auto& [bulletin, cleanText] : {std::pair{kPlainBulletin, clean.plainBulletin},
+                                            std::pair{kAnsiBulletin, clean.ansiBulletin}}) {
     const std::string text = board.Read(bulletin);
     EXPECT_EQ(text.size(), cleanText.size()) << where << " " << bulletin << "\n" << text;
     for (const char* name : {"OLD.ZIP", "A.ZIP", "B.ZIP"}) {
@@ -181,9 +184,9 @@ TEST(VdpostRerun, AKilledRunOfAMixedListIsCompletedByTheNextRun) {
     ExpectAsAfterOneWholeRun(board, clean, where);
     EXPECT_EQ(SummaryCount(again.err, "left to the sysop"), 0) << where;
     const std::string log = board.Read("VD.LOG").substr(logged);
-    for (const char* step : {"Was Cut Short In Its Posting - Completing It",
-                             "Completing A Run That Was Cut Short",
-                             "Was Re-Credited Before A Run Was Cut Short"}) {
+    for (const char* step :
+         {"Was Cut Short In Its Posting - Completing It", "Completing A Run That Was Cut Short",
+          "Was Re-Credited Before A Run Was Cut Short"}) {
       if (log.find(step) != std::string::npos) ++resumed[step];
     }
   }
@@ -258,12 +261,11 @@ TEST(VdpostRerun, AnAccountChangedAfterAnInterruptedReCreditIsLeftToTheSysop) {
     const host::FileIdentity list = host::IdentifyFile("DOWNLOAD.DAT");
     ASSERT_TRUE(post::Journal::Open(post::kJournalName, post::IdentityOfList(list), &journal).ok());
     const bool opened = !journal.BegunAfresh();
-    ASSERT_TRUE(journal
-                    .Progress(1,
-                              post::journal::Crc32(
-                                  SampleBoard::DownloadLine("GONE1.ZIP", "JOHN SMITH")),
-                              &progress)
-                    .ok());
+    ASSERT_TRUE(
+        journal
+            .Progress(1, post::journal::Crc32(SampleBoard::DownloadLine("GONE1.ZIP", "JOHN SMITH")),
+                      &progress)
+            .ok());
     std::filesystem::current_path(previous);
     if (!opened || !progress.recreditIntended || progress.finished ||
         board.Users().records != accounts) {

@@ -144,8 +144,7 @@ void SampleBoard::ChargeAccount(const std::string& name, double amount) {
     isam::TableHandle handle = nullptr;
     ASSERT_OK(engine.OpenTable(handle, config_.UserDatabase(), {}));
     std::int32_t recordNumber = 0;
-    ASSERT_OK(engine.FindKey(handle, 1, recordNumber,
-                             isam::PackKey(name, post::user::kKeyLength)));
+    ASSERT_OK(engine.FindKey(handle, 1, recordNumber, isam::PackKey(name, post::user::kKeyLength)));
     post::user::UserRecord record;
     ASSERT_OK(engine.GetRecord(handle, recordNumber, record.bytes().data(), false));
     common::EncodeReal48(common::DecodeReal48(record.Balance().data()) - amount,
