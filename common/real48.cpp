@@ -1,7 +1,9 @@
 #include "common/real48.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 namespace common {
 namespace {
@@ -18,6 +20,25 @@ void StoreParts(bool negative, int exponent, std::uint64_t fraction, std::uint8_
     fraction >>= 8;
   }
   if (negative) bytes[5] |= kSignBit;
+}
+
+// Digits "d.ddd" and a decimal exponent, as scientific notation gives them, written out: without
+// an exponent when it lies in -7..20, else as d.ddde+XX.
+std::string Positional(bool negative, std::string digits, int exponent) {
+  std::string text = negative ? "-" : "";
+  if (exponent < -7 || exponent > 20) {
+    text += digits.substr(0, 1);
+    if (digits.size() > 1) text += "." + digits.substr(1);
+    text += exponent < 0 ? "e-" : "e+";
+    text += std::to_string(std::abs(exponent));
+    return text;
+  }
+  if (exponent < 0) {
+    return text + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  }
+  const auto whole = static_cast<std::size_t>(exponent) + 1;
+  if (digits.size() <= whole) return text + digits + std::string(whole - digits.size(), '0');
+  return text + digits.substr(0, whole) + "." + digits.substr(whole);
 }
 
 }  // namespace
@@ -64,6 +85,28 @@ void EncodeReal48(double value, std::uint8_t* bytes) {
   }
   const auto fraction = static_cast<std::uint64_t>(significand) & kFractionMask;
   StoreParts(negative, exponent, fraction, bytes);
+}
+
+std::string Real48ToDecimal(const std::uint8_t* bytes) {
+  const double value = DecodeReal48(bytes);
+  if (value == 0.0) return "0";
+  const double magnitude = std::fabs(value);
+  const Real48Bytes stored = EncodeReal48(magnitude);
+  char buffer[64];
+  std::to_chars_result written{};
+  // 17 significant digits give back every double exactly, so the search ends by 16 at the latest.
+  for (int decimals = 0; decimals <= 16; ++decimals) {
+    written = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                            std::chars_format::scientific, decimals);
+    double parsed = 0;
+    const std::from_chars_result read = std::from_chars(buffer, written.ptr, parsed);
+    if (read.ec == std::errc() && EncodeReal48(parsed) == stored) break;
+  }
+  const std::string scientific(buffer, written.ptr);  // "d.ddde-XX", or "de+XX"
+  const std::size_t e = scientific.find('e');
+  std::string digits = scientific.substr(0, 1) + (e > 1 ? scientific.substr(2, e - 2) : "");
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  return Positional(value < 0, digits, std::stoi(scientific.substr(e + 1)));
 }
 
 Real48Bytes EncodeReal48(double value) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace common {
 
@@ -20,5 +21,10 @@ inline double DecodeReal48(const Real48Bytes& bytes) { return DecodeReal48(bytes
 // become 0 and magnitudes above the largest (or infinite) become the largest, keeping the sign.
 Real48Bytes EncodeReal48(double value);
 void EncodeReal48(double value, std::uint8_t* bytes);
+
+// The shortest decimal that reads back, through a double and EncodeReal48, to the same value:
+// "0.005" for COSTPERK's default bytes, "1.5", "-2.25", "0". Written without an exponent from
+// 1e-7 up to below 1e21 and with one otherwise ("1.7e+38"); it is also a valid JSON number.
+std::string Real48ToDecimal(const std::uint8_t* bytes);
 
 }  // namespace common

@@ -14,6 +14,11 @@ namespace {
 constexpr std::size_t kMessageCapacity = 255;
 constexpr std::size_t kSetupErrorMessageLength = 80;
 
+bool& FatalErrorsOffTheRecord() {
+  static bool offTheRecord = false;
+  return offTheRecord;
+}
+
 TableCloser& RegisteredCloser() {
   static TableCloser closer = nullptr;
   return closer;
@@ -63,11 +68,17 @@ void ReportError(std::string_view message) {
 }
 
 void FatalError(std::string_view message) {
-  ReportError(message);
+  if (FatalErrorsOffTheRecord()) {
+    host::WriteStandardErrorLine(message.substr(0, kMessageCapacity));
+  } else {
+    ReportError(message);
+  }
   if (TableCloser closer = RegisteredCloser()) closer();
-  ClearScreenForExit();
+  if (!FatalErrorsOffTheRecord()) ClearScreenForExit();
   host::ExitProgram(kFatalExitCode);
 }
+
+void KeepFatalErrorsOffTheRecord() { FatalErrorsOffTheRecord() = true; }
 
 void LogLine(std::string_view message) { AppendLine(kLogFile, message); }
 

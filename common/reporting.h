@@ -37,6 +37,10 @@ void ReportError(std::string_view message);
 // the run.
 [[noreturn]] void FatalError(std::string_view message);
 
+// For a run that must leave every file as it found it (a preview): from now on FatalError writes
+// its message as one line on standard error only, with no VD.ERR line and no window.
+void KeepFatalErrorsOffTheRecord();
+
 // Appends the message to VD.LOG.
 void LogLine(std::string_view message);
 

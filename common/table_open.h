@@ -37,4 +37,15 @@ TableFailureReport FatalTableFailures(std::string createMessage, std::string ope
                                                   TableOpenSettings settings, RetryRule& retry,
                                                   const TableFailureReport& report);
 
+// Opens a table only to look at it, as a preview does: read-only and without locks, so that none
+// of its files is created, written or locked and no other node can notice; a DIA file is only
+// read (a change log in it is refused, 10440, as it needs writing to undo). A table whose data
+// file is missing gives the nil handle, or, when the directory it would be created in is
+// missing, the creation failure (9900) that OpenOrCreateTable would meet. Failures and a wrong
+// record length end the run through the report.
+[[nodiscard]] isam::TableHandle OpenTableToRead(isam::Engine& engine, std::string_view name,
+                                                const TableDefinition& definition,
+                                                TableOpenSettings settings, RetryRule& retry,
+                                                const TableFailureReport& report);
+
 }  // namespace common

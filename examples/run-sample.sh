@@ -26,6 +26,10 @@ tr -d '\r' < SCRIPTS/PCGET.CMD
 cp -R "$examples_dir/load/." "$work/"
 mkdir -p "$work/WC30/VD"
 cd "$work/VDLOAD"
+echo "== vdload --columns FILES.LST (the list under a ruler, and the command line for it)"
+"$bin_dir/vdload" --columns FILES.LST
+echo "== vdload --dry-run FILES.LST 0 1 14 24 33 3 N Y (what the import would store; no file changes)"
+"$bin_dir/vdload" --dry-run FILES.LST 0 1 14 24 33 3 N Y
 echo "== vdload FILES.LST 0 1 14 24 33 3 N Y (three header lines, keywords, BADKEYS.LST)"
 "$bin_dir/vdload" FILES.LST 0 1 14 24 33 3 N Y
 echo "== vdload NEWFILES.LST 3 1 14 24 33 1 Y N (two-line descriptions)"
@@ -64,3 +68,9 @@ for table in 'C:\WC30\FILES\ALLFILES' 'C:\WC30\VD\USERDAT' 'C:\WC30\VD\FILEDAT';
   echo "== vdisam dump $table"
   "$bin_dir/vdisam" dump "$table"
 done
+for table in 'C:\WC30\FILES\ALLFILES' 'C:\WC30\VD\USERDAT' 'C:\WC30\VD\FILEDAT'; do
+  echo "== vdisam list $table"
+  "$bin_dir/vdisam" list "$table"
+done
+echo "== vdisam list C:\\WC30\\VD\\USERDAT --json"
+"$bin_dir/vdisam" list 'C:\WC30\VD\USERDAT' --json

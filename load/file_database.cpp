@@ -10,34 +10,47 @@ std::string Code(const isam::Status& failure) {
   return std::to_string(isam::CodeNumber(failure.code()));
 }
 
-}  // namespace
-
-isam::TableHandle OpenFileDatabase(isam::Engine* engine, std::string_view tableName, bool net) {
-  common::LockRetry retry;
-  const common::TableFailureReport report = common::FatalTableFailures(
+common::TableFailureReport FileDatabaseFailures() {
+  return common::FatalTableFailures(
       "Unable to create File database ", "Unable to open file database",
       [](std::int32_t recordLength) {
         return "File database records are " + std::to_string(recordLength) + " bytes, not " +
                std::to_string(common::kVdFileRecordSize);
       });
+}
+
+}  // namespace
+
+isam::TableHandle OpenFileDatabase(isam::Engine* engine, std::string_view tableName, bool net) {
+  common::LockRetry retry;
   return common::OpenOrCreateTable(*engine, tableName, common::VdFileTableDefinition(),
                                    common::TableOpenSettings{.saveMode = false, .shared = net},
-                                   retry, report);
+                                   retry, FileDatabaseFailures());
+}
+
+isam::TableHandle OpenFileDatabaseToRead(isam::Engine* engine, std::string_view tableName,
+                                         bool net) {
+  common::LockRetry retry;
+  return common::OpenTableToRead(*engine, tableName, common::VdFileTableDefinition(),
+                                 common::TableOpenSettings{.saveMode = false, .shared = net}, retry,
+                                 FileDatabaseFailures());
 }
 
 VdFileDatabase::VdFileDatabase(isam::Engine* engine, isam::TableHandle table)
     : engine_(engine), table_(table) {}
 
-bool VdFileDatabase::Contains(std::string_view fileName) {
+// Any failure, "not found" or another, answers that the name is not stored.
+bool VdFileDatabase::Contains(std::string_view fileName) { return Find(fileName).ok(); }
+
+isam::Status VdFileDatabase::Find(std::string_view fileName) {
   isam::KeyString key = common::VdFileNameKey(fileName);
   std::int32_t recordNumber = 0;
-  // Any failure, "not found" or another, answers that the name is not stored.
   return common::Repeat(lockRetry_, [&] {
-           return engine_->FindKey(table_, common::kVdFileNameKey, recordNumber, key);
-         }).ok();
+    return engine_->FindKey(table_, common::kVdFileNameKey, recordNumber, key);
+  });
 }
 
-void VdFileDatabase::Add(const common::VdFileRecord& record) {
+bool VdFileDatabase::Add(const common::VdFileRecord& record) {
   // A refusal other than another node's lock is left to the steps below: a write on a shared
   // table that is not locked fails there (10398) and ends the run with its message.
   static_cast<void>(common::Repeat(lockRetry_, [&] { return engine_->LockTable(table_); }));
@@ -48,7 +61,7 @@ void VdFileDatabase::Add(const common::VdFileRecord& record) {
                                                common::VdFileNameKey(record.fileName));
   if (stored.ok()) {
     Unlock();
-    return;
+    return false;
   }
 
   common::VdFileRecordBytes bytes = common::EncodeVdFileRecord(record);
@@ -80,6 +93,7 @@ void VdFileDatabase::Add(const common::VdFileRecord& record) {
     }
   }
   Unlock();
+  return true;
 }
 
 // Releasing the lock writes the changed pages back; a failure there would lose the entry while

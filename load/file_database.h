@@ -19,6 +19,11 @@ namespace load {
 // net asks for shared use on the board's network.
 isam::TableHandle OpenFileDatabase(isam::Engine* engine, std::string_view tableName, bool net);
 
+// Opens the table only to look at it (common::OpenTableToRead): nothing is created, written or
+// locked; the nil handle when its data file is missing. Failures end the run as above.
+isam::TableHandle OpenFileDatabaseToRead(isam::Engine* engine, std::string_view tableName,
+                                         bool net);
+
 class VdFileDatabase : public FileCatalogue {
  public:
   VdFileDatabase(isam::Engine* engine, isam::TableHandle table);
@@ -26,8 +31,11 @@ class VdFileDatabase : public FileCatalogue {
   // FindFileName: true when a record with that name key is stored. Only a refused lock is
   // retried; any other failure, "not found" included, answers false.
   bool Contains(std::string_view fileName) override;
-  // AddFileEntry: returns once the record is stored or found stored by another node meanwhile.
-  void Add(const common::VdFileRecord& record) override;
+  // The lookup behind Contains, with its outcome: ok when the name is stored.
+  [[nodiscard]] isam::Status Find(std::string_view fileName);
+  // AddFileEntry: returns once the record is stored (true) or found stored by another node
+  // meanwhile (false).
+  [[nodiscard]] bool Add(const common::VdFileRecord& record) override;
 
   // After an engine call, with its outcome: true when it failed on a lock and is to be repeated
   // (common::LockRetry: 500 ms apart, the 51st refusal in a row ends the run).

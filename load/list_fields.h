@@ -46,8 +46,9 @@ bool IsEntryLine(std::string_view line, std::int32_t dateColumn);
 // Commas are dropped, then the rest must be a whole number (no trailing blanks); otherwise 0.
 std::int32_t ConvertSize(std::string_view field);
 
-// "mm/dd/yy" with any separators; 65535 when invalid; the first of the start month when the field
-// is shorter than 8 characters.
+// "mm/dd/yy" with any separators, yy from 80 to 99 meaning 1980 to 1999 and from 00 to 79 meaning
+// 2000 to 2079; 65535 when invalid; the first of the start month when the field is shorter than 8
+// characters.
 std::uint16_t ConvertDate(std::string_view field, StartMonth startMonth);
 
 // Fills a cleared record from an entry line (and, in two-line mode, its continuation line).

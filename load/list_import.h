@@ -13,12 +13,13 @@
 namespace load {
 
 // Where entries go. Contains is the quick test made before an entry is stored; Add repeats the
-// test under the table's write lock and stores the record with all its keys.
+// test under the table's write lock and stores the record with all its keys, answering false when
+// another node stored the name in between.
 class FileCatalogue {
  public:
   virtual ~FileCatalogue() = default;
   virtual bool Contains(std::string_view fileName) = 0;
-  virtual void Add(const common::VdFileRecord& record) = 0;
+  [[nodiscard]] virtual bool Add(const common::VdFileRecord& record) = 0;
 };
 
 // Shows a progress message at row 10, column 10, over whatever the previous one left there.
@@ -26,15 +27,23 @@ class ProgressDisplay {
  public:
   virtual ~ProgressDisplay() = default;
   virtual void Show(std::string_view message) = 0;
+  // Each entry once the catalogue has taken it (stored) or found its name there already.
+  virtual void EntryDone(const common::VdFileRecord& /*record*/, bool /*stored*/) {}
 };
 
 struct ImportCounts {
-  std::uint32_t entries = 0;  // entry lines seen, stored or not
+  std::uint32_t entries = 0;        // entry lines seen, stored or not
+  std::uint32_t added = 0;          // entries the catalogue stored
+  std::uint32_t alreadyStored = 0;  // entries whose name the catalogue held already
+  // Lines that were no entry: skipped header lines, area headings, blank and other lines (a
+  // continuation line belongs to its entry).
+  std::uint32_t otherLines = 0;
   std::uint16_t finalArea = 0;
 };
 
-// Reads the list named in the settings. A list that cannot be opened or read ends the run as an
-// I/O failure. badKeys may be null when keywords are not wanted.
+// Reads the list named in the settings, in the reading they ask for (ListReader). A list that
+// cannot be opened or read ends the run as an I/O failure. badKeys may be null when keywords are
+// not wanted.
 ImportCounts ImportList(const RunSettings& settings, StartMonth startMonth, BadKeyList* badKeys,
                         FileCatalogue* catalogue, ProgressDisplay* progress);
 

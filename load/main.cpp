@@ -1,21 +1,15 @@
 // VDLOAD: adds the entries of a plain-text file list to the VD file database.
-#include <string_view>
-
 #include "common/leading_options.h"
 #include "host/runtime.h"
+#include "load/command_line.h"
 #include "load/program.h"
 
-namespace {
-
-constexpr std::string_view kSynopsis[] = {
-    "vdload LIST START-AREA NAME-COLUMN SIZE-COLUMN DATE-COLUMN DESCRIPTION-COLUMN SKIP "
-    "TWO-LINES [KEYWORDS]"};
-constexpr common::ProgramUsage kUsage{
-    "vdload", kSynopsis, "Adds the entries of a plain-text file list to the VD file database.", {}};
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  const common::CommandLine commandLine = common::ReadCommandLine(kUsage, argc, argv);
-  host::ExitProgram(load::RunProgram(commandLine.arguments));
+  const common::CommandLine commandLine = common::ReadCommandLine(load::Usage(), argc, argv);
+  const load::RequestOrMistake read = load::ReadRequest(commandLine);
+  if (!read.request) {
+    host::WriteStandardErrorLine("vdload: " + read.mistake);
+    host::ExitProgram(common::kUsageExitCode);
+  }
+  host::ExitProgram(load::RunProgram(*read.request));
 }

@@ -1,5 +1,7 @@
 #include "load/program.h"
 
+#include <optional>
+
 #include "common/config_file.h"
 #include "common/config_record.h"
 #include "common/program_engine.h"
@@ -9,40 +11,30 @@
 #include "host/runtime.h"
 #include "isam/engine.h"
 #include "load/bad_key_list.h"
+#include "load/column_report.h"
+#include "load/dry_run.h"
 #include "load/file_database.h"
 #include "load/list_import.h"
 #include "load/progress.h"
 #include "load/run_settings.h"
+#include "load/summary.h"
 
 namespace load {
 namespace {
-
-constexpr int kUsageExitCode = 1;
 
 StartMonth NoteStartMonth() {
   host::LocalTime now = host::Now();
   return StartMonth{now.year, now.month};
 }
 
-}  // namespace
-
-int RunProgram(const std::vector<std::string>& arguments) {
-  const StartMonth startMonth = NoteStartMonth();
-
-  // The usage text and the option errors are plain lines on the console, so the screen view is
-  // only started for a run that goes ahead.
-  ParsedOptions parsed = ParseOptions(arguments);
-  if (parsed.outcome == ParsedOptions::Outcome::kShowUsage) {
-    for (const std::string& line : UsageText()) host::WriteStandardOutputLine(line);
-    return kUsageExitCode;
+// The import and its preview share every step but the table's opening and the store step.
+int RunImport(const RunSettings& settings, StartMonth startMonth, bool dryRun) {
+  if (dryRun) {
+    common::KeepFatalErrorsOffTheRecord();
+  } else {
+    StartProgress();
+    ClearProgressScreen();
   }
-  if (parsed.outcome == ParsedOptions::Outcome::kBadNumber) {
-    host::WriteStandardErrorLine(parsed.message);
-    return kUsageExitCode;
-  }
-  const RunSettings& settings = parsed.settings;
-  StartProgress();
-  ClearProgressScreen();
 
   // Fatal errors and run-time I/O failures end the process from deep inside the import; both
   // close the open tables of this one engine first.
@@ -56,24 +48,67 @@ int RunProgram(const std::vector<std::string>& arguments) {
 
   // Shared use exactly when the board runs on a network.
   const bool net = wildcat.makewild.NetworkType() != 0;
-  isam::TableHandle table = OpenFileDatabase(&engine, config.FileDatabase(), net);
+  isam::TableHandle table = dryRun ? OpenFileDatabaseToRead(&engine, config.FileDatabase(), net)
+                                   : OpenFileDatabase(&engine, config.FileDatabase(), net);
 
-  VdFileDatabase database(&engine, table);
+  std::optional<VdFileDatabase> database;
+  if (!table.IsNil()) database.emplace(&engine, table);
   BadKeyList badKeys(config.BadKeyPath());
-  ScreenProgress progress;
-  ImportList(settings, startMonth, settings.keywordsWanted ? &badKeys : nullptr, &database,
-             &progress);
+  BadKeyList* keywordFilter = settings.keywordsWanted ? &badKeys : nullptr;
+  ImportCounts counts;
+  std::string summary;
+  if (dryRun) {
+    DryRunCatalogue catalogue(database ? &*database : nullptr);
+    DryRunListing listing(catalogue);
+    counts = ImportList(settings, startMonth, keywordFilter, &catalogue, &listing);
+    summary = DryRunSummary(counts, catalogue.Repeats());
+  } else {
+    ScreenProgress progress;
+    counts = ImportList(settings, startMonth, keywordFilter, &*database, &progress);
+    summary = ImportSummary(counts);
+  }
 
   wildcat.Close();
-  if (const isam::Status closed = engine.CloseTable(table); !closed.ok()) {
-    common::FatalError("Unable to close file database " +
-                       std::to_string(isam::CodeNumber(closed.code())));
+  if (!table.IsNil()) {
+    if (const isam::Status closed = engine.CloseTable(table); !closed.ok()) {
+      common::FatalError("Unable to close file database " +
+                         std::to_string(isam::CodeNumber(closed.code())));
+    }
   }
   if (const isam::Status stopped = engine.ExitIsam(); !stopped.ok()) {
     common::FatalError("Unable to shut the table engine down " +
                        std::to_string(isam::CodeNumber(stopped.code())));
   }
+  // Only now are the entries in the files: a table without a network writes them back at the
+  // close. The preview's summary ends its listing; the import's stays off the progress lines.
+  if (dryRun) {
+    host::WriteStandardOutputLine(summary);
+  } else {
+    StopProgress();
+    host::WriteStandardErrorLine(summary);
+  }
   return 0;
+}
+
+}  // namespace
+
+int RunProgram(const Request& request) {
+  if (request.action == Action::kColumns) return RunColumns(request);
+  const StartMonth startMonth = NoteStartMonth();
+
+  // The usage text and the option errors are plain lines on the console, so the screen view is
+  // only started for a run that goes ahead.
+  ParsedOptions parsed = ParseOptions(request.arguments);
+  if (parsed.outcome == ParsedOptions::Outcome::kShowUsage) {
+    for (const std::string& line : UsageText()) host::WriteStandardOutputLine(line);
+    return common::kUsageExitCode;
+  }
+  if (parsed.outcome == ParsedOptions::Outcome::kBadNumber) {
+    host::WriteStandardErrorLine(parsed.message);
+    return common::kUsageExitCode;
+  }
+  parsed.settings.listEncoding = request.encoding;
+  return RunImport(parsed.settings, startMonth, request.action == Action::kDryRun);
 }
 
 }  // namespace load

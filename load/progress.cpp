@@ -17,6 +17,8 @@ void StartProgress() { screen::StartDisplay(/*leaveLastScreen=*/true); }
 
 void ClearProgressScreen() { screen::ClearScreen(); }
 
+void StopProgress() { screen::StopDisplay(); }
+
 ScreenProgress::~ScreenProgress() { screen::Refresh(); }
 
 void ScreenProgress::Show(std::string_view message) {

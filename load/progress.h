@@ -14,6 +14,9 @@ inline constexpr int kProgressColumn = 10;
 
 void StartProgress();
 void ClearProgressScreen();
+// Gives the terminal back, leaving the last screen on it, so that lines written after it stand
+// below the progress.
+void StopProgress();
 
 class ScreenProgress : public ProgressDisplay {
  public:

@@ -1,11 +1,14 @@
-// The settings of one VDLOAD run, taken from its nine positional command-line options, and the
-// banner and usage text shown when too few options are given.
+// The settings of one VDLOAD run, taken from its nine positional command-line options (and the
+// list's reading, from a leading option), and the banner and usage text shown when too few
+// options are given.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "load/list_reader.h"
 
 namespace load {
 
@@ -21,6 +24,7 @@ struct RunSettings {
   std::int32_t linesToSkip = 0;       // option 7
   bool twoLineDescriptions = false;   // option 8
   bool keywordsWanted = false;        // option 9
+  ListEncoding listEncoding = ListEncoding::kDetect;
 };
 
 // Option 9 may be left off; with fewer arguments than this the usage text is shown.

@@ -1,6 +1,6 @@
 #include "post/download_list.h"
 
-#include "post/byte_fields.h"
+#include "common/byte_fields.h"
 
 namespace post {
 
@@ -17,9 +17,9 @@ DownloadEntry ParseDownloadLine(std::string_view line) {
   const std::string_view read = line.substr(0, kDownloadLineWidth);
   DownloadEntry entry;
   entry.fileName =
-      TrimTrailingControls(Columns(read, kDownloadFileNameColumn, kDownloadFileNameWidth));
+      common::TrimTrailingControls(Columns(read, kDownloadFileNameColumn, kDownloadFileNameWidth));
   entry.userName =
-      TrimTrailingControls(Columns(read, kDownloadUserNameColumn, kDownloadUserNameWidth));
+      common::TrimTrailingControls(Columns(read, kDownloadUserNameColumn, kDownloadUserNameWidth));
   return entry;
 }
 

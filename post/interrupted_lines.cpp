@@ -4,18 +4,18 @@
 #include <string>
 
 #include "common/reporting.h"
+#include "common/vd_user_record.h"
 #include "post/posting_report.h"
 #include "post/recredit.h"
 #include "post/recredit_note.h"
-#include "post/vd_user_record.h"
 
 namespace post {
 namespace {
 
-static_assert(journal::kAccountSize == user::kRecordLength);
+static_assert(journal::kAccountSize == common::user::kRecordLength);
 
-user::UserRecord AccountFrom(const journal::AccountImage& image) {
-  user::UserRecord record;
+common::user::UserRecord AccountFrom(const journal::AccountImage& image) {
+  common::user::UserRecord record;
   std::copy(image.begin(), image.end(), record.bytes().begin());
   return record;
 }
@@ -27,7 +27,8 @@ class ResumedRecreditSteps final : public RecreditSteps {
   ResumedRecreditSteps(const std::string& userName, LineJournal& line)
       : userName_(userName), line_(line) {}
 
-  void BeforeWrite(std::int32_t, const user::UserRecord&, const user::UserRecord&) override {
+  void BeforeWrite(std::int32_t, const common::user::UserRecord&,
+                   const common::user::UserRecord&) override {
     common::LogLine("User Account For : " + userName_ +
                     " Was Re-Credited, Completing A Run That Was Cut Short");
     pending_.emplace(userName_);
@@ -88,7 +89,7 @@ bool ResumeInterruptedPosting(LineContext& context, const DownloadEntry& entry,
   const std::uint32_t checksum = progress.recordChecksum;
   const ResumedPosting outcome = context.tables.wildcat.ResumeFileRecord(
       progress.recordNumber, progress.expectedRecordNumber, entry.fileName,
-      [checksum](const wildcat::FileRecord& record) {
+      [checksum](const common::wildcat::FileRecord& record) {
         return FileRecordChecksum(record) == checksum;
       },
       &line, &context.record);

@@ -4,11 +4,11 @@
 #pragma once
 
 #include "common/config_record.h"
+#include "common/wildcat_file_record.h"
 #include "post/arguments.h"
 #include "post/post_downloads.h"
 #include "post/posted_record.h"
 #include "post/posting_tally.h"
-#include "post/wildcat_file_record.h"
 
 namespace post {
 
@@ -17,7 +17,7 @@ struct LineContext {
   const common::ConfigRecord& config;
   const Arguments& arguments;
   const ClockSource& clock;
-  wildcat::FileRecord& record;
+  common::wildcat::FileRecord& record;
   PostingTally& tally;
 };
 

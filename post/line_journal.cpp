@@ -15,8 +15,8 @@ std::uint8_t BulletinDetail(BulletinKind bulletin) {
 
 }  // namespace
 
-std::uint32_t FileRecordChecksum(const wildcat::FileRecord& record) {
-  return journal::Crc32(record.bytes().first(wildcat::kLogicalRecordLength));
+std::uint32_t FileRecordChecksum(const common::wildcat::FileRecord& record) {
+  return journal::Crc32(record.bytes().first(common::wildcat::kLogicalRecordLength));
 }
 
 void CheckJournal(const JournalResult& result, const Journal& journal) {
@@ -68,7 +68,8 @@ void LineJournal::Announced(BulletinKind bulletin) {
   Append(entry, /*forced=*/false);
 }
 
-void LineJournal::BeforeAdd(std::int32_t expectedRecordNumber, const wildcat::FileRecord& record) {
+void LineJournal::BeforeAdd(std::int32_t expectedRecordNumber,
+                            const common::wildcat::FileRecord& record) {
   journal::Entry entry;
   entry.step = journal::Step::kPostingBegun;
   entry.recordNumber = expectedRecordNumber;

@@ -7,15 +7,15 @@
 
 #include <cstdint>
 
+#include "common/wildcat_file_record.h"
 #include "post/bulletins.h"
 #include "post/journal.h"
 #include "post/wildcat_database.h"
-#include "post/wildcat_file_record.h"
 
 namespace post {
 
 // The checksum by which a run recognises the file record that an earlier run began to add.
-std::uint32_t FileRecordChecksum(const wildcat::FileRecord& record);
+std::uint32_t FileRecordChecksum(const common::wildcat::FileRecord& record);
 
 // Ends the run with the run-time I/O failure report when the journal operation failed.
 void CheckJournal(const JournalResult& result, const Journal& journal);
@@ -32,7 +32,8 @@ class LineJournal final : public PostingSteps {
   void Announcing(BulletinKind bulletin, std::uint64_t sizeBefore);
   void Announced(BulletinKind bulletin);
 
-  void BeforeAdd(std::int32_t expectedRecordNumber, const wildcat::FileRecord& record) override;
+  void BeforeAdd(std::int32_t expectedRecordNumber,
+                 const common::wildcat::FileRecord& record) override;
   void Added(std::int32_t recordNumber) override;
 
  private:

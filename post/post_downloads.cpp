@@ -27,8 +27,8 @@ class RecreditRecords final : public RecreditSteps {
  public:
   RecreditRecords(LineJournal& line, PendingRecredit& pending) : line_(line), pending_(pending) {}
 
-  void BeforeWrite(std::int32_t recordNumber, const user::UserRecord& before,
-                   const user::UserRecord& after) override {
+  void BeforeWrite(std::int32_t recordNumber, const common::user::UserRecord& before,
+                   const common::user::UserRecord& after) override {
     journal::AccountImage beforeImage{};
     journal::AccountImage afterImage{};
     std::copy(before.bytes().begin(), before.bytes().end(), beforeImage.begin());
@@ -146,7 +146,7 @@ PostingTally PostDownloads(PostingTables& tables, const common::ConfigRecord& co
   if (!opened.ok()) {
     host::RuntimeError(opened.error, std::string(opened.operation) + " " + kJournalName);
   }
-  wildcat::FileRecord record;
+  common::wildcat::FileRecord record;
   PostingTally tally;
   LineContext context{tables, config, arguments, clock, record, tally};
   bool supersededLogged = false;

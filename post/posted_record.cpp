@@ -1,7 +1,7 @@
 #include "post/posted_record.h"
 
+#include "common/byte_fields.h"
 #include "host/clock.h"
-#include "post/byte_fields.h"
 
 namespace post {
 
@@ -16,13 +16,13 @@ ClockReading ReadLocalClock() {
 }
 
 std::string PasswordFromUserName(std::string_view userName) {
-  return TrimControls(userName.substr(0, kPasswordSourceLength));
+  return common::TrimControls(userName.substr(0, kPasswordSourceLength));
 }
 
 void FillPostedRecord(const std::string& fileName, const std::string& userName,
                       std::int32_t fileSize, const CatalogueEntry& catalogue,
                       const PostingChoices& choices, const ClockSource& clock,
-                      wildcat::FileRecord* record) {
+                      common::wildcat::FileRecord* record) {
   record->SetRecordLink(0);
   record->SetFileName(fileName);
   record->SetDate1(clock().dayNumber);
@@ -32,7 +32,7 @@ void FillPostedRecord(const std::string& fileName, const std::string& userName,
   record->SetFileSize(fileSize);
   record->SetUploader(kUploaderName);
   record->SetPassword(choices.passwordsWanted ? PasswordFromUserName(userName) : std::string());
-  for (int slot = 1; slot <= wildcat::kKeywordSlots; ++slot) {
+  for (int slot = 1; slot <= common::wildcat::kKeywordSlots; ++slot) {
     const std::string& keyword = catalogue.keywords[static_cast<std::size_t>(slot - 1)];
     // One-character keywords are not carried over to the board's database.
     record->SetKeyword(slot, keyword.size() >= kShortestKeyword ? keyword : std::string());
@@ -40,7 +40,7 @@ void FillPostedRecord(const std::string& fileName, const std::string& userName,
   if (choices.areaNumber) record->SetAreaNumber(*choices.areaNumber);
   record->SetDescription(catalogue.description);
   record->SetReserved(0, 0);
-  record->SetFlags(choices.passwordsWanted ? wildcat::kPasswordFlag : 0);
+  record->SetFlags(choices.passwordsWanted ? common::wildcat::kPasswordFlag : 0);
   record->SetExtendedLength(0);
   record->SetRemainderFirstByte(0);
 }

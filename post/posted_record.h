@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "post/wildcat_file_record.h"
+#include "common/wildcat_file_record.h"
 
 namespace post {
 
@@ -43,6 +43,6 @@ std::string PasswordFromUserName(std::string_view userName);
 void FillPostedRecord(const std::string& fileName, const std::string& userName,
                       std::int32_t fileSize, const CatalogueEntry& catalogue,
                       const PostingChoices& choices, const ClockSource& clock,
-                      wildcat::FileRecord* record);
+                      common::wildcat::FileRecord* record);
 
 }  // namespace post

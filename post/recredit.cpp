@@ -4,9 +4,9 @@
 #include <string>
 
 #include "common/reporting.h"
+#include "common/vd_user_record.h"
 #include "isam/keys.h"
 #include "post/recredit_amount.h"
-#include "post/vd_user_record.h"
 
 namespace post {
 
@@ -19,7 +19,7 @@ void LockUsers(isam::Engine& engine, isam::TableHandle users, common::LockRetry&
 }
 
 void WriteAccount(isam::Engine& engine, isam::TableHandle users, std::int32_t recordNumber,
-                  const user::UserRecord& record) {
+                  const common::user::UserRecord& record) {
   const isam::Status written =
       engine.PutRecord(users, recordNumber, record.bytes().data(), /*noLockCheck=*/false);
   if (!written.ok()) {
@@ -39,7 +39,7 @@ void UnlockUsers(isam::Engine& engine, isam::TableHandle users) {
 }
 
 void ReadAccount(isam::Engine& engine, isam::TableHandle users, std::int32_t recordNumber,
-                 user::UserRecord* record) {
+                 common::user::UserRecord* record) {
   const isam::Status read =
       engine.GetRecord(users, recordNumber, record->bytes().data(), /*noReadLock=*/false);
   if (!read.ok()) {
@@ -47,7 +47,7 @@ void ReadAccount(isam::Engine& engine, isam::TableHandle users, std::int32_t rec
   }
 }
 
-bool SameBytes(const user::UserRecord& a, const user::UserRecord& b) {
+bool SameBytes(const common::user::UserRecord& a, const common::user::UserRecord& b) {
   return std::equal(a.bytes().begin(), a.bytes().end(), b.bytes().begin());
 }
 
@@ -56,17 +56,18 @@ bool SameBytes(const user::UserRecord& a, const user::UserRecord& b) {
 void Recredit(isam::Engine& engine, isam::TableHandle users, common::LockRetry& retry,
               std::string_view userName, std::uint16_t fileCount, std::int32_t fileSize,
               double amount, RecreditSteps* steps) {
-  const isam::KeyString key = isam::PackKey(user::UserKeyText(userName), user::kKeyLength);
+  const isam::KeyString key =
+      isam::PackKey(common::user::UserKeyText(userName), common::user::kKeyLength);
   LockUsers(engine, users, retry);
   std::int32_t recordNumber = 0;
-  const isam::Status found = engine.FindKey(users, user::kNameIndex, recordNumber, key);
+  const isam::Status found = engine.FindKey(users, common::user::kNameIndex, recordNumber, key);
   if (!found.ok()) {
     common::FatalError("Error Searching for " + isam::UnpackKey(key) + " " +
                        std::to_string(isam::CodeNumber(found.code())));
   }
-  user::UserRecord record;
+  common::user::UserRecord record;
   ReadAccount(engine, users, recordNumber, &record);
-  const user::UserRecord before = record;
+  const common::user::UserRecord before = record;
   ApplyRecredit(fileCount, fileSize, amount, &record);
   if (steps != nullptr) steps->BeforeWrite(recordNumber, before, record);
   WriteAccount(engine, users, recordNumber, record);
@@ -76,10 +77,10 @@ void Recredit(isam::Engine& engine, isam::TableHandle users, common::LockRetry& 
 
 ResumedRecredit ResumeRecredit(isam::Engine& engine, isam::TableHandle users,
                                common::LockRetry& retry, std::int32_t recordNumber,
-                               const user::UserRecord& before, const user::UserRecord& after,
-                               RecreditSteps* steps) {
+                               const common::user::UserRecord& before,
+                               const common::user::UserRecord& after, RecreditSteps* steps) {
   LockUsers(engine, users, retry);
-  user::UserRecord current;
+  common::user::UserRecord current;
   ReadAccount(engine, users, recordNumber, &current);
   ResumedRecredit outcome = ResumedRecredit::kChangedMeanwhile;
   if (SameBytes(current, after)) {

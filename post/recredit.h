@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "common/lock_retry.h"
+#include "common/vd_user_record.h"
 #include "isam/engine.h"
-#include "post/vd_user_record.h"
 
 namespace post {
 
@@ -18,8 +18,8 @@ class RecreditSteps {
  public:
   virtual ~RecreditSteps() = default;
   // The account as read and as it is about to be written, before the write.
-  virtual void BeforeWrite(std::int32_t recordNumber, const user::UserRecord& before,
-                           const user::UserRecord& after) = 0;
+  virtual void BeforeWrite(std::int32_t recordNumber, const common::user::UserRecord& before,
+                           const common::user::UserRecord& after) = 0;
   // The account is written.
   virtual void Written() = 0;
 };
@@ -41,7 +41,7 @@ enum class ResumedRecredit {
 // messages of Recredit.
 ResumedRecredit ResumeRecredit(isam::Engine& engine, isam::TableHandle users,
                                common::LockRetry& retry, std::int32_t recordNumber,
-                               const user::UserRecord& before, const user::UserRecord& after,
-                               RecreditSteps* steps);
+                               const common::user::UserRecord& before,
+                               const common::user::UserRecord& after, RecreditSteps* steps);
 
 }  // namespace post

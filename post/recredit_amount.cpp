@@ -10,7 +10,7 @@ double RecreditAmount(std::int32_t fileSize, double costPerKilobyte) {
 }
 
 void ApplyRecredit(std::uint16_t fileCount, std::int32_t fileSize, double amount,
-                   user::UserRecord* record) {
+                   common::user::UserRecord* record) {
   record->SetFileCount(static_cast<std::uint16_t>(record->FileCount() - fileCount));
   record->SetByteCount(static_cast<std::int32_t>(static_cast<std::uint32_t>(record->ByteCount()) -
                                                  static_cast<std::uint32_t>(fileSize)));

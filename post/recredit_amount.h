@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "post/vd_user_record.h"
+#include "common/vd_user_record.h"
 
 namespace post {
 
@@ -16,6 +16,6 @@ double RecreditAmount(std::int32_t fileSize, double costPerKilobyte);
 // goes up by the amount and the amount charged goes down by it; the reals are computed in double
 // precision and stored back as 6-byte reals.
 void ApplyRecredit(std::uint16_t fileCount, std::int32_t fileSize, double amount,
-                   user::UserRecord* record);
+                   common::user::UserRecord* record);
 
 }  // namespace post

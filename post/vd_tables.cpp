@@ -2,8 +2,8 @@
 
 #include "common/table_open.h"
 #include "common/vd_file_record.h"
+#include "common/vd_user_record.h"
 #include "isam/error_codes.h"
-#include "post/vd_user_record.h"
 
 namespace post {
 namespace {
@@ -23,15 +23,6 @@ isam::TableHandle OpenVdTable(isam::Engine& engine, common::LockRetry& retry,
 
 }  // namespace
 
-common::TableDefinition VdUserTableDefinition() {
-  common::TableDefinition definition;
-  definition.recordLength = static_cast<std::int32_t>(user::kRecordLength);
-  definition.keyCount = 1;
-  definition.keys[0].keyLength = user::kKeyLength;
-  definition.keys[0].allowDuplicates = user::kKeyDuplicatesAllowed ? 1 : 0;
-  return definition;
-}
-
 isam::TableHandle OpenVdFileTable(isam::Engine& engine, common::LockRetry& retry,
                                   const std::string& name, bool shared) {
   return OpenVdTable(engine, retry, common::VdFileTableDefinition(), name, shared,
@@ -40,7 +31,7 @@ isam::TableHandle OpenVdFileTable(isam::Engine& engine, common::LockRetry& retry
 
 isam::TableHandle OpenVdUserTable(isam::Engine& engine, common::LockRetry& retry,
                                   const std::string& name, bool shared) {
-  return OpenVdTable(engine, retry, VdUserTableDefinition(), name, shared,
+  return OpenVdTable(engine, retry, common::user::UserTableDefinition(), name, shared,
                      "Unable to create user database ", "Unable to open user database ");
 }
 

@@ -10,8 +10,6 @@
 
 namespace post {
 
-common::TableDefinition VdUserTableDefinition();
-
 // Creates the table when the data file the engine would open is missing, then opens it, with
 // VDPOST's messages for that table; every failure ends the run through FatalError. An open that
 // another node's lock refuses (it is opening the table, or holds its write lock) is repeated by

@@ -35,18 +35,11 @@ WildcatDatabase::WildcatDatabase(isam::Engine& engine)
       }) {}
 
 std::string WildcatDatabase::TableName(const common::MakewildRecord& makewild) {
-  return makewild.FileDatabaseDirectory() + wildcat::kTableBaseName;
+  return makewild.FileDatabaseDirectory() + common::wildcat::kTableBaseName;
 }
 
 common::TableDefinition WildcatDatabase::Definition() {
-  common::TableDefinition definition;
-  definition.recordLength = static_cast<std::int32_t>(wildcat::kPhysicalRecordLength);
-  definition.keyCount = wildcat::kKeyCount;
-  for (std::size_t i = 0; i < wildcat::kKeys.size(); ++i) {
-    definition.keys[i].keyLength = wildcat::kKeys[i].length;
-    definition.keys[i].allowDuplicates = wildcat::kKeys[i].duplicatesAllowed ? 1 : 0;
-  }
-  return definition;
+  return common::wildcat::FileTableDefinition();
 }
 
 void WildcatDatabase::Open(const common::MakewildRecord& makewild) {
@@ -69,9 +62,12 @@ bool WildcatDatabase::FileExists(std::string_view fileName) {
   std::int32_t recordNumber = 0;
   const isam::KeyString key = wildcat::NameKey(fileName);
   // Any failure, "not found" or another, answers that the name is not listed.
-  return common::Repeat(retry_, [&] {
-           return engine_.FindKey(handle_, wildcat::kNameIndex, recordNumber, key);
-         }).ok();
+  return common::Repeat(retry_,
+                        [&] {
+                          return engine_.FindKey(handle_, common::wildcat::kNameIndex, recordNumber,
+                                                 key);
+                        })
+      .ok();
 }
 
 bool WildcatDatabase::LockResource() {
@@ -111,13 +107,13 @@ void WildcatDatabase::AddKeyOrFail(int keyNumber, std::int32_t recordNumber,
   }
 }
 
-void WildcatDatabase::AddKeys(std::int32_t recordNumber, const wildcat::FileRecord& record,
+void WildcatDatabase::AddKeys(std::int32_t recordNumber, const common::wildcat::FileRecord& record,
                               bool resuming) {
-  for (int keyNumber = 1; keyNumber < wildcat::kKeywordIndex; ++keyNumber) {
+  for (int keyNumber = 1; keyNumber < common::wildcat::kKeywordIndex; ++keyNumber) {
     const isam::KeyString key = wildcat::FileKey(record, keyNumber);
     if (key.empty()) continue;
     const bool duplicates =
-        wildcat::kKeys[static_cast<std::size_t>(keyNumber - 1)].duplicatesAllowed;
+        common::wildcat::kKeys[static_cast<std::size_t>(keyNumber - 1)].duplicatesAllowed;
     if (resuming && !duplicates) {
       std::int32_t listed = 0;
       const isam::Status found = common::Repeat(retry_, [&] {
@@ -134,26 +130,26 @@ void WildcatDatabase::AddKeys(std::int32_t recordNumber, const wildcat::FileReco
     }
     AddKeyOrFail(keyNumber, recordNumber, key);
   }
-  for (int slot = 1; slot <= wildcat::kKeywordSlots; ++slot) {
+  for (int slot = 1; slot <= common::wildcat::kKeywordSlots; ++slot) {
     const std::string keyword = record.Keyword(slot);
     if (keyword.empty()) continue;
-    const isam::Status keyAdded =
-        engine_.AddKey(handle_, wildcat::kKeywordIndex, recordNumber, wildcat::KeywordKey(keyword));
+    const isam::Status keyAdded = engine_.AddKey(handle_, common::wildcat::kKeywordIndex,
+                                                 recordNumber, wildcat::KeywordKey(keyword));
     // Two slots whose keywords pack alike give the same entry twice; the first stands for both.
     if (!keyAdded.ok() && keyAdded.code() != isam::Code::kDuplicateEntry) {
       WildcatError(engine_, keyAdded.code(),
-                   "Unable to add file key #" + std::to_string(wildcat::kKeywordIndex));
+                   "Unable to add file key #" + std::to_string(common::wildcat::kKeywordIndex));
     }
   }
 }
 
-bool WildcatDatabase::AddFileRecord(wildcat::FileRecord& record, PostingSteps* steps) {
+bool WildcatDatabase::AddFileRecord(common::wildcat::FileRecord& record, PostingSteps* steps) {
   const bool held = LockResource();
   bool added = false;
   std::int32_t recordNumber = 0;
   const isam::KeyString nameKey = wildcat::FileKey(record, 1);
   const isam::Status found = common::Repeat(retry_, [&] {
-    return engine_.FindKey(handle_, wildcat::kNameIndex, recordNumber, nameKey);
+    return engine_.FindKey(handle_, common::wildcat::kNameIndex, recordNumber, nameKey);
   });
   if (!found.ok()) {
     record.SetFileName(host::UpperCase(record.FileName()));
@@ -170,7 +166,8 @@ bool WildcatDatabase::AddFileRecord(wildcat::FileRecord& record, PostingSteps* s
   return added;
 }
 
-bool WildcatDatabase::ReadLiveRecord(std::int32_t recordNumber, wildcat::FileRecord* record) {
+bool WildcatDatabase::ReadLiveRecord(std::int32_t recordNumber,
+                                     common::wildcat::FileRecord* record) {
   // Past the highest record handed out the file may still hold the bytes of an addition that
   // was undone; a record on the free chain carries its link.
   if (recordNumber < 1 || recordNumber > engine_.HighestRecordNumber(handle_)) return false;
@@ -185,13 +182,14 @@ ResumedPosting WildcatDatabase::ResumeFileRecord(std::int32_t recordNumber,
                                                  std::int32_t expectedRecordNumber,
                                                  std::string_view fileName,
                                                  const RecordTest& isOurs, PostingSteps* steps,
-                                                 wildcat::FileRecord* stored) {
+                                                 common::wildcat::FileRecord* stored) {
   const bool held = LockResource();
   std::int32_t listed = 0;
   const isam::KeyString nameKey = wildcat::NameKey(fileName);
-  const bool nameListed = common::Repeat(retry_, [&] {
-                            return engine_.FindKey(handle_, wildcat::kNameIndex, listed, nameKey);
-                          }).ok();
+  const bool nameListed =
+      common::Repeat(retry_, [&] {
+        return engine_.FindKey(handle_, common::wildcat::kNameIndex, listed, nameKey);
+      }).ok();
   // The record may be in the table although its number never reached the caller: it took the
   // number it was expected to get (the table was locked from then on).
   const std::int32_t candidate = recordNumber != 0 ? recordNumber : expectedRecordNumber;

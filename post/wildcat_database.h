@@ -11,8 +11,8 @@
 
 #include "common/table_definition.h"
 #include "common/wildcat_config.h"
+#include "common/wildcat_file_record.h"
 #include "isam/engine.h"
-#include "post/wildcat_file_record.h"
 #include "post/wildcat_retry.h"
 
 namespace post {
@@ -30,7 +30,8 @@ class PostingSteps {
  public:
   virtual ~PostingSteps() = default;
   // The record (its name upper-cased) is about to be added, as record expectedRecordNumber.
-  virtual void BeforeAdd(std::int32_t expectedRecordNumber, const wildcat::FileRecord& record) = 0;
+  virtual void BeforeAdd(std::int32_t expectedRecordNumber,
+                         const common::wildcat::FileRecord& record) = 0;
   // The record is in the table; its keys follow.
   virtual void Added(std::int32_t recordNumber) = 0;
 };
@@ -62,16 +63,16 @@ class WildcatDatabase {
 
   // Adds the record and its keys under the FILE lock; false when a record of that name is
   // already there. The file name is upper-cased in the record.
-  bool AddFileRecord(wildcat::FileRecord& record, PostingSteps* steps = nullptr);
+  bool AddFileRecord(common::wildcat::FileRecord& record, PostingSteps* steps = nullptr);
 
   // Takes up a posting cut short, under the FILE lock: finds its record by the record number
   // (0 when it never reached the caller: then the number the record was expected to get is
   // tried), which isOurs must recognise, adds the keys the record still lacks and leaves the
   // record in *stored. A record found only by its expected number is handed to steps->Added.
-  using RecordTest = std::function<bool(const wildcat::FileRecord& record)>;
+  using RecordTest = std::function<bool(const common::wildcat::FileRecord& record)>;
   ResumedPosting ResumeFileRecord(std::int32_t recordNumber, std::int32_t expectedRecordNumber,
                                   std::string_view fileName, const RecordTest& isOurs,
-                                  PostingSteps* steps, wildcat::FileRecord* stored);
+                                  PostingSteps* steps, common::wildcat::FileRecord* stored);
 
   bool LockResource();
   // Ends the run through WildcatError when the release fails.
@@ -88,9 +89,9 @@ class WildcatDatabase {
  private:
   void AddKeyOrFail(int keyNumber, std::int32_t recordNumber, const isam::KeyString& key);
   // Keys 1 to 6 of the record. Resuming, the entries the record already has are passed over.
-  void AddKeys(std::int32_t recordNumber, const wildcat::FileRecord& record, bool resuming);
+  void AddKeys(std::int32_t recordNumber, const common::wildcat::FileRecord& record, bool resuming);
   // Reads a live record (one in use, not on the free chain) into *record.
-  bool ReadLiveRecord(std::int32_t recordNumber, wildcat::FileRecord* record);
+  bool ReadLiveRecord(std::int32_t recordNumber, common::wildcat::FileRecord* record);
 
   isam::Engine& engine_;
   isam::TableHandle handle_ = nullptr;

@@ -17,10 +17,11 @@ isam::KeyString Concatenate(const isam::KeyString& first, const isam::KeyString&
 }  // namespace
 
 isam::KeyString NameKey(std::string_view fileName) {
-  return isam::PackKey(fileName.substr(0, kFileNameCapacity), kKeys[0].length);
+  return isam::PackKey(fileName.substr(0, common::wildcat::kFileNameCapacity),
+                       common::wildcat::kKeys[0].length);
 }
 
-isam::KeyString FileKey(const FileRecord& record, int keyNumber) {
+isam::KeyString FileKey(const common::wildcat::FileRecord& record, int keyNumber) {
   switch (keyNumber) {
     case 1:
       return NameKey(record.FileName());
@@ -32,13 +33,13 @@ isam::KeyString FileKey(const FileRecord& record, int keyNumber) {
       return Concatenate(areaAndDate, isam::LongKey(record.Time1()));
     }
     case 4: {
-      const char digit = (record.Flags() & kPasswordFlag) != 0 ? '1' : '0';
+      const char digit = (record.Flags() & common::wildcat::kPasswordFlag) != 0 ? '1' : '0';
       return Concatenate(isam::KeyString(&digit, 1), NameKey(record.FileName()));
     }
     case 5: {
       const std::string uploader = record.Uploader();
       if (uploader.empty()) return {};
-      return isam::PackKey(uploader, kKeys[4].length);
+      return isam::PackKey(uploader, common::wildcat::kKeys[4].length);
     }
     default:
       return {};
@@ -47,7 +48,8 @@ isam::KeyString FileKey(const FileRecord& record, int keyNumber) {
 
 isam::KeyString KeywordKey(std::string_view keyword) {
   if (keyword.empty()) return {};
-  return isam::PackKey(keyword.substr(0, kKeywordCapacity), kKeys[5].length);
+  return isam::PackKey(keyword.substr(0, common::wildcat::kKeywordCapacity),
+                       common::wildcat::kKeys[5].length);
 }
 
 }  // namespace post::wildcat

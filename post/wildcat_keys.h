@@ -3,8 +3,8 @@
 
 #include <string_view>
 
+#include "common/wildcat_file_record.h"
 #include "isam/key_string.h"
-#include "post/wildcat_file_record.h"
 
 namespace post::wildcat {
 
@@ -12,7 +12,7 @@ namespace post::wildcat {
 isam::KeyString NameKey(std::string_view fileName);
 
 // Key 1 to 5 of the record; empty when the record has no such key (key 5 of an empty uploader).
-isam::KeyString FileKey(const FileRecord& record, int keyNumber);
+isam::KeyString FileKey(const common::wildcat::FileRecord& record, int keyNumber);
 
 // The index 6 entry of one keyword; empty for an empty keyword.
 isam::KeyString KeywordKey(std::string_view keyword);

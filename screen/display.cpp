@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "host/clock.h"
+#include "host/code_page.h"
 #include "host/runtime.h"
 #include "host/terminal.h"
 #include "screen/cells.h"
-#include "screen/code_page.h"
 #include "screen/colours.h"
 #include "screen/console.h"
 #include "screen/keyboard.h"
@@ -128,13 +128,13 @@ void Refresh() {
     for (int column = 1; column <= kColumns; ++column) {
       const Cell cell = CellAt(row, column);
       glyphs[(row - 1) * kColumns + (column - 1)] =
-          host::terminal::Glyph{UnicodeOf(cell.character), cell.attribute};
+          host::terminal::Glyph{host::UnicodeOf(cell.character), cell.attribute};
     }
   }
   const MousePoint mouse = MousePosition();
   if (state.mouseCursorShown && OnScreen(mouse.row, mouse.column)) {
     glyphs[(mouse.row - 1) * kColumns + (mouse.column - 1)] =
-        host::terminal::Glyph{UnicodeOf(state.mouseCharacter), state.mouseAttribute};
+        host::terminal::Glyph{host::UnicodeOf(state.mouseCharacter), state.mouseAttribute};
   }
   const CursorState cursor = Cursor();
   using host::terminal::CursorStyle;

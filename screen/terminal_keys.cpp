@@ -2,7 +2,7 @@
 
 #include <deque>
 
-#include "screen/code_page.h"
+#include "host/code_page.h"
 #include "screen/display.h"
 
 namespace screen {
@@ -49,7 +49,7 @@ Key KeyOfCharacter(char32_t character) {
   }
   if (character >= 1 && character <= 26) return CtrlKey(static_cast<char>('A' + character - 1));
   if (character < 0x20) return static_cast<Key>(character);
-  const std::optional<std::uint8_t> byte = CodePageOf(character);
+  const std::optional<std::uint8_t> byte = host::CodePageOf(character);
   if (!byte) return keys::kNone;
   return CharKey(*byte);
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bench/load/child_process.h"
 #include "bench/load/list_generator.h"
@@ -67,6 +68,27 @@ void BM_VdloadImport(benchmark::State& state) {
   state.counters["entries"] = static_cast<double>(kEntries);
 }
 
+// The preview of the same list against the table that holds it all: every name looked up
+// without locks, every entry printed (to /dev/null).
+void BM_VdloadDryRun(benchmark::State& state) {
+  const BoardFiles& board = Board();
+  if (!board.ready) {
+    state.SkipWithError("the board could not be generated");
+    return;
+  }
+  const std::vector<std::string> import = {
+      std::string(VD_BIN_DIR) + "/vdload", "LIST.TXT", "0", "1", "14", "24", "33", "2", "N", "Y"};
+  if (!std::filesystem::exists(board.directory + "/VD/FILEDAT.DAT") &&
+      RunChild(board.directory, import, {}, "").exitCode != 0) {
+    state.SkipWithError("the import failed");
+    return;
+  }
+  std::vector<std::string> preview = import;
+  preview.insert(preview.begin() + 1, "--dry-run");
+  for (auto _ : state) Report(state, RunChild(board.directory, preview, {}, ""));
+  state.counters["entries"] = static_cast<double>(kEntries);
+}
+
 void BM_Sqlite3Import(benchmark::State& state) {
   const BoardFiles& board = Board();
   if (!board.ready) {
@@ -91,6 +113,7 @@ BENCHMARK(BM_VdloadImport)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+BENCHMARK(BM_VdloadDryRun)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Sqlite3Import)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

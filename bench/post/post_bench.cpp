@@ -16,12 +16,11 @@
 
 #include "common/config_record.h"
 #include "common/real48.h"
+#include "common/vd_user_record.h"
 #include "common/wildcat_config.h"
 #include "isam/engine.h"
 #include "isam/keys.h"
 #include "post/journal.h"
-#include "post/vd_tables.h"
-#include "post/vd_user_record.h"
 #include "tests/support/program_run.h"
 
 namespace {
@@ -91,21 +90,22 @@ bool MakeBoard(const fs::path& board, int lines, bool received) {
   fs::current_path(board);
   isam::Engine engine;
   bool made = engine.InitIsam(0, isam::PageStackKeepFree(engine), 0) > 0;
-  const common::TableDefinition users = post::VdUserTableDefinition();
+  const common::TableDefinition users = common::user::UserTableDefinition();
   made = made &&
          engine.CreateTable("VD\\USERDAT", users.recordLength, users.keyCount, users.keys).ok();
   isam::TableHandle handle = nullptr;
   made = made && engine.OpenTable(handle, "VD\\USERDAT", {}).ok();
-  post::user::UserRecord account;
+  common::user::UserRecord account;
   account.SetUserName("SMITH JOHN");
   account.SetFileCount(60000);
   common::EncodeReal48(1.0, account.Balance().data());
   common::EncodeReal48(100.0, account.AmountCharged().data());
   std::int32_t recordNumber = 0;
   made = made && engine.AddRecord(handle, recordNumber, account.bytes().data()).ok();
-  made = made &&
-         engine.AddKey(handle, 1, recordNumber, isam::PackKey("SMITH JOHN", post::user::kKeyLength))
-             .ok();
+  made =
+      made &&
+      engine.AddKey(handle, 1, recordNumber, isam::PackKey("SMITH JOHN", common::user::kKeyLength))
+          .ok();
   made = made && engine.CloseTable(handle).ok();
   made = engine.ExitIsam().ok() && made;
   fs::current_path(previous);

@@ -71,9 +71,9 @@ TEST_F(FileDatabaseTest, AnEntryIsStoredWithItsThreeKeysAndEachKeyword) {
   common::VdFileRecord record = Record("Game.Zip", 7, 33982);
   record.keywords = {"GAME", "ZIP", "GAME"};  // the duplicate removal can leave a keyword twice
   EXPECT_FALSE(database.Contains("GAME.ZIP"));
-  database.Add(record);
+  EXPECT_TRUE(database.Add(record));
   EXPECT_TRUE(database.Contains("game.zip"));
-  database.Add(Record("OTHER.ZIP", 7, 33982));
+  EXPECT_TRUE(database.Add(Record("OTHER.ZIP", 7, 33982)));
 
   EXPECT_EQ(Find(loader, table, 1, common::VdFileNameKey("GAME.ZIP")), 1);
   EXPECT_EQ(Find(loader, table, 2, common::VdFileAreaDateKey(7, 33982)), 1);
@@ -87,7 +87,7 @@ TEST_F(FileDatabaseTest, AnEntryIsStoredWithItsThreeKeysAndEachKeyword) {
 
 TEST_F(FileDatabaseTest, AnExistingTableIsOpenedUnchanged) {
   Start(0);
-  VdFileDatabase(&loader, table).Add(Record("KEPT.ZIP", 1, 1));
+  ASSERT_TRUE(VdFileDatabase(&loader, table).Add(Record("KEPT.ZIP", 1, 1)));
   ASSERT_OK(loader.CloseTable(table));
   table = OpenFileDatabase(&loader, kTableName, false);
   EXPECT_TRUE(VdFileDatabase(&loader, table).Contains("KEPT.ZIP"));
@@ -117,7 +117,7 @@ TEST_F(FileDatabaseTest, TheFiftyFirstRefusalInARowIsFatal) {
   dir.Enter();
   const auto result = testing_support::RunInChild([&] {
     VdFileDatabase database(&loader, table);
-    database.Add(Record("LOCKED.ZIP", 1, 1));
+    static_cast<void>(database.Add(Record("LOCKED.ZIP", 1, 1)));
     std::printf("stored\n");  // not reached
   });
   EXPECT_EQ(result.exitCode, 2);
@@ -131,8 +131,8 @@ TEST_F(FileDatabaseTest, ANameStoredByAnotherNodeAfterTheTestIsNotStoredTwice) {
   ASSERT_FALSE(database.Contains("RACE.ZIP"));
   // The other node stores the name between the test and the store.
   VdFileDatabase other(&holder, held);
-  other.Add(Record("RACE.ZIP", 2, 2));
-  database.Add(Record("race.zip", 1, 1));
+  ASSERT_TRUE(other.Add(Record("RACE.ZIP", 2, 2)));
+  EXPECT_FALSE(database.Add(Record("race.zip", 1, 1)));  // found under the lock: not stored
   std::array<std::uint8_t, common::kVdFileRecordSize> bytes{};
   EXPECT_FALSE(loader.GetRecord(table, 2, bytes.data(), false).ok());  // no second record
   ASSERT_OK(loader.GetRecord(table, 1, bytes.data(), false));

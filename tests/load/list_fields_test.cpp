@@ -62,11 +62,15 @@ TEST(ListFields, DateConversion) {
     const char* field;
     std::uint16_t day;
   };
-  for (Case c : {Case{"01/01/00", 0}, Case{"03/01/00", 59}, Case{"01/01/93", 33968},
-                 Case{"01/15/93", 33982}, Case{"12/31/99", 36523}, Case{"12-31-99", 36523},
-                 Case{"02/29/00", 65535}, Case{"13/01/93", 65535}, Case{"00/10/93", 65535},
+  for (Case c : {Case{"01/01/93", 33968}, Case{"01/15/93", 33982}, Case{"12/31/99", 36523},
+                 Case{"12-31-99", 36523}, Case{"13/01/93", 65535}, Case{"00/10/93", 65535},
                  Case{"02/29/96", 35122}, Case{" 1/ 5/93", 33972}, Case{"  /15/93", 65535},
-                 Case{"ab/15/93", 65535}, Case{"01/32/93", 65535}, Case{"01.15.93", 33982}}) {
+                 Case{"ab/15/93", 65535}, Case{"01/32/93", 65535}, Case{"01.15.93", 33982},
+                 // Two-digit years: 80 to 99 in the last century, 00 to 79 in this one, where
+                 // 2079 lies past the last day number.
+                 Case{"01/01/80", 29219}, Case{"01/01/00", 36524}, Case{"02/29/00", 36583},
+                 Case{"03/01/00", 36584}, Case{"02-15-05", 38396}, Case{"12/31/78", 65378},
+                 Case{"01/01/79", 65535}, Case{"01/01/-5", 65535}, Case{"01/01/$F", 42003}}) {
     EXPECT_EQ(ConvertDate(c.field, kStart), c.day) << c.field;
   }
 }

@@ -18,9 +18,10 @@ class FakeCatalogue : public FileCatalogue {
   bool Contains(std::string_view fileName) override {
     return names_.contains(common::VdFileNameKey(fileName).str());
   }
-  void Add(const common::VdFileRecord& record) override {
+  bool Add(const common::VdFileRecord& record) override {
     names_.insert(common::VdFileNameKey(record.fileName).str());
     records.push_back(record);
+    return true;
   }
   std::vector<common::VdFileRecord> records;
 
@@ -118,10 +119,38 @@ TEST_F(ListImportTest, DuplicateNamesAreReportedAndStillCounted) {
   ImportCounts counts = Import(list);
   ASSERT_EQ(catalogue.records.size(), 2u);
   EXPECT_EQ(counts.entries, 3u);
+  EXPECT_EQ(counts.added, 2u);
+  EXPECT_EQ(counts.alreadyStored, 1u);
+  EXPECT_EQ(counts.otherLines, 1u);
   ASSERT_EQ(progress.messages.size(), 3u);
   EXPECT_EQ(progress.messages[0], "Adding Record 1 To Vd File Area # 1");
   EXPECT_EQ(progress.messages[1], "game.zip     Already In Vd DataBase");
   EXPECT_EQ(progress.messages[2], "Adding Record 3 To Vd File Area # 2");
+}
+
+// The summary's counts: a name another node stored between the test and the lock counts as
+// already there; skipped header lines count as other lines, continuation lines as their entry's.
+TEST_F(ListImportTest, CountsForTheSummary) {
+  class LosingRaces : public FakeCatalogue {
+    bool Add(const common::VdFileRecord& record) override {
+      static_cast<void>(FakeCatalogue::Add(record));
+      return record.fileName != "RACED.ZIP";
+    }
+  };
+  LosingRaces racing;
+  std::string list = std::string("Header\r\n") + "\r\n" + "  * area\r\n" +
+                     Entry("ONE.ZIP", "1", "01/01/93", "one") + "\r\n" + "  more of one\r\n" +
+                     Entry("RACED.ZIP", "1", "01/01/93", "raced") + "\r\n" + "  more\r\n" +
+                     Entry("one.zip", "1", "01/01/93", "again") + "\r\n" + "  more\r\n";
+  settings.listFileName = dir.Write("LIST.TXT", list);
+  settings.linesToSkip = 2;
+  settings.twoLineDescriptions = true;
+  settings.dateColumn = 24;
+  ImportCounts counts = ImportList(settings, kStart, nullptr, &racing, &progress);
+  EXPECT_EQ(counts.entries, 3u);
+  EXPECT_EQ(counts.added, 1u);
+  EXPECT_EQ(counts.alreadyStored, 2u);
+  EXPECT_EQ(counts.otherLines, 3u);
 }
 
 TEST_F(ListImportTest, TwoLineModeTakesTheNextLineWhateverItIs) {
@@ -153,6 +182,7 @@ TEST_F(ListImportTest, LineEndsAndTheEndOfFile) {
 TEST_F(ListImportTest, EmptyListStoresNothing) {
   ImportCounts counts = Import("");
   EXPECT_EQ(counts.entries, 0u);
+  EXPECT_EQ(counts.otherLines, 0u);
   EXPECT_TRUE(progress.messages.empty());
 }
 

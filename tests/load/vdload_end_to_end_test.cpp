@@ -8,13 +8,16 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/vd_file_record.h"
 #include "host/clock.h"
 #include "isam/engine.h"
+#include "load/dry_run.h"
 #include "tests/support/engine_status.h"
+#include "tests/support/file_reading.h"
 #include "tests/support/program_run.h"
 #include "tests/support/table_files.h"
 #include "tests/support/temp_dir.h"
@@ -157,6 +160,8 @@ TEST_F(VdloadTest, ImportsASampleListWithHeadingsKeywordsAndDuplicates) {
             "Adding Record 4 To Vd File Area # 9\n"
             "Adding Record 5 To Vd File Area # 9\n"
             "Adding Record 6 To Vd File Area # 9\n");
+  // Three header lines and three headings were no entries.
+  EXPECT_EQ(run.err, "vdload: 5 entries added, 1 already in the database, 6 other lines\n");
 
   std::vector<VdFileRecord> records = StoredRecords();
   ASSERT_EQ(records.size(), 5u);
@@ -169,7 +174,7 @@ TEST_F(VdloadTest, ImportsASampleListWithHeadingsKeywordsAndDuplicates) {
   EXPECT_EQ(records[0].keywords, (std::array<std::string, 6>{"BEST", "DOS", "UTILITY"}));
   EXPECT_EQ(records[1].fileName, "PKZ204G.EXE");
   EXPECT_EQ(records[1].fileSize, 12345);
-  EXPECT_EQ(records[1].fileDate, 65535);  // 29 February 1900 did not exist
+  EXPECT_EQ(records[1].fileDate, 36583);  // 29 February 2000: 00 is a year of this century
   EXPECT_EQ(records[1].keywords, (std::array<std::string, 6>{"DEMO", "COMPRESSOR"}));
   EXPECT_EQ(records[2].fileName, "TE*RIS.ZIP");
   EXPECT_EQ(records[2].fileDate, 36523);
@@ -192,7 +197,7 @@ TEST_F(VdloadTest, ImportsASampleListWithHeadingsKeywordsAndDuplicates) {
   EXPECT_EQ(Find(1, common::VdFileNameKey("early.zip")), 1);
   EXPECT_EQ(Find(1, common::VdFileNameKey("Pkz204g.Exe")), 2);
   EXPECT_EQ(Find(2, common::VdFileAreaDateKey(9, 36523)), 3);
-  EXPECT_EQ(Find(3, common::VdFileDateKey(65535)), 2);
+  EXPECT_EQ(Find(3, common::VdFileDateKey(65535)), 4);
   EXPECT_EQ(Find(4, common::VdFileKeywordKey("UTILITY")), 1);
   EXPECT_EQ(Find(4, common::VdFileKeywordKey("ZIP")), 4);
   EXPECT_EQ(Find(4, common::VdFileKeywordKey("SHAREWARE")), 0);
@@ -203,6 +208,7 @@ TEST_F(VdloadTest, ImportsASampleListWithHeadingsKeywordsAndDuplicates) {
   run = Vdload({"FILES.LST", "5", "1", "14", "24", "33", "3", "N", "Y"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out.find("Adding"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "vdload: 0 entries added, 6 already in the database, 6 other lines\n");
   EXPECT_EQ(StoredRecords().size(), 5u);
   EXPECT_EQ(VdisamCheck(), 0) << checkOutput_;
 }
@@ -402,6 +408,297 @@ TEST_F(VdloadTest, NodesStartingOnAMissingTableShareTheTableOneOfThemCreates) {
     left.insert(entry.path().filename().string());
   }
   EXPECT_EQ(left, (std::set<std::string>{"FILEDAT.DAT", "FILEDAT.IX", "FILEDAT.DIA"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Every file under the directory with its bytes.
+std::map<std::string, std::string> Snapshot(const std::string& directory) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
+    if (!entry.is_regular_file()) continue;
+    files[std::filesystem::relative(entry.path(), directory).string()] =
+        testing_support::ReadWholeFile(entry.path().string());
+  }
+  return files;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1) {
+    fields.push_back(line.substr(start, tab - start));
+  }
+  fields.push_back(line.substr(start));
+  return fields;
+}
+
+// The preview, then the import itself on the same board: the preview changed no byte of any
+// file, and each of its lines is what the import then did with that entry.
+TEST_F(VdloadTest, ADryRunChangesNothingAndForetellsTheImport) {
+  dir_.Write("BAD/BADKEYS.LST", "ARCHIVER\r\n");
+  dir_.Write("BOARD/OLD.LST", Entry("KEPT.ZIP", "1", "01/01/93", "stored before") + "\r\n");
+  const std::vector<std::string> arguments = {"NEW.LST", "1", "1", "14", "24", "33", "1", "N", "Y"};
+  dir_.Write("BOARD/NEW.LST", std::string("Header\r\n") +
+                                  Entry("NEW.ZIP", "1,234", "02-15-05", "The new archiver") +
+                                  "\r\n" + "  * Next area\r\n" +
+                                  Entry("kept.zip", "2", "01/01/93", "already there") + "\r\n" +
+                                  Entry("OTHER.ARJ", "77", "13/01/93", "Other, one; two") + "\r\n" +
+                                  Entry("New.Zip", "3", "01/01/93", "again") + "\r\n");
+
+  // A board without its table yet: nothing is created.
+  std::map<std::string, std::string> before = Snapshot(dir_.path());
+  ProgramRun preview = testing_support::RunProgram(
+      VdloadOptions({"--dry-run", "NEW.LST", "1", "1", "14", "24", "33", "1", "N", "Y"}));
+  ASSERT_EQ(preview.exitCode, 0) << preview.err;
+  EXPECT_EQ(Snapshot(dir_.path()), before);
+
+  ASSERT_EQ(Vdload({"OLD.LST", "1", "1", "14", "24", "33", "0", "N"}).exitCode, 0);
+  before = Snapshot(dir_.path());
+  std::vector<std::string> dryRunArguments = arguments;
+  dryRunArguments.insert(dryRunArguments.begin(), "--dry-run");
+  preview = testing_support::RunProgram(VdloadOptions(dryRunArguments));
+  ASSERT_EQ(preview.exitCode, 0) << preview.err;
+  EXPECT_EQ(preview.err, "");
+  EXPECT_EQ(Snapshot(dir_.path()), before);
+
+  const std::vector<std::string> lines = testing_support::LinesOf(preview.out);
+  ASSERT_EQ(lines.size(), 5u) << preview.out;
+  EXPECT_EQ(lines[0], "add\t1\tNEW.ZIP\t1234\t2005-02-15\tThe new archiver\tNEW");
+  EXPECT_EQ(lines[1], "exists\t2\tkept.zip\t2\t1993-01-01\talready there\tALREADY THERE");
+  EXPECT_EQ(lines[2], "add\t2\tOTHER.ARJ\t77\t-\tOther, one; two\tOTHER ONE; TWO");
+  EXPECT_EQ(lines[3], "repeat\t2\tNew.Zip\t3\t1993-01-01\tagain\tAGAIN");
+  EXPECT_EQ(lines[4],
+            "vdload --dry-run: 2 entries to add, 2 already in the database (1 repeated in the "
+            "list), 2 other lines; nothing was changed");
+
+  const ProgramRun import = Vdload(arguments);
+  ASSERT_EQ(import.exitCode, 0) << import.err;
+  const std::vector<std::string> progress = testing_support::LinesOf(import.out);
+  ASSERT_EQ(progress.size(), 4u) << import.out;
+  const std::vector<VdFileRecord> records = StoredRecords();
+  ASSERT_EQ(records.size(), 3u);
+  std::size_t stored = 1;  // KEPT.ZIP came first
+  for (std::size_t entry = 0; entry < progress.size(); ++entry) {
+    SCOPED_TRACE(lines[entry]);
+    const std::vector<std::string> fields = Fields(lines[entry]);
+    if (fields[0] == "add") {
+      EXPECT_EQ(progress[entry],
+                "Adding Record " + std::to_string(entry + 1) + " To Vd File Area # " + fields[1]);
+      ASSERT_LT(stored, records.size());
+      EXPECT_EQ(load::DryRunLine(records[stored++], load::DryRunVerdict::kAdd), lines[entry]);
+    } else {
+      std::string name = fields[2];
+      name.resize(12, ' ');
+      EXPECT_EQ(progress[entry], name + " Already In Vd DataBase");
+    }
+  }
+  EXPECT_EQ(import.err, "vdload: 2 entries added, 2 already in the database, 2 other lines\n");
+}
+
+// A preview on a shared board neither waits for another node's write lock nor takes a lock of
+// its own, and reads the DIA file without writing it.
+TEST_F(VdloadTest, ADryRunOnASharedBoardTakesNoLock) {
+  WriteMakewild(2, 1);
+  dir_.Write("BOARD/LIST.TXT", Entry("A.ZIP", "1", "01/01/93", "a") + "\r\n" +
+                                   Entry("B.ZIP", "1", "01/01/93", "b") + "\r\n");
+  ASSERT_EQ(Vdload({"LIST.TXT", "1", "1", "14", "24", "33", "0", "N"}).exitCode, 0);
+  dir_.Write("BOARD/LIST.TXT", Entry("B.ZIP", "1", "01/01/93", "b") + "\r\n" +
+                                   Entry("C.ZIP", "1", "01/01/93", "c") + "\r\n");
+  isam::Engine otherNode;
+  otherNode.SetStationNumber(2);
+  ASSERT_GT(otherNode.InitIsam(2, isam::PageStackKeepFree(otherNode), 0), 0);
+  otherNode.SetStationNumber(2);
+  isam::TableHandle held = nullptr;
+  ASSERT_OK(otherNode.OpenTable(held, "C:\\VD\\FILEDAT", {.shared = true}));
+  ASSERT_OK(otherNode.LockTable(held));
+  const std::map<std::string, std::string> before = Snapshot(dir_.path());
+
+  const ProgramRun preview = testing_support::RunProgram(
+      VdloadOptions({"--dry-run", "LIST.TXT", "1", "1", "14", "24", "33", "0", "N"}, "3"));
+  ASSERT_EQ(preview.exitCode, 0) << preview.err;
+  EXPECT_EQ(testing_support::LinesOf(preview.out).front().rfind("exists\t1\tB.ZIP", 0), 0u)
+      << preview.out;
+  EXPECT_EQ(Snapshot(dir_.path()), before);
+  // The other node's lock was never disturbed: it can still unlock and close.
+  EXPECT_OK(otherNode.UnlockTable(held));
+  EXPECT_OK(otherNode.CloseTable(held));
+  EXPECT_OK(otherNode.ExitIsam());
+}
+
+// What would end the import ends the preview too, with the same message, but only on standard
+// error: VD.ERR is the board's record and a preview leaves it alone.
+TEST_F(VdloadTest, ADryRunReportsWhatWouldEndTheImportWithoutWritingVdErr) {
+  dir_.Write("BOARD/LIST.TXT", Entry("A.ZIP", "1", "01/01/93", "a") + "\r\n");
+  const std::vector<std::string> arguments = {"--dry-run", "LIST.TXT", "1", "1", "14",
+                                              "24",        "33",       "0", "N"};
+  ASSERT_EQ(Vdload({"LIST.TXT", "1", "1", "14", "24", "33", "0", "N"}).exitCode, 0);
+  // A table marked as being changed (a run that ended mid-change).
+  std::string data = dir_.Read("VD/FILEDAT.DAT");
+  data[20] = 1;
+  dir_.Write("VD/FILEDAT.DAT", data);
+  ProgramRun run = Vdload(arguments);
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.err, "Unable to open file database10010\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(dir_.Read("VD/FILEDAT.DAT"), data);
+  data[20] = 0;
+  dir_.Write("VD/FILEDAT.DAT", data);
+
+  // Damaged index pages: the name lookup fails, where the import would fail storing the entry.
+  // The index file's first row holds the headers: 62 x key length + 564 bytes for each key.
+  constexpr std::size_t kHeaderRow =
+      (62 * 9 + 564) + (62 * 4 + 564) + (62 * 2 + 564) + (62 * 8 + 564);
+  std::string index = dir_.Read("VD/FILEDAT.IX");
+  ASSERT_GT(index.size(), kHeaderRow);
+  std::fill(index.begin() + kHeaderRow, index.end(), '\xFF');
+  dir_.Write("VD/FILEDAT.IX", index);
+  run = Vdload(arguments);
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.err, "Unable to read file database 10171\n");
+  EXPECT_EQ(dir_.Read("VD/FILEDAT.IX"), index);
+
+  // A table named in a directory that does not exist: the import could not create it.
+  WriteConfig("C:\\NOWHERE\\FILEDAT", "C:\\BAD");
+  run = Vdload(arguments);
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.err, "Unable to create File database 9900\n");
+  const ProgramRun import = Vdload({"LIST.TXT", "1", "1", "14", "24", "33", "0", "N"});
+  EXPECT_EQ(import.exitCode, 2);
+  EXPECT_EQ(dir_.Read("BOARD/VD.ERR"), "Unable to create File database 9900\r\n");
+  std::filesystem::remove(dir_.File("BOARD/VD.ERR"));
+
+  std::filesystem::rename(dir_.File("BOARD/VD.CFG"), dir_.File("VD.CFG"));
+  run = Vdload(arguments);
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.err, "Could Not Find VD.CFG\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("BOARD/VD.ERR")));
+}
+
+// The same list written on Linux in UTF-8 and on the board in code page 437 stores the same
+// bytes: columns count characters, and the text is converted.
+TEST_F(VdloadTest, Utf8AndCodePage437ListsStoreTheSameRecords) {
+  const std::string utf8 = std::string("\xE2\x96\x93\xE2\x96\x93\xE2\x96\x93 M\xC3\xBAsica\r\n") +
+                           Entry("M\xC3\x9CSIK.ZIP", "1,024", "02/15/05",
+                                 "Caf\xC3\xA9 \xE2\x80\x9Cm\xC3\xBAsica\xE2\x80\x9D \xC3\xA3o") +
+                           "\r\n";
+  std::string codePage = std::string("\xB2\xB2\xB2 M\xA3sica\r\n") +
+                         Entry("M\x9ASIK.ZIP", "1,024", "02/15/05", "Caf\x82 \"m\xA3sica\" ao") +
+                         "\r\n";
+  // Entry() pads by bytes: the UTF-8 line's name holds one character in two bytes.
+  std::string aligned = utf8;
+  aligned.insert(aligned.find("SIK.ZIP") + 7, 1, ' ');
+  dir_.Write("BOARD/UTF8.LST", aligned);
+  dir_.Write("BOARD/CP437.LST", codePage);
+  const auto load = [&](const std::string& list, const std::string& table) {
+    WriteConfig("C:\\VD\\" + table, "C:\\BAD");
+    const ProgramRun run = Vdload({list, "0", "1", "14", "24", "33", "0", "N", "Y"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return testing_support::DumpTable(dir_.File("VD/" + table));
+  };
+  const testing_support::TableDump fromUtf8 = load("UTF8.LST", "FROMUTF8");
+  const testing_support::TableDump fromCodePage = load("CP437.LST", "FROMCP");
+  EXPECT_EQ(fromUtf8.problem, "");
+  EXPECT_EQ(fromUtf8.text, fromCodePage.text);
+  const std::vector<VdFileRecord> records = [&] {
+    const testing_support::TableFiles table =
+        testing_support::ReadTableFiles(dir_.File("VD/FROMUTF8"));
+    std::vector<VdFileRecord> decoded;
+    for (const std::string& bytes : table.records) {
+      decoded.push_back(
+          common::DecodeVdFileRecord(reinterpret_cast<const std::uint8_t*>(bytes.data())));
+    }
+    return decoded;
+  }();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].fileName, "M\x9ASIK.ZIP");
+  EXPECT_EQ(records[0].areaNumber, 1);
+  EXPECT_EQ(records[0].fileSize, 1024);
+  EXPECT_EQ(records[0].description, "Caf\x82 \"m\xA3sica\" ao");
+  EXPECT_EQ(records[0].keywords, (std::array<std::string, 6>{"CAF\x90", "\"M\xA3SICA\"", "AO"}));
+
+  // Forced to code page 437, the UTF-8 list is taken byte for byte: the two bytes of Ü count as
+  // two columns, and the date is no longer where the columns say.
+  WriteConfig("C:\\VD\\FORCED", "C:\\BAD");
+  const ProgramRun forced = testing_support::RunProgram(
+      VdloadOptions({"--cp437", "--dry-run", "UTF8.LST", "0", "1", "14", "24", "33", "0", "N"}));
+  ASSERT_EQ(forced.exitCode, 0) << forced.err;
+  EXPECT_EQ(forced.out,
+            "vdload --dry-run: 0 entries to add, 0 already in the database (0 repeated in the "
+            "list), 2 other lines; nothing was changed\n");
+}
+
+// --columns proposes a command line, and that command line imports the list as it looks.
+TEST_F(VdloadTest, TheProposedColumnsImportTheList) {
+  std::string list = "Files of the week\r\n\r\n  * Area 7 - Tools\r\n";
+  for (int n = 1; n <= 5; ++n) {
+    list += Entry("TOOL" + std::to_string(n) + ".ZIP", std::to_string(n * 1000),
+                  "03-1" + std::to_string(n) + "-95", "Tool number " + std::to_string(n)) +
+            "\r\n";
+  }
+  dir_.Write("BOARD/WEEK.LST", list);
+  testing_support::RunOptions options("vdload", {"--columns", "WEEK.LST"});
+  options.directory = dir_.File("BOARD");
+  const ProgramRun columns = testing_support::RunProgram(options);
+  ASSERT_EQ(columns.exitCode, 0) << columns.out << columns.err;
+  const std::vector<std::string> lines = testing_support::LinesOf(columns.out);
+  EXPECT_EQ(lines[0], "WEEK.LST: 8 lines, read as code page 437");
+  EXPECT_NE(columns.out.find("\n   3   * Area 7 - Tools\n"), std::string::npos) << columns.out;
+  // The blank line after the title is no harm, so only the title is skipped.
+  EXPECT_EQ(lines.back(), "  vdload WEEK.LST 6 1 14 24 33 1 N Y");
+
+  std::vector<std::string> arguments;
+  std::istringstream words(lines.back());
+  for (std::string word; words >> word;) arguments.push_back(word);
+  arguments.erase(arguments.begin());  // "vdload"
+  const ProgramRun import = Vdload(arguments);
+  ASSERT_EQ(import.exitCode, 0) << import.err;
+  const std::vector<VdFileRecord> records = StoredRecords();
+  ASSERT_EQ(records.size(), 5u);
+  EXPECT_EQ(records[4].fileName, "TOOL5.ZIP");
+  EXPECT_EQ(records[4].fileSize, 5000);
+  EXPECT_EQ(records[4].areaNumber, 7);
+  EXPECT_EQ(records[4].description, "Tool number 5");
+  EXPECT_EQ(records[4].fileDate, 34771);  // 15 March 1995
+
+  dir_.Write("BOARD/PROSE.TXT", "No files\r\nat all\r\n");
+  options.arguments = {"--columns", "PROSE.TXT"};
+  const ProgramRun unknown = testing_support::RunProgram(options);
+  EXPECT_EQ(unknown.exitCode, 1);
+  EXPECT_NE(unknown.out.find("Cannot tell the columns of PROSE.TXT: "), std::string::npos);
+}
+
+// Leading options that make no sense together or stand among the nine options stop the run
+// before anything is opened.
+TEST_F(VdloadTest, MisplacedOrClashingOptionsOpenNothing) {
+  dir_.Write("BOARD/LIST.TXT", Entry("A.ZIP", "1", "01/01/93", "a") + "\r\n");
+  const std::vector<std::string> nine = {"LIST.TXT", "1", "1", "14", "24", "33", "0", "N", "Y"};
+  struct Case {
+    std::vector<std::string> before;
+    std::vector<std::string> after;
+    const char* message;
+  };
+  for (const Case& c : {
+           Case{{"--cp437", "--utf8"}, {}, "vdload: give one of --cp437 and --utf8\n"},
+           Case{{}, {"--dry-run"}, "vdload: --dry-run must come before the list and its options\n"},
+           Case{{"--dryrun"}, {}, "vdload: unknown option --dryrun\n"},
+           Case{{"--dry-run", "--columns", "LIST.TXT"},
+                {},
+                "vdload: give one of --dry-run and --columns\n"},
+           Case{{"--columns", "LIST.TXT"},
+                {},
+                "vdload: --columns takes the list alone, not LIST.TXT\n"},
+       }) {
+    std::vector<std::string> arguments = c.before;
+    arguments.insert(arguments.end(), nine.begin(), nine.end());
+    arguments.insert(arguments.end(), c.after.begin(), c.after.end());
+    const ProgramRun run = Vdload(arguments);
+    EXPECT_EQ(run.exitCode, 1) << c.message;
+    EXPECT_EQ(run.err, c.message);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("VD/FILEDAT.DAT")));
 }
 
 }  // namespace

@@ -20,8 +20,8 @@ ClockSource CountingClock(std::vector<int>* calls) {
 }
 
 TEST(PostedRecord, EveryFieldIsSet) {
-  wildcat::FileRecord record;
-  record.bytes()[wildcat::kReserved1Offset] = 9;  // stale bytes of an earlier posting
+  common::wildcat::FileRecord record;
+  record.bytes()[common::wildcat::kReserved1Offset] = 9;  // stale bytes of an earlier posting
   record.SetFlags(0xFFFF);
   CatalogueEntry catalogue;
   catalogue.description = "The best utility";
@@ -43,13 +43,13 @@ TEST(PostedRecord, EveryFieldIsSet) {
   const char* keywords[] = {"BEST", "", "UTILITY", "", "DO", ""};
   for (int slot = 1; slot <= 6; ++slot) EXPECT_EQ(record.Keyword(slot), keywords[slot - 1]);
   EXPECT_EQ(record.AreaNumber(), 5);
-  EXPECT_EQ(record.Flags(), wildcat::kPasswordFlag);
-  EXPECT_EQ(record.bytes()[wildcat::kReserved1Offset], 0);
+  EXPECT_EQ(record.Flags(), common::wildcat::kPasswordFlag);
+  EXPECT_EQ(record.bytes()[common::wildcat::kReserved1Offset], 0);
   EXPECT_EQ(record.ExtendedLength(), 0);
 }
 
 TEST(PostedRecord, WithoutPasswordsAndWithoutAnAreaNumber) {
-  wildcat::FileRecord record;
+  common::wildcat::FileRecord record;
   record.SetPassword("OLD");
   record.SetAreaNumber(3);
   std::vector<int> calls;
@@ -90,7 +90,7 @@ TEST(Recredit, AmountCountsWholeKilobytes) {
 }
 
 TEST(Recredit, AccountChangesWrapAndStoreSixByteReals) {
-  user::UserRecord record;
+  common::user::UserRecord record;
   record.SetUserName("JOHN SMITH");
   record.SetFileCount(0);
   record.SetByteCount(INT32_MIN);
@@ -105,7 +105,7 @@ TEST(Recredit, AccountChangesWrapAndStoreSixByteReals) {
 }
 
 TEST(Recredit, ZeroAmountLeavesTheRealsUnchangedInValue) {
-  user::UserRecord record;
+  common::user::UserRecord record;
   const common::Real48Bytes cost{0x79, 0x71, 0x3D, 0x0A, 0xD7, 0x23};
   std::copy(cost.begin(), cost.end(), record.Balance().begin());
   ApplyRecredit(1, 500, 0.0, &record);

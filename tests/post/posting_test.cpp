@@ -13,7 +13,7 @@
 namespace post_testing {
 namespace {
 
-using post::wildcat::FileRecord;
+using common::wildcat::FileRecord;
 
 using testing_support::LinesOf;
 
@@ -128,7 +128,7 @@ TEST_F(PostingRun, PostsPresentFilesReportsDuplicatesAndRecreditsMissingOnes) {
   const char* keywords[] = {"READ", "", "ME", "", "", ""};
   for (int slot = 1; slot <= 6; ++slot) EXPECT_EQ(readme->Keyword(slot), keywords[slot - 1]);
   EXPECT_EQ(readme->AreaNumber(), 5);
-  EXPECT_EQ(readme->Flags(), post::wildcat::kPasswordFlag);
+  EXPECT_EQ(readme->Flags(), common::wildcat::kPasswordFlag);
   EXPECT_EQ(readme->ExtendedLength(), 0);
   EXPECT_LE(std::abs(readme->Date1() - today), 1);
   EXPECT_EQ(readme->Date1(), readme->Date2());
@@ -165,7 +165,7 @@ TEST_F(PostingRun, PostsPresentFilesReportsDuplicatesAndRecreditsMissingOnes) {
   EXPECT_TRUE(KeysOf(allfiles, 6, otherNumber).empty());
 
   // The re-credit of the missing PKZ204G.EXE: 197 whole kilobytes at 0.005.
-  const std::optional<post::user::UserRecord> john = board_.Account("SMITH JOHN");
+  const std::optional<common::user::UserRecord> john = board_.Account("SMITH JOHN");
   ASSERT_TRUE(john.has_value());
   EXPECT_EQ(john->FileCount(), 4);
   EXPECT_EQ(john->ByteCount(), 300000 - 202574);
@@ -173,14 +173,14 @@ TEST_F(PostingRun, PostsPresentFilesReportsDuplicatesAndRecreditsMissingOnes) {
   EXPECT_NEAR(AmountCharged(*john), 2.0 - 0.985, 1e-9);
   // The stored reals to the last bit: the amount 197 x 0.005 rounded to a 6-byte real first,
   // then each sum rounded to the nearest 6-byte real.
-  const auto realBytes = [](post::ConstBytes bytes) {
+  const auto realBytes = [](common::ConstBytes bytes) {
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
   };
   EXPECT_EQ(realBytes(john->Balance()),
             (std::vector<std::uint8_t>{0x81, 0x48, 0xE1, 0x7A, 0x14, 0x7E}));
   EXPECT_EQ(realBytes(john->AmountCharged()),
             (std::vector<std::uint8_t>{0x81, 0xB8, 0x1E, 0x85, 0xEB, 0x01}));
-  const std::optional<post::user::UserRecord> mary = board_.Account("JONES MARY");
+  const std::optional<common::user::UserRecord> mary = board_.Account("JONES MARY");
   ASSERT_TRUE(mary.has_value());
   EXPECT_EQ(mary->FileCount(), 1);
 }
@@ -266,7 +266,7 @@ TEST_F(PostingRun, ADirectoryEntryInTheAreaCountsAsPresent) {
 TEST_F(PostingRun, AMissingFileNotInTheCatalogueIsRecreditedWithNothing) {
   board_.WriteDownloads({SampleBoard::DownloadLine("GONE.ZIP", "john smith")});
   ASSERT_EQ(board_.Post().exitCode, 0);
-  const std::optional<post::user::UserRecord> john = board_.Account("SMITH JOHN");
+  const std::optional<common::user::UserRecord> john = board_.Account("SMITH JOHN");
   EXPECT_EQ(john->FileCount(), 4);
   EXPECT_EQ(john->ByteCount(), 300000);
   EXPECT_EQ(Balance(*john), 1.0);

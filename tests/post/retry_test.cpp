@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "common/vd_user_record.h"
 #include "common/wildcat_config.h"
 #include "post/vd_tables.h"
 #include "post/wildcat_database.h"
@@ -171,7 +172,7 @@ namespace {
 
 TEST(RetryAfterLock, OpeningADoorTableIsRepeatedWhileAnotherNodeHoldsItsLock) {
   LockedBoardDatabase board;  // the board database as the place of two stations
-  const common::TableDefinition definition = VdUserTableDefinition();
+  const common::TableDefinition definition = common::user::UserTableDefinition();
   ASSERT_OK(board.holder.CreateTable("USERDAT", definition.recordLength, definition.keyCount,
                                      definition.keys));
   isam::TableHandle users = nullptr;

@@ -122,19 +122,19 @@ void SampleBoard::WriteConfig(const common::ConfigRecord& config) {
 void SampleBoard::AddAccounts(const std::vector<UserAccount>& accounts) {
   std::vector<std::pair<std::string, std::vector<std::pair<int, isam::KeyString>>>> records;
   for (const UserAccount& account : accounts) {
-    post::user::UserRecord record;
+    common::user::UserRecord record;
     record.SetUserName(account.name);
     record.SetFileCount(account.fileCount);
     record.SetByteCount(account.byteCount);
     common::EncodeReal48(account.balance, record.Balance().data());
     common::EncodeReal48(account.amountCharged, record.AmountCharged().data());
     const auto bytes = record.bytes();
-    records.push_back(
-        {std::string(bytes.begin(), bytes.end()),
-         {{1, isam::PackKey(account.name, post::user::kKeyLength)}}});
+    records.push_back({std::string(bytes.begin(), bytes.end()),
+                       {{1, isam::PackKey(account.name, common::user::kKeyLength)}}});
   }
-  InDirectory(Directory(),
-              [&] { AddToTable(post::VdUserTableDefinition(), config_.UserDatabase(), records); });
+  InDirectory(Directory(), [&] {
+    AddToTable(common::user::UserTableDefinition(), config_.UserDatabase(), records);
+  });
 }
 
 void SampleBoard::ChargeAccount(const std::string& name, double amount) {
@@ -144,8 +144,9 @@ void SampleBoard::ChargeAccount(const std::string& name, double amount) {
     isam::TableHandle handle = nullptr;
     ASSERT_OK(engine.OpenTable(handle, config_.UserDatabase(), {}));
     std::int32_t recordNumber = 0;
-    ASSERT_OK(engine.FindKey(handle, 1, recordNumber, isam::PackKey(name, post::user::kKeyLength)));
-    post::user::UserRecord record;
+    ASSERT_OK(
+        engine.FindKey(handle, 1, recordNumber, isam::PackKey(name, common::user::kKeyLength)));
+    common::user::UserRecord record;
     ASSERT_OK(engine.GetRecord(handle, recordNumber, record.bytes().data(), false));
     common::EncodeReal48(common::DecodeReal48(record.Balance().data()) - amount,
                          record.Balance().data());
@@ -233,10 +234,10 @@ TableFiles SampleBoard::Users() const {
   return SoundTableFiles(Path(data.substr(0, data.size() - 4)));
 }
 
-std::optional<post::wildcat::FileRecord> SampleBoard::Posted(const std::string& upperName) const {
+std::optional<common::wildcat::FileRecord> SampleBoard::Posted(const std::string& upperName) const {
   for (const std::string& physical : Allfiles().records) {
-    post::wildcat::FileRecord record;
-    std::copy_n(physical.begin(), post::wildcat::kLogicalRecordLength, record.bytes().begin());
+    common::wildcat::FileRecord record;
+    std::copy_n(physical.begin(), common::wildcat::kLogicalRecordLength, record.bytes().begin());
     if (record.FileName() != upperName) continue;
     const auto* tail = reinterpret_cast<const std::uint8_t*>(physical.data());
     EXPECT_EQ(tail[291] | (tail[292] << 8), 291) << "data bytes of the head record";
@@ -246,10 +247,10 @@ std::optional<post::wildcat::FileRecord> SampleBoard::Posted(const std::string& 
   return std::nullopt;
 }
 
-std::optional<post::user::UserRecord> SampleBoard::Account(const std::string& userName) const {
+std::optional<common::user::UserRecord> SampleBoard::Account(const std::string& userName) const {
   for (const std::string& bytes : Users().records) {
-    post::user::UserRecord record;
-    std::copy_n(bytes.begin(), post::user::kRecordLength, record.bytes().begin());
+    common::user::UserRecord record;
+    std::copy_n(bytes.begin(), common::user::kRecordLength, record.bytes().begin());
     if (record.UserName() == userName) return record;
   }
   return std::nullopt;
@@ -272,11 +273,11 @@ int SummaryCount(const std::string& err, const std::string& what) {
   return std::stoi(line.substr(start, at - start));
 }
 
-double Balance(const post::user::UserRecord& record) {
+double Balance(const common::user::UserRecord& record) {
   return common::DecodeReal48(record.Balance().data());
 }
 
-double AmountCharged(const post::user::UserRecord& record) {
+double AmountCharged(const common::user::UserRecord& record) {
   return common::DecodeReal48(record.AmountCharged().data());
 }
 

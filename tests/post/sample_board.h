@@ -12,9 +12,9 @@
 
 #include "common/config_record.h"
 #include "common/vd_file_record.h"
+#include "common/vd_user_record.h"
+#include "common/wildcat_file_record.h"
 #include "isam/engine.h"
-#include "post/vd_user_record.h"
-#include "post/wildcat_file_record.h"
 #include "tests/support/program_run.h"
 #include "tests/support/table_files.h"
 #include "tests/support/temp_dir.h"
@@ -96,8 +96,8 @@ class SampleBoard {
   TableFiles Allfiles() const;
   TableFiles Users() const;
   // The logical part of the posted record of that name (upper case), if there is one.
-  std::optional<post::wildcat::FileRecord> Posted(const std::string& upperName) const;
-  std::optional<post::user::UserRecord> Account(const std::string& userName) const;
+  std::optional<common::wildcat::FileRecord> Posted(const std::string& upperName) const;
+  std::optional<common::user::UserRecord> Account(const std::string& userName) const;
 
   BoardSettings& Settings() { return settings_; }
 
@@ -116,8 +116,8 @@ class SampleBoard {
 int SummaryCount(const std::string& err, const std::string& what);
 
 // The decoded balance and amount charged of an account.
-double Balance(const post::user::UserRecord& record);
-double AmountCharged(const post::user::UserRecord& record);
+double Balance(const common::user::UserRecord& record);
+double AmountCharged(const common::user::UserRecord& record);
 
 }  // namespace post_testing
 

@@ -7,6 +7,10 @@
 namespace post::wildcat {
 namespace {
 
+using common::wildcat::FileRecord;
+using common::wildcat::kKeys;
+using common::wildcat::kPasswordFlag;
+
 FileRecord Sample() {
   FileRecord record;
   record.SetFileName("README.TXT");

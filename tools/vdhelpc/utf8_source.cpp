@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "screen/code_page.h"
+#include "host/code_page.h"
+#include "host/utf8.h"
 
 namespace help_compiler {
 
@@ -39,7 +40,7 @@ bool CodePageFromUtf8(std::string_view utf8, std::string* codePage, std::string*
       }
       c = (c << 6) | (next & 0x3F);
     }
-    std::optional<std::uint8_t> byte = screen::CodePageOf(c);
+    std::optional<std::uint8_t> byte = host::CodePageOf(c);
     if (!byte || *byte < 0x80) {
       *problem = "the character " + CodePointName(c) + " has no code page 437 form";
       return false;
@@ -58,14 +59,7 @@ std::string Utf8FromCodePage(std::string_view codePage) {
       utf8.push_back(byte);
       continue;
     }
-    char32_t c = screen::UnicodeOf(b);
-    if (c < 0x800) {
-      utf8.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    } else {
-      utf8.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      utf8.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    }
-    utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    host::AppendUtf8(host::UnicodeOf(b), &utf8);
   }
   return utf8;
 }

@@ -1,4 +1,5 @@
-// vdisam: `check NAME`, `dump NAME [--index N]`, `script FILE` (see the README and vdisam(1)).
+// vdisam: `check NAME`, `dump NAME [--index N]`, `list NAME ...`, `script FILE` (see the README
+// and vdisam(1)).
 #include <string>
 #include <string_view>
 #include <vector>
@@ -6,18 +7,21 @@
 #include "common/leading_options.h"
 #include "host/runtime.h"
 #include "tools/vdisam/dump.h"
+#include "tools/vdisam/list.h"
 #include "tools/vdisam/script.h"
 
 namespace {
 
 constexpr std::string_view kSynopsis[] = {"vdisam check NAME", "vdisam dump NAME [--index N]",
+                                          "vdisam list NAME [--index N] [--csv | --json]",
                                           "vdisam script FILE|-"};
 constexpr common::ProgramUsage kUsage{
     "vdisam", kSynopsis, "Checks, lists and drives the ISAM tables of the board and the door.", {}};
 
 int Usage() {
   host::WriteStandardErrorLine(
-      "usage: vdisam check NAME | vdisam dump NAME [--index N] | vdisam script FILE|-");
+      "usage: vdisam check NAME | vdisam dump NAME [--index N] | vdisam list NAME [--index N] "
+      "[--csv | --json] | vdisam script FILE|-");
   return 1;
 }
 
@@ -31,6 +35,7 @@ int main(int argc, char** argv) {
   const std::string& command = arguments[0];
   if (command == "check" && count == 2) return vdisam::RunCheck(arguments[1]);
   if (command == "script" && count == 2) return vdisam::RunScript(arguments[1]);
+  if (command == "list") return vdisam::RunList(std::span(arguments).subspan(1));
   if (command == "dump" && count == 2) return vdisam::RunDump(arguments[1], 0);
   if (command == "dump" && count == 4 && arguments[2] == "--index") {
     const std::string& text = arguments[3];

@@ -1,5 +1,5 @@
 // Little-endian integers and length-prefixed strings inside fixed-layout records.
-// Every record of this program is read and written through these helpers, so a corrupt length
+// Every record of the suite is read and written through these helpers, so a corrupt length
 // byte is clamped to its field and never reads or writes past it.
 #pragma once
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace post {
+namespace common {
 
 using Bytes = std::span<std::uint8_t>;
 using ConstBytes = std::span<const std::uint8_t>;
@@ -30,4 +30,4 @@ void WriteString(Bytes record, std::size_t offset, std::size_t capacity, std::st
 std::string TrimTrailingControls(std::string_view text);
 std::string TrimControls(std::string_view text);
 
-}  // namespace post
+}  // namespace common

@@ -1,8 +1,8 @@
-#include "post/byte_fields.h"
+#include "common/byte_fields.h"
 
 #include <algorithm>
 
-namespace post {
+namespace common {
 
 std::uint16_t ReadU16(ConstBytes record, std::size_t offset) {
   return static_cast<std::uint16_t>(record[offset] | (record[offset + 1] << 8));
@@ -56,4 +56,4 @@ std::string TrimControls(std::string_view text) {
   return TrimTrailingControls(text.substr(begin));
 }
 
-}  // namespace post
+}  // namespace common

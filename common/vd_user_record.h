@@ -8,14 +8,17 @@
 #include <string>
 #include <string_view>
 
-#include "post/byte_fields.h"
+#include "common/byte_fields.h"
+#include "common/table_definition.h"
 
-namespace post::user {
+namespace common::user {
 
 inline constexpr std::size_t kRecordLength = 51;
 inline constexpr std::uint8_t kKeyLength = 19;
 inline constexpr bool kKeyDuplicatesAllowed = false;
 inline constexpr int kNameIndex = 1;
+// The arguments of CreateTable for the table: 51-byte records and the one user key.
+TableDefinition UserTableDefinition();
 
 inline constexpr std::size_t kRecordLinkOffset = 0;
 inline constexpr std::size_t kUserNameOffset = 4;
@@ -60,4 +63,4 @@ std::string ReverseName(std::string_view name);
 // the 19-byte key by the caller).
 std::string UserKeyText(std::string_view name);
 
-}  // namespace post::user
+}  // namespace common::user

@@ -9,9 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "post/byte_fields.h"
+#include "common/byte_fields.h"
+#include "common/table_definition.h"
 
-namespace post::wildcat {
+namespace common::wildcat {
 
 // Table definition.
 inline constexpr std::size_t kPhysicalRecordLength = 297;
@@ -35,6 +36,8 @@ inline constexpr std::array<KeyDefinition, kKeyCount> kKeys = {{
 }};
 inline constexpr int kNameIndex = 1;
 inline constexpr int kKeywordIndex = 6;
+// The arguments of CreateTable for the table: 297-byte records and the six keys above.
+TableDefinition FileTableDefinition();
 
 // Field offsets in the logical record.
 inline constexpr std::size_t kRecordLinkOffset = 0;
@@ -132,4 +135,4 @@ class FileRecord {
   std::array<std::uint8_t, kRecordBufferLength> bytes_;
 };
 
-}  // namespace post::wildcat
+}  // namespace common::wildcat

@@ -1,6 +1,8 @@
-#include "screen/code_page.h"
+#include "host/code_page.h"
 
-namespace screen {
+#include "host/utf8.h"
+
+namespace host {
 namespace {
 
 constexpr char32_t kUnicode[256] = {
@@ -50,4 +52,11 @@ std::optional<std::uint8_t> CodePageOf(char32_t character) {
   return std::nullopt;
 }
 
-}  // namespace screen
+std::string Cp437ToUtf8(std::string_view text) {
+  std::string utf8;
+  utf8.reserve(text.size());
+  for (const char byte : text) AppendUtf8(UnicodeOf(static_cast<std::uint8_t>(byte)), &utf8);
+  return utf8;
+}
+
+}  // namespace host

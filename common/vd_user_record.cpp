@@ -1,6 +1,15 @@
-#include "post/vd_user_record.h"
+#include "common/vd_user_record.h"
 
-namespace post::user {
+namespace common::user {
+
+TableDefinition UserTableDefinition() {
+  TableDefinition definition;
+  definition.recordLength = static_cast<std::int32_t>(kRecordLength);
+  definition.keyCount = 1;
+  definition.keys[0].keyLength = kKeyLength;
+  definition.keys[0].allowDuplicates = kKeyDuplicatesAllowed ? 1 : 0;
+  return definition;
+}
 
 std::string ReverseName(std::string_view name) {
   const std::string_view cut = name.substr(0, kUserNameCapacity);
@@ -18,4 +27,4 @@ std::string UserKeyText(std::string_view name) {
   return text;
 }
 
-}  // namespace post::user
+}  // namespace common::user

@@ -1,10 +1,10 @@
 // Layouts of the board's file record and the door's user record, and the user key's name order.
 #include <gtest/gtest.h>
 
-#include "post/vd_user_record.h"
-#include "post/wildcat_file_record.h"
+#include "common/vd_user_record.h"
+#include "common/wildcat_file_record.h"
 
-namespace post {
+namespace common {
 namespace {
 
 TEST(WildcatFileRecord, FieldsLandAtTheirOffsets) {
@@ -124,4 +124,4 @@ TEST(ReverseName, KeyTextIsPaddedToTwentyFiveCharacters) {
 }
 
 }  // namespace
-}  // namespace post
+}  // namespace common

@@ -1,0 +1,14 @@
+// `vdisam list NAME [--index N] [--csv | --json]`: the live records of a table as fields, in
+// record-number order or in the order of index N, as an aligned table, CSV or JSON in UTF-8.
+#pragma once
+
+#include <span>
+#include <string>
+
+namespace vdisam {
+
+// arguments: what follows "list" on the command line. Exit code: 0 listed, 1 usage, 2 a table
+// that cannot be read (with the engine's code and the commands that check and repair it).
+int RunList(std::span<const std::string> arguments);
+
+}  // namespace vdisam
