@@ -87,12 +87,15 @@ bool ResumeInterruptedPosting(LineContext& context, const DownloadEntry& entry,
     return true;
   }
   const std::uint32_t checksum = progress.recordChecksum;
+  // Not the run's record buffer: the postings after this one rely on the parts of it that they
+  // do not set staying zero.
+  common::wildcat::FileRecord stored;
   const ResumedPosting outcome = context.tables.wildcat.ResumeFileRecord(
       progress.recordNumber, progress.expectedRecordNumber, entry.fileName,
       [checksum](const common::wildcat::FileRecord& record) {
         return FileRecordChecksum(record) == checksum;
       },
-      &line, &context.record);
+      &line, &stored);
   switch (outcome) {
     case ResumedPosting::kCompleted:
       CompletePosting(context, entry, progress, line);
