@@ -66,6 +66,15 @@ void Prepare(SampleBoard& board, const std::vector<std::string>& list) {
   board.WriteDownloads(list);
 }
 
+// A board of several nodes whose file database is kept in save mode, so that a change to it that
+// a kill cut short is undone when the table is next opened.
+BoardSettings SharedInSaveMode() {
+  BoardSettings settings;
+  settings.networkType = 2;
+  settings.fileDatabaseMode = 2;
+  return settings;
+}
+
 // The tables and bulletins as one whole run over the list leaves them.
 struct CleanResult {
   std::vector<std::string> accounts;
@@ -161,10 +170,7 @@ TEST(VdpostRerun, ASecondRunOverTheSameListPassesOverEveryLine) {
 // whole run; the second run completes the work. In save mode the board's database undoes a
 // change that a kill cut short, so that it opens again; the journal does the rest.
 TEST(VdpostRerun, AKilledRunOfAMixedListIsCompletedByTheNextRun) {
-  BoardSettings settings;
-  settings.networkType = 2;
-  settings.fileDatabaseMode = 2;
-  SampleBoard prepared(settings);
+  SampleBoard prepared(SharedInSaveMode());
   Prepare(prepared, kMixedList);
   const CleanResult clean = CleanRun(prepared);
   ASSERT_EQ(clean.fileRecords, 3u);
@@ -223,10 +229,7 @@ TEST(VdpostRerun, AKilledRunOfReCreditsIsCompletedByTheNextRun) {
 // A run taking up lines is itself killed, at as many writes as the first one was; a third run
 // finishes.
 TEST(VdpostRerun, ARunTakingUpLinesCanBeKilledToo) {
-  BoardSettings settings;
-  settings.networkType = 2;
-  settings.fileDatabaseMode = 2;
-  SampleBoard prepared(settings);
+  SampleBoard prepared(SharedInSaveMode());
   Prepare(prepared, kMixedList);
   const CleanResult clean = CleanRun(prepared);
   for (int writes = 2;; writes += 3) {
@@ -355,10 +358,7 @@ TEST(VdpostRerun, AnAreaDirectoryWithoutReadPermissionEndsTheRun) {
 // Two nodes run over the same list at once, one of them killed at one of its writes; a third run
 // afterwards. Whichever node handled a line, and wherever the kill fell, every line counts once.
 TEST(VdpostRerun, TwoNodesAtOnceOneOfThemKilled) {
-  BoardSettings settings;
-  settings.networkType = 2;
-  settings.fileDatabaseMode = 2;
-  SampleBoard prepared(settings);
+  SampleBoard prepared(SharedInSaveMode());
   Prepare(prepared, kMixedList);
   const CleanResult clean = CleanRun(prepared);
   for (int writes = 5; writes <= 125; writes += 24) {
