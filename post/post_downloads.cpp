@@ -16,10 +16,14 @@
 #include "post/recredit.h"
 #include "post/recredit_amount.h"
 #include "post/recredit_note.h"
+#include "screen/display.h"
 
 namespace post {
 
 namespace {
+
+constexpr std::uint32_t kClaimPollMilliseconds = 50;
+constexpr std::uint32_t kClaimWaitMilliseconds = 5 * 60 * 1000;
 
 // A re-credit's account images go to the journal before the account is written; the log's
 // "Was Re-Credited" line stands pending until it is.
@@ -82,13 +86,24 @@ void HandleLine(LineContext& context, const DownloadEntry& entry, LineJournal& l
   ++context.tally.recredited;
 }
 
+// Another run holding the line is waited for, so that the lines are taken in their order: a
+// re-credit that the other run leaves cut short (it died) is decided here before a later line
+// changes the same account. Only a run that is stuck holds a line this long.
+bool ClaimLine(Journal& journal, std::int32_t lineNumber) {
+  for (std::uint32_t waited = 0;; waited += kClaimPollMilliseconds) {
+    bool claimed = false;
+    CheckJournal(journal.Claim(lineNumber, &claimed), journal);
+    if (claimed) return true;
+    if (waited >= kClaimWaitMilliseconds) return false;
+    screen::Delay(kClaimPollMilliseconds);
+  }
+}
+
 // One line: claimed for this run, then passed over when an earlier run finished it, taken up
 // where an earlier run left it, or handled afresh.
 void HandleListedLine(LineContext& context, Journal& journal, std::int32_t lineNumber,
                       const std::string& text, const DownloadEntry& entry) {
-  bool claimed = false;
-  CheckJournal(journal.Claim(lineNumber, &claimed), journal);
-  if (!claimed) {
+  if (!ClaimLine(journal, lineNumber)) {
     common::LogLine(entry.fileName + " Is Being Handled By Another Run - Skipped");
     ++context.tally.handledElsewhere;
     return;

@@ -13,7 +13,7 @@ struct PostingTally {
   int alreadyListed = 0;
   int recredited = 0;
   int handledBefore = 0;
-  int handledElsewhere = 0;  // claimed by another run at the time
+  int handledElsewhere = 0;  // held by another run for longer than a run waits
   int leftToTheSysop = 0;
 
   std::string SummaryLine() const;
