@@ -1,6 +1,7 @@
 #include "common/lock_retry.h"
 
 #include "common/reporting.h"
+#include "host/stop.h"
 #include "screen/display.h"
 
 namespace common {
@@ -11,7 +12,8 @@ bool LockRetry::Retry(const isam::Status& outcome) {
     return false;
   }
   ++failureCount_;
-  screen::Delay(kLockRetryWaitMilliseconds);
+  screen::Delay(kLockRetryWaitMilliseconds);  // ends early on a stop request
+  host::StopHereIfRequested();
   if (failureCount_ > kMostLockRetries) {
     FatalError("Could Not Lock the Database after 50 Tries");
   }

@@ -37,7 +37,8 @@ class LockRetry : public RetryRule {
  public:
   // After an engine call, with its outcome: true when it failed on a lock and is to be repeated
   // (after the wait, through the screen layer, which only counts the time in tests). Any other
-  // outcome starts the count again.
+  // outcome starts the count again. The wait is a safe point: a stop requested before or during
+  // it ends the run there (the refused call changed nothing).
   bool Retry(const isam::Status& outcome) override;
   std::uint8_t FailureCount() const { return failureCount_; }
 

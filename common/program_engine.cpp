@@ -21,6 +21,12 @@ isam::Engine& ProgramEngine() {
   return engine;
 }
 
+isam::Status ShutProgramEngine() {
+  isam::Engine& engine = ProgramEngine();
+  if (!engine.Initialised()) return isam::Status();
+  return engine.ExitIsam();
+}
+
 void StartProgramEngine(WildcatConfig* wildcat) {
   static bool closerRegistered = false;
   if (!closerRegistered) {

@@ -15,4 +15,8 @@ isam::Engine& ProgramEngine();
 // MAKEWILD.DAT found nowhere and an engine that does not start end the run through FatalError.
 void StartProgramEngine(WildcatConfig* wildcat);
 
+// Closes every table (headers written, dirty flags cleared, locks released) and stops
+// ProgramEngine() on the way out of a stopped run: the first failure, ok when it was not started.
+[[nodiscard]] isam::Status ShutProgramEngine();
+
 }  // namespace common

@@ -11,19 +11,31 @@
 namespace host::fault {
 namespace {
 
-enum class Mode { kNone, kFailAfter, kFailOnceAfter, kKillAfter, kFailTo };
+enum class Mode { kNone, kFailAfter, kFailOnceAfter, kKillAfter, kSignalAfter, kFailTo };
 
 struct State {
   bool configured = false;
   Mode mode = Mode::kNone;
   std::int64_t threshold = 0;
   std::string fileName;
+  int signalNumber = 0;
   std::int64_t writes = 0;
 };
 
 State& Current() {
   static State state;
   return state;
+}
+
+// INT, TERM, HUP, QUIT or PIPE, with or without the SIG in front; 0 for anything else.
+int SignalNamed(std::string name) {
+  if (name.rfind("SIG", 0) == 0) name = name.substr(3);
+  if (name == "INT") return SIGINT;
+  if (name == "TERM") return SIGTERM;
+  if (name == "HUP") return SIGHUP;
+  if (name == "QUIT") return SIGQUIT;
+  if (name == "PIPE") return SIGPIPE;
+  return 0;
 }
 
 void ConfigureFromEnvironment(State& state) {
@@ -34,11 +46,18 @@ void ConfigureFromEnvironment(State& state) {
   const auto colon = text.find(':');
   if (colon == std::string::npos) return;
   const std::string kind = text.substr(0, colon);
-  const std::string argument = text.substr(colon + 1);
+  std::string argument = text.substr(colon + 1);
   if (kind == "fail-writes-to") {
     state.mode = Mode::kFailTo;
     state.fileName = argument;
     return;
+  }
+  if (kind == "signal-after-writes") {
+    const auto second = argument.find(':');
+    if (second == std::string::npos) return;
+    state.signalNumber = SignalNamed(argument.substr(second + 1));
+    if (state.signalNumber == 0) return;
+    argument.resize(second);
   }
   char* end = nullptr;
   const long long count = std::strtoll(argument.c_str(), &end, 10);
@@ -49,6 +68,8 @@ void ConfigureFromEnvironment(State& state) {
     state.mode = Mode::kFailAfter;
   } else if (kind == "fail-once-after-writes") {
     state.mode = Mode::kFailOnceAfter;
+  } else if (kind == "signal-after-writes") {
+    state.mode = Mode::kSignalAfter;
   } else {
     return;
   }
@@ -86,8 +107,12 @@ Verdict BeforeWrite(std::string_view hostPath) {
 }
 
 void AfterWrite() {
-  const State& state = Current();
+  State& state = Current();
   if (state.mode == Mode::kKillAfter && state.writes >= state.threshold) KillNow();
+  if (state.mode == Mode::kSignalAfter && state.writes >= state.threshold) {
+    state.mode = Mode::kNone;  // once; the count goes on
+    raise(state.signalNumber);
+  }
 }
 
 void FailAfterWrites(std::int64_t count) {
@@ -106,6 +131,13 @@ void KillAfterWrites(std::int64_t count) {
   Reset();
   Current().mode = Mode::kKillAfter;
   Current().threshold = count;
+}
+
+void SignalAfterWrites(std::int64_t count, int signalNumber) {
+  Reset();
+  Current().mode = Mode::kSignalAfter;
+  Current().threshold = count;
+  Current().signalNumber = signalNumber;
 }
 
 void FailWritesTo(std::string_view fileName) {

@@ -6,6 +6,9 @@
 //                                  fills and frees again; the writes after it go through)
 //   VD_FAULT=fail-writes-to:NAME   every write to a file whose last name component is NAME
 //                                  (case-insensitive) writes nothing
+//   VD_FAULT=signal-after-writes:K:SIGNAME  the process sends itself the signal (INT, TERM, HUP,
+//                                  QUIT or PIPE, with or without SIG) once, right after its
+//                                  K-th write, as a stop request would come at that moment
 // Writes and truncations made through the host file services count; console output does not.
 #pragma once
 
@@ -27,6 +30,7 @@ void AfterWrite();
 void FailAfterWrites(std::int64_t count);
 void FailOnceAfterWrites(std::int64_t count);
 void KillAfterWrites(std::int64_t count);
+void SignalAfterWrites(std::int64_t count, int signalNumber);
 void FailWritesTo(std::string_view fileName);
 void Reset();
 

@@ -57,6 +57,13 @@ void ExitProgram(int code) {
   std::exit(code);
 }
 
+void ExitProgramSaying(int code, std::string_view standardErrorLine) {
+  RunExitHandlers();
+  std::fflush(stdout);
+  WriteStandardErrorLine(standardErrorLine);
+  std::exit(code);
+}
+
 void RuntimeError(IoError error, std::string_view place) {
   RunExitHandlers();
   const int number = IoErrorNumber(error);

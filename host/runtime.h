@@ -14,12 +14,15 @@
 
 namespace host {
 
-// Handlers run (last registered first) before the process exits through ExitProgram or
-// RuntimeError. Each runs at most once.
+// Handlers run (last registered first) before the process exits through ExitProgram,
+// ExitProgramSaying or RuntimeError. Each runs at most once.
 using ExitHandler = void (*)();
 void RegisterExitHandler(ExitHandler handler);
 
 [[noreturn]] void ExitProgram(int code);
+// ExitProgram with a last line on standard error, written once the handlers have run (so after
+// the terminal is back, where it stays readable).
+[[noreturn]] void ExitProgramSaying(int code, std::string_view standardErrorLine);
 
 // Writes "Runtime error N at P." to standard output, runs the exit handlers, exits with N.
 [[noreturn]] void RuntimeError(IoError error, std::string_view place);

@@ -4,6 +4,9 @@
 #include <curses.h>
 
 #include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <clocale>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "host/runtime.h"
+#include "host/stop.h"
 #include "host/utf8.h"
 
 namespace host::terminal {
@@ -30,6 +34,7 @@ struct TerminalState {
   std::vector<Glyph> shown;  // what the terminal shows now; empty: unknown
   int shownColumns = 0;
   bool leaveLastScreen = false;
+  bool inputClosed = false;              // the terminal hung up: no key can come any more
   std::map<int, NamedKey> extendedKeys;  // ncurses key codes of modified keys
 };
 
@@ -47,6 +52,9 @@ constexpr int kLongestSingleWaitMilliseconds = 250;
 constexpr char kMotionTrackingOn[] = "\033[?1003h";
 constexpr char kMotionTrackingOff[] = "\033[?1003l";
 
+// Signals after which the terminal is put back before the process ends. A program that handles
+// the stop signals itself or ignores SIGPIPE (host/stop.h) keeps them: only a signal left at its
+// default action is taken over.
 constexpr int kFatalSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE,
                                  SIGABRT, SIGSEGV, SIGBUS, SIGFPE};
 
@@ -166,7 +174,7 @@ attr_t AttributesAndPair(std::uint8_t attribute, bool blinkEnabled, short* pair)
 
 }  // namespace
 
-StartReport Start(int minimumRows, int minimumColumns) {
+StartReport Start(int minimumRows, int minimumColumns, SignalKeys signalKeys) {
   StartReport report;
   TerminalState& state = State();
   if (state.active) {
@@ -198,11 +206,21 @@ StartReport Start(int minimumRows, int minimumColumns) {
     RegisterExitHandler(&StopAtExit);
     std::atexit(&StopAtExit);
     for (int signalNumber : kFatalSignals) {
-      // A signal the caller ignores (nohup) stays ignored.
-      if (std::signal(signalNumber, &RestoreOnSignal) == SIG_IGN) std::signal(signalNumber, SIG_IGN);
+      // A signal the caller ignores (nohup) stays ignored, one the program handles stays its own.
+      struct sigaction current {};
+      if (::sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler != SIG_DFL) {
+        continue;
+      }
+      std::signal(signalNumber, &RestoreOnSignal);
     }
   }
-  raw();
+  // cbreak leaves the terminal's signal keys (and its break) on, raw turns them into keys.
+  if (signalKeys == SignalKeys::kSendSignals) {
+    cbreak();
+  } else {
+    raw();
+  }
+  state.inputClosed = false;
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
@@ -299,24 +317,40 @@ void Beep() {
 
 namespace {
 
-// Waits up to the time given (negative: without limit) for one input from curses.
+// Waits up to the time given (negative: without limit) for one input from curses; ERR when
+// none came, when a stop was requested or when the terminal hung up. The wait is our own poll
+// of the terminal and of the stop request, and curses is only asked when it can answer at once
+// (what it holds already, a resize it noted, or input poll found), so that neither a stop
+// request nor a hung-up terminal can leave it waiting.
 int ReadCurses(int timeoutMilliseconds, wint_t* character) {
-  if (timeoutMilliseconds >= 0) {
-    timeout(timeoutMilliseconds);
-    return get_wch(character);
-  }
-  // A wait without limit is made of bounded waits: a resize signal that lands just before
-  // curses starts to read would otherwise only be seen with the next key.
+  TerminalState& state = State();
+  timeout(0);
+  const auto start = std::chrono::steady_clock::now();
   for (;;) {
-    const auto start = std::chrono::steady_clock::now();
-    timeout(kLongestSingleWaitMilliseconds);
     const int kind = get_wch(character);
     if (kind != ERR) return kind;
-    // Back without input well before the time ran out: the terminal has gone.
-    if (std::chrono::steady_clock::now() - start <
-        std::chrono::milliseconds(kLongestSingleWaitMilliseconds / 2)) {
-      return ERR;
+    if (host::StopRequested() || state.inputClosed) return ERR;
+    // Bounded waits: a resize signal that lands just before poll starts is seen at the next
+    // round rather than with the next key.
+    int wait = kLongestSingleWaitMilliseconds;
+    if (timeoutMilliseconds >= 0) {
+      const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now() - start)
+                               .count();
+      const int left = timeoutMilliseconds - static_cast<int>(elapsed);
+      if (left <= 0) return ERR;
+      if (left < wait) wait = left;
     }
+    pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {host::StopWakeDescriptor(), POLLIN, 0}};
+    const nfds_t count = watched[1].fd >= 0 ? 2 : 1;
+    if (::poll(watched, count, wait) <= 0) continue;  // timed out, or a signal (a resize)
+    if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0) continue;
+    const int ready = get_wch(character);
+    if (ready != ERR) return ready;
+    // Nothing to read where the terminal reported something: when it reported its end, it has
+    // gone for good; otherwise the caller counts the empty read.
+    if ((watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) state.inputClosed = true;
+    return ERR;
   }
 }
 
@@ -370,6 +404,8 @@ std::optional<Input> ReadInput(int timeoutMilliseconds) {
   input.character = static_cast<char32_t>(character);
   return input;
 }
+
+bool InputClosed() { return State().inputClosed; }
 
 bool MouseAvailable() { return State().active && State().mouse; }
 

@@ -24,10 +24,16 @@ struct StartReport {
   int columns = 0;
 };
 
+// How typed Ctrl-C and Ctrl-\ (and a break) reach the program: as keys, or as the terminal's
+// signals SIGINT and SIGQUIT, which ask a program that reads no keys while it works to stop.
+enum class SignalKeys { kAreKeys, kSendSignals };
+
 // Takes over the terminal (raw keys, no echo, keypad and mouse decoding) when it has at least
 // minimumRows x minimumColumns; otherwise leaves it untouched. The terminal is put back by Stop,
-// which also runs at process exit (normal or through host::ExitProgram) and on a fatal signal.
-StartReport Start(int minimumRows, int minimumColumns);
+// which also runs at process exit (normal or through host::ExitProgram) and on a fatal signal
+// that the program does not handle itself.
+StartReport Start(int minimumRows, int minimumColumns,
+                  SignalKeys signalKeys = SignalKeys::kAreKeys);
 void Stop();
 bool Active();
 // When set, Stop (but not the restore on a fatal signal) writes what the terminal last showed as
@@ -64,8 +70,11 @@ struct Input {
 };
 
 // Waits up to timeoutMilliseconds (negative: without limit) for one input; nullopt when none
-// came in time (or, waiting without limit, when the terminal cannot be read any more).
+// came in time, when a stop was requested (host/stop.h), or when the terminal cannot be read
+// any more (hung up).
 std::optional<Input> ReadInput(int timeoutMilliseconds);
+// True once the terminal has hung up: no input can come any more.
+bool InputClosed();
 
 bool MouseAvailable();
 // False on a terminal without colours: the screen then uses the monochrome attributes.

@@ -93,6 +93,7 @@ bool VdFileDatabase::Add(const common::VdFileRecord& record) {
     }
   }
   Unlock();
+  ++storedCount_;
   return true;
 }
 

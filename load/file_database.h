@@ -41,6 +41,8 @@ class VdFileDatabase : public FileCatalogue {
   // (common::LockRetry: 500 ms apart, the 51st refusal in a row ends the run).
   bool RetryAfterLock(const isam::Status& outcome) { return lockRetry_.Retry(outcome); }
   std::uint8_t LockFailures() const { return lockRetry_.FailureCount(); }
+  // Entries this run stored (not those found stored already).
+  std::uint32_t StoredCount() const { return storedCount_; }
 
  private:
   void Unlock();
@@ -48,6 +50,7 @@ class VdFileDatabase : public FileCatalogue {
   isam::Engine* engine_;
   isam::TableHandle table_;
   common::LockRetry lockRetry_;
+  std::uint32_t storedCount_ = 0;
 };
 
 }  // namespace load

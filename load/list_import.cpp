@@ -3,6 +3,7 @@
 #include <string>
 
 #include "host/runtime.h"
+#include "host/stop.h"
 #include "load/keywords.h"
 #include "load/list_reader.h"
 
@@ -46,6 +47,8 @@ ImportCounts ImportList(const RunSettings& settings, StartMonth startMonth, BadK
                              settings.descriptionColumn};
   std::string continuation;
   do {
+    // Between two entries: the last one is stored with all its keys.
+    host::StopHereIfRequested();
     host::CheckIo(reader.ReadLine(&line), readPlace);
     if (IsAreaHeading(line)) ++area;
     if (!IsEntryLine(line, columns.date)) {

@@ -1,10 +1,12 @@
 // VDLOAD: adds the entries of a plain-text file list to the VD file database.
 #include "common/leading_options.h"
 #include "host/runtime.h"
+#include "host/stop.h"
 #include "load/command_line.h"
 #include "load/program.h"
 
 int main(int argc, char** argv) {
+  host::InstallStopHandlers();
   const common::CommandLine commandLine = common::ReadCommandLine(load::Usage(), argc, argv);
   const load::RequestOrMistake read = load::ReadRequest(commandLine);
   if (!read.request) {

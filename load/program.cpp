@@ -9,6 +9,7 @@
 #include "common/wildcat_config.h"
 #include "host/clock.h"
 #include "host/runtime.h"
+#include "host/stop.h"
 #include "isam/engine.h"
 #include "load/bad_key_list.h"
 #include "load/column_report.h"
@@ -27,8 +28,25 @@ StartMonth NoteStartMonth() {
   return StartMonth{now.year, now.month};
 }
 
+// The stop line once the file database is open: how many entries this run stored, and that the
+// table was closed (or why not).
+std::string StoppedAfterEntries(std::uint32_t stored) {
+  const isam::Status closed = common::ShutProgramEngine();
+  return host::StoppedBy("vdload") + " after " + std::to_string(stored) +
+         (stored == 1 ? " entry; " : " entries; ") +
+         (closed.ok() ? std::string("the file database is closed and intact")
+                      : "the file database could not be closed (error " +
+                            std::to_string(isam::CodeNumber(closed.code())) + ")");
+}
+
 // The import and its preview share every step but the table's opening and the store step.
 int RunImport(const RunSettings& settings, StartMonth startMonth, bool dryRun) {
+  // Before the file database is open (a stop in its open's lock wait) nothing has been stored.
+  host::SetStopRoutine([dryRun] {
+    static_cast<void>(common::ShutProgramEngine());
+    return host::StoppedBy("vdload") +
+           (dryRun ? " during the preview; nothing was written" : " during start-up; no entry was stored");
+  });
   if (dryRun) {
     common::KeepFatalErrorsOffTheRecord();
   } else {
@@ -53,6 +71,15 @@ int RunImport(const RunSettings& settings, StartMonth startMonth, bool dryRun) {
 
   std::optional<VdFileDatabase> database;
   if (!table.IsNil()) database.emplace(&engine, table);
+  const auto stopLine = [&database] {
+    return StoppedAfterEntries(database ? database->StoredCount() : 0);
+  };
+  if (!dryRun) {
+    host::SetStopRoutine([&wildcat, &stopLine] {
+      wildcat.Close();
+      return stopLine();
+    });
+  }
   BadKeyList badKeys(config.BadKeyPath());
   BadKeyList* keywordFilter = settings.keywordsWanted ? &badKeys : nullptr;
   ImportCounts counts;
@@ -79,6 +106,11 @@ int RunImport(const RunSettings& settings, StartMonth startMonth, bool dryRun) {
     common::FatalError("Unable to shut the table engine down " +
                        std::to_string(isam::CodeNumber(stopped.code())));
   }
+  // A stop requested while the run closed its files: all is stored and closed; the stop line
+  // stands for the summary.
+  if (!dryRun) host::SetStopRoutine(stopLine);
+  host::StopHereIfRequested();
+  host::SetStopRoutine(nullptr);
   // Only now are the entries in the files: a table without a network writes them back at the
   // close. The preview's summary ends its listing; the import's stays off the progress lines.
   if (dryRun) {

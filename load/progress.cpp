@@ -13,7 +13,8 @@ constexpr std::int32_t kTerminalRefreshMilliseconds = 40;
 
 }  // namespace
 
-void StartProgress() { screen::StartDisplay(/*leaveLastScreen=*/true); }
+// VDLOAD reads no keys while it works: Ctrl-C at the terminal asks it to stop.
+void StartProgress() { screen::StartDisplay({.leaveLastScreen = true, .signalKeys = true}); }
 
 void ClearProgressScreen() { screen::ClearScreen(); }
 

@@ -3,6 +3,7 @@
 
 #include "common/leading_options.h"
 #include "host/runtime.h"
+#include "host/stop.h"
 #include "post/program.h"
 
 namespace {
@@ -18,6 +19,7 @@ constexpr common::ProgramUsage kUsage{
 }  // namespace
 
 int main(int argc, char** argv) {
+  host::InstallStopHandlers();
   const common::CommandLine commandLine = common::ReadCommandLine(kUsage, argc, argv);
   host::ExitProgram(post::RunVdpost(commandLine.arguments));
 }

@@ -5,6 +5,7 @@
 #include "host/dos_error.h"
 #include "host/file.h"
 #include "host/runtime.h"
+#include "host/stop.h"
 #include "host/text_file.h"
 #include "post/area_directory.h"
 #include "post/download_list.h"
@@ -95,7 +96,9 @@ bool ClaimLine(Journal& journal, std::int32_t lineNumber) {
     CheckJournal(journal.Claim(lineNumber, &claimed), journal);
     if (claimed) return true;
     if (waited >= kClaimWaitMilliseconds) return false;
-    screen::Delay(kClaimPollMilliseconds);
+    screen::Delay(kClaimPollMilliseconds);  // ends early on a stop request
+    // A safe point: nothing of the line is done yet.
+    host::StopHereIfRequested();
   }
 }
 
@@ -150,7 +153,10 @@ CatalogueEntry LookUpVdFile(PostingTables& tables, std::string_view fileName) {
 }
 
 PostingTally PostDownloads(PostingTables& tables, const common::ConfigRecord& config,
-                           const Arguments& arguments, const ClockSource& clock) {
+                           const Arguments& arguments, const ClockSource& clock,
+                           PostingProgress* progress) {
+  PostingProgress unused;
+  if (progress == nullptr) progress = &unused;
   host::TextReader reader;
   host::CheckIo(host::TextReader::Open(kDownloadListName, &reader),
                 std::string("OPEN ") + kDownloadListName);
@@ -168,6 +174,9 @@ PostingTally PostDownloads(PostingTables& tables, const common::ConfigRecord& co
   std::string line;
   std::int32_t lineNumber = 0;
   do {
+    // Between two lines: the last one is posted (keys, bulletins, log) or re-credited.
+    host::StopHereIfRequested();
+    progress->inLine = true;
     host::CheckIo(reader.ReadLine(&line), std::string("READ ") + kDownloadListName);
     ++lineNumber;
     const DownloadEntry entry = ParseDownloadLine(line);
@@ -177,6 +186,8 @@ PostingTally PostDownloads(PostingTables& tables, const common::ConfigRecord& co
                       kDownloadListName + " - Going On Without It");
       supersededLogged = true;
     }
+    progress->inLine = false;
+    ++progress->linesDone;
   } while (!reader.AtEnd());
   host::CheckIo(reader.Close(), std::string("CLOSE ") + kDownloadListName);
   return tally;

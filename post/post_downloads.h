@@ -29,11 +29,20 @@ struct PostingTables {
 // Reads repeat by the board database's retry rule.
 CatalogueEntry LookUpVdFile(PostingTables& tables, std::string_view fileName);
 
+// How far the posting has come, for the line a stop request leaves on standard error.
+struct PostingProgress {
+  std::uint32_t linesDone = 0;  // lines of DOWNLOAD.DAT handled to their end
+  bool inLine = false;          // a line is under way (a stop in one of its lock waits)
+};
+
 // Reads DOWNLOAD.DAT in the current directory and handles each line; a missing list is an I/O
 // failure, an area directory that cannot be read a fatal error before the first line. The list
 // is left as it is. Each line is claimed and its steps kept in the journal beside the list, so
 // that a run over a list an earlier run handled takes up only the lines that were not finished.
+// A stop request is taken between two lines, or in a lock wait (the next run takes up a line
+// that a stop there cut short).
 PostingTally PostDownloads(PostingTables& tables, const common::ConfigRecord& config,
-                           const Arguments& arguments, const ClockSource& clock);
+                           const Arguments& arguments, const ClockSource& clock,
+                           PostingProgress* progress = nullptr);
 
 }  // namespace post

@@ -5,6 +5,7 @@
 #include "common/reporting.h"
 #include "common/wildcat_config.h"
 #include "host/runtime.h"
+#include "host/stop.h"
 #include "isam/engine.h"
 #include "post/arguments.h"
 #include "post/post_downloads.h"
@@ -22,6 +23,23 @@ void CloseOrFail(host::File& file, const std::string& name) {
   if (file.IsOpen()) host::CheckIo(file.Close(), "CLOSE " + name);
 }
 
+// What closing the tables on a stop came to.
+std::string TablesClosed() {
+  const isam::Status closed = common::ShutProgramEngine();
+  common::ProgramEngine().FreeVarBuffer();
+  return closed.ok() ? "the tables are closed and intact"
+                     : "the tables could not all be closed (error " +
+                           std::to_string(isam::CodeNumber(closed.code())) + ")";
+}
+
+std::string StoppedAfterLines(const PostingProgress& progress) {
+  std::string line = host::StoppedBy("vdpost") + " after " + std::to_string(progress.linesDone) +
+                     (progress.linesDone == 1 ? " line" : " lines") + " of DOWNLOAD.DAT";
+  // Stopped in a lock wait of the next line, before it changed anything.
+  if (progress.inLine) line += " (line " + std::to_string(progress.linesDone + 1) + " not done)";
+  return line + "; " + TablesClosed();
+}
+
 }  // namespace
 
 int RunVdpost(const std::vector<std::string>& commandLine) {
@@ -30,7 +48,12 @@ int RunVdpost(const std::vector<std::string>& commandLine) {
     for (const char* line : kUsageLines) host::WriteStandardOutputLine(line);
     return kUsageExitCode;
   }
-  screen::StartDisplay(/*leaveLastScreen=*/true);
+  // VDPOST reads no keys while it works: Ctrl-C at the terminal asks it to stop.
+  screen::StartDisplay({.leaveLastScreen = true, .signalKeys = true});
+  // Until the posting starts (a stop in the lock wait of a table's open) nothing is posted.
+  host::SetStopRoutine([] {
+    return host::StoppedBy("vdpost") + " during start-up; nothing was posted; " + TablesClosed();
+  });
 
   static common::WildcatConfig wildcatConfig;
   common::StartProgramEngine(&wildcatConfig);
@@ -55,7 +78,14 @@ int RunVdpost(const std::vector<std::string>& commandLine) {
 
   common::LogLine("File Received By Vandrel - Starting VdPost Routine");
   PostingTables tables{engine, wildcat, vdFiles, vdUsers, vdRetry};
-  const PostingTally tally = PostDownloads(tables, config, *arguments, &ReadLocalClock);
+  PostingProgress progress;
+  host::SetStopRoutine([&progress] {
+    static_cast<void>(configFile.Close());  // read-only files: nothing of them can be lost
+    wildcatConfig.Close();
+    return StoppedAfterLines(progress);
+  });
+  const PostingTally tally =
+      PostDownloads(tables, config, *arguments, &ReadLocalClock, &progress);
   common::LogLine("File Added To Wildcat Database - Ending VdPost Routine");
 
   CloseOrFail(configFile, common::kConfigFileName);
@@ -73,6 +103,9 @@ int RunVdpost(const std::vector<std::string>& commandLine) {
                        std::to_string(isam::CodeNumber(stopped.code())));
   }
   engine.FreeVarBuffer();
+  // A stop requested while the run closed its files: every line is done and all is closed.
+  host::StopHereIfRequested();
+  host::SetStopRoutine(nullptr);
   host::WriteStandardErrorLine(tally.SummaryLine());
   return 0;
 }

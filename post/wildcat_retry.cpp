@@ -1,6 +1,7 @@
 #include "post/wildcat_retry.h"
 
 #include "common/reporting.h"
+#include "host/stop.h"
 #include "screen/display.h"
 
 namespace post {
@@ -28,7 +29,9 @@ bool WildcatRetry::Retry(const isam::Status& outcome) {
   screen::WriteAt(kRetryTextRow, kRetryTextColumn, "Lock retry #" + std::to_string(retryCount_),
                   kRetryTextAttribute);
   ++retryCount_;
+  // Ends early on a stop request, which is taken here: the refused call changed nothing.
   screen::Delay(kWildcatRetryWaitMilliseconds + random_.Next(kWildcatRetryRandomMilliseconds));
+  host::StopHereIfRequested();
   return true;
 }
 

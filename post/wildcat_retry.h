@@ -41,7 +41,8 @@ class WildcatRetry : public common::RetryRule {
   // lockFailure is called (and must not return) at the 51st consecutive conflict.
   explicit WildcatRetry(LockFailure lockFailure) : lockFailure_(std::move(lockFailure)) {}
 
-  // Called after each attempt with its outcome: true to repeat it.
+  // Called after each attempt with its outcome: true to repeat it. The wait is a safe point for
+  // a stop request, as the door's rule's is (common/lock_retry.h).
   bool Retry(const isam::Status& outcome) override;
 
   void SetResourceName(std::string name) { resourceName_ = std::move(name); }

@@ -8,6 +8,7 @@
 #include "host/clock.h"
 #include "host/code_page.h"
 #include "host/runtime.h"
+#include "host/stop.h"
 #include "host/terminal.h"
 #include "screen/cells.h"
 #include "screen/colours.h"
@@ -44,7 +45,7 @@ void PresentBeforeExit() { Refresh(); }
 
 }  // namespace
 
-void StartDisplay(bool leaveLastScreen) {
+void StartDisplay(DisplayOptions options) {
   DisplayState& state = State();
   if (state.mode != DisplayMode::kModelOnly) return;
   if (!host::StandardOutputIsTerminal()) {
@@ -52,7 +53,10 @@ void StartDisplay(bool leaveLastScreen) {
     SetKeySource(std::make_unique<NoKeys>());
     return;
   }
-  const host::terminal::StartReport report = host::terminal::Start(kRows, kColumns);
+  const host::terminal::StartReport report =
+      host::terminal::Start(kRows, kColumns,
+                            options.signalKeys ? host::terminal::SignalKeys::kSendSignals
+                                               : host::terminal::SignalKeys::kAreKeys);
   if (report.outcome == host::terminal::StartOutcome::kTooSmall) {
     host::WriteStandardErrorLine("This program needs a terminal of at least 80 columns and 25 rows; this one has " +
                                  std::to_string(report.columns) + " columns and " +
@@ -73,7 +77,7 @@ void StartDisplay(bool leaveLastScreen) {
     SetKeySource(std::make_unique<NoKeys>());
   }
   Refresh();
-  if (leaveLastScreen) {
+  if (options.leaveLastScreen) {
     // Registered after the model and the terminal view exist, so they outlive the handler.
     host::terminal::SetLeaveLastScreen(true);
     host::RegisterExitHandler(&PresentBeforeExit);
@@ -164,7 +168,7 @@ void Delay(std::uint32_t milliseconds) {
     return;
   }
   Refresh();
-  host::DelayMilliseconds(milliseconds);
+  static_cast<void>(host::WaitUnlessStopRequested(milliseconds));
 }
 
 std::uint64_t DelayedMilliseconds() { return State().delayed; }

@@ -11,12 +11,19 @@ namespace screen {
 
 enum class DisplayMode { kModelOnly, kHeadless, kTerminal };
 
+struct DisplayOptions {
+  // At exit the model's last state is written to the restored terminal as plain lines, for
+  // programs whose progress the operator reads after they end.
+  bool leaveLastScreen = false;
+  // Ctrl-C and Ctrl-\ typed at the terminal stay its signal keys (a stop request, host/stop.h)
+  // instead of reaching the program as keys: for programs that read no keys while they work.
+  bool signalKeys = false;
+};
+
 // Chooses the view from standard output, and the key source from standard input (no key is
 // ever pressed when it is not a terminal). A terminal smaller than 80 x 25 ends the program
 // with a message on standard error and exit code 1, leaving the terminal as it was.
-// leaveLastScreen: at exit the model's last state is written to the restored terminal as plain
-// lines, for programs whose progress the operator reads after they end.
-void StartDisplay(bool leaveLastScreen = false);
+void StartDisplay(DisplayOptions options = {});
 // Puts the terminal back; also happens at exit and on a fatal signal.
 void StopDisplay();
 DisplayMode CurrentDisplayMode();
@@ -42,8 +49,9 @@ void Repaint();
 void Bell();
 int BellCount();
 
-// Waits that many milliseconds. In the model-only mode nothing waits; the time is added up
-// for tests instead.
+// Waits that many milliseconds, or less when a stop is requested meanwhile (the program acts on
+// it at its next safe point). In the model-only mode nothing waits; the time is added up for
+// tests instead.
 void Delay(std::uint32_t milliseconds);
 std::uint64_t DelayedMilliseconds();
 

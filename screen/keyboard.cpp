@@ -1,6 +1,7 @@
 #include "screen/keyboard.h"
 
 #include "host/clock.h"
+#include "host/stop.h"
 #include "screen/display.h"
 
 namespace screen {
@@ -103,11 +104,13 @@ bool KeyPressed() {
 Key ReadKey() {
   Refresh();
   KeySource& source = *State().source;
-  while (!source.Ended()) {
+  for (;;) {
+    // Nothing is under way while the program waits for a key.
+    host::StopHereIfRequested();
+    if (host::StopRequested() || source.Ended()) return keys::kNone;
     if (const std::optional<KeyEvent> event = source.Next(-1)) return Accept(*event);
     Refresh();
   }
-  return keys::kNone;
 }
 
 std::optional<Key> WaitForKey(std::uint32_t ticks) {
@@ -115,7 +118,7 @@ std::optional<Key> WaitForKey(std::uint32_t ticks) {
   KeySource& source = *State().source;
   const std::uint32_t start = host::BiosTicks();
   for (;;) {
-    if (source.Ended()) return std::nullopt;
+    if (source.Ended() || host::StopRequested()) return std::nullopt;
     const std::uint32_t now = host::BiosTicks();
     const std::uint32_t elapsed = (now + kTicksPerDay - start) % kTicksPerDay;
     if (elapsed >= ticks) return std::nullopt;

@@ -82,10 +82,12 @@ ScriptedKeys* UseScriptedKeys(std::vector<Key> keys = {});
 // True when a key is waiting to be read.
 bool KeyPressed();
 // Waits for a key and returns it; keys::kNone when the input has ended. Components treat
-// keys::kNone like Esc, so that nothing waits for a key that can never come.
+// keys::kNone like Esc, so that nothing waits for a key that can never come. A wait for a key
+// is a safe point: a stop request ends the run there (host::StopHereIfRequested), or, in a
+// program without a stop routine, ends the input.
 Key ReadKey();
 // Waits until a key is pressed or the given number of BIOS ticks (18.2 per second) has
-// passed; a key that was pressed is read and returned.
+// passed, or a stop is requested; a key that was pressed is read and returned.
 std::optional<Key> WaitForKey(std::uint32_t ticks);
 // True when no key will ever come again.
 bool InputEnded();

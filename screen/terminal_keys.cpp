@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "host/code_page.h"
+#include "host/stop.h"
 #include "screen/display.h"
 
 namespace screen {
@@ -65,9 +66,14 @@ class TerminalKeys : public KeySource {
     for (;;) {
       const std::optional<Input> input = host::terminal::ReadInput(timeoutMilliseconds);
       if (!input) {
-        // A read without limit only comes back empty when the terminal has gone (hung up
-        // with SIGHUP ignored); the input has then ended rather than spinning on.
-        if (timeoutMilliseconds < 0 && ++emptyBlockingReads_ >= kEmptyReadsBeforeEnd) ended_ = true;
+        if (host::terminal::InputClosed()) ended_ = true;
+        // Otherwise a read without limit only comes back empty for a stop request (which the
+        // caller acts on) or when the terminal has gone (hung up with SIGHUP ignored); the input
+        // has then ended rather than spinning on.
+        if (timeoutMilliseconds < 0 && !host::StopRequested() &&
+            ++emptyBlockingReads_ >= kEmptyReadsBeforeEnd) {
+          ended_ = true;
+        }
         return std::nullopt;
       }
       emptyBlockingReads_ = 0;

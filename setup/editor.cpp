@@ -71,7 +71,7 @@ void Dispatch(EditorState* state, int itemId) {
       });
       break;
     case kSaveItem:
-      if (SaveConfiguration(state->record)) state->done = true;
+      if (SaveConfiguration(state->record)) state->done = state->saved = true;
       break;
     case kExitItem:
       state->done = true;

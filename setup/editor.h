@@ -15,6 +15,7 @@ using HelpHook = std::function<void(int topic)>;
 struct EditorState {
   common::ConfigRecord record;
   bool done = false;
+  bool saved = false;  // Save Config wrote the file
   int lastResult = 0;
   std::string pickListName;
   std::string pickedPath;  // the chosen file as it is spelt on the disk

@@ -1,12 +1,27 @@
 // vdsetup: the full-screen editor of the door's configuration file VD.CFG, or, with one of its
 // leading options, the same settings shown, changed, exported and imported without a screen.
 #include "common/leading_options.h"
+#include "host/stop.h"
 #include "screen/display.h"
 #include "setup/command_line.h"
 #include "setup/editor.h"
 #include "setup/headless.h"
 
+namespace {
+
+// A run without a screen is one short step: a stop requested meanwhile is taken once it is done.
+int EndOfStep(int exitCode) {
+  if (exitCode != setup::kDoneExitCode) return exitCode;
+  host::SetStopRoutine(
+      [] { return host::StoppedBy("vdsetup") + "; the request was carried out first"; });
+  host::StopHereIfRequested();
+  return exitCode;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  host::InstallStopHandlers();
   const common::CommandLine commandLine = common::ReadCommandLine(setup::Usage(), argc, argv);
   const setup::RequestOrMistake read = setup::ReadRequest(commandLine);
   if (!read.request) {
@@ -14,11 +29,18 @@ int main(int argc, char** argv) {
     return setup::kRefusedExitCode;
   }
   if (read.request->action != setup::Action::kEditor) {
-    return setup::RunWithoutScreen(*read.request);
+    return EndOfStep(setup::RunWithoutScreen(*read.request));
   }
+  // Every wait for a key is a safe point: a stop ends the editor there, without saving.
+  host::SetStopRoutine([] { return host::StoppedBy("vdsetup") + "; the settings were not saved"; });
   screen::StartDisplay();
   setup::EditorState state;
   const int exitCode = setup::RunEditor(&state);
+  if (state.saved) {
+    host::SetStopRoutine(
+        [] { return host::StoppedBy("vdsetup") + " after the settings were saved"; });
+  }
+  host::StopHereIfRequested();
   screen::StopDisplay();
   return exitCode;
 }

@@ -3,6 +3,7 @@
 
 #include "common/leading_options.h"
 #include "host/runtime.h"
+#include "host/stop.h"
 #include "term/vdterm.h"
 
 namespace {
@@ -17,9 +18,18 @@ constexpr common::ProgramUsage kUsage{
 }  // namespace
 
 int main(int argc, char** argv) {
+  host::InstallStopHandlers();
   const common::CommandLine commandLine = common::ReadCommandLine(kUsage, argc, argv);
   // VDTERM writes plain lines to standard output and never takes over the terminal, so clearing
   // the screen leaves it as it is: the usage text and progress lines stay in the scroll-back.
   const auto leaveScreenAsItIs = [] {};
-  host::ExitProgram(term::RunVdterm(commandLine.arguments, leaveScreenAsItIs));
+  // The whole run is one unit of work: a stop requested meanwhile is taken once the script is
+  // complete (the run's own failures end it as they always did).
+  const int exitCode = term::RunVdterm(commandLine.arguments, leaveScreenAsItIs);
+  if (exitCode == 0) {
+    host::SetStopRoutine(
+        [] { return host::StoppedBy("vdterm") + "; the script was written in full first"; });
+    host::StopHereIfRequested();
+  }
+  host::ExitProgram(exitCode);
 }

@@ -1,7 +1,7 @@
 #include "isam/net/network_layer.h"
 
-#include "host/clock.h"
 #include "host/dos_error.h"
+#include "host/stop.h"
 
 namespace isam {
 
@@ -46,6 +46,11 @@ bool NetworkLayer::UnlockRegion(host::File& file, std::uint64_t offset,
   return file.UnlockRegion(offset, length) == host::DosError::kOk;
 }
 
-void NetworkLayer::WaitBeforeRetry() const { host::DelayMilliseconds(lockRetryDelayMilliseconds); }
+// A stop request ends the wait at once: the remaining attempts follow without waiting, so the
+// lock is refused (class 2) at once and the program, which sees the request, stops at its safe
+// point instead of retrying. Nothing is held or changed while a lock is being waited for.
+void NetworkLayer::WaitBeforeRetry() const {
+  static_cast<void>(host::WaitUnlessStopRequested(lockRetryDelayMilliseconds));
+}
 
 }  // namespace isam

@@ -127,6 +127,11 @@ TEST(LeadingOptionsTest, EveryProgramAnswersVersionAndHelp) {
     const auto version = run("--version");
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, VersionLine(program) + "\n");
+    // A reader that went away ends nothing, from the program's first line on.
+    testing_support::RunOptions unread(program, {"--help"});
+    unread.directory = dir.path();
+    unread.outputClosed = true;
+    EXPECT_EQ(testing_support::RunProgram(unread).Status(), 0);
     const auto help = run("--help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out.rfind("Usage: " + program, 0), 0u) << help.out;

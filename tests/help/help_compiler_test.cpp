@@ -5,6 +5,7 @@
 #include "screen/help_file.h"
 #include "screen/help_text.h"
 #include "tests/help/help_fixture.h"
+#include "tests/support/file_reading.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 #include "tools/vdhelpc/help_source.h"
@@ -149,6 +150,34 @@ TEST(HelpCompilerProgram, ExitCodesAndNoFileOnErrors) {
   screen::HelpFile file;
   EXPECT_EQ(file.Open(dir.File("GOOD.HLP")), 0);
   EXPECT_EQ(run({dir.File("missing.txt"), dir.File("X.HLP")}), 2);  // file not found
+}
+
+}  // namespace
+}  // namespace help_compiler
+
+namespace help_compiler {
+namespace {
+
+// The help file (and a listing) is written whole: a run that fails while writing leaves the
+// file that was there as it was, and no scratch file.
+TEST(HelpCompilerProgram, AFailedWriteLeavesTheOldFileWhole) {
+  testing_support::TempDir dir;
+  const std::string source = dir.Write("source.txt", ".topic 1 One\r\nText.\r\n");
+  const std::string older = dir.Write("OLD.HLP", "the help file that was there");
+  const std::string listed = dir.Write("listed.txt", "the listing that was there");
+  ASSERT_EQ(testing_support::RunProgram({"vdhelpc", {source, dir.File("NEW.HLP")}}).exitCode, 0);
+  for (const auto& [arguments, target] :
+       {std::pair{std::vector<std::string>{source, older}, older},
+        std::pair{std::vector<std::string>{"-l", dir.File("NEW.HLP"), listed}, listed}}) {
+    const std::string before = testing_support::ReadWholeFile(target);
+    testing_support::RunOptions options("vdhelpc", arguments);
+    options.environment = {
+        {"VD_FAULT", std::string("fail-once-after-writes:1")}};  // the data write
+    const testing_support::ProgramRun run = testing_support::RunProgram(options);
+    EXPECT_EQ(run.exitCode, 101) << target << run.out;
+    EXPECT_EQ(testing_support::ReadWholeFile(target), before);
+    EXPECT_FALSE(std::filesystem::exists(target + ".new"));
+  }
 }
 
 }  // namespace

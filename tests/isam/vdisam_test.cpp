@@ -1,6 +1,7 @@
 // The vdisam tool end to end: a script's result lines, check's verdict and dump's listing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,40 @@ TEST(Vdisam, CheckReportsProblemsAndFails) {
   EXPECT_EQ(RunTool(directory, {"check", "NOSUCH"}).exitCode, 2);
   EXPECT_EQ(RunTool(directory, {}).exitCode, 1);
   EXPECT_EQ(RunTool(directory, {"dump", "T", "--index", "x"}).exitCode, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A script stopped after any of its writes: the line under way is finished, the open table
+// closed (its header written, the dirty flag cleared), and the run ends with 128 + the signal.
+TEST(Vdisam, AStoppedScriptClosesItsTableBetweenTwoLines) {
+  bool completed = false;
+  for (int writes = 1; !completed && writes < 200; ++writes) {
+    SCOPED_TRACE("signal after write " + std::to_string(writes));
+    testing_support::TempDir directory;
+    directory.Write("s.txt",
+                    "init 0 8\ncreate T 24 3:0\nopen T\naddrec 41\naddkey 1 1 41\naddrec 42\n"
+                    "addkey 1 2 42\nclose\nexit\n");
+    testing_support::RunOptions options("vdisam", {"script", "s.txt"});
+    options.directory = directory.path();
+    options.environment = {{"VD_FAULT", "signal-after-writes:" + std::to_string(writes) + ":TERM"}};
+    const ProgramRun run = testing_support::RunProgram(options);
+    completed = run.Status() == 0;
+    if (!completed) {
+      ASSERT_EQ(run.Status(), 128 + 15) << run.err;
+      // Every line run printed its result; the stop line counts them.
+      const auto results =
+          static_cast<std::size_t>(std::count(run.out.begin(), run.out.end(), '\n'));
+      const std::string plural = results == 1 ? " script line; " : " script lines; ";
+      EXPECT_EQ(run.err, "vdisam: stopped by SIGTERM after " + std::to_string(results) + plural +
+                             "its tables are closed\n");
+    }
+    const ProgramRun check = RunTool(directory, {"check", "T"});
+    EXPECT_EQ(check.out, "ok\n") << check.out;
+  }
+  EXPECT_TRUE(completed);
 }
 
 }  // namespace

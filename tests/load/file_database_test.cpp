@@ -3,10 +3,12 @@
 #include "load/file_database.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <filesystem>
 
+#include "host/stop.h"
 #include "screen/display.h"
 #include "tests/support/child_process.h"
 #include "tests/support/engine_status.h"
@@ -123,6 +125,24 @@ TEST_F(FileDatabaseTest, TheFiftyFirstRefusalInARowIsFatal) {
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_EQ(dir.Read("VD.ERR"), "Could Not Lock the Database after 50 Tries\r\n");
   EXPECT_EQ(result.out.find("stored"), std::string::npos);
+}
+
+TEST_F(FileDatabaseTest, AStopRequestedWhileAnotherNodeHoldsTheLockIsTakenInTheWait) {
+  Start(2);
+  ASSERT_OK(holder.LockTable(held));
+  dir.Enter();
+  const auto result = testing_support::RunInChild([&] {
+    VdFileDatabase database(&loader, table);
+    host::SetStopRoutine(
+        [&database] { return "stopped having stored " + std::to_string(database.StoredCount()); });
+    host::RequestStopForTesting(SIGTERM);
+    static_cast<void>(database.Add(Record("LOCKED.ZIP", 1, 1)));
+    std::printf("stored\n");  // not reached
+  });
+  EXPECT_EQ(result.Status(), 128 + SIGTERM);
+  EXPECT_EQ(result.err, "stopped having stored 0\n");
+  EXPECT_EQ(result.out.find("stored"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("VD.ERR")));  // not the "Could Not Lock" failure
 }
 
 TEST_F(FileDatabaseTest, ANameStoredByAnotherNodeAfterTheTestIsNotStoredTwice) {

@@ -2,11 +2,13 @@
 // what it stored: the records on disk, the keys through the engine, and the table with vdisam.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <stdlib.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -413,6 +415,125 @@ TEST_F(VdloadTest, NodesStartingOnAMissingTableShareTheTableOneOfThemCreates) {
 }  // namespace
 
 namespace {
+
+// The entries a stopped run's line says it stored; -1 when the line is not the stop line.
+int StoppedAfter(const std::string& standardError, const std::string& signalName) {
+  const std::regex line("vdload: stopped by " + signalName +
+                        " (after ([0-9]+) entr(y|ies)|during start-up); (the file database is "
+                        "closed and intact|no entry was stored)\n");
+  std::smatch match;
+  if (!std::regex_match(standardError, match, line)) return -1;
+  return match[2].matched ? std::stoi(match[2].str()) : 0;
+}
+
+std::string NumberedList(int count) {
+  std::string list;
+  for (int n = 1; n <= count; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "S%05d.ZIP", n);
+    list += Entry(name, std::to_string(n), "01/15/93", "stopped import file " + std::to_string(n)) +
+            "\r\n";
+  }
+  return list;
+}
+
+// A stop request at every moment of a run (right after each of its file writes in turn, the
+// four stop signals by turns, the table shared or not): the run ends at the next safe point with
+// 128 + the signal, says how many entries it stored, and those are in the table; the table is
+// sound and closed, so that a second run opens it and completes the list.
+TEST_F(VdloadTest, AStopAtAnyWriteLeavesASoundClosedTableThatARerunCompletes) {
+  const std::pair<int, const char*> signals[] = {
+      {SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"}};
+  dir_.Write("BOARD/LIST.TXT", NumberedList(4));
+  const std::vector<std::string> arguments = {"LIST.TXT", "1", "1", "14", "24",
+                                              "33",       "0", "N", "Y"};
+  for (const std::uint8_t networkType : {0, 2}) {
+    WriteMakewild(networkType, 1);
+    int stops = 0;
+    std::set<int> storedSeen;
+    bool completed = false;
+    for (int writes = 1; !completed && writes < 1000; ++writes) {
+      SCOPED_TRACE("network type " + std::to_string(networkType) + ", signal after write " +
+                   std::to_string(writes));
+      for (const char* file : {"VD/FILEDAT.DAT", "VD/FILEDAT.IX", "VD/FILEDAT.DIA"}) {
+        std::filesystem::remove(dir_.File(file));
+      }
+      const auto& [signalNumber, signalName] = signals[writes % 4];
+      testing_support::RunOptions options = VdloadOptions(arguments);
+      options.environment.push_back(
+          {"VD_FAULT", "signal-after-writes:" + std::to_string(writes) + ":" + signalName});
+      const ProgramRun stopped = testing_support::RunProgram(options);
+      completed = stopped.Status() == 0;
+      if (!completed) {
+        ++stops;
+        ASSERT_EQ(stopped.Status(), 128 + signalNumber) << stopped.err;
+        const int stored = StoppedAfter(stopped.err, signalName);
+        ASSERT_GE(stored, 0) << stopped.err;
+        storedSeen.insert(stored);
+        if (std::filesystem::exists(dir_.File("VD/FILEDAT.DAT"))) {
+          EXPECT_EQ(StoredRecords().size(), static_cast<std::size_t>(stored));
+          ASSERT_EQ(VdisamCheck(), 0) << checkOutput_;
+        }
+      }
+      const ProgramRun again = Vdload(arguments);
+      ASSERT_EQ(again.exitCode, 0) << again.err << dir_.Read("BOARD/VD.ERR");
+      EXPECT_EQ(StoredRecords().size(), 4u);
+      ASSERT_EQ(VdisamCheck(), 0) << checkOutput_;
+    }
+    EXPECT_TRUE(completed);
+    EXPECT_GT(stops, 10);
+    // Stops came before the first entry and after each one but the last: at the next safe point.
+    for (int entries = 0; entries <= 3; ++entries) {
+      EXPECT_TRUE(storedSeen.contains(entries)) << entries;
+    }
+  }
+}
+
+// A real signal at whatever moment it lands in a long import: the run stops between two entries.
+TEST_F(VdloadTest, ASignalDuringALongImportStopsItBetweenTwoEntries) {
+  constexpr int kEntries = 5000;  // far more progress than a pipe holds, so the run is not over
+  dir_.Write("BOARD/LIST.TXT", NumberedList(kEntries));
+  const std::vector<std::string> arguments = {"LIST.TXT", "1", "1", "14", "24",
+                                              "33",       "0", "N", "Y"};
+  testing_support::RunningProgram run(VdloadOptions(arguments));
+  ASSERT_TRUE(run.WaitForOutput("Adding Record 100 "));
+  run.Signal(SIGINT);
+  const ProgramRun stopped = run.Finish();
+  ASSERT_EQ(stopped.Status(), 128 + SIGINT) << stopped.err;
+  const int stored = StoppedAfter(stopped.err, "SIGINT");
+  EXPECT_GE(stored, 100) << stopped.err;
+  EXPECT_LT(stored, kEntries);
+  // The last progress line is that of the last entry stored.
+  EXPECT_NE(stopped.out.rfind("Adding Record " + std::to_string(stored) + " To"),
+            std::string::npos);
+  EXPECT_EQ(stopped.out.find("Adding Record " + std::to_string(stored + 1) + " "),
+            std::string::npos);
+  EXPECT_EQ(StoredRecords().size(), static_cast<std::size_t>(stored));
+  EXPECT_EQ(VdisamCheck(), 0) << checkOutput_;
+
+  const ProgramRun again = Vdload(arguments);
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(StoredRecords().size(), static_cast<std::size_t>(kEntries));
+  EXPECT_EQ(VdisamCheck(), 0) << checkOutput_;
+}
+
+// `vdload ... | head -2`: the progress that nobody reads any more is dropped, and the import
+// goes on to its end.
+TEST_F(VdloadTest, AReaderThatGoesAwayEndsNothing) {
+  dir_.Write("BOARD/LIST.TXT", NumberedList(5000));
+  testing_support::RunOptions options(
+      "bash",
+      {"-c", std::string(VD_BIN_DIR) +
+                 "/vdload LIST.TXT 1 1 14 24 33 0 N Y | head -2; echo vdload=${PIPESTATUS[0]}"});
+  options.directory = dir_.File("BOARD");
+  options.environment = {{"VD_DRIVE_C", dir_.path()}, {"PATH", "/usr/bin:/bin"}};
+  const ProgramRun run = testing_support::RunProgram(options);
+  EXPECT_EQ(run.out,
+            "Adding Record 1 To Vd File Area # 1\nAdding Record 2 To Vd File Area # 1\nvdload=0\n");
+  EXPECT_EQ(run.err, "vdload: 5000 entries added, 0 already in the database, 0 other lines\n");
+  EXPECT_EQ(StoredRecords().size(), 5000u);
+  EXPECT_EQ(VdisamCheck(), 0) << checkOutput_;
+}
 
 // Every file under the directory with its bytes.
 std::map<std::string, std::string> Snapshot(const std::string& directory) {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <string>
 
+#include "host/stop.h"
 #include "host/terminal.h"
 #include "screen/display.h"
 #include "screen/terminal_keys.h"
@@ -47,6 +50,22 @@ TEST_F(KeyboardTest, WithoutKeysNothingIsEverPressedAndWaitsReturnAtOnce) {
   EXPECT_FALSE(KeyPressed());
   EXPECT_EQ(WaitForKey(546), std::nullopt);
   EXPECT_EQ(ReadKey(), keys::kNone);
+}
+
+TEST_F(KeyboardTest, AWaitForAKeyIsASafePointAndATimedWaitEndsOnAStop) {
+  UseScriptedKeys({CharKey('a'), CharKey('b')});
+  host::RequestStopForTesting(SIGTERM);
+  EXPECT_EQ(WaitForKey(546), std::nullopt);  // the message window closes; no key is taken
+  EXPECT_EQ(ReadKey(), keys::kNone);         // no stop routine: the input ends instead
+  EXPECT_EXIT(
+      {
+        host::SetStopRoutine([] { return std::string("stopped at the key wait"); });
+        ReadKey();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(128 + SIGTERM), "stopped at the key wait");
+  host::ResetStopForTesting();
+  EXPECT_EQ(ReadKey(), CharKey('a'));
 }
 
 TEST_F(KeyboardTest, ClicksCarryTheirCell) {

@@ -12,7 +12,7 @@
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "leave") {
     // A program that reports progress and ends: its last screen stays behind.
-    screen::StartDisplay(/*leaveLastScreen=*/true);
+    screen::StartDisplay({.leaveLastScreen = true});
     screen::WriteAt(3, 5, "first line", 0x07);
     screen::DrawText(10, 10, "last words \xC9\xCD\xBB", 0x1F);  // drawn, not yet shown
     return 0;

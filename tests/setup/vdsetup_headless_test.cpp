@@ -285,3 +285,32 @@ TEST(VdsetupHeadless, FilesThatCannotBeReadOrWritten) {
 
 }  // namespace
 }  // namespace setup
+
+namespace setup {
+namespace {
+
+// A stop requested during a --set is taken once the file is saved; and with `vdsetup --show |
+// head -1` the lines nobody reads any more are dropped, the run ends as it would have.
+TEST(VdsetupHeadless, AReaderThatGoesAwayOrAStopCutsNoStepShort) {
+  TempDir dir;
+  const ProgramRun set =
+      Vdsetup(dir, {"--set", "USECURITY=70"}, {{"VD_FAULT", "signal-after-writes:1:TERM"}});
+  EXPECT_EQ(set.Status(), 128 + 15);
+  EXPECT_NE(set.err.find("vdsetup: stopped by SIGTERM; the request was carried out first\n"),
+            std::string::npos)
+      << set.err;
+  const std::string saved = dir.Read("VD.CFG");
+  EXPECT_EQ(ConfigRecord::FromBytes(
+                std::span(reinterpret_cast<const std::uint8_t*>(saved.data()), saved.size()))
+                .UserSecurity(),
+            70);
+  EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"VD.CFG"});
+
+  testing_support::RunOptions show(kProgram, {"--show"});
+  show.directory = dir.path();
+  show.outputClosed = true;
+  EXPECT_EQ(testing_support::RunProgram(show).Status(), 0);
+}
+
+}  // namespace
+}  // namespace setup

@@ -236,20 +236,39 @@ exit_program
 expect_exit "$fresh" 0
 
 
-# ---- a signal ends the run with the terminal put back and a failure code ----
-# The pane stays open afterwards, so that what the terminal shows then can be read.
+# ---- a stop signal ends the run without saving, the terminal put back, exit 128 + N ----
+# SIGHUP arrives while the save dialog waits with a name typed: nothing is saved. The pane stays
+# open afterwards, so that what the terminal shows then can be read.
+cp "$fresh/vd.cfg" "$fresh/before.cfg"
 start "$fresh" "; sleep 600"
 bar_is_up
-kill -TERM "$(cat "$fresh/vdsetup.pid")"
-deadline=$((SECONDS + limit_seconds))
-while [ ! -s "$fresh/exit.code" ] && [ $SECONDS -lt $deadline ]; do sleep 0.05; done
-checks=$((checks + 1))
-[ -s "$fresh/exit.code" ] && [ "$(cat "$fresh/exit.code")" != 0 ] || fail "SIGTERM did not end the run with a failure code"
+keys f
+expect_at 4 60 "Save Config"
+keys s
+expect_at 11 5 "      Enter Filename to Save Configuration To : "
+type_text "vd.cfg"
+expect_at 12 11 "vd.cfg"
+kill -HUP "$(cat "$fresh/vdsetup.pid")"
+expect_exit "$fresh" 129
 expect_gone 25 14 "VD Configuration Program"
 checks=$((checks + 1))
-# Back on the terminal's own screen: none of the editor's cells are left (the shell may say
-# "Terminated").
+# Back on the terminal's own screen: none of the editor's cells are left, and the stop line
+# stands below.
 screen_text | grep -q '[░═│]' && fail "the terminal was not put back"
+expect_shown "vdsetup: stopped by SIGHUP; the settings were not saved"
+checks=$((checks + 1))
+cmp -s "$fresh/vd.cfg" "$fresh/before.cfg" || fail "the stop changed VD.CFG"
+[ -e "$fresh/vd.cfg.new" ] && fail "the stop left a scratch file"
+tm kill-session -t vd
+
+# SIGTERM at the menu; Ctrl-C stays a key of the editor, not a stop.
+start "$fresh" "; sleep 600"
+bar_is_up
+keys C-c
+expect_at 2 7 "Paths"
+kill -TERM "$(cat "$fresh/vdsetup.pid")"
+expect_exit "$fresh" 143
+expect_shown "vdsetup: stopped by SIGTERM; the settings were not saved"
 tm kill-session -t vd
 
 # ---- a terminal smaller than 80 x 25 gets a message and exit code 1 ----

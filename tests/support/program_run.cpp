@@ -1,6 +1,7 @@
 #include "tests/support/program_run.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,8 +31,20 @@ namespace {
   }
   // The capturing descriptors are close-on-exec; only their copies as 1 and 2 reach the
   // program, so that a daemon it starts (tmux) cannot hold the pipe open after it ends.
+  // Ignored and blocked signals would pass to the program: it starts as from a plain shell.
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
+    signal(signalNumber, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
   const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
   dup2(in, 0);
+  if (options.outputClosed) {
+    int unread[2];
+    if (pipe(unread) != 0) _exit(96);
+    close(unread[0]);
+    outFd = unread[1];
+  }
   dup2(outFd, 1);
   dup2(errFd, 2);
   std::string path = options.program;
@@ -80,6 +93,10 @@ bool RunningProgram::WaitForOutput(const std::string& text) {
     if (got <= 0) return false;
     out_.append(buffer, static_cast<std::size_t>(got));
   }
+}
+
+void RunningProgram::Signal(int signalNumber) {
+  if (pid_ > 0) kill(pid_, signalNumber);
 }
 
 ProgramRun RunningProgram::Finish() {

@@ -36,6 +36,9 @@ struct RunOptions {
   // Variables set (or, with nullopt, removed) on top of the test's environment. WCNODEID and
   // VD_FAULT are always removed first, so that no setting of the test's leaks into the run.
   std::vector<std::pair<std::string, std::optional<std::string>>> environment;
+  // Standard output is a pipe that nobody reads (its reader closed it before the program
+  // started), so that every write to it fails as a write to a reader that went away.
+  bool outputClosed = false;
 };
 
 ProgramRun RunProgram(const RunOptions& options);
@@ -53,6 +56,8 @@ class RunningProgram {
   bool WaitForOutput(const std::string& text);
   // Reads the rest of the output and waits for the program to end.
   ProgramRun Finish();
+  // Sends the program a signal.
+  void Signal(int signalNumber);
 
  private:
   TempDir capture_;

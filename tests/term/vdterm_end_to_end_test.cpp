@@ -164,3 +164,26 @@ TEST_F(VdtermTest, ScriptInAMissingDirectoryCannotBeCreated) {
 }
 
 }  // namespace
+
+namespace {
+
+// The whole run is one unit of work: a stop requested while the script is being written (here
+// right after its first write) is taken once the script is complete.
+TEST_F(VdtermTest, AStopDuringTheRunIsTakenOnceTheScriptIsComplete) {
+  Write("TERM.CFG", "GET.SCR\r\nLIST.TXT\r\nGET\r\n");
+  Write("LIST.TXT", "ONE.ZIP\r\nTWO.ZIP\r\n");
+  dir_.Write("GET1", "; prologue\r\n");
+  dir_.Write("GET2", "; epilogue\r\n");
+  testing_support::RunOptions options("vdterm", {"TERM.CFG", "QMODEM"});
+  options.directory = work();
+  options.environment = {{"VD_DRIVE_C", dir_.path()},
+                         {"VD_FAULT", std::string("signal-after-writes:1:INT")}};
+  const ProgramRun run = testing_support::RunProgram(options);
+  EXPECT_EQ(run.Status(), 128 + 2);
+  EXPECT_EQ(run.err, "vdterm: stopped by SIGINT; the script was written in full first\n");
+  EXPECT_EQ(Read("GET.SCR"),
+            "; prologue\r\nSend      \"ONE.ZIP^M\"\r\nDelay 100\r\nSend      \"TWO.ZIP^M\"\r\n"
+            "Delay 100\r\n; epilogue\r\n");
+}
+
+}  // namespace

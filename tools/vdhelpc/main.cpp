@@ -7,9 +7,10 @@
 
 #include "common/leading_options.h"
 #include "host/dos_error.h"
-#include "host/file.h"
 #include "host/runtime.h"
+#include "host/stop.h"
 #include "host/text_file.h"
+#include "host/whole_file.h"
 #include "screen/help_file.h"
 #include "screen/help_format.h"
 #include "tools/vdhelpc/help_listing.h"
@@ -44,13 +45,13 @@ std::vector<std::string> ReadSource(const std::string& name) {
   return lines;
 }
 
-void WriteHelpFile(const std::string& name, const std::string& bytes) {
-  host::File file;
-  host::CheckIo(host::File::Create(name, &file), "CREATE " + name);
-  std::size_t written = 0;
-  host::CheckIo(file.WriteAt(0, bytes.data(), bytes.size(), &written), "WRITE " + name);
-  if (written < bytes.size()) host::RuntimeError(host::IoError::kDiskWrite, "WRITE " + name);
-  host::CheckIo(file.Close(), "CLOSE " + name);
+// The run is one step: a stop requested meanwhile is taken once the file is in place.
+[[noreturn]] void EndOfRun(const std::string& written) {
+  host::SetStopRoutine([written] {
+    return host::StoppedBy("vdhelpc") + "; " + written + " was written in full first";
+  });
+  host::StopHereIfRequested();
+  host::ExitProgram(0);
 }
 
 [[noreturn]] void ListToSource(const std::string& helpName, const std::string& sourceName,
@@ -69,14 +70,14 @@ void WriteHelpFile(const std::string& name, const std::string& bytes) {
     host::WriteStandardErrorLine(helpName + ": " + failure);
     host::ExitProgram(kSourceErrorExit);
   }
-  host::TextWriter writer;
-  host::CheckIo(host::TextWriter::Create(sourceName, &writer), "CREATE " + sourceName);
+  // Text lines as the text files write them: CR LF.
+  std::string text;
   for (const std::string& line : lines) {
-    host::CheckIo(writer.WriteLine(utf8 ? help_compiler::Utf8FromCodePage(line) : line),
-                  "WRITE " + sourceName);
+    text += utf8 ? help_compiler::Utf8FromCodePage(line) : line;
+    text += "\r\n";
   }
-  host::CheckIo(writer.Close(), "CLOSE " + sourceName);
-  host::ExitProgram(0);
+  host::CheckIo(host::WriteWholeFile(sourceName, text), "WRITE " + sourceName);
+  EndOfRun(sourceName);
 }
 
 [[noreturn]] void Usage() {
@@ -91,6 +92,7 @@ void WriteHelpFile(const std::string& name, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  host::InstallStopHandlers();
   const common::CommandLine commandLine = common::ReadCommandLine(kUsage, argc, argv);
   bool list = false;
   bool utf8 = false;
@@ -134,6 +136,6 @@ int main(int argc, char** argv) {
     }
     host::ExitProgram(kSourceErrorExit);
   }
-  WriteHelpFile(helpName, bytes);
-  host::ExitProgram(0);
+  host::CheckIo(host::WriteWholeFile(helpName, bytes), "WRITE " + helpName);
+  EndOfRun(helpName);
 }

@@ -5,6 +5,7 @@
 
 #include "host/file.h"
 #include "host/runtime.h"
+#include "host/stop.h"
 #include "isam/table_check.h"
 #include "isam/table_names.h"
 #include "tools/vdisam/hex.h"
@@ -28,6 +29,7 @@ int RunDump(std::string_view tableName, int index) {
     bool ok = isam::ListIndexEntries(
         tableName, index,
         [](const isam::KeyString& key, std::int32_t record) {
+          host::StopHereIfRequested();
           host::WriteStandardOutputLine((key.empty() ? std::string("-") : ToHex(key.view())) +
                                         " " + std::to_string(record));
         },
@@ -67,6 +69,7 @@ int RunDump(std::string_view tableName, int index) {
   }
   std::string bytes(static_cast<std::size_t>(s.recordLength), '\0');
   for (std::int32_t record : records) {
+    host::StopHereIfRequested();
     std::size_t got = 0;
     const std::uint64_t position = static_cast<std::uint64_t>(record) * s.recordLength;
     if (data.ReadAt(position, bytes.data(), bytes.size(), &got) != host::DosError::kOk ||

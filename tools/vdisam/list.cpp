@@ -7,9 +7,9 @@
 
 #include "common/known_tables.h"
 #include "common/lock_retry.h"
-#include "host/clock.h"
 #include "host/file.h"
 #include "host/runtime.h"
+#include "host/stop.h"
 #include "isam/engine.h"
 #include "isam/table_check.h"
 #include "isam/table_names.h"
@@ -108,7 +108,9 @@ class ListingRetry : public common::RetryRule {
       return false;
     }
     ++refusals_;
-    host::DelayMilliseconds(common::kLockRetryWaitMilliseconds);
+    // A stop request ends the wait, and the listing, which only reads, ends there.
+    static_cast<void>(host::WaitUnlessStopRequested(common::kLockRetryWaitMilliseconds));
+    host::StopHereIfRequested();
     return true;
   }
 

@@ -6,6 +6,7 @@
 
 #include "common/leading_options.h"
 #include "host/runtime.h"
+#include "host/stop.h"
 #include "tools/vdisam/dump.h"
 #include "tools/vdisam/list.h"
 #include "tools/vdisam/script.h"
@@ -28,22 +29,29 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  host::InstallStopHandlers();
   const common::CommandLine commandLine = common::ReadCommandLine(kUsage, argc, argv);
   const std::vector<std::string>& arguments = commandLine.arguments;
   const std::size_t count = arguments.size();
   if (count < 2) return Usage();
   const std::string& command = arguments[0];
-  if (command == "check" && count == 2) return vdisam::RunCheck(arguments[1]);
   if (command == "script" && count == 2) return vdisam::RunScript(arguments[1]);
-  if (command == "list") return vdisam::RunList(std::span(arguments).subspan(1));
-  if (command == "dump" && count == 2) return vdisam::RunDump(arguments[1], 0);
+  // check, list and dump only read: a stop is taken between two records of a dump, or at the end.
+  host::SetStopRoutine([] { return host::StoppedBy("vdisam") + "; the table was only read"; });
+  const auto readOnly = [](int exitCode) {
+    host::StopHereIfRequested();
+    return exitCode;
+  };
+  if (command == "check" && count == 2) return readOnly(vdisam::RunCheck(arguments[1]));
+  if (command == "list") return readOnly(vdisam::RunList(std::span(arguments).subspan(1)));
+  if (command == "dump" && count == 2) return readOnly(vdisam::RunDump(arguments[1], 0));
   if (command == "dump" && count == 4 && arguments[2] == "--index") {
     const std::string& text = arguments[3];
     if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos ||
         std::stoi(text) < 1) {
       return Usage();
     }
-    return vdisam::RunDump(arguments[1], std::stoi(text));
+    return readOnly(vdisam::RunDump(arguments[1], std::stoi(text)));
   }
   return Usage();
 }

@@ -6,6 +6,7 @@
 
 #include "host/runtime.h"
 #include "host/standard_input.h"
+#include "host/stop.h"
 #include "host/text_file.h"
 #include "tools/vdisam/hex.h"
 
@@ -43,6 +44,11 @@ std::string Result(const isam::Status& outcome) {
 }  // namespace
 
 ScriptRunner::ScriptRunner() = default;
+
+isam::Status ScriptRunner::Shut() {
+  table_ = nullptr;
+  return engine_.Initialised() ? engine_.ExitIsam() : isam::Status();
+}
 
 std::string ScriptRunner::RunLine(std::string_view line) {
   const auto words = Words(line);
@@ -209,12 +215,25 @@ std::string ScriptRunner::RunLine(std::string_view line) {
 int RunScript(std::string_view fileName) {
   ScriptRunner runner;
   std::string line;
+  std::size_t linesRun = 0;
+  host::SetStopRoutine([&runner, &linesRun] {
+    const isam::Status shut = runner.Shut();
+    return host::StoppedBy("vdisam") + " after " + std::to_string(linesRun) +
+           (linesRun == 1 ? " script line; " : " script lines; ") +
+           (shut.ok() ? std::string("its tables are closed")
+                      : "its tables could not all be closed (error " +
+                            std::to_string(isam::CodeNumber(shut.code())) + ")");
+  });
   auto run = [&](const std::string& text) {
+    host::StopHereIfRequested();
     const std::string result = runner.RunLine(text);
+    ++linesRun;
     if (!result.empty()) host::WriteStandardOutputLine(result);
   };
   if (fileName == "-") {
+    // A stop request can cut the read of standard input short: it is taken before the end.
     while (host::ReadStandardInputLine(&line)) run(line);
+    host::StopHereIfRequested();
   } else {
     host::TextReader reader;
     if (host::TextReader::Open(fileName, &reader) != host::IoError::kOk) {
@@ -227,6 +246,8 @@ int RunScript(std::string_view fileName) {
     }
     host::CheckIo(reader.Close(), "CLOSE " + std::string(fileName));
   }
+  host::StopHereIfRequested();
+  host::SetStopRoutine(nullptr);
   return runner.AllLinesParsed() ? 0 : 1;
 }
 

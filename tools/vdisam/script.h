@@ -16,6 +16,8 @@ class ScriptRunner {
   std::string RunLine(std::string_view line);
   // False once a line could not be parsed.
   bool AllLinesParsed() const { return allParsed_; }
+  // Closes every table and stops the engine (a run that is stopped); ok when it was not started.
+  [[nodiscard]] isam::Status Shut();
 
  private:
   isam::Engine engine_;
@@ -23,7 +25,8 @@ class ScriptRunner {
   bool allParsed_ = true;
 };
 
-// FILE "-" reads standard input. Exit code 0 when every line parsed, else 1.
+// FILE "-" reads standard input. Exit code 0 when every line parsed, else 1. A stop request is
+// taken between two lines: the tables are closed and the run ends with 128 + the signal.
 int RunScript(std::string_view fileName);
 
 }  // namespace vdisam

@@ -1,0 +1,32 @@
+#include "host/whole_file.h"
+
+#include <string>
+
+#include "host/dos_path.h"
+#include "host/file.h"
+
+namespace host {
+
+IoError WriteWholeFile(std::string_view name, std::string_view bytes) {
+  std::string target;
+  if (const DosError error = ResolveDosName(name, &target); error != DosError::kOk) {
+    return IoErrorOf(error);
+  }
+  const std::string scratch = target + kScratchSuffix;
+  File file;
+  DosError result = File::Create(scratch, &file);
+  if (result != DosError::kOk) return IoErrorOf(result);
+  std::size_t transferred = 0;
+  result = file.WriteAt(0, bytes.data(), bytes.size(), &transferred);
+  const bool shortWrite = result == DosError::kOk && transferred < bytes.size();
+  if (result == DosError::kOk && !shortWrite) result = file.Flush();
+  const DosError closed = file.Close();
+  if (result == DosError::kOk) result = closed;
+  if (result == DosError::kOk && !shortWrite) result = ReplaceFile(scratch, target);
+  if (result == DosError::kOk && !shortWrite) return IoError::kOk;
+  // The scratch file is only in the way now; the failure to report is the one above.
+  static_cast<void>(DeleteFile(scratch));
+  return shortWrite ? IoError::kDiskWrite : IoErrorOf(result);
+}
+
+}  // namespace host

@@ -1,0 +1,19 @@
+// A file written whole in one step: its new content goes to a scratch file beside it, which is
+// flushed to the disk and then renamed over it, so that a run stopped, killed or failing half way
+// (or a power cut) leaves either the old file or the new one, never a part of the new one.
+#pragma once
+
+#include <string_view>
+
+#include "host/io_error.h"
+
+namespace host {
+
+// The scratch file's name beside the target: the target's name followed by this.
+inline constexpr char kScratchSuffix[] = ".new";
+
+// Replaces (or creates) the file name with exactly bytes. On a failure the file that was there
+// is untouched and the scratch file is gone; a disk that fills up is kDiskWrite.
+IoError WriteWholeFile(std::string_view name, std::string_view bytes);
+
+}  // namespace host
