@@ -84,8 +84,7 @@ int RunVdpost(const std::vector<std::string>& commandLine) {
     wildcatConfig.Close();
     return StoppedAfterLines(progress);
   });
-  const PostingTally tally =
-      PostDownloads(tables, config, *arguments, &ReadLocalClock, &progress);
+  const PostingTally tally = PostDownloads(tables, config, *arguments, &ReadLocalClock, &progress);
   common::LogLine("File Added To Wildcat Database - Ending VdPost Routine");
 
   CloseOrFail(configFile, common::kConfigFileName);
