@@ -1,5 +1,6 @@
 #include "post/interrupted_lines.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 

@@ -1,5 +1,7 @@
 #include "post/post_downloads.h"
 
+#include <algorithm>
+
 #include "common/reporting.h"
 #include "common/vd_file_record.h"
 #include "host/dos_error.h"
