@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "host/byte_fields.h"
+
 namespace common {
 
 ConfigRecord ConfigRecord::Defaults() {
@@ -31,30 +33,23 @@ ConfigRecord ConfigRecord::FromBytes(std::span<const std::uint8_t> data) {
 
 std::uint16_t ConfigRecord::Word(const ConfigField& field) const {
   assert(field.type == ConfigFieldType::kWord);
-  return static_cast<std::uint16_t>(bytes_[field.offset] | (bytes_[field.offset + 1] << 8));
+  return host::GetWord(bytes_, field.offset);
 }
 
 void ConfigRecord::SetWord(const ConfigField& field, std::uint16_t value) {
   assert(field.type == ConfigFieldType::kWord);
-  bytes_[field.offset] = static_cast<std::uint8_t>(value & 0xFF);
-  bytes_[field.offset + 1] = static_cast<std::uint8_t>(value >> 8);
+  host::PutWord(bytes_, field.offset, value);
 }
 
 std::string ConfigRecord::String(const ConfigField& field) const {
   assert(field.type == ConfigFieldType::kString);
   // A length byte beyond the capacity (never written by VDSETUP) is held to the field.
-  const std::size_t length = std::min<std::size_t>(bytes_[field.offset], field.Capacity());
-  const auto* first = reinterpret_cast<const char*>(bytes_.data() + field.offset + 1);
-  return std::string(first, length);
+  return host::GetString(bytes_, field.offset, field.Capacity());
 }
 
 void ConfigRecord::SetString(const ConfigField& field, std::string_view value) {
   assert(field.type == ConfigFieldType::kString);
-  const std::size_t length = std::min(value.size(), field.Capacity());
-  bytes_[field.offset] = static_cast<std::uint8_t>(length);
-  std::uint8_t* characters = bytes_.data() + field.offset + 1;
-  std::fill_n(characters, field.Capacity(), std::uint8_t{0});
-  std::copy_n(reinterpret_cast<const std::uint8_t*>(value.data()), length, characters);
+  host::PutString(bytes_, field.offset, field.Capacity(), value);
 }
 
 double ConfigRecord::Real(const ConfigField& field) const {

@@ -1,46 +1,9 @@
 #include "common/vd_file_record.h"
 
-#include <algorithm>
-
+#include "host/byte_fields.h"
 #include "isam/keys.h"
 
 namespace common {
-namespace {
-
-void PutWord(VdFileRecordBytes& bytes, std::size_t offset, std::uint16_t value) {
-  bytes[offset] = static_cast<std::uint8_t>(value & 0xFF);
-  bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-void PutLong(VdFileRecordBytes& bytes, std::size_t offset, std::int32_t value) {
-  auto bits = static_cast<std::uint32_t>(value);
-  for (std::size_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(bits >> (8 * i));
-}
-
-void PutString(VdFileRecordBytes& bytes, std::size_t offset, std::size_t capacity,
-               std::string_view text) {
-  std::size_t length = std::min(text.size(), capacity);
-  bytes[offset] = static_cast<std::uint8_t>(length);
-  std::copy_n(text.begin(), length, bytes.begin() + static_cast<std::ptrdiff_t>(offset + 1));
-}
-
-std::uint16_t GetWord(const std::uint8_t* bytes, std::size_t offset) {
-  return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
-}
-
-std::int32_t GetLong(const std::uint8_t* bytes, std::size_t offset) {
-  std::uint32_t bits = 0;
-  for (std::size_t i = 0; i < 4; ++i) bits |= static_cast<std::uint32_t>(bytes[offset + i]) << (8 * i);
-  return static_cast<std::int32_t>(bits);
-}
-
-std::string GetString(const std::uint8_t* bytes, std::size_t offset, std::size_t capacity) {
-  std::size_t length = std::min<std::size_t>(bytes[offset], capacity);
-  return std::string(reinterpret_cast<const char*>(bytes + offset + 1), length);
-}
-
-}  // namespace
-
 TableDefinition VdFileTableDefinition() {
   TableDefinition definition;
   definition.recordLength = static_cast<std::int32_t>(kVdFileRecordSize);
@@ -53,35 +16,36 @@ TableDefinition VdFileTableDefinition() {
 }
 
 VdFileRecordBytes EncodeVdFileRecord(const VdFileRecord& record) {
-  namespace at = vd_file_offset;
   VdFileRecordBytes bytes{};
-  PutLong(bytes, at::kRecordLink, record.recordLink);
-  PutLong(bytes, at::kFileSize, record.fileSize);
-  PutString(bytes, at::kFileName, kVdFileNameCapacity, record.fileName);
-  PutWord(bytes, at::kFileDate, record.fileDate);
-  PutWord(bytes, at::kSecondDate, record.secondDate);
-  PutString(bytes, at::kDescription, kVdFileDescriptionCapacity, record.description);
-  PutWord(bytes, at::kAreaNumber, record.areaNumber);
+  host::PutLong(bytes, vd_file_offset::kRecordLink, record.recordLink);
+  host::PutLong(bytes, vd_file_offset::kFileSize, record.fileSize);
+  host::PutString(bytes, vd_file_offset::kFileName, kVdFileNameCapacity, record.fileName);
+  host::PutWord(bytes, vd_file_offset::kFileDate, record.fileDate);
+  host::PutWord(bytes, vd_file_offset::kSecondDate, record.secondDate);
+  host::PutString(bytes, vd_file_offset::kDescription, kVdFileDescriptionCapacity,
+                  record.description);
+  host::PutWord(bytes, vd_file_offset::kAreaNumber, record.areaNumber);
   for (std::size_t slot = 0; slot < kVdFileKeywordSlots; ++slot) {
-    PutString(bytes, at::kKeywords + slot * at::kKeywordStride, kVdFileKeywordCapacity,
-              record.keywords[slot]);
+    host::PutString(bytes, vd_file_offset::kKeywords + slot * vd_file_offset::kKeywordStride,
+                    kVdFileKeywordCapacity, record.keywords[slot]);
   }
   return bytes;
 }
 
-VdFileRecord DecodeVdFileRecord(const std::uint8_t* bytes) {
-  namespace at = vd_file_offset;
+VdFileRecord DecodeVdFileRecord(host::ConstByteSpan bytes) {
   VdFileRecord record;
-  record.recordLink = GetLong(bytes, at::kRecordLink);
-  record.fileSize = GetLong(bytes, at::kFileSize);
-  record.fileName = GetString(bytes, at::kFileName, kVdFileNameCapacity);
-  record.fileDate = GetWord(bytes, at::kFileDate);
-  record.secondDate = GetWord(bytes, at::kSecondDate);
-  record.description = GetString(bytes, at::kDescription, kVdFileDescriptionCapacity);
-  record.areaNumber = GetWord(bytes, at::kAreaNumber);
+  record.recordLink = host::GetLong(bytes, vd_file_offset::kRecordLink);
+  record.fileSize = host::GetLong(bytes, vd_file_offset::kFileSize);
+  record.fileName = host::GetString(bytes, vd_file_offset::kFileName, kVdFileNameCapacity);
+  record.fileDate = host::GetWord(bytes, vd_file_offset::kFileDate);
+  record.secondDate = host::GetWord(bytes, vd_file_offset::kSecondDate);
+  record.description =
+      host::GetString(bytes, vd_file_offset::kDescription, kVdFileDescriptionCapacity);
+  record.areaNumber = host::GetWord(bytes, vd_file_offset::kAreaNumber);
   for (std::size_t slot = 0; slot < kVdFileKeywordSlots; ++slot) {
     record.keywords[slot] =
-        GetString(bytes, at::kKeywords + slot * at::kKeywordStride, kVdFileKeywordCapacity);
+        host::GetString(bytes, vd_file_offset::kKeywords + slot * vd_file_offset::kKeywordStride,
+                        kVdFileKeywordCapacity);
   }
   return record;
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/table_definition.h"
+#include "host/byte_fields.h"
 #include "isam/key_string.h"
 
 namespace common {
@@ -62,8 +63,8 @@ using VdFileRecordBytes = std::array<std::uint8_t, kVdFileRecordSize>;
 
 // Strings longer than their field are cut; bytes after a string's length are written as 0.
 VdFileRecordBytes EncodeVdFileRecord(const VdFileRecord& record);
-// A length byte larger than its field is taken as the field's capacity.
-VdFileRecord DecodeVdFileRecord(const std::uint8_t* bytes);
+// bytes: a whole record. A length byte larger than its field is taken as the field's capacity.
+VdFileRecord DecodeVdFileRecord(host::ConstByteSpan bytes);
 
 // The four keys. Names are cut to 12 characters and keywords to 10 before they are packed, so
 // names differing only in case (or in characters that pack as blanks) share one name key.

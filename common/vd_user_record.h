@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/byte_fields.h"
 #include "common/table_definition.h"
+#include "host/byte_fields.h"
 
 namespace common::user {
 
@@ -33,23 +33,29 @@ class UserRecord {
  public:
   UserRecord() { bytes_.fill(0); }
 
-  std::string UserName() const { return ReadString(bytes_, kUserNameOffset, kUserNameCapacity); }
-  void SetUserName(std::string_view text) {
-    WriteString(bytes_, kUserNameOffset, kUserNameCapacity, text);
+  std::string UserName() const {
+    return host::GetString(bytes_, kUserNameOffset, kUserNameCapacity);
   }
-  std::uint16_t FileCount() const { return ReadU16(bytes_, kFileCountOffset); }
-  void SetFileCount(std::uint16_t value) { WriteU16(bytes_, kFileCountOffset, value); }
-  std::int32_t ByteCount() const { return ReadI32(bytes_, kByteCountOffset); }
-  void SetByteCount(std::int32_t value) { WriteI32(bytes_, kByteCountOffset, value); }
-  Bytes Balance() { return Bytes(bytes_).subspan(kBalanceOffset, kRealSize); }
-  ConstBytes Balance() const { return ConstBytes(bytes_).subspan(kBalanceOffset, kRealSize); }
-  Bytes AmountCharged() { return Bytes(bytes_).subspan(kAmountChargedOffset, kRealSize); }
-  ConstBytes AmountCharged() const {
-    return ConstBytes(bytes_).subspan(kAmountChargedOffset, kRealSize);
+  void SetUserName(std::string_view text) {
+    host::PutString(bytes_, kUserNameOffset, kUserNameCapacity, text);
+  }
+  std::uint16_t FileCount() const { return host::GetWord(bytes_, kFileCountOffset); }
+  void SetFileCount(std::uint16_t value) { host::PutWord(bytes_, kFileCountOffset, value); }
+  std::int32_t ByteCount() const { return host::GetLong(bytes_, kByteCountOffset); }
+  void SetByteCount(std::int32_t value) { host::PutLong(bytes_, kByteCountOffset, value); }
+  host::ByteSpan Balance() { return host::ByteSpan(bytes_).subspan(kBalanceOffset, kRealSize); }
+  host::ConstByteSpan Balance() const {
+    return host::ConstByteSpan(bytes_).subspan(kBalanceOffset, kRealSize);
+  }
+  host::ByteSpan AmountCharged() {
+    return host::ByteSpan(bytes_).subspan(kAmountChargedOffset, kRealSize);
+  }
+  host::ConstByteSpan AmountCharged() const {
+    return host::ConstByteSpan(bytes_).subspan(kAmountChargedOffset, kRealSize);
   }
 
-  Bytes bytes() { return bytes_; }
-  ConstBytes bytes() const { return bytes_; }
+  host::ByteSpan bytes() { return bytes_; }
+  host::ConstByteSpan bytes() const { return bytes_; }
 
  private:
   std::array<std::uint8_t, kRecordLength> bytes_;

@@ -1,8 +1,7 @@
 #include "common/wildcat_config.h"
 
-#include <algorithm>
-
 #include "common/reporting.h"
+#include "host/byte_fields.h"
 #include "host/dos_error.h"
 #include "host/runtime.h"
 #include "host/text.h"
@@ -10,9 +9,7 @@
 namespace common {
 
 std::string MakewildRecord::StringAt(std::size_t offset) const {
-  const std::size_t available = bytes_.size() - offset - 1;
-  const std::size_t length = std::min<std::size_t>(bytes_[offset], available);
-  return std::string(reinterpret_cast<const char*>(bytes_.data() + offset + 1), length);
+  return host::GetString(bytes_, offset, bytes_.size() - offset - 1);
 }
 
 void WildcatConfig::Close() {

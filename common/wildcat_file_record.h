@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/byte_fields.h"
 #include "common/table_definition.h"
+#include "host/byte_fields.h"
 
 namespace common::wildcat {
 
@@ -73,60 +73,68 @@ class FileRecord {
   FileRecord() { Clear(); }
   void Clear() { bytes_.fill(0); }
 
-  std::int32_t RecordLink() const { return ReadI32(bytes_, kRecordLinkOffset); }
-  void SetRecordLink(std::int32_t value) { WriteI32(bytes_, kRecordLinkOffset, value); }
-  std::int32_t FileSize() const { return ReadI32(bytes_, kFileSizeOffset); }
-  void SetFileSize(std::int32_t value) { WriteI32(bytes_, kFileSizeOffset, value); }
-  std::string FileName() const { return ReadString(bytes_, kFileNameOffset, kFileNameCapacity); }
+  std::int32_t RecordLink() const { return host::GetLong(bytes_, kRecordLinkOffset); }
+  void SetRecordLink(std::int32_t value) { host::PutLong(bytes_, kRecordLinkOffset, value); }
+  std::int32_t FileSize() const { return host::GetLong(bytes_, kFileSizeOffset); }
+  void SetFileSize(std::int32_t value) { host::PutLong(bytes_, kFileSizeOffset, value); }
+  std::string FileName() const {
+    return host::GetString(bytes_, kFileNameOffset, kFileNameCapacity);
+  }
   void SetFileName(std::string_view text) {
-    WriteString(bytes_, kFileNameOffset, kFileNameCapacity, text);
+    host::PutString(bytes_, kFileNameOffset, kFileNameCapacity, text);
   }
-  std::string Password() const { return ReadString(bytes_, kPasswordOffset, kPasswordCapacity); }
+  std::string Password() const {
+    return host::GetString(bytes_, kPasswordOffset, kPasswordCapacity);
+  }
   void SetPassword(std::string_view text) {
-    WriteString(bytes_, kPasswordOffset, kPasswordCapacity, text);
+    host::PutString(bytes_, kPasswordOffset, kPasswordCapacity, text);
   }
-  std::uint16_t Date1() const { return ReadU16(bytes_, kDate1Offset); }
-  void SetDate1(std::uint16_t value) { WriteU16(bytes_, kDate1Offset, value); }
-  std::int32_t Time1() const { return ReadI32(bytes_, kTime1Offset); }
-  void SetTime1(std::int32_t value) { WriteI32(bytes_, kTime1Offset, value); }
-  std::uint16_t Date2() const { return ReadU16(bytes_, kDate2Offset); }
-  void SetDate2(std::uint16_t value) { WriteU16(bytes_, kDate2Offset, value); }
-  std::int32_t Time2() const { return ReadI32(bytes_, kTime2Offset); }
-  void SetTime2(std::int32_t value) { WriteI32(bytes_, kTime2Offset, value); }
-  std::string Uploader() const { return ReadString(bytes_, kUploaderOffset, kUploaderCapacity); }
+  std::uint16_t Date1() const { return host::GetWord(bytes_, kDate1Offset); }
+  void SetDate1(std::uint16_t value) { host::PutWord(bytes_, kDate1Offset, value); }
+  std::int32_t Time1() const { return host::GetLong(bytes_, kTime1Offset); }
+  void SetTime1(std::int32_t value) { host::PutLong(bytes_, kTime1Offset, value); }
+  std::uint16_t Date2() const { return host::GetWord(bytes_, kDate2Offset); }
+  void SetDate2(std::uint16_t value) { host::PutWord(bytes_, kDate2Offset, value); }
+  std::int32_t Time2() const { return host::GetLong(bytes_, kTime2Offset); }
+  void SetTime2(std::int32_t value) { host::PutLong(bytes_, kTime2Offset, value); }
+  std::string Uploader() const {
+    return host::GetString(bytes_, kUploaderOffset, kUploaderCapacity);
+  }
   void SetUploader(std::string_view text) {
-    WriteString(bytes_, kUploaderOffset, kUploaderCapacity, text);
+    host::PutString(bytes_, kUploaderOffset, kUploaderCapacity, text);
   }
   std::string Description() const {
-    return ReadString(bytes_, kDescriptionOffset, kDescriptionCapacity);
+    return host::GetString(bytes_, kDescriptionOffset, kDescriptionCapacity);
   }
   void SetDescription(std::string_view text) {
-    WriteString(bytes_, kDescriptionOffset, kDescriptionCapacity, text);
+    host::PutString(bytes_, kDescriptionOffset, kDescriptionCapacity, text);
   }
-  std::uint16_t ExtendedLength() const { return ReadU16(bytes_, kExtendedLengthOffset); }
-  void SetExtendedLength(std::uint16_t value) { WriteU16(bytes_, kExtendedLengthOffset, value); }
-  std::uint16_t Flags() const { return ReadU16(bytes_, kFlagsOffset); }
-  void SetFlags(std::uint16_t value) { WriteU16(bytes_, kFlagsOffset, value); }
+  std::uint16_t ExtendedLength() const { return host::GetWord(bytes_, kExtendedLengthOffset); }
+  void SetExtendedLength(std::uint16_t value) {
+    host::PutWord(bytes_, kExtendedLengthOffset, value);
+  }
+  std::uint16_t Flags() const { return host::GetWord(bytes_, kFlagsOffset); }
+  void SetFlags(std::uint16_t value) { host::PutWord(bytes_, kFlagsOffset, value); }
   void SetReserved(std::uint16_t first, std::uint16_t second) {
-    WriteU16(bytes_, kReserved1Offset, first);
-    WriteU16(bytes_, kReserved2Offset, second);
+    host::PutWord(bytes_, kReserved1Offset, first);
+    host::PutWord(bytes_, kReserved2Offset, second);
   }
-  std::uint16_t AreaNumber() const { return ReadU16(bytes_, kAreaNumberOffset); }
-  void SetAreaNumber(std::uint16_t value) { WriteU16(bytes_, kAreaNumberOffset, value); }
+  std::uint16_t AreaNumber() const { return host::GetWord(bytes_, kAreaNumberOffset); }
+  void SetAreaNumber(std::uint16_t value) { host::PutWord(bytes_, kAreaNumberOffset, value); }
   // Slots are numbered 1 to 6.
   std::string Keyword(int slot) const {
-    return ReadString(bytes_, KeywordOffset(slot), kKeywordCapacity);
+    return host::GetString(bytes_, KeywordOffset(slot), kKeywordCapacity);
   }
   void SetKeyword(int slot, std::string_view text) {
-    WriteString(bytes_, KeywordOffset(slot), kKeywordCapacity, text);
+    host::PutString(bytes_, KeywordOffset(slot), kKeywordCapacity, text);
   }
   void SetRemainderFirstByte(std::uint8_t value) { bytes_[kRemainderOffset] = value; }
 
   // Logical length: the fixed part plus the extended part, never beyond the buffer.
   std::size_t StoredLength() const;
 
-  Bytes bytes() { return bytes_; }
-  ConstBytes bytes() const { return bytes_; }
+  host::ByteSpan bytes() { return bytes_; }
+  host::ConstByteSpan bytes() const { return bytes_; }
 
  private:
   static constexpr std::size_t KeywordOffset(int slot) {

@@ -21,8 +21,12 @@ LocalTime Now();
 // Replaces the wall clock for tests (nullopt restores it).
 void SetClockForTesting(std::optional<LocalTime> fixed);
 
+// The years a day number reaches (65535 means no valid date).
+inline constexpr int kFirstDayNumberYear = 1900;
+inline constexpr int kLastDayNumberYear = 2078;
+
 // Days since 1 January 1900 (day 0); dates before 1900 give 0xFFFF-wrapped values, so callers
-// keep to 1900..2078.
+// keep to kFirstDayNumberYear..kLastDayNumberYear.
 std::uint16_t DayNumber(int year, int month, int day);
 void DateFromDayNumber(std::uint16_t dayNumber, int* year, int* month, int* day);
 bool IsLeapYear(int year);

@@ -159,8 +159,10 @@ class Engine {
   std::unique_ptr<EngineState> state_;
 };
 
-// KeepFree for InitIsam so that about 30000 bytes (or the bytes set in the environment
-// variable VD_PAGE_STACK_BYTES) go to the page stack; enlarges the modelled heap when needed.
+// KeepFree for InitIsam so that about kDefaultPageStackBytes (or the bytes set in the
+// environment variable VD_PAGE_STACK_BYTES) go to the page stack; enlarges the modelled heap
+// when needed.
+inline constexpr std::int64_t kDefaultPageStackBytes = 30000;
 std::int32_t PageStackKeepFree(Engine& engine);
 // KeepFree for InitIsam so that exactly `pages` page buffers fit (tools and tests).
 std::int32_t KeepFreeForPageCount(Engine& engine, int pages);

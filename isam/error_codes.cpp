@@ -3,6 +3,15 @@
 #include <ostream>
 
 namespace isam {
+namespace {
+
+// Whole ranges of codes that share a class.
+constexpr int kFirstNotFoundCode = 10200;
+constexpr int kLastNotFoundCode = 10299;
+constexpr int kFirstUndoneCode = 10001;
+constexpr int kLastUndoneCode = 10009;
+
+}  // namespace
 
 ErrorClass ClassOf(Code code) {
   const int number = CodeNumber(code);
@@ -26,8 +35,8 @@ ErrorClass ClassOf(Code code) {
       break;
   }
   // Whole ranges, so that numbers without a name of their own are classed as well.
-  if (number >= 10200 && number <= 10299) return ErrorClass::kNotFound;
-  if (number >= 10001 && number <= 10009) return ErrorClass::kUndone;
+  if (number >= kFirstNotFoundCode && number <= kLastNotFoundCode) return ErrorClass::kNotFound;
+  if (number >= kFirstUndoneCode && number <= kLastUndoneCode) return ErrorClass::kUndone;
   return ErrorClass::kOther;
 }
 

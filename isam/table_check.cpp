@@ -5,7 +5,11 @@
 
 #include "host/file.h"
 #include "isam/btree/btree_page.h"
-#include "isam/file/formats.h"
+#include "isam/engine.h"
+#include "isam/file/data_header.h"
+#include "isam/file/free_chain.h"
+#include "isam/file/index_header.h"
+#include "isam/net/dia_layout.h"
 #include "isam/table_names.h"
 
 namespace isam {
@@ -29,23 +33,25 @@ class RawTable {
       return false;
     }
     dataSize_ = size;
-    std::uint8_t header[data_header::kSize];
-    if (!ReadExact(data_, 0, header, sizeof header)) {
+    DataHeaderBytes headerBytes;
+    if (!ReadExact(data_, 0, headerBytes.data(), headerBytes.size())) {
       *error = "data file shorter than its header";
       return false;
     }
-    summary_.freeHead = GetLong(header + data_header::kFreeHead);
-    summary_.freeCount = GetLong(header + data_header::kFreeCount);
-    summary_.recordsInUse = GetLong(header + data_header::kUsed);
-    summary_.recordLength = GetLong(header + data_header::kRecordLength);
-    summary_.keyCount = header[data_header::kKeyCount];
-    summary_.dirtyFlag = header[data_header::kDirtyFlag];
+    const DataHeader header = DecodeDataHeader(headerBytes);
+    summary_.freeHead = header.freeHead;
+    summary_.freeCount = header.freeCount;
+    summary_.recordsInUse = header.used;
+    summary_.recordLength = header.recordLength;
+    summary_.keyCount = header.keyCount;
+    summary_.dirtyFlag = header.dirtyFlag;
     if (summary_.recordLength < data_header::kMinRecordLength) {
-      *error = Text("record length %lld below 21", summary_.recordLength);
+      *error = Text("record length %lld below %lld", summary_.recordLength,
+                    data_header::kMinRecordLength);
       return false;
     }
-    if (summary_.keyCount > 10) {
-      *error = Text("key count %lld above 10", summary_.keyCount);
+    if (summary_.keyCount > kMaxKeys) {
+      *error = Text("key count %lld above %lld", summary_.keyCount, kMaxKeys);
       return false;
     }
     if (summary_.keyCount == 0) return true;
@@ -56,12 +62,13 @@ class RawTable {
     }
     indexSize_ = size;
     for (int i = 1; i <= summary_.keyCount; ++i) {
-      std::uint8_t bytes[index_header::kSize];
-      if (!ReadExact(index_, rowSize_, bytes, sizeof bytes)) {
+      IndexHeaderBytes bytes;
+      if (!ReadExact(index_, rowSize_, bytes.data(), bytes.size())) {
         *error = Text("index %lld: header past the end of the index file", i);
         return false;
       }
-      const std::int32_t pageSize = GetLong(bytes + index_header::kPageSize);
+      const IndexHeader header = DecodeIndexHeader(bytes);
+      const std::int32_t pageSize = header.pageSize;
       const int keyLength = page::KeyLengthForPageSize(pageSize);
       if (keyLength <= 0) {
         *error = Text("index %lld: page size %lld fits no key length", i, pageSize);
@@ -69,12 +76,12 @@ class RawTable {
       }
       HeaderSummary::Index index;
       index.keyLength = keyLength;
-      index.duplicates = bytes[index_header::kAllowDuplicates] != 0;
-      index.root = GetLong(bytes + index_header::kRoot);
-      index.pagesInUse = GetLong(bytes + index_header::kUsed);
-      index.freeHead = GetLong(bytes + index_header::kFreeHead);
-      index.freeCount = GetLong(bytes + index_header::kFreeCount);
-      index.entries = GetLong(bytes + index_header::kKeyTotal);
+      index.duplicates = header.allowDuplicates;
+      index.root = header.root;
+      index.pagesInUse = header.used;
+      index.freeHead = header.freeHead;
+      index.freeCount = header.freeCount;
+      index.entries = header.keyTotal;
       summary_.indexes.push_back(index);
       bases_.push_back(rowSize_);
       rowSize_ += static_cast<std::uint64_t>(pageSize);
@@ -87,11 +94,12 @@ class RawTable {
     return file.ReadAt(position, buffer, length, &got) == host::DosError::kOk && got == length;
   }
   bool ReadDataLink(std::int32_t record, std::int32_t* link) {
-    std::uint8_t bytes[4];
-    if (!ReadExact(data_, static_cast<std::uint64_t>(record) * summary_.recordLength, bytes, 4)) {
+    std::uint8_t bytes[free_slot::kLinkSize];
+    if (!ReadExact(data_, static_cast<std::uint64_t>(record) * summary_.recordLength, bytes,
+                   sizeof bytes)) {
       return false;
     }
-    *link = GetLong(bytes);
+    *link = DecodeFreeLink(bytes);
     return true;
   }
   bool ReadPage(int index, std::int32_t pageNumber, std::uint8_t* bytes, std::size_t length) {
@@ -196,22 +204,24 @@ class TreeWalk {
     visited_[pageNumber] = true;
     ++pagesReached_;
     const int n = header_.keyLength;
-    auto bytes = std::make_unique<std::uint8_t[]>(page::PageSize(n));
-    if (!raw_.ReadPage(index_, pageNumber, bytes.get(), page::PageSize(n))) {
+    const std::size_t pageSize = static_cast<std::size_t>(page::PageSize(n));
+    auto bytes = std::make_unique<std::uint8_t[]>(pageSize);
+    if (!raw_.ReadPage(index_, pageNumber, bytes.get(), pageSize)) {
       Problem(Text("page %lld lies past the end of the index file", pageNumber));
       failed_ = true;
       return;
     }
-    PageView view(bytes.get(), n);
+    PageView view(host::ByteSpan(bytes.get(), pageSize), n);
     const int count = view.Count();
     if (count < 1 || count > page::kMaxItems) {
-      Problem(Text("page %lld: item count %lld outside 1..62", pageNumber, count));
+      Problem(
+          Text("page %lld: item count %lld outside 1..%lld", pageNumber, count, page::kMaxItems));
       failed_ = true;
       return;
     }
     bool leaf = view.LeftChild() == 0;
     for (int j = 1; j <= count; ++j) {
-      if (view.Item(j)[page::kItemKey] > n) {
+      if (ItemKeyLength(view.Item(j)) > n) {
         Problem(Text("page %lld item %lld: key length above %lld", pageNumber, j, n));
         failed_ = true;
         return;
@@ -296,15 +306,17 @@ TableCheck CheckTable(std::string_view tableName) {
   if (s.dirtyFlag != 0) problems.push_back("data: dirty flag set (a change was not finished)");
   // A DIA file is one byte, or a station area after the marker word 2000; anything else is the
   // change log of an interrupted change, which the next opener rolls back.
-  host::File dia;
-  if (host::File::Open(FileNamesOf(tableName).dia, host::Access::kReadOnly, &dia) ==
+  host::File diaFile;
+  if (host::File::Open(FileNamesOf(tableName).dia, host::Access::kReadOnly, &diaFile) ==
       host::DosError::kOk) {
     std::uint64_t size = 0;
-    const bool sized = dia.Size(&size) == host::DosError::kOk;
-    std::uint8_t marker[3] = {};
+    const bool sized = diaFile.Size(&size) == host::DosError::kOk;
+    std::uint8_t marker[dia::kMarker.width] = {};
     std::size_t got = 0;
-    if (!sized || (size > 1 && (dia.ReadAt(0, marker, 3, &got) != host::DosError::kOk || got != 3 ||
-                                GetWord(marker + 1) != 2000))) {
+    if (!sized ||
+        (size > dia::kFreshSize &&
+         (diaFile.ReadAt(dia::kMarker.offset, marker, sizeof marker, &got) != host::DosError::kOk ||
+          got != sizeof marker || !dia::MarksStationArea(marker)))) {
       problems.push_back("dia: holds the change log of an interrupted change");
     }
   }
@@ -337,14 +349,15 @@ TableCheck CheckTable(std::string_view tableName) {
       continue;
     }
     std::vector<bool> freePages(static_cast<std::size_t>(index.pagesInUse) + 1, false);
-    WalkFreeChain(what, index.freeHead, index.freeCount, index.pagesInUse,
-                  [&](std::int32_t p, std::int32_t* link) {
-                    std::uint8_t bytes[4];
-                    if (!raw.ReadPage(i, p, bytes, 4)) return false;
-                    *link = GetLong(bytes);
-                    return true;
-                  },
-                  &freePages, &problems);
+    WalkFreeChain(
+        what, index.freeHead, index.freeCount, index.pagesInUse,
+        [&](std::int32_t p, std::int32_t* link) {
+          std::uint8_t bytes[free_slot::kLinkSize];
+          if (!raw.ReadPage(i, p, bytes, sizeof bytes)) return false;
+          *link = DecodeFreeLink(bytes);
+          return true;
+        },
+        &freePages, &problems);
     TreeWalk walk(raw, i, &freeRecords, &problems, nullptr);
     walk.Run();
     std::int32_t freeMembers = 0;

@@ -67,7 +67,9 @@ bool DrawScratchNames(const TableFileNames& target, std::string* tableName,
     std::snprintf(base, sizeof base, "~%07X", host::UnpredictableNumber() & 0x0FFFFFFFu);
     const std::string data = DirectoryOf(target.data) + base;
     const std::string index = DirectoryOf(target.index) + base;
-    if (data.size() + 4 > kMaxFileNameLength || index.size() + 3 > kMaxFileNameLength) {
+    // Each name with "." and its extension.
+    if (data.size() + 1 + kDataExtension.size() > kMaxFileNameLength ||
+        index.size() + 1 + kIndexExtension.size() > kMaxFileNameLength) {
       return false;
     }
     *tableName = data + ";" + index;

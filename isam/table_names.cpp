@@ -33,8 +33,9 @@ TableFileNames FileNamesOf(std::string_view tableName) {
     const auto second = indexName.find(';');
     if (second != std::string::npos) indexName.resize(second);
   }
-  return TableFileNames{WithExtension(dataName, "DAT"), WithExtension(indexName, "IX"),
-                        WithExtension(dataName, "DIA")};
+  return TableFileNames{WithExtension(dataName, kDataExtension),
+                        WithExtension(indexName, kIndexExtension),
+                        WithExtension(dataName, kDiaExtension)};
 }
 
 }  // namespace isam

@@ -8,6 +8,9 @@
 namespace isam {
 
 inline constexpr std::size_t kMaxTableNameLength = 192;
+inline constexpr std::string_view kDataExtension = "DAT";
+inline constexpr std::string_view kIndexExtension = "IX";
+inline constexpr std::string_view kDiaExtension = "DIA";
 
 struct TableFileNames {
   std::string data;   // .DAT

@@ -73,7 +73,7 @@ bool VdFileDatabase::Add(const common::VdFileRecord& record) {
       common::VdFileAreaDateKey(record.areaNumber, record.fileDate),
       common::VdFileDateKey(record.fileDate),
   };
-  for (std::uint16_t k = 1; k <= 3; ++k) {
+  for (std::uint16_t k = common::kVdFileNameKey; k <= common::kVdFileDateKey; ++k) {
     const isam::Status keyAdded = engine_->AddKey(table_, k, recordNumber, keys[k - 1]);
     if (!keyAdded.ok()) {
       common::FatalError("Couldnt Add File Key to the Database " + std::to_string(k) + " " +

@@ -90,7 +90,9 @@ std::uint16_t ConvertDate(std::string_view field, StartMonth startMonth) {
   if (!month || !day || !year) return kNoValidDate;
   const std::int32_t fullYear = FullYear(*year);
   if (*month < 1 || *month > 12) return kNoValidDate;
-  if (fullYear < 1900 || fullYear > 2078) return kNoValidDate;
+  if (fullYear < host::kFirstDayNumberYear || fullYear > host::kLastDayNumberYear) {
+    return kNoValidDate;
+  }
   if (*day < 1 || *day > host::DaysInMonth(fullYear, *month)) return kNoValidDate;
   return host::DayNumber(fullYear, *month, *day);
 }

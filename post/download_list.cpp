@@ -1,6 +1,6 @@
 #include "post/download_list.h"
 
-#include "common/byte_fields.h"
+#include "common/text_trim.h"
 
 namespace post {
 

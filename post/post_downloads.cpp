@@ -145,7 +145,7 @@ CatalogueEntry LookUpVdFile(PostingTables& tables, std::string_view fileName) {
   });
   // A record that cannot be read leaves the entry empty, as for a file not catalogued.
   if (!read.ok()) return entry;
-  const common::VdFileRecord record = common::DecodeVdFileRecord(bytes.data());
+  const common::VdFileRecord record = common::DecodeVdFileRecord(bytes);
   entry.fileSize = record.fileSize;
   entry.description = record.description;
   for (std::size_t slot = 0; slot < entry.keywords.size(); ++slot) {

@@ -1,6 +1,6 @@
 #include "post/posted_record.h"
 
-#include "common/byte_fields.h"
+#include "common/text_trim.h"
 #include "host/clock.h"
 
 namespace post {

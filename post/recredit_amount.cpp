@@ -4,8 +4,12 @@
 
 namespace post {
 
+namespace {
+constexpr std::int32_t kBytesPerKilobyte = 1024;
+}  // namespace
+
 double RecreditAmount(std::int32_t fileSize, double costPerKilobyte) {
-  const std::int32_t kilobytes = fileSize / 1024;
+  const std::int32_t kilobytes = fileSize / kBytesPerKilobyte;
   return common::DecodeReal48(common::EncodeReal48(kilobytes * costPerKilobyte));
 }
 

@@ -4,8 +4,6 @@
 
 namespace screen {
 
-namespace hf = help_format;
-
 namespace {
 
 // Walks the half bytes of a compressed text, low half first.
@@ -55,7 +53,7 @@ DecodeResult DecodeHelpText(std::string_view compressed, const DecodingTable& ta
     // The last half byte may be filler; it then never makes the text too long.
     bool finalHalf = reader.AtEnd();
     std::uint8_t byte;
-    if (code == hf::kLiteralCode) {
+    if (code == help_format::kLiteralCode) {
       if (finalHalf) break;
       std::uint8_t low = reader.Next();
       if (reader.AtEnd()) return DecodeResult::kLiteralCutOff;
@@ -66,7 +64,7 @@ DecodeResult DecodeHelpText(std::string_view compressed, const DecodingTable& ta
     if (text->size() >= capacity) {
       // Filler, or the end byte of a text that fills the buffer exactly (a size counted
       // without the end byte): the text is complete either way.
-      if (finalHalf || byte == hf::kEndOfTopic) break;
+      if (finalHalf || byte == help_format::kEndOfTopic) break;
       return DecodeResult::kTooLong;
     }
     text->push_back(static_cast<char>(byte));
@@ -84,7 +82,7 @@ DecodingTable ChooseDecodingTable(const std::vector<std::string>& texts) {
   std::stable_sort(order.begin(), order.end(),
                    [&](int a, int b) { return counts[a] > counts[b]; });
   DecodingTable table{};
-  for (int code = 0; code < hf::kTableCodes && counts[order[code]] > 0; ++code) {
+  for (int code = 0; code < help_format::kTableCodes && counts[order[code]] > 0; ++code) {
     table[code] = static_cast<std::uint8_t>(order[code]);
   }
   return table;
@@ -94,14 +92,14 @@ std::string EncodeHelpText(std::string_view text, const DecodingTable& table) {
   // Only the places filled from the texts get codes; the first place of a byte wins.
   std::array<int, 256> codeOf;
   codeOf.fill(-1);
-  for (int code = hf::kTableCodes - 1; code >= 0; --code) codeOf[table[code]] = code;
+  for (int code = help_format::kTableCodes - 1; code >= 0; --code) codeOf[table[code]] = code;
   HalfByteWriter writer;
   for (char c : text) {
     auto byte = static_cast<std::uint8_t>(c);
     if (codeOf[byte] >= 0) {
       writer.Put(static_cast<std::uint8_t>(codeOf[byte]));
     } else {
-      writer.Put(hf::kLiteralCode);
+      writer.Put(help_format::kLiteralCode);
       writer.Put(byte & 0x0F);
       writer.Put(byte >> 4);
     }
@@ -112,9 +110,9 @@ std::string EncodeHelpText(std::string_view text, const DecodingTable& table) {
 bool DecodeHelpName(std::string_view bytes, HelpName* name) {
   if (bytes.empty()) return false;
   auto stored = static_cast<std::uint8_t>(bytes[0]);
-  std::size_t length = static_cast<std::uint8_t>(~stored) & hf::kNameLengthMask;
+  std::size_t length = static_cast<std::uint8_t>(~stored) & help_format::kNameLengthMask;
   if (length + 1 > bytes.size()) return false;
-  name->searchable = (stored & hf::kSearchableBit) != 0;
+  name->searchable = (stored & help_format::kSearchableBit) != 0;
   name->text.clear();
   for (std::size_t i = 1; i <= length; ++i) {
     name->text.push_back(static_cast<char>(~static_cast<std::uint8_t>(bytes[i])));
@@ -123,9 +121,9 @@ bool DecodeHelpName(std::string_view bytes, HelpName* name) {
 }
 
 std::string EncodeHelpName(const HelpName& name) {
-  std::size_t length = std::min(name.text.size(), hf::kLongestName);
-  auto stored = static_cast<std::uint8_t>(~length & hf::kNameLengthMask);
-  if (name.searchable) stored |= hf::kSearchableBit;
+  std::size_t length = std::min(name.text.size(), help_format::kLongestName);
+  auto stored = static_cast<std::uint8_t>(~length & help_format::kNameLengthMask);
+  if (name.searchable) stored |= help_format::kSearchableBit;
   std::string bytes(1, static_cast<char>(stored));
   for (std::size_t i = 0; i < length; ++i) {
     bytes.push_back(static_cast<char>(~static_cast<std::uint8_t>(name.text[i])));

@@ -3,20 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/byte_fields.h"
 #include "host/dos_error.h"
 #include "host/io_error.h"
 
 namespace screen {
-
-namespace hf = help_format;
-
-namespace {
-
-const std::uint8_t* Bytes(const std::string& s) {
-  return reinterpret_cast<const std::uint8_t*>(s.data());
-}
-
-}  // namespace
 
 int HelpFile::Open(std::string_view name) {
   header_ = HelpHeader{};
@@ -24,23 +15,23 @@ int HelpFile::Open(std::string_view name) {
       error != host::DosError::kOk) {
     return host::DosErrorNumber(error);
   }
-  std::uint8_t raw[hf::kHeaderSize];
+  std::uint8_t raw[help_format::kHeaderSize];
   int result = ReadHeader(raw);
   if (result != 0) {
     // Only read: the header's fault is the one to report.
     static_cast<void>(file_.Close());
     return result;
   }
-  header_.topicCount = hf::ReadWord(raw + hf::kTopicCountOffset);
-  header_.bufferSize = hf::ReadWord(raw + hf::kBufferSizeOffset);
-  header_.indexCount = hf::ReadWord(raw + hf::kIndexCountOffset);
-  header_.nameTableSize = hf::ReadWord(raw + hf::kNameTableSizeOffset);
-  header_.longestName = raw[hf::kLongestNameOffset];
-  header_.longestIndexName = raw[hf::kLongestIndexNameOffset];
-  header_.textWidth = raw[hf::kTextWidthOffset];
-  header_.longestLine = hf::ReadWord(raw + hf::kLongestLineOffset);
-  std::memcpy(header_.decodingTable.data(), raw + hf::kDecodingTableOffset,
-              hf::kDecodingTableSize);
+  header_.topicCount = host::GetWord(raw, help_format::kTopicCountOffset);
+  header_.bufferSize = host::GetWord(raw, help_format::kBufferSizeOffset);
+  header_.indexCount = host::GetWord(raw, help_format::kIndexCountOffset);
+  header_.nameTableSize = host::GetWord(raw, help_format::kNameTableSizeOffset);
+  header_.longestName = raw[help_format::kLongestNameOffset];
+  header_.longestIndexName = raw[help_format::kLongestIndexNameOffset];
+  header_.textWidth = raw[help_format::kTextWidthOffset];
+  header_.longestLine = host::GetWord(raw, help_format::kLongestLineOffset);
+  std::memcpy(header_.decodingTable.data(), raw + help_format::kDecodingTableOffset,
+              help_format::kDecodingTableSize);
   return 0;
 }
 
@@ -49,25 +40,28 @@ int HelpFile::ReadHeader(std::uint8_t* raw) {
     return host::DosErrorNumber(error);
   }
   std::size_t got = 0;
-  if (const host::DosError error = file_.ReadAt(0, raw, hf::kHeaderSize, &got);
+  if (const host::DosError error = file_.ReadAt(0, raw, help_format::kHeaderSize, &got);
       error != host::DosError::kOk) {
     return host::DosErrorNumber(error);
   }
   // A file shorter than its header: the read past the end of the run time.
-  if (got < hf::kHeaderSize) return host::IoErrorNumber(host::IoError::kDiskRead);
-  if (std::memcmp(raw + hf::kMagicOffset, hf::kMagic, hf::kMagicSize) != 0) {
-    return hf::kSetupWrongMagic;
+  if (got < help_format::kHeaderSize) return host::IoErrorNumber(host::IoError::kDiskRead);
+  if (std::memcmp(raw + help_format::kMagicOffset, help_format::kMagic, help_format::kMagicSize) !=
+      0) {
+    return help_format::kSetupWrongMagic;
   }
   return 0;
 }
 
-std::uint64_t HelpFile::NameOffsetsStart() const { return hf::kHeaderSize; }
+std::uint64_t HelpFile::NameOffsetsStart() const { return help_format::kHeaderSize; }
 std::uint64_t HelpFile::NameTableStart() const {
-  return NameOffsetsStart() + hf::kNameOffsetSize * static_cast<std::uint64_t>(header_.topicCount);
+  return NameOffsetsStart() +
+         help_format::kNameOffsetSize * static_cast<std::uint64_t>(header_.topicCount);
 }
 std::uint64_t HelpFile::IndexStart() const { return NameTableStart() + header_.nameTableSize; }
 std::uint64_t HelpFile::TopicTableStart() const {
-  return IndexStart() + hf::kIndexEntrySize * static_cast<std::uint64_t>(header_.indexCount);
+  return IndexStart() +
+         help_format::kIndexEntrySize * static_cast<std::uint64_t>(header_.indexCount);
 }
 
 HelpStatus HelpFile::ReadExactly(std::uint64_t position, std::size_t length, std::string* bytes) {
@@ -89,13 +83,14 @@ HelpStatus HelpFile::ReadTopicText(int topic, std::string* text) {
   if (topic < 1 || topic > header_.topicCount) return HelpStatus::kNoSuchTopic;
   std::string entry;
   std::uint64_t entryAt =
-      TopicTableStart() + hf::kTopicEntrySize * static_cast<std::uint64_t>(topic - 1);
-  if (HelpStatus s = ReadExactly(entryAt, hf::kTopicEntrySize, &entry); s != HelpStatus::kOk) {
+      TopicTableStart() + help_format::kTopicEntrySize * static_cast<std::uint64_t>(topic - 1);
+  if (HelpStatus s = ReadExactly(entryAt, help_format::kTopicEntrySize, &entry);
+      s != HelpStatus::kOk) {
     return s;
   }
-  std::uint32_t offset = hf::ReadLong(Bytes(entry));
-  std::size_t length = hf::ReadWord(Bytes(entry) + hf::kTopicEntryLengthOffset);
-  if (offset == hf::kAbsentTopic) return HelpStatus::kAbsentTopic;
+  std::uint32_t offset = host::GetUnsignedLong(host::BytesOf(entry), 0);
+  std::size_t length = host::GetWord(host::BytesOf(entry), help_format::kTopicEntryLengthOffset);
+  if (offset == help_format::kAbsentTopic) return HelpStatus::kAbsentTopic;
   // The packed text has a buffer of its own, so it may be longer than the text buffer (a file
   // whose texts are mostly literals); only the decoded text has to fit that.
   std::string compressed;
@@ -114,16 +109,17 @@ HelpStatus HelpFile::ReadTopicName(int topic, HelpName* name) {
   if (header_.nameTableSize == 0) return HelpStatus::kOk;
   std::string word;
   std::uint64_t wordAt =
-      NameOffsetsStart() + hf::kNameOffsetSize * static_cast<std::uint64_t>(topic - 1);
-  if (HelpStatus s = ReadExactly(wordAt, hf::kNameOffsetSize, &word); s != HelpStatus::kOk) {
+      NameOffsetsStart() + help_format::kNameOffsetSize * static_cast<std::uint64_t>(topic - 1);
+  if (HelpStatus s = ReadExactly(wordAt, help_format::kNameOffsetSize, &word);
+      s != HelpStatus::kOk) {
     return s;
   }
-  std::uint16_t offset = hf::ReadWord(Bytes(word));
-  if (offset == hf::kNoName) return HelpStatus::kOk;
+  std::uint16_t offset = host::GetWord(host::BytesOf(word), 0);
+  if (offset == help_format::kNoName) return HelpStatus::kOk;
   if (offset >= header_.nameTableSize) return HelpStatus::kCorrupt;
   // A name is at most a length byte and 127 characters, and never runs past the table.
-  std::size_t available = std::min<std::size_t>(header_.nameTableSize - offset,
-                                                hf::kLongestName + 1);
+  std::size_t available =
+      std::min<std::size_t>(header_.nameTableSize - offset, help_format::kLongestName + 1);
   std::string stored;
   if (HelpStatus s = ReadExactly(NameTableStart() + offset, available, &stored);
       s != HelpStatus::kOk) {
@@ -136,14 +132,14 @@ HelpStatus HelpFile::ReadTopicName(int topic, HelpName* name) {
 HelpStatus HelpFile::ReadIndex(std::vector<int>* topics) {
   topics->clear();
   std::string list;
-  if (HelpStatus s = ReadExactly(IndexStart(),
-                                 hf::kIndexEntrySize * static_cast<std::size_t>(header_.indexCount),
-                                 &list);
+  if (HelpStatus s = ReadExactly(
+          IndexStart(), help_format::kIndexEntrySize * static_cast<std::size_t>(header_.indexCount),
+          &list);
       s != HelpStatus::kOk) {
     return s;
   }
   for (int i = 0; i < header_.indexCount; ++i) {
-    int topic = hf::ReadWord(Bytes(list) + hf::kIndexEntrySize * i);
+    int topic = host::GetWord(host::BytesOf(list), help_format::kIndexEntrySize * i);
     if (topic < 1 || topic > header_.topicCount) {
       topics->clear();
       return HelpStatus::kCorrupt;

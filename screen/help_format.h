@@ -8,9 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "host/byte_fields.h"
+
 namespace screen::help_format {
 
-// Header, at offset 0. All numbers are little-endian.
+// Header, at offset 0. All numbers are little-endian (host/byte_fields.h reads and writes them).
 inline constexpr std::size_t kHeaderSize = 34;
 inline constexpr std::size_t kMagicOffset = 0;
 inline constexpr std::size_t kMagicSize = 4;
@@ -77,29 +79,12 @@ inline void FollowEmphasis(std::vector<std::uint8_t>* open, std::uint8_t code) {
 // both of its bytes; the caller steps over the two bytes either way.
 inline int CrossReferenceTopic(std::string_view decoded, std::size_t position) {
   if (position + 2 >= decoded.size()) return 0;
-  return static_cast<std::uint8_t>(decoded[position + 1]) |
-         (static_cast<std::uint8_t>(decoded[position + 2]) << 8);
+  return host::GetWord(host::BytesOf(decoded), position + 1);
 }
 
 // Set-up failure codes beyond the DOS error codes of opening and reading the header.
 inline constexpr int kSetupFileNotFound = 2;
 inline constexpr int kSetupNoMemory = 8;
 inline constexpr int kSetupWrongMagic = 8220;
-
-inline std::uint16_t ReadWord(const std::uint8_t* bytes) {
-  return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
-}
-inline std::uint32_t ReadLong(const std::uint8_t* bytes) {
-  return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-         (static_cast<std::uint32_t>(bytes[2]) << 16) |
-         (static_cast<std::uint32_t>(bytes[3]) << 24);
-}
-inline void WriteWord(std::uint8_t* bytes, std::uint16_t value) {
-  bytes[0] = static_cast<std::uint8_t>(value);
-  bytes[1] = static_cast<std::uint8_t>(value >> 8);
-}
-inline void WriteLong(std::uint8_t* bytes, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
 
 }  // namespace screen::help_format

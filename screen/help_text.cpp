@@ -4,14 +4,12 @@
 
 namespace screen {
 
-namespace hf = help_format;
-
 namespace {
 
 HelpStyle StyleOfEmphasis(std::uint8_t code) {
   switch (code) {
-    case hf::kEmphasisA: return HelpStyle::kEmphasisA;
-    case hf::kEmphasisB: return HelpStyle::kEmphasisB;
+    case help_format::kEmphasisA: return HelpStyle::kEmphasisA;
+    case help_format::kEmphasisB: return HelpStyle::kEmphasisB;
     default: return HelpStyle::kEmphasisC;
   }
 }
@@ -28,20 +26,20 @@ HelpText LayOutHelpText(std::string_view decoded) {
 
   for (std::size_t i = 0; i < decoded.size(); ++i) {
     auto byte = static_cast<std::uint8_t>(decoded[i]);
-    if (byte == hf::kEndOfTopic) break;
+    if (byte == help_format::kEndOfTopic) break;
     switch (byte) {
-      case hf::kEmphasisA:
-      case hf::kEmphasisB:
-      case hf::kEmphasisC:
-        hf::FollowEmphasis(&emphases, byte);
+      case help_format::kEmphasisA:
+      case help_format::kEmphasisB:
+      case help_format::kEmphasisC:
+        help_format::FollowEmphasis(&emphases, byte);
         lineOpen = true;
         break;
-      case hf::kCrossReference:
-        pendingTopic = hf::CrossReferenceTopic(decoded, i);
+      case help_format::kCrossReference:
+        pendingTopic = help_format::CrossReferenceTopic(decoded, i);
         i += 2;
         lineOpen = true;
         break;
-      case hf::kCrossReferenceText:
+      case help_format::kCrossReferenceText:
         if (openReference >= 0) {
           openReference = -1;
         } else {
@@ -52,8 +50,8 @@ HelpText LayOutHelpText(std::string_view decoded) {
         }
         lineOpen = true;
         break;
-      case hf::kLineEnd:
-      case hf::kLineEndFormFeed:
+      case help_format::kLineEnd:
+      case help_format::kLineEndFormFeed:
         text.lines.push_back(std::move(line));
         line.clear();
         lineOpen = false;

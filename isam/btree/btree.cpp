@@ -1,7 +1,10 @@
 // The B-tree operations: FindKey, SearchKey and AddKey over the pages of the page stack.
+#include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "isam/btree/btree_page.h"
+#include "isam/btree/entry_order.h"
 #include "isam/core/engine_state.h"
 #include "isam/core/records.h"
 #include "isam/log/change_steps.h"
@@ -11,8 +14,12 @@ namespace {
 
 constexpr int kMaxItems = page::kMaxItems;
 // Largest item, and room for a sibling shift: both pages, the separator and the new entry.
-constexpr int kLargestItem = page::ItemSize(kMaxKeyLength);
+constexpr int kLargestItem = item::kLargestSize;
 constexpr int kMostShiftEntries = 2 * kMaxItems + 2;
+// A split keeps this many of the 63 items in the page, sends the next one up and moves the
+// rest (as many again) to the new page.
+constexpr int kItemsKeptBySplit = (kMaxItems + 1) / 2;
+static_assert(2 * kItemsKeptBySplit + 1 == kMaxItems + 1);
 
 struct Index {
   EngineState& state;
@@ -108,6 +115,7 @@ Code StepToNext(Index& index, bool* exists, std::int32_t* record, KeyString* key
 // The item waiting to be inserted into the next level up, in file layout.
 struct Pending {
   std::uint8_t bytes[kLargestItem];
+  host::ByteSpan Item(std::size_t size) { return host::ByteSpan(bytes).first(size); }
 };
 
 // What an insertion changed, so that a failure at an upper level can put the lower levels back:
@@ -161,7 +169,7 @@ class InsertionUndo {
  private:
   struct Saved {
     std::int32_t page;
-    std::uint8_t bytes[page::kLargestPage];
+    std::uint8_t bytes[page::kLargestPageSize];
   };
   // Each level changes at most three pages (page, sibling, parent) and allocates at most one.
   static constexpr int kMostPages = 3 * kMaxTreeDepth + 1;
@@ -172,22 +180,27 @@ class InsertionUndo {
   int allocatedCount_ = 0;
 };
 
-// Items 1..count of a page with the pending item placed after slot `after`, into out.
-std::uint8_t* CopyWithPending(const PageView& page, int after, const Pending& pending,
-                              std::uint8_t* out) {
-  const int size = page.ItemSize();
-  const int count = page.Count();
-  std::memcpy(out, page.Item(1), static_cast<std::size_t>(after * size));
-  out += after * size;
-  std::memcpy(out, pending.bytes, static_cast<std::size_t>(size));
-  out += size;
-  std::memcpy(out, page.Item(after + 1), static_cast<std::size_t>((count - after) * size));
-  return out + (count - after) * size;
+// Items of one size side by side, copied whole (their fields are read through the item codec).
+void CopyItems(host::ConstByteSpan from, host::ByteSpan to) {
+  assert(from.size() == to.size());
+  std::copy(from.begin(), from.end(), to.begin());
+}
+
+// Items 1..count of a page with the pending item placed after slot `after`, at the start of
+// out; the bytes written.
+std::size_t CopyWithPending(const PageView& page, int after, host::ConstByteSpan pending,
+                            host::ByteSpan out) {
+  const host::ConstByteSpan before = page.Items(1, after);
+  const host::ConstByteSpan behind = page.Items(after + 1, page.Count() - after);
+  CopyItems(before, out.first(before.size()));
+  CopyItems(pending, out.subspan(before.size(), pending.size()));
+  CopyItems(behind, out.subspan(before.size() + pending.size(), behind.size()));
+  return before.size() + pending.size() + behind.size();
 }
 
 // Moves entries from a full page Q into one sibling. *shifted is false when the sibling is full.
 Code ShiftIntoSibling(Index& index, std::int32_t qNumber, int after, std::int32_t parentNumber,
-                      int parentSlot, const Pending& pending, InsertionUndo& undo, bool* shifted) {
+                      int parentSlot, Pending& pending, InsertionUndo& undo, bool* shifted) {
   *shifted = false;
   PageNode* parentNode = nullptr;
   Code result = index.Get(parentNumber, &parentNode);
@@ -217,39 +230,45 @@ Code ShiftIntoSibling(Index& index, std::int32_t qNumber, int after, std::int32_
   parent = index.View(parentNode);
   sibling = index.View(siblingNode);
 
-  const int size = q.ItemSize();
+  // The left page's items, the separator and the right page's items in one sequence, with the
+  // pending item in Q's part; then divided anew around a new separator.
+  const std::size_t size = static_cast<std::size_t>(q.ItemSize());
   const int m = sibling.Count();
   const int total = m + kMaxItems + 2;
-  std::uint8_t sequence[kMostShiftEntries * kLargestItem];
+  std::uint8_t sequenceBytes[kMostShiftEntries * kLargestItem];
+  const host::ByteSpan sequence(sequenceBytes, static_cast<std::size_t>(total) * size);
   PageView& left = qIsLeft ? q : sibling;
   PageView& right = qIsLeft ? sibling : q;
-  std::uint8_t* out = sequence;
+  const host::ConstByteSpan pendingItem = pending.Item(size);
+  std::size_t filled = 0;
   if (qIsLeft) {
-    out = CopyWithPending(q, after, pending, out);
+    filled += CopyWithPending(q, after, pendingItem, sequence);
   } else {
-    std::memcpy(out, sibling.Item(1), static_cast<std::size_t>(m * size));
-    out += m * size;
+    CopyItems(sibling.Items(1, m), sequence.first(m * size));
+    filled += m * size;
   }
-  std::memcpy(out, parent.Item(separatorSlot), static_cast<std::size_t>(size));
-  PutLong(out + page::kItemChild, right.LeftChild());
-  out += size;
+  const host::ByteSpan down = sequence.subspan(filled, size);
+  CopyItems(parent.Item(separatorSlot), down);
+  SetItemChild(down, right.LeftChild());
+  filled += size;
   if (qIsLeft) {
-    std::memcpy(out, sibling.Item(1), static_cast<std::size_t>(m * size));
+    CopyItems(sibling.Items(1, m), sequence.subspan(filled, m * size));
   } else {
-    CopyWithPending(q, after, pending, out);
+    CopyWithPending(q, after, pendingItem, sequence.subspan(filled));
   }
 
   const int qKeeps = total / 2;
   const int leftCount = qIsLeft ? qKeeps : total - qKeeps - 1;
   const int rightCount = total - leftCount - 1;
-  std::uint8_t* separator = sequence + leftCount * size;
-  std::memcpy(left.Item(1), sequence, static_cast<std::size_t>(leftCount * size));
+  const host::ByteSpan separator = sequence.subspan(leftCount * size, size);
+  CopyItems(sequence.first(leftCount * size), left.Items(1, leftCount));
   left.SetCount(leftCount);
-  std::memcpy(right.Item(1), separator + size, static_cast<std::size_t>(rightCount * size));
+  CopyItems(sequence.subspan((leftCount + 1) * size, rightCount * size),
+            right.Items(1, rightCount));
   right.SetCount(rightCount);
-  right.SetLeftChild(GetLong(separator + page::kItemChild));
-  PutLong(separator + page::kItemChild, qIsLeft ? siblingNumber : qNumber);
-  std::memcpy(parent.Item(separatorSlot), separator, static_cast<std::size_t>(size));
+  right.SetLeftChild(ItemChild(separator));
+  SetItemChild(separator, qIsLeft ? siblingNumber : qNumber);
+  CopyItems(separator, parent.Item(separatorSlot));
   PageStack::MarkDirty(qNode);
   PageStack::MarkDirty(siblingNode);
   PageStack::MarkDirty(parentNode);
@@ -272,18 +291,20 @@ Code Split(Index& index, std::int32_t qNumber, int after, Pending* pending, Inse
   undo.Save(qNode, index.descriptor.unitSize);
   PageView q = index.View(qNode);
   PageView fresh = index.View(newNode);
-  const int size = q.ItemSize();
-  constexpr int kStay = 31;
-  std::uint8_t sequence[(kMaxItems + 1) * kLargestItem];
-  CopyWithPending(q, after, *pending, sequence);
-  const std::uint8_t* middle = sequence + kStay * size;
-  std::memcpy(q.Item(1), sequence, static_cast<std::size_t>(kStay * size));
-  q.SetCount(kStay);
-  fresh.SetCount(kStay);
-  fresh.SetLeftChild(GetLong(middle + page::kItemChild));
-  std::memcpy(fresh.Item(1), middle + size, static_cast<std::size_t>(kStay * size));
-  std::memcpy(pending->bytes, middle, static_cast<std::size_t>(size));
-  PutLong(pending->bytes + page::kItemChild, newNumber);
+  const std::size_t size = static_cast<std::size_t>(q.ItemSize());
+  constexpr int kKept = kItemsKeptBySplit;
+  std::uint8_t sequenceBytes[(kMaxItems + 1) * kLargestItem];
+  const host::ByteSpan sequence(sequenceBytes, (kMaxItems + 1) * size);
+  const host::ByteSpan item = pending->Item(size);
+  CopyWithPending(q, after, item, sequence);
+  const host::ByteSpan middle = sequence.subspan(kKept * size, size);
+  CopyItems(sequence.first(kKept * size), q.Items(1, kKept));
+  q.SetCount(kKept);
+  fresh.SetCount(kKept);
+  fresh.SetLeftChild(ItemChild(middle));
+  CopyItems(sequence.subspan((kKept + 1) * size, kKept * size), fresh.Items(1, kKept));
+  CopyItems(middle, item);
+  SetItemChild(item, newNumber);
   PageStack::MarkDirty(qNode);
   PageStack::MarkDirty(newNode);
   return Code::kOk;
@@ -314,7 +335,8 @@ Code InsertEntry(Index& index, const KeyString& key, std::int32_t record) {
   }
 
   Pending pending;
-  EncodeItem(pending.bytes, record, 0, key, d.keyLength);
+  EncodeItem(pending.Item(static_cast<std::size_t>(item::Size(d.keyLength))), record, 0, key,
+             d.keyLength);
   // One per thread rather than per call: it holds up to 25 page images.
   thread_local InsertionUndo undo;
   undo.Begin(d);
@@ -340,10 +362,9 @@ Code InsertUpwards(Index& index, const PathEntry* levels, int depth, Pending& pe
     const int count = q.Count();
     if (count < kMaxItems) {
       undo.Save(node, d.unitSize);
-      const int size = q.ItemSize();
-      std::memmove(q.Item(after + 2), q.Item(after + 1),
-                   static_cast<std::size_t>((count - after) * size));
-      std::memcpy(q.Item(after + 1), pending.bytes, static_cast<std::size_t>(size));
+      const host::ByteSpan moving = q.Items(after + 1, count - after);
+      std::copy_backward(moving.begin(), moving.end(), q.Items(after + 2, count - after).end());
+      CopyItems(pending.Item(static_cast<std::size_t>(q.ItemSize())), q.Item(after + 1));
       q.SetCount(count + 1);
       PageStack::MarkDirty(node);
       isPending = false;
@@ -373,7 +394,7 @@ Code InsertUpwards(Index& index, const PathEntry* levels, int depth, Pending& pe
     PageView root = index.View(rootNode);
     root.SetCount(1);
     root.SetLeftChild(d.root);
-    std::memcpy(root.Item(1), pending.bytes, static_cast<std::size_t>(root.ItemSize()));
+    CopyItems(pending.Item(static_cast<std::size_t>(root.ItemSize())), root.Item(1));
     PageStack::MarkDirty(rootNode);
     d.root = rootNumber;
   }

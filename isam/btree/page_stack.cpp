@@ -8,8 +8,6 @@
 namespace isam {
 namespace {
 
-constexpr std::int32_t kEightBuffersOnly = 0x40000000;
-
 bool SharedOnNetwork(const EngineState& state, const Table& table) {
   return table.network != nullptr && state.network.netType != 0;
 }
@@ -17,16 +15,16 @@ bool SharedOnNetwork(const EngineState& state, const Table& table) {
 }  // namespace
 
 Code WritePageBytes(EngineState& state, Table& table, int index, std::int32_t pageNumber,
-                    const std::uint8_t* bytes) {
-  const int itemSize = page::ItemSize(table.descriptors[index].keyLength);
-  const std::uint32_t length = page::kItems + GetWord(bytes + page::kCount) * itemSize;
-  return state.files.Write(table.indexFile, table.PagePosition(index, pageNumber), bytes, length);
+                    const PageView& page) {
+  const host::ConstByteSpan stored = page.Stored();
+  return state.files.Write(table.indexFile, table.PagePosition(index, pageNumber), stored.data(),
+                           static_cast<std::uint32_t>(stored.size()));
 }
 
 int PageStack::Build(EngineState& state, std::int32_t keepFree) {
   bool eightOnly = false;
-  if (keepFree >= kEightBuffersOnly) {
-    keepFree -= kEightBuffersOnly;
+  if (keepFree >= kEightBuffersOnlyBit) {
+    keepFree -= kEightBuffersOnlyBit;
     eightOnly = true;
   }
   HeapModel& heap = state.heap;
@@ -137,7 +135,8 @@ Code PageStack::Store(EngineState& state, PageNode* node) {
     if (flushed != Code::kOk) return flushed;
     for (auto& other : nodes_) other->logged = false;
   }
-  const Code result = WritePageBytes(state, table, node->index, node->pageNumber, node->bytes);
+  const PageView page(node->bytes, table.descriptors[node->index].keyLength);
+  const Code result = WritePageBytes(state, table, node->index, node->pageNumber, page);
   if (result == Code::kOk) node->dirty = false;
   return result;
 }
@@ -162,12 +161,11 @@ Code PageStack::Get(EngineState& state, Table& table, int index, std::int32_t pa
                        static_cast<std::uint32_t>(descriptor.unitSize));
   if (result != Code::kOk) return result;
   // A page from the file is trusted only as far as the buffer's bounds are concerned.
-  const unsigned count = GetWord(node->bytes + page::kCount);
+  const PageView page(node->bytes, descriptor.keyLength);
+  const int count = page.Count();
   if (count < 1 || count > page::kMaxItems) return Code::kCorruptIndexPage;
-  const int itemSize = page::ItemSize(descriptor.keyLength);
-  const std::uint8_t* item = node->bytes + page::kItems;
-  for (unsigned j = 0; j < count; ++j, item += itemSize) {
-    if (item[page::kItemKey] > descriptor.keyLength) return Code::kCorruptIndexPage;
+  for (int j = 1; j <= count; ++j) {
+    if (ItemKeyLength(page.Item(j)) > descriptor.keyLength) return Code::kCorruptIndexPage;
   }
   node->table = &table;
   node->index = static_cast<std::uint8_t>(index);
@@ -203,14 +201,15 @@ Code PageStack::New(EngineState& state, Table& table, int index, std::int32_t* p
     }
   } else {
     const std::int32_t head = descriptor.freeHead;
-    if (head < 1 || head > descriptor.used || descriptor.freeCount < 1) return Code::kBadFreeChain;
-    std::uint8_t link[4];
-    const Code result = state.files.Read(table.indexFile, table.PagePosition(index, head), link, 4);
-    if (result != Code::kOk) return result;
-    const std::int32_t next = GetLong(link);
-    if (next == 0 || (next != kEndOfChain && (next < 1 || next > descriptor.used))) {
+    if (!FreeHeadIsValid(head, descriptor.used) || descriptor.freeCount < 1) {
       return Code::kBadFreeChain;
     }
+    std::uint8_t link[free_slot::kLinkSize];
+    const Code result =
+        state.files.Read(table.indexFile, table.PagePosition(index, head), link, sizeof link);
+    if (result != Code::kOk) return result;
+    const std::int32_t next = DecodeFreeLink(link);
+    if (!FreeLinkIsValid(next, descriptor.used)) return Code::kBadFreeChain;
     number = head;
     descriptor.freeHead = next;
     descriptor.takenFromFreeChain = true;

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "isam/btree/btree_page.h"
 #include "isam/error_codes.h"
-#include "isam/file/formats.h"
 
 namespace isam {
 
@@ -24,7 +24,7 @@ struct PageNode {
   std::uint8_t index = 0;
   bool dirty = false;
   bool logged = false;          // its image is in the change log, not yet flushed
-  alignas(8) std::uint8_t bytes[page::kLargestPage];
+  alignas(8) std::uint8_t bytes[page::kLargestPageSize];
 };
 
 // Bytes one buffer and one node cost on the modelled heap, rounded to 8 for the free test.
@@ -32,6 +32,8 @@ inline constexpr std::int64_t kPageBufferBytes = 2436;
 inline constexpr std::int64_t kPageNodeBytes = 25;
 inline constexpr std::int64_t kPageBufferAndNodeRounded = 2440 + 32;
 inline constexpr int kMinPageBuffers = 8;
+// A KeepFree with this bit set limits the page stack to kMinPageBuffers buffers.
+inline constexpr std::int32_t kEightBuffersOnlyBit = 0x40000000;
 
 class PageStack {
  public:
@@ -92,9 +94,9 @@ class PageStack {
   PageNode* lru_ = nullptr;
 };
 
-// Writes a page image (count, leftmost child, items) to its place in the index file: the
-// 6 + count x (n + 9) significant bytes.
+// Writes a page (count, leftmost child, items) to its place in the index file: the bytes a
+// store writes, 6 + count x (n + 9).
 Code WritePageBytes(EngineState& state, Table& table, int index, std::int32_t pageNumber,
-                    const std::uint8_t* bytes);
+                    const PageView& page);
 
 }  // namespace isam

@@ -216,7 +216,7 @@ Status Engine::UnlockTable(TableHandle handle) {
 }
 
 std::int32_t PageStackKeepFree(Engine& engine) {
-  std::int64_t bytes = 30000;
+  std::int64_t bytes = kDefaultPageStackBytes;
   if (auto setting = host::GetEnvironment("VD_PAGE_STACK_BYTES")) {
     if (auto value = host::ParseWholeNumber(*setting); value && *value > 0) bytes = *value;
   }
@@ -224,12 +224,17 @@ std::int32_t PageStackKeepFree(Engine& engine) {
   const std::int64_t needed = bytes + Engine::kDefaultHeapBytes;
   if (engine.LargestFreeBlock() < needed) engine.SetHeapSize(needed);
   const std::int64_t keepFree = engine.LargestFreeBlock() - bytes;
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(keepFree, 0, 0x3FFFFFFF));
+  // Below the bit that would limit the page stack to eight buffers.
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(keepFree, 0, kEightBuffersOnlyBit - 1));
 }
 
 std::int32_t KeepFreeForPageCount(Engine& engine, int pages) {
+  // What the heap keeps besides the page stack, for the variable-record buffer and the like.
+  constexpr std::int64_t kHeapBesidesPages = 65536;
   const std::int64_t needed = std::int64_t{pages} * kPageBufferAndNodeRounded;
-  if (engine.LargestFreeBlock() < needed + 65536) engine.SetHeapSize(needed + 65536);
+  if (engine.LargestFreeBlock() < needed + kHeapBesidesPages) {
+    engine.SetHeapSize(needed + kHeapBesidesPages);
+  }
   return static_cast<std::int32_t>(engine.LargestFreeBlock() - needed);
 }
 

@@ -24,7 +24,7 @@ bool RecordPosition(const Table& table, std::int32_t recordNumber, std::uint32_t
 Code BeginChange(EngineState& state, Table& table) {
   if (table.dirty) return Code::kOk;
   if (!table.saveMode) {
-    const Code result = WriteDirtyByte(state, table, 1);
+    const Code result = WriteDirtyByte(state, table, data_header::kDirty);
     if (result != Code::kOk) return result;
   }
   table.dirty = true;
@@ -41,14 +41,13 @@ Code AllocateRecord(EngineState& state, Table& table, std::int32_t* recordNumber
   }
   const std::int32_t head = data.freeHead;
   // A chain longer than its count runs in a cycle through slots in use.
-  if (head < 1 || head > data.used || data.freeCount < 1) return Code::kBadFreeChain;
-  std::uint8_t link[4];
-  const Code result = state.files.Read(table.dataFile, table.RecordPosition(head), link, 4);
+  if (!FreeHeadIsValid(head, data.used) || data.freeCount < 1) return Code::kBadFreeChain;
+  std::uint8_t link[free_slot::kLinkSize];
+  const Code result =
+      state.files.Read(table.dataFile, table.RecordPosition(head), link, sizeof link);
   if (result != Code::kOk) return result;
-  const std::int32_t next = GetLong(link);
-  if (next == 0 || (next != kEndOfChain && (next < 1 || next > data.used))) {
-    return Code::kBadFreeChain;
-  }
+  const std::int32_t next = DecodeFreeLink(link);
+  if (!FreeLinkIsValid(next, data.used)) return Code::kBadFreeChain;
   *recordNumber = head;
   data.freeHead = next;
   data.takenFromFreeChain = true;

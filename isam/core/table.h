@@ -7,12 +7,16 @@
 #include <cstdint>
 #include <memory>
 
+#include "isam/btree/btree_page.h"
 #include "isam/engine.h"
 #include "isam/file/file_layer.h"
-#include "isam/file/formats.h"
+#include "isam/file/free_chain.h"
 #include "isam/net/network_block.h"
 
 namespace isam {
+
+// The first word of every open table's block; the guard refuses a block without it.
+inline constexpr std::uint32_t kTableMagic = 0x11195851;
 
 struct PathEntry {
   std::int32_t page = 0;

@@ -64,10 +64,10 @@ Code OpenDataAndIndex(EngineState& state, const TableFileNames& names, bool read
   table->indexFile.name = names.index;
   Code result = state.files.Open(table->dataFile, readOnly);
   if (result != Code::kOk) return result;
-  IndexDescriptor data;
-  int keyCount = 0;
-  bool dirtyFlag = false;
-  result = ReadDataHeader(state, *table, &data, &keyCount, &dirtyFlag);
+  DataHeader header;
+  result = ReadDataHeader(state, *table, &header);
+  const int keyCount = header.keyCount;
+  const bool dirtyFlag = header.dirtyFlag != data_header::kClean;
   if (result == Code::kOk && keyCount > kMaxKeys) result = Code::kHeaderTooManyKeys;
   if (result == Code::kOk && keyCount > 0) {
     result = state.files.Open(table->indexFile, readOnly);
@@ -80,7 +80,12 @@ Code OpenDataAndIndex(EngineState& state, const TableFileNames& names, bool read
     table->keyCount = static_cast<std::int8_t>(keyCount);
     table->rowSize = 0;
     table->rowsAllocated = 0;
-    table->descriptors[0] = data;
+    IndexDescriptor& data = table->descriptors[0];
+    data = IndexDescriptor{};
+    data.freeHead = header.freeHead;
+    data.freeCount = header.freeCount;
+    data.used = header.used;
+    data.unitSize = header.recordLength;
     for (int i = 1; i <= keyCount && result == Code::kOk; ++i) {
       table->descriptors[i].base = table->rowSize;
       result = ReadIndexHeader(state, *table, i);

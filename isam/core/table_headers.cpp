@@ -1,80 +1,82 @@
 #include "isam/core/table_headers.h"
 
-#include <cstring>
-
+#include "isam/btree/btree_page.h"
 #include "isam/core/engine_state.h"
 
 namespace isam {
 
-void EncodeDataHeader(const IndexDescriptor& descriptor, int keyCount, std::uint8_t* bytes) {
-  std::memset(bytes, 0, data_header::kSize);
-  PutLong(bytes + data_header::kFreeHead, descriptor.freeHead);
-  PutLong(bytes + data_header::kFreeCount, descriptor.freeCount);
-  PutLong(bytes + data_header::kUsed, descriptor.used);
-  PutLong(bytes + data_header::kRecordLength, descriptor.unitSize);
-  PutLong(bytes + data_header::kKeyCount, keyCount);
+DataHeader DataHeaderOf(const Table& table) {
+  const IndexDescriptor& data = table.descriptors[0];
+  DataHeader header;
+  header.freeHead = data.freeHead;
+  header.freeCount = data.freeCount;
+  header.used = data.used;
+  header.recordLength = data.unitSize;
+  header.keyCount = table.keyCount;
+  header.dirtyFlag = data_header::kClean;
+  return header;
 }
 
-void EncodeIndexHeader(const IndexDescriptor& descriptor, std::uint8_t* bytes) {
-  std::memset(bytes, 0, index_header::kSize);
-  PutLong(bytes + index_header::kFreeHead, descriptor.freeHead);
-  PutLong(bytes + index_header::kFreeCount, descriptor.freeCount);
-  PutLong(bytes + index_header::kUsed, descriptor.used);
-  PutLong(bytes + index_header::kPageSize, descriptor.unitSize);
-  PutLong(bytes + index_header::kRoot, descriptor.root);
-  bytes[index_header::kAllowDuplicates] = descriptor.allowDuplicates ? 1 : 0;
-  PutLong(bytes + index_header::kKeyTotal, descriptor.keyTotal);
+IndexHeader IndexHeaderOf(const IndexDescriptor& descriptor) {
+  IndexHeader header;
+  header.freeHead = descriptor.freeHead;
+  header.freeCount = descriptor.freeCount;
+  header.used = descriptor.used;
+  header.pageSize = descriptor.unitSize;
+  header.root = descriptor.root;
+  header.allowDuplicates = descriptor.allowDuplicates;
+  header.keyTotal = descriptor.keyTotal;
+  return header;
 }
 
-Code ReadDataHeader(EngineState& state, Table& table, IndexDescriptor* descriptor, int* keyCount,
-                    bool* dirtyFlag) {
-  std::uint8_t bytes[data_header::kSize];
-  const Code result = state.files.Read(table.dataFile, 0, bytes, sizeof bytes);
+void SetFromIndexHeader(IndexDescriptor* descriptor, const IndexHeader& header) {
+  descriptor->freeHead = header.freeHead;
+  descriptor->freeCount = header.freeCount;
+  descriptor->used = header.used;
+  descriptor->unitSize = header.pageSize;
+  descriptor->root = header.root;
+  descriptor->allowDuplicates = header.allowDuplicates;
+  descriptor->keyTotal = header.keyTotal;
+}
+
+Code ReadDataHeader(EngineState& state, Table& table, DataHeader* header) {
+  DataHeaderBytes bytes;
+  const Code result = state.files.Read(table.dataFile, 0, bytes.data(), bytes.size());
   if (result != Code::kOk) return result;
-  descriptor->freeHead = GetLong(bytes + data_header::kFreeHead);
-  descriptor->freeCount = GetLong(bytes + data_header::kFreeCount);
-  descriptor->used = GetLong(bytes + data_header::kUsed);
-  descriptor->unitSize = GetLong(bytes + data_header::kRecordLength);
-  *keyCount = bytes[data_header::kKeyCount];
-  *dirtyFlag = bytes[data_header::kDirtyFlag] != 0;
+  *header = DecodeDataHeader(bytes);
   return Code::kOk;
 }
 
 Code WriteDataHeader(EngineState& state, Table& table) {
-  std::uint8_t bytes[data_header::kSize];
-  EncodeDataHeader(table.Data(), table.keyCount, bytes);
+  const DataHeaderBytes bytes = EncodeDataHeader(DataHeaderOf(table));
   table.Data().headerModified = false;
-  return state.files.Write(table.dataFile, 0, bytes, sizeof bytes);
+  return state.files.Write(table.dataFile, 0, bytes.data(), bytes.size());
 }
 
 Code WriteDirtyByte(EngineState& state, Table& table, std::uint8_t value) {
-  return state.files.Write(table.dataFile, data_header::kDirtyFlag, &value, 1);
+  return state.files.Write(table.dataFile, data_header::kDirtyFlag.offset, &value,
+                           data_header::kDirtyFlag.width);
 }
 
 Code ReadIndexHeader(EngineState& state, Table& table, int index) {
   IndexDescriptor& descriptor = table.descriptors[index];
-  std::uint8_t bytes[index_header::kSize];
-  const Code result = state.files.Read(table.indexFile, descriptor.base, bytes, sizeof bytes);
+  IndexHeaderBytes bytes;
+  const Code result =
+      state.files.Read(table.indexFile, descriptor.base, bytes.data(), bytes.size());
   if (result != Code::kOk) return result;
-  const std::int32_t pageSize = GetLong(bytes + index_header::kPageSize);
-  const int keyLength = page::KeyLengthForPageSize(pageSize);
+  const IndexHeader header = DecodeIndexHeader(bytes);
+  const int keyLength = page::KeyLengthForPageSize(header.pageSize);
   if (keyLength == 0) return Code::kPageSizeNoKeyLength;
   if (keyLength < 0) return Code::kPageSizeKeyLength;
-  descriptor.freeHead = GetLong(bytes + index_header::kFreeHead);
-  descriptor.freeCount = GetLong(bytes + index_header::kFreeCount);
-  descriptor.used = GetLong(bytes + index_header::kUsed);
-  descriptor.unitSize = pageSize;
-  descriptor.root = GetLong(bytes + index_header::kRoot);
-  descriptor.allowDuplicates = bytes[index_header::kAllowDuplicates] != 0;
-  descriptor.keyTotal = GetLong(bytes + index_header::kKeyTotal);
+  SetFromIndexHeader(&descriptor, header);
   descriptor.keyLength = static_cast<std::uint8_t>(keyLength);
   return Code::kOk;
 }
 
 Code WriteIndexHeader(EngineState& state, Table& table, int index) {
-  std::uint8_t bytes[index_header::kSize];
-  EncodeIndexHeader(table.descriptors[index], bytes);
-  return state.files.Write(table.indexFile, table.descriptors[index].base, bytes, sizeof bytes);
+  const IndexHeaderBytes bytes = EncodeIndexHeader(IndexHeaderOf(table.descriptors[index]));
+  return state.files.Write(table.indexFile, table.descriptors[index].base, bytes.data(),
+                           bytes.size());
 }
 
 }  // namespace isam

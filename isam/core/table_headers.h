@@ -1,10 +1,13 @@
-// Reading and writing the file headers of a table: the data header (record 0) and the index
-// headers (row 0 of the index file). Every header transfer of the engine goes through here.
+// The file headers of an open table: the data header (record 0) and the index headers (row 0 of
+// the index file) as its descriptors hold them, and every transfer of them between the
+// descriptors and the files. The byte layouts are in file/data_header.h and file/index_header.h.
 #pragma once
 
 #include <cstdint>
 
 #include "isam/error_codes.h"
+#include "isam/file/data_header.h"
+#include "isam/file/index_header.h"
 
 namespace isam {
 
@@ -12,20 +15,20 @@ struct EngineState;
 struct Table;
 struct IndexDescriptor;
 
-// Reads the 21-byte data header into *descriptor and *keyCount (the low byte of its long);
-// *dirtyFlag gets byte 20.
-Code ReadDataHeader(EngineState& state, Table& table, IndexDescriptor* descriptor, int* keyCount,
-                    bool* dirtyFlag);
-// Writes the 21-byte data header with the dirty byte 0 and clears headerModified.
+// The header a descriptor stands for: the data header with its dirty flag 0, an index header.
+DataHeader DataHeaderOf(const Table& table);
+IndexHeader IndexHeaderOf(const IndexDescriptor& descriptor);
+// An index header's values into a descriptor (counts, page size, root, duplicates, entries).
+void SetFromIndexHeader(IndexDescriptor* descriptor, const IndexHeader& header);
+
+Code ReadDataHeader(EngineState& state, Table& table, DataHeader* header);
+// Writes the data header with the dirty byte 0 and clears headerModified.
 Code WriteDataHeader(EngineState& state, Table& table);
-// The dirty byte alone (offset 20).
+// The dirty byte alone.
 Code WriteDirtyByte(EngineState& state, Table& table, std::uint8_t value);
 // Reads index header i at its base into descriptor i and derives its key length
 // (10121 / 10120 for a page size that fits no key length).
 Code ReadIndexHeader(EngineState& state, Table& table, int index);
 Code WriteIndexHeader(EngineState& state, Table& table, int index);
-// The 26 header bytes of a descriptor, as the file holds them (for the change log).
-void EncodeIndexHeader(const IndexDescriptor& descriptor, std::uint8_t* bytes);
-void EncodeDataHeader(const IndexDescriptor& descriptor, int keyCount, std::uint8_t* bytes);
 
 }  // namespace isam

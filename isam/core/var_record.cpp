@@ -1,7 +1,7 @@
 // Variable-length records: AllocVarBuffer, FreeVarBuffer and AddVarRecord.
 #include "isam/core/var_record.h"
 
-#include <cstring>
+#include <algorithm>
 
 #include "isam/core/engine_state.h"
 
@@ -35,8 +35,8 @@ Status Engine::AddVarRecord(TableHandle handle, std::int32_t& recordNumber, cons
     state.Fail(Code::kNoVarBuffer);
     return state.Outcome();
   }
-  const auto* bytes = static_cast<const std::uint8_t*>(buffer);
-  std::uint8_t* work = state.varBuffer.data();
+  const host::ConstByteSpan bytes(static_cast<const std::uint8_t*>(buffer), length);
+  const host::ByteSpan work(state.varBuffer.data(), static_cast<std::size_t>(recordLength));
   const int headCapacity = var_record::HeadCapacity(recordLength);
   const int sectionCapacity = var_record::SectionCapacity(recordLength);
   std::int32_t chain = 0;
@@ -47,23 +47,47 @@ Status Engine::AddVarRecord(TableHandle handle, std::int32_t& recordNumber, cons
     for (int k = sections - 1; k >= 0; --k) {
       const int start = k * sectionCapacity;
       const int sectionLength = k == sections - 1 ? rest - start : sectionCapacity;
-      std::memset(work, 0, static_cast<std::size_t>(recordLength));
-      work[0] = var_record::kContinuationMarker;
-      std::memcpy(work + 1, bytes + headCapacity + start, static_cast<std::size_t>(sectionLength));
-      PutWord(work + recordLength - var_record::kCountFromEnd,
-              static_cast<std::uint16_t>(sectionLength));
-      PutLong(work + recordLength - var_record::kLinkFromEnd, chain);
+      var_record::EncodeContinuationRecord(
+          work,
+          bytes.subspan(static_cast<std::size_t>(headCapacity + start),
+                        static_cast<std::size_t>(sectionLength)),
+          chain);
       std::int32_t stored = 0;
-      if (const Status added = AddRecord(handle, stored, work); !added.ok()) return added;
+      if (const Status added = AddRecord(handle, stored, work.data()); !added.ok()) return added;
       chain = stored;
     }
   }
   const int headLength = length < headCapacity ? length : headCapacity;
-  std::memset(work, 0, static_cast<std::size_t>(recordLength));
-  std::memcpy(work, bytes, static_cast<std::size_t>(headLength));
-  PutWord(work + recordLength - var_record::kCountFromEnd, static_cast<std::uint16_t>(headLength));
-  PutLong(work + recordLength - var_record::kLinkFromEnd, chain);
-  return AddRecord(handle, recordNumber, work);
+  var_record::EncodeHeadRecord(work, bytes.first(static_cast<std::size_t>(headLength)), chain);
+  return AddRecord(handle, recordNumber, work.data());
 }
+
+namespace var_record {
+namespace {
+
+// The byte count and the link at the end of a record of either kind.
+void EncodeTail(host::ByteSpan record, std::size_t count, std::int32_t link) {
+  const std::size_t countAt = record.size() - kTailSize;
+  host::PutWord(record, countAt, static_cast<std::uint16_t>(count));
+  host::PutLong(record, countAt + kCountWidth, link);
+}
+
+}  // namespace
+
+void EncodeHeadRecord(host::ByteSpan record, host::ConstByteSpan data, std::int32_t firstSection) {
+  std::fill(record.begin(), record.end(), std::uint8_t{0});
+  std::copy(data.begin(), data.end(), record.begin());
+  EncodeTail(record, data.size(), firstSection);
+}
+
+void EncodeContinuationRecord(host::ByteSpan record, host::ConstByteSpan section,
+                              std::int32_t nextSection) {
+  std::fill(record.begin(), record.end(), std::uint8_t{0});
+  host::PutByte(record, kMarker, kContinuationMarker);
+  std::copy(section.begin(), section.end(), record.begin() + kMarkerWidth);
+  EncodeTail(record, section.size(), nextSection);
+}
+
+}  // namespace var_record
 
 }  // namespace isam

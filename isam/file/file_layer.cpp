@@ -133,4 +133,24 @@ Code FileLayer::Flush(FileRecord& record, bool noReopen) {
                      FileOperation::kOpen);
 }
 
+Code ReadExact(host::File& file, std::uint64_t position, void* buffer, std::size_t length) {
+  std::size_t transferred = 0;
+  const host::DosError result = file.ReadAt(position, buffer, length, &transferred);
+  if (result != host::DosError::kOk) return CodeFromDos(result, FileOperation::kOther);
+  return transferred < length ? Code::kShortRead : Code::kOk;
+}
+
+Code WriteExact(host::File& file, std::uint64_t position, const void* buffer, std::size_t length) {
+  std::size_t transferred = 0;
+  const host::DosError result = file.WriteAt(position, buffer, length, &transferred);
+  if (result != host::DosError::kOk) return CodeFromDos(result, FileOperation::kOther);
+  return transferred < length ? Code::kShortWrite : Code::kOk;
+}
+
+Code FlushFile(host::File& file) { return CodeFromDos(file.Flush(), FileOperation::kOther); }
+
+Code TruncateFile(host::File& file, std::uint64_t position) {
+  return CodeFromDos(file.Truncate(position), FileOperation::kOther);
+}
+
 }  // namespace isam

@@ -53,4 +53,13 @@ class FileLayer {
   std::uint64_t writes = 0;
 };
 
+// Transfers on a host file itself, outside the table's file records and their counts: the DIA
+// file, and a replay's writes into the data and index files.
+// Exactly length bytes: 10070 when the file is shorter, or the mapped DOS failure.
+Code ReadExact(host::File& file, std::uint64_t position, void* buffer, std::size_t length);
+// Exactly length bytes: 10075 when the disk is full, or the mapped DOS failure.
+Code WriteExact(host::File& file, std::uint64_t position, const void* buffer, std::size_t length);
+Code FlushFile(host::File& file);
+Code TruncateFile(host::File& file, std::uint64_t position);
+
 }  // namespace isam

@@ -4,42 +4,9 @@
 
 #include "host/dos_error.h"
 #include "isam/file/file_layer.h"
-#include "isam/net/dia_layout.h"
+#include "isam/file/free_chain.h"
 
 namespace isam::change_log {
-
-using dia::GetLong;
-using dia::GetWord;
-using dia::PutLong;
-using dia::PutWord;
-
-std::vector<std::uint8_t> EncodeHeaderImage(int headerNumber, const std::uint8_t* header,
-                                            std::int32_t link) {
-  std::vector<std::uint8_t> entry(kHeaderImageSize, 0);
-  PutWord(&entry[0], kHeaderImageWord);
-  PutWord(&entry[kHeaderImageNumberOffset], static_cast<std::uint16_t>(headerNumber));
-  const std::size_t kept = headerNumber == 0 ? kDataHeaderBytes : kHeaderBytes;
-  std::copy(header, header + kept, entry.begin() + kHeaderImageHeaderOffset);
-  if (headerNumber == 0) entry[kHeaderImageHeaderOffset + kDataDirtyFlagOffset] = 0;
-  PutLong(&entry[kHeaderImageLinkOffset], link);
-  return entry;
-}
-
-std::vector<std::uint8_t> EncodePageImage(int indexNumber, std::int32_t pageNumber,
-                                          const std::uint8_t* storedPage, int keyLength) {
-  const std::uint16_t count = GetWord(storedPage);
-  const std::int32_t leftmost = GetLong(storedPage + 2);
-  const std::size_t itemsLength = count * ItemBytes(keyLength);
-  std::vector<std::uint8_t> entry(PageImageSize(count, keyLength), 0);
-  PutWord(&entry[0], count);
-  PutWord(&entry[kPageImageIndexOffset], static_cast<std::uint16_t>(indexNumber));
-  PutWord(&entry[4], static_cast<std::uint16_t>(static_cast<std::uint32_t>(leftmost) >> 16));
-  std::copy(storedPage + kPageHeadBytes, storedPage + kPageHeadBytes + itemsLength,
-            entry.begin() + kPageImageItemsOffset);
-  PutLong(&entry[kPageImageItemsOffset + itemsLength], pageNumber);
-  PutLong(&entry[kPageImageItemsOffset + itemsLength + 4], leftmost);
-  return entry;
-}
 
 Code Append(host::File& dia, const std::vector<std::uint8_t>& entry) {
   std::uint64_t size = 0;
@@ -48,19 +15,20 @@ Code Append(host::File& dia, const std::vector<std::uint8_t>& entry) {
   if (size > kLogOffset) {
     // A station area there (a table also shared with Net where no network runs) is no log: the
     // first entry must go to offset 1, where a replay looks for it.
-    std::uint8_t word[2];
-    result = dia::ReadExact(dia, kLogOffset, word, sizeof word);
-    if (result == Code::kOk && GetWord(word) == kEndWord) result = dia::Truncate(dia, kLogOffset);
+    std::uint8_t marker[dia::kMarker.width];
+    result = ReadExact(dia, dia::kMarker.offset, marker, sizeof marker);
+    if (result == Code::kOk && dia::MarksStationArea(marker))
+      result = TruncateFile(dia, kLogOffset);
     if (result == Code::kOk) result = CodeFromDos(dia.Size(&size), FileOperation::kOther);
     if (result != Code::kOk) return result;
   }
   // The log starts right after the gate byte, whatever a cut-short file holds.
-  return dia::WriteExact(dia, std::max(size, kLogOffset), entry.data(), entry.size());
+  return WriteExact(dia, std::max(size, kLogOffset), entry.data(), entry.size());
 }
 
 Code Reset(SharedTable& table) {
-  Code result = dia::Truncate(table.DiaFile(), kLogOffset);
-  if (result == Code::kOk && !table.SharedOnNetwork()) result = dia::Flush(table.DiaFile());
+  Code result = TruncateFile(table.DiaFile(), kLogOffset);
+  if (result == Code::kOk && !table.SharedOnNetwork()) result = FlushFile(table.DiaFile());
   return result;
 }
 
@@ -81,7 +49,7 @@ bool WithinFile(host::File& file, std::uint64_t position, std::size_t length) {
 // never reached the file counts as complete).
 Code ReadLogBytes(host::File& dia, std::uint64_t position, std::uint8_t* buffer, std::size_t length,
                   bool* ended) {
-  Code result = dia::ReadExact(dia, position, buffer, length);
+  Code result = ReadExact(dia, position, buffer, length);
   if (result == Code::kShortRead) {
     *ended = true;
     return Code::kOk;
@@ -89,62 +57,57 @@ Code ReadLogBytes(host::File& dia, std::uint64_t position, std::uint8_t* buffer,
   return result == Code::kOk ? Code::kOk : Code::kReplayFailed;
 }
 
-Code ReplayPage(SharedTable& table, std::uint64_t* position, std::uint16_t count, bool* ended) {
+Code ReplayPage(SharedTable& table, std::uint64_t* position, bool* ended) {
   host::File& dia = table.DiaFile();
-  std::uint8_t head[4];
-  Code result = ReadLogBytes(dia, *position + 2, head, sizeof head, ended);
+  std::uint8_t start[page_image::kItemsOffset];
+  Code result = ReadLogBytes(dia, *position, start, sizeof start, ended);
   if (result != Code::kOk || *ended) return result;
-  const int index = GetWord(head);
-  if (index < 1 || index > table.KeyCount()) return Code::kReplayFailed;
-  const int keyLength = table.KeyLength(index);
-  const std::size_t itemsLength = count * ItemBytes(keyLength);
-  std::vector<std::uint8_t> rest(itemsLength + 8);
-  result = ReadLogBytes(dia, *position + kPageImageItemsOffset, rest.data(), rest.size(), ended);
+  const PageImageStart head = DecodePageImageStart(start);
+  if (head.indexNumber < 1 || head.indexNumber > table.KeyCount()) return Code::kReplayFailed;
+  const int keyLength = table.KeyLength(head.indexNumber);
+  std::vector<std::uint8_t> entry(page_image::Size(head.count, keyLength));
+  result = ReadLogBytes(dia, *position, entry.data(), entry.size(), ended);
   if (result != Code::kOk || *ended) return result;
-  const std::int32_t pageNumber = GetLong(&rest[itemsLength]);
-  const std::int32_t leftmost = GetLong(&rest[itemsLength + 4]);
-  if (pageNumber < 1) return Code::kReplayFailed;
-  std::vector<std::uint8_t> stored(kPageHeadBytes + itemsLength);
-  PutWord(&stored[0], count);
-  PutLong(&stored[2], leftmost);
-  std::copy(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(itemsLength),
-            stored.begin() + kPageHeadBytes);
-  const std::uint64_t place = static_cast<std::uint64_t>(pageNumber) * table.RowSize() +
-                              table.IndexBase(index);
-  if (!WithinFile(table.IndexFile(), place, stored.size())) return Code::kReplayFailed;
-  if (dia::WriteExact(table.IndexFile(), place, stored.data(), stored.size()) != Code::kOk) {
+  const PageImage image = DecodePageImage(entry, keyLength);
+  if (image.pageNumber < 1) return Code::kReplayFailed;
+  const std::uint64_t place = static_cast<std::uint64_t>(image.pageNumber) * table.RowSize() +
+                              table.IndexBase(head.indexNumber);
+  if (!WithinFile(table.IndexFile(), place, image.storedPage.size())) return Code::kReplayFailed;
+  if (WriteExact(table.IndexFile(), place, image.storedPage.data(), image.storedPage.size()) !=
+      Code::kOk) {
     return Code::kReplayFailed;
   }
-  *position += PageImageSize(count, keyLength);
+  *position += entry.size();
   return Code::kOk;
 }
 
 Code ReplayHeader(SharedTable& table, std::uint64_t* position, bool* ended) {
-  std::uint8_t entry[kHeaderImageSize];
+  std::uint8_t entry[header_image::kSize];
   Code result = ReadLogBytes(table.DiaFile(), *position, entry, sizeof entry, ended);
   if (result != Code::kOk || *ended) return result;
-  const int header = GetWord(&entry[kHeaderImageNumberOffset]);
+  const HeaderImage image = DecodeHeaderImage(entry);
+  const int header = image.headerNumber;
   if (header > table.KeyCount()) return Code::kReplayFailed;
-  const std::uint8_t* image = &entry[kHeaderImageHeaderOffset];
-  const std::int32_t link = GetLong(&entry[kHeaderImageLinkOffset]);
-  if (link != kNoLink) {
-    // The slot that the interrupted allocation took from the free chain gets its link back.
-    const std::int32_t freeHead = GetLong(image);
+  if (image.link != kNoLink) {
+    // The slot that the interrupted allocation took from the free chain gets its link back. The
+    // free head stands first in both kinds of header.
+    static_assert(data_header::kFreeHead.offset == index_header::kFreeHead.offset);
+    const std::int32_t freeHead = host::GetLong(image.header, index_header::kFreeHead);
     if (freeHead < 1) return Code::kReplayFailed;
-    std::uint8_t linkBytes[4];
-    PutLong(linkBytes, link);
+    std::uint8_t link[free_slot::kLinkSize];
+    EncodeFreeLink(link, image.link);
     host::File& file = header == 0 ? table.DataFile() : table.IndexFile();
     const std::uint64_t place =
         header == 0 ? static_cast<std::uint64_t>(freeHead) * table.RecordLength()
                     : static_cast<std::uint64_t>(freeHead) * table.RowSize() +
                           table.IndexBase(header);
-    if (!WithinFile(file, place, sizeof linkBytes) ||
-        dia::WriteExact(file, place, linkBytes, sizeof linkBytes) != Code::kOk) {
+    if (!WithinFile(file, place, sizeof link) ||
+        WriteExact(file, place, link, sizeof link) != Code::kOk) {
       return Code::kReplayFailed;
     }
   }
-  if (table.RestoreHeader(header, image) != Code::kOk) return Code::kReplayFailed;
-  *position += kHeaderImageSize;
+  if (table.RestoreHeader(header, image.header) != Code::kOk) return Code::kReplayFailed;
+  *position += header_image::kSize;
   return Code::kOk;
 }
 
@@ -154,17 +117,21 @@ Code Replay(SharedTable& table) {
   if (table.ReadOnly()) return Code::kReplayOnReadOnly;
   table.DropAllPages();
   host::File& dia = table.DiaFile();
-  const std::uint8_t zero = 0;
-  if (dia::WriteExact(dia, 0, &zero, 1) != Code::kOk) return Code::kReplayFailed;
+  const std::uint8_t gate = 0;
+  if (WriteExact(dia, dia::kGate.offset, &gate, dia::kGate.width) != Code::kOk) {
+    return Code::kReplayFailed;
+  }
   std::uint64_t position = kLogOffset;
   for (bool ended = false; !ended;) {
-    std::uint8_t wordBytes[2];
-    Code result = ReadLogBytes(dia, position, wordBytes, sizeof wordBytes, &ended);
+    // Every entry starts with the word that tells its kind.
+    static_assert(header_image::kKind.offset == page_image::kCount.offset);
+    std::uint8_t kind[header_image::kKind.width];
+    Code result = ReadLogBytes(dia, position, kind, sizeof kind, &ended);
     if (result != Code::kOk) return result;
     if (ended) break;
-    const std::uint16_t word = GetWord(wordBytes);
-    if (word >= 1 && word <= kMostItems) {
-      result = ReplayPage(table, &position, word, &ended);
+    const std::uint16_t word = host::GetWord(kind, 0);
+    if (word >= 1 && word <= page::kMaxItems) {
+      result = ReplayPage(table, &position, &ended);
     } else if (word == kHeaderImageWord) {
       result = ReplayHeader(table, &position, &ended);
     } else if (word == kEndWord) {
@@ -176,8 +143,8 @@ Code Replay(SharedTable& table) {
   }
   if (!table.SharedOnNetwork()) {
     if (table.WriteDataHeaderAfterReplay() != Code::kOk) return Code::kReplayFailed;
-    if (dia::Flush(table.DataFile()) != Code::kOk) return Code::kReplayFailed;
-    if (table.KeyCount() > 0 && dia::Flush(table.IndexFile()) != Code::kOk) {
+    if (FlushFile(table.DataFile()) != Code::kOk) return Code::kReplayFailed;
+    if (table.KeyCount() > 0 && FlushFile(table.IndexFile()) != Code::kOk) {
       return Code::kReplayFailed;
     }
   }

@@ -10,45 +10,14 @@
 
 #include "host/file.h"
 #include "isam/error_codes.h"
+#include "isam/log/log_entries.h"
+#include "isam/net/dia_layout.h"
 #include "isam/net/network_block.h"
 
 namespace isam::change_log {
 
-constexpr std::uint64_t kLogOffset = 1;
-constexpr std::uint16_t kHeaderImageWord = 1000;
-constexpr std::uint16_t kEndWord = 2000;
-constexpr std::uint16_t kMostItems = 62;
-constexpr std::int32_t kNoLink = -2;
-
-// Header image: word 1000, header number, 26 header bytes, link to restore.
-constexpr std::size_t kHeaderBytes = 26;
-constexpr std::size_t kHeaderImageSize = 34;
-constexpr std::size_t kHeaderImageNumberOffset = 2;
-constexpr std::size_t kHeaderImageHeaderOffset = 4;
-constexpr std::size_t kHeaderImageLinkOffset = 30;
-// Data header bytes that the image keeps (the dirty flag at 20 is logged as 0).
-constexpr std::size_t kDataHeaderBytes = 21;
-constexpr std::size_t kDataDirtyFlagOffset = 20;
-
-// Page image: item count, index number, high half of the leftmost child, the items in file
-// layout, page number, leftmost child.
-constexpr std::size_t kPageImageFixedSize = 14;
-constexpr std::size_t kPageImageIndexOffset = 2;
-constexpr std::size_t kPageImageItemsOffset = 6;
-// A stored page: item count, leftmost child, items.
-constexpr std::size_t kPageHeadBytes = 6;
-
-inline std::size_t ItemBytes(int keyLength) { return static_cast<std::size_t>(keyLength) + 9; }
-inline std::size_t PageImageSize(int count, int keyLength) {
-  return static_cast<std::size_t>(count) * ItemBytes(keyLength) + kPageImageFixedSize;
-}
-
-// header: 26 bytes as stored (for the data file its first 21 bytes; the rest is written as 0).
-std::vector<std::uint8_t> EncodeHeaderImage(int headerNumber, const std::uint8_t* header,
-                                            std::int32_t link);
-// storedPage: the page as a page write stores it (6 + count x (n + 9) bytes).
-std::vector<std::uint8_t> EncodePageImage(int indexNumber, std::int32_t pageNumber,
-                                          const std::uint8_t* storedPage, int keyLength);
+// The log starts right after the DIA file's gate byte, where a station area's marker would be.
+constexpr std::uint64_t kLogOffset = dia::kGate.End();
 
 // Appends an entry at the end of the log (the end of the DIA file).
 Code Append(host::File& dia, const std::vector<std::uint8_t>& entry);

@@ -15,7 +15,7 @@ bool Shared(const EngineState& state, const Table& table) {
 }  // namespace
 
 RecordChange::RecordChange(EngineState& state, Table& table) : state_(state), table_(table) {
-  if (table.saveMode) EncodeDataHeader(table.Data(), table.keyCount, image_);
+  if (table.saveMode) before_ = DataHeaderOf(table);
 }
 
 Code RecordChange::AfterAllocation(std::int32_t recordNumber, std::int32_t oldFreeHead) {
@@ -23,8 +23,8 @@ Code RecordChange::AfterAllocation(std::int32_t recordNumber, std::int32_t oldFr
   const IndexDescriptor& data = table_.Data();
   const std::int32_t link = data.takenFromFreeChain ? data.freeHead : change_log::kNoLink;
   logAttempted_ = true;
-  Code result =
-      change_log::Append(table_.diaFile.file, change_log::EncodeHeaderImage(0, image_, link));
+  Code result = change_log::Append(
+      table_.diaFile.file, change_log::EncodeHeaderImage(0, EncodeDataHeader(before_), link));
   if (result == Code::kOk && !Shared(state_, table_)) {
     result = state_.files.Flush(table_.diaFile, false);
   }
@@ -50,15 +50,15 @@ Code RecordChange::Finish(Code result) {
 KeyChange::KeyChange(EngineState& state, Table& table, int index)
     : state_(state), table_(table), index_(index) {
   if (table.saveMode) {
-    EncodeIndexHeader(table.descriptors[index], image_);
+    before_ = IndexHeaderOf(table.descriptors[index]);
     log_.Begin();
   }
 }
 
 Code KeyChange::LogHeader(std::int32_t link) {
   logAttempted_ = true;
-  const Code result =
-      change_log::Append(table_.diaFile.file, change_log::EncodeHeaderImage(index_, image_, link));
+  const Code result = change_log::Append(
+      table_.diaFile.file, change_log::EncodeHeaderImage(index_, EncodeIndexHeader(before_), link));
   if (result == Code::kOk) log_.MarkHeaderLogged();
   return result;
 }
@@ -67,9 +67,11 @@ Code KeyChange::BeforePageChange(PageNode& node) {
   if (!table_.saveMode) return Code::kOk;
   if (log_.PageLogged(node.index, node.pageNumber)) return Code::kOk;
   logAttempted_ = true;
+  const int keyLength = table_.descriptors[node.index].keyLength;
+  const PageView page(node.bytes, keyLength);
   const Code result = change_log::Append(
-      table_.diaFile.file, change_log::EncodePageImage(node.index, node.pageNumber, node.bytes,
-                                                       table_.descriptors[node.index].keyLength));
+      table_.diaFile.file,
+      change_log::EncodePageImage(node.index, node.pageNumber, page.Stored(), keyLength));
   if (result != Code::kOk) return result;
   log_.MarkPageLogged(node.index, node.pageNumber);
   node.logged = true;
@@ -105,11 +107,11 @@ Code KeyChange::Finish(Code result) {
   // The header image may never have reached the log; the descriptor returns all the same.
   IndexDescriptor& d = table_.descriptors[index_];
   if (!log_.HeaderLogged()) {
-    d.freeHead = GetLong(image_ + index_header::kFreeHead);
-    d.freeCount = GetLong(image_ + index_header::kFreeCount);
-    d.used = GetLong(image_ + index_header::kUsed);
-    d.root = GetLong(image_ + index_header::kRoot);
-    d.keyTotal = GetLong(image_ + index_header::kKeyTotal);
+    d.freeHead = before_.freeHead;
+    d.freeCount = before_.freeCount;
+    d.used = before_.used;
+    d.root = before_.root;
+    d.keyTotal = before_.keyTotal;
     d.headerModified = false;
   }
   d.depth = 0;

@@ -1,27 +1,38 @@
-// Layout of the DIA file that coordinates stations sharing a table: the gate byte, the marker
-// word that tells a station area from a change log, and one change-notification slot per station.
-// Also the change bits kept in a slot, and exact reads and writes with engine failure codes.
+// The DIA file that coordinates the stations sharing a table, described once:
+//
+//   offset  width                             field
+//   0       1                                 gate byte: not significant, written as 0; a new
+//                                             DIA file consists of this byte alone
+//   1       2                                 2000 when a valid station area follows; otherwise
+//                                             the first word of a change log (log_entries.h)
+//   3       (MaxStations + 1) x slot size     station slots 0..MaxStations, slot s at
+//                                             3 + s x slot size
+//
+// Slot size = (key count + 1) div 8 + 1 bytes. A slot is a bit set, bit b in byte b div 8 at
+// bit position b mod 8 (least significant first): bit i (0..key count) means another station
+// changed header i (0 is the data file header); bit key count + 1 means something changed.
+// Slot 0 belongs to no network station. The valid size of a DIA file is 3 + the station area.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
-#include "host/file.h"
-#include "isam/error_codes.h"
+#include "host/byte_fields.h"
 
 namespace isam::dia {
 
-constexpr std::uint64_t kGateOffset = 0;
-constexpr std::uint64_t kGateLength = 1;
-constexpr std::uint64_t kMarkerOffset = 1;
-constexpr std::uint16_t kStationAreaMarker = 2000;
-constexpr std::uint64_t kStationAreaOffset = 3;
+inline constexpr host::ByteField kGate{0, 1};
+inline constexpr host::ByteField kMarker{1, 2};
+inline constexpr std::array kFixedFields = {kGate, kMarker};
+static_assert(host::FieldsAreContiguous(kFixedFields));
+inline constexpr std::uint64_t kStationAreaOffset = host::LayoutSize(kFixedFields);
+inline constexpr std::uint16_t kStationAreaMarker = 2000;
 // A new DIA file holds only the gate byte.
-constexpr std::uint64_t kFreshSize = 1;
+inline constexpr std::uint64_t kFreshSize = kGate.End();
 // A broadcast rewrites the station area in pieces of at most this many bytes.
-constexpr std::uint32_t kBroadcastPiece = 513;
+inline constexpr std::uint32_t kBroadcastPiece = 513;
 
-// Bytes per station slot: one bit per header (0 = data file), one "something changed" bit.
 inline std::uint16_t SlotSize(int keyCount) {
   return static_cast<std::uint16_t>((keyCount + 1) / 8 + 1);
 }
@@ -35,14 +46,19 @@ inline std::uint64_t SlotOffset(std::uint16_t station, std::uint16_t slotSize) {
   return kStationAreaOffset + static_cast<std::uint64_t>(station) * slotSize;
 }
 
-// The bits of one slot: bit i (0..key count) means header i changed, bit key count + 1 means
-// something changed at all. Bit b lives in byte b / 8 at position b % 8.
+// The marker word as read from offset 1 (2 bytes): whether a station area follows.
+inline bool MarksStationArea(host::ConstByteSpan marker) {
+  return host::GetWord(marker, 0) == kStationAreaMarker;
+}
+
+// The bits of one slot.
 class ChangeBits {
  public:
   ChangeBits() = default;
   ChangeBits(int keyCount, bool allOnes);
 
-  static ChangeBits FromBytes(int keyCount, const std::uint8_t* bytes);
+  // slot: at least the slot size of keyCount.
+  static ChangeBits FromBytes(int keyCount, host::ConstByteSpan slot);
 
   void Set(int bit) { bytes_[bit / 8] |= static_cast<std::uint8_t>(1u << (bit % 8)); }
   bool Test(int bit) const { return (bytes_[bit / 8] >> (bit % 8)) & 1u; }
@@ -59,29 +75,23 @@ class ChangeBits {
   std::vector<std::uint8_t> bytes_;
 };
 
-// Reads exactly length bytes: 0, 10070 when the file is shorter, or the mapped DOS failure.
-Code ReadExact(host::File& file, std::uint64_t position, void* buffer, std::size_t length);
-// Writes exactly length bytes: 0, 10075 when the disk is full, or the mapped DOS failure.
-Code WriteExact(host::File& file, std::uint64_t position, const void* buffer, std::size_t length);
-Code Flush(host::File& file);
-Code Truncate(host::File& file, std::uint64_t position);
+// What a broadcast writes: the DIA file's bytes from the marker word to the end of the station
+// area, built in memory from the old slots.
+class StationAreaImage {
+ public:
+  static constexpr std::uint64_t kFileOffset = kMarker.offset;
 
-inline std::uint16_t GetWord(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-inline void PutWord(std::uint8_t* p, std::uint16_t value) {
-  p[0] = static_cast<std::uint8_t>(value);
-  p[1] = static_cast<std::uint8_t>(value >> 8);
-}
-inline std::int32_t GetLong(const std::uint8_t* p) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) |
-                                   (static_cast<std::uint32_t>(p[1]) << 8) |
-                                   (static_cast<std::uint32_t>(p[2]) << 16) |
-                                   (static_cast<std::uint32_t>(p[3]) << 24));
-}
-inline void PutLong(std::uint8_t* p, std::int32_t value) {
-  auto v = static_cast<std::uint32_t>(value);
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
+  StationAreaImage(int keyCount, std::uint16_t maxStations);
+
+  // Where the old slots go before the bits are merged (zeros when they are not read).
+  host::ByteSpan Area();
+  host::ByteSpan Slot(std::uint16_t station);
+  void SetMarker();
+  host::ConstByteSpan Bytes() const { return bytes_; }
+
+ private:
+  std::uint16_t slotSize_;
+  std::vector<std::uint8_t> bytes_;
+};
 
 }  // namespace isam::dia

@@ -31,7 +31,7 @@ Code OpenFile(std::string_view name, const OpenPlan& plan, bool readOnly, host::
   const host::DosError dosCreate = host::File::CreateNew(name, &fresh);
   if (dosCreate == host::DosError::kOk) {
     const std::uint8_t gate = 0;
-    result = WriteExact(fresh, kGateOffset, &gate, 1);
+    result = WriteExact(fresh, kGate.offset, &gate, kGate.width);
     const Code closed = CodeFromDos(fresh.Close(), FileOperation::kClose);
     if (result == Code::kOk) result = closed;
     if (result != Code::kOk) return result;
@@ -43,11 +43,12 @@ Code OpenFile(std::string_view name, const OpenPlan& plan, bool readOnly, host::
 }
 
 Code LockGateAtOpen(const NetworkLayer& network, host::File& dia) {
-  return network.LockRegion(dia, kGateOffset, kGateLength) ? Code::kOk : Code::kOpenGateFailed;
+  return network.LockRegion(dia, kGate.offset, kGate.width) ? Code::kOk : Code::kOpenGateFailed;
 }
 
 Code UnlockGateAtOpen(const NetworkLayer& network, host::File& dia) {
-  return network.UnlockRegion(dia, kGateOffset, kGateLength) ? Code::kOk : Code::kReleaseGateFailed;
+  return network.UnlockRegion(dia, kGate.offset, kGate.width) ? Code::kOk
+                                                              : Code::kReleaseGateFailed;
 }
 
 Code TellState(host::File& dia, bool created, int keyCount, const NetworkLayer& network,
@@ -58,12 +59,12 @@ Code TellState(host::File& dia, bool created, int keyCount, const NetworkLayer& 
     std::uint64_t size = 0;
     const Code result = CodeFromDos(dia.Size(&size), FileOperation::kOther);
     if (result != Code::kOk) return result;
-    std::uint8_t marker[2] = {0, 0};
+    std::uint8_t marker[kMarker.width] = {};
     if (size == kFreshSize) {
       *state = State::kFresh;
     } else if (size == ValidSize(keyCount, network.maxStations) &&
-               ReadExact(dia, kMarkerOffset, marker, sizeof marker) == Code::kOk &&
-               GetWord(marker) == kStationAreaMarker) {
+               ReadExact(dia, kMarker.offset, marker, sizeof marker) == Code::kOk &&
+               MarksStationArea(marker)) {
       *state = State::kClean;
     } else {
       *state = State::kLog;
@@ -94,7 +95,7 @@ Code Settle(SharedTable& table, const OpenPlan& plan, bool net, State state) {
     if (result != Code::kOk) return result;
   }
   if (table.SaveMode() && !table.Network().Active()) {
-    Code result = Flush(table.DiaFile());
+    Code result = FlushFile(table.DiaFile());
     if (result != Code::kOk) return result;
   }
   return Code::kOk;

@@ -4,8 +4,18 @@
 #include <vector>
 
 #include "host/dos_error.h"
+#include "isam/file/file_layer.h"
 
 namespace isam::dia {
+namespace {
+
+// Attempts, with the retry delay between them, at the gate when taking the write lock, and at
+// the gate and at the own slot when taking a read lock. The station area itself gets the
+// engine's lock retries plus one.
+constexpr int kGateAttemptsToWrite = 3;
+constexpr int kAttemptsToRead = 2;
+
+}  // namespace
 
 StationArea::StationArea(const NetworkLayer& network, host::File& diaFile, int keyCount)
     : network_(network),
@@ -22,9 +32,9 @@ bool StationArea::LockWithAttempts(std::uint64_t offset, std::uint64_t length, i
   }
 }
 
-bool StationArea::LockGate() { return network_.LockRegion(dia_, kGateOffset, kGateLength); }
+bool StationArea::LockGate() { return network_.LockRegion(dia_, kGate.offset, kGate.width); }
 
-bool StationArea::UnlockGate() { return network_.UnlockRegion(dia_, kGateOffset, kGateLength); }
+bool StationArea::UnlockGate() { return network_.UnlockRegion(dia_, kGate.offset, kGate.width); }
 
 bool StationArea::LockAreaWithRetries() {
   for (int attempt = 0;; ++attempt) {
@@ -39,7 +49,7 @@ bool StationArea::UnlockArea() {
 }
 
 Code StationArea::TakeWriteLock() {
-  if (!LockWithAttempts(kGateOffset, kGateLength, 3)) return Code::kLockFailed;
+  if (!LockWithAttempts(kGate.offset, kGate.width, kGateAttemptsToWrite)) return Code::kLockFailed;
   if (!LockAreaWithRetries()) {
     UnlockGate();
     return Code::kLockFailed;
@@ -54,8 +64,9 @@ Code StationArea::ReleaseWriteLock() {
 }
 
 Code StationArea::TakeReadLock() {
-  if (!LockWithAttempts(kGateOffset, kGateLength, 2)) return Code::kDosFailure;
-  bool slotLocked = LockWithAttempts(SlotOffset(network_.stationNumber, slotSize_), slotSize_, 2);
+  if (!LockWithAttempts(kGate.offset, kGate.width, kAttemptsToRead)) return Code::kDosFailure;
+  bool slotLocked =
+      LockWithAttempts(SlotOffset(network_.stationNumber, slotSize_), slotSize_, kAttemptsToRead);
   bool gateReleased = UnlockGate();
   if (!slotLocked) return Code::kDosFailure;
   return gateReleased ? Code::kOk : Code::kReleaseReadFailed;
@@ -69,15 +80,15 @@ Code StationArea::ReleaseReadLock() {
 
 Code StationArea::ReadOwnSlot(bool* valid, ChangeBits* bits) {
   *valid = false;
-  std::uint8_t marker[2];
-  Code result = ReadExact(dia_, kMarkerOffset, marker, sizeof marker);
+  std::uint8_t marker[kMarker.width];
+  Code result = ReadExact(dia_, kMarker.offset, marker, sizeof marker);
   if (result != Code::kOk) return result;
-  if (GetWord(marker) != kStationAreaMarker) return Code::kOk;
+  if (!MarksStationArea(marker)) return Code::kOk;
   std::vector<std::uint8_t> slot(slotSize_);
   result = ReadExact(dia_, SlotOffset(network_.stationNumber, slotSize_), slot.data(), slotSize_);
   if (result != Code::kOk) return result;
   *valid = true;
-  *bits = ChangeBits::FromBytes(keyCount_, slot.data());
+  *bits = ChangeBits::FromBytes(keyCount_, slot);
   return Code::kOk;
 }
 
@@ -87,29 +98,31 @@ Code StationArea::ClearOwnSlot() {
 }
 
 Code StationArea::Broadcast(const ChangeBits& bits) {
-  // Marker word followed by the whole station area, built in memory and written in pieces.
-  std::vector<std::uint8_t> image(2 + areaLength_, 0);
+  StationAreaImage image(keyCount_, network_.maxStations);
   if (!bits.AllOnes()) {
+    const host::ByteSpan area = image.Area();
     std::size_t transferred = 0;
     // Old values that cannot be read (a new or cut DIA file) count as zeros.
-    if (dia_.ReadAt(kStationAreaOffset, image.data() + 2, areaLength_, &transferred) !=
+    if (dia_.ReadAt(kStationAreaOffset, area.data(), area.size(), &transferred) !=
         host::DosError::kOk) {
-      std::fill(image.begin(), image.end(), 0);
+      std::fill(area.begin(), area.end(), std::uint8_t{0});
     }
   }
-  PutWord(image.data(), kStationAreaMarker);
+  image.SetMarker();
   const auto& pattern = bits.Bytes();
   for (std::uint32_t station = 1; station <= network_.maxStations; ++station) {
-    std::uint8_t* slot = image.data() + 2 + static_cast<std::size_t>(station) * slotSize_;
+    const host::ByteSpan slot = image.Slot(static_cast<std::uint16_t>(station));
     for (std::uint16_t i = 0; i < slotSize_; ++i) {
       slot[i] = station == network_.stationNumber ? 0 : static_cast<std::uint8_t>(slot[i] | pattern[i]);
     }
   }
   // The marker goes first with the first piece, so that a broadcast cut short leaves a DIA file
   // that is recognised as needing repair rather than a log of garbage.
-  for (std::size_t done = 0; done < image.size();) {
-    std::size_t length = std::min<std::size_t>(image.size() - done, kBroadcastPiece);
-    Code result = WriteExact(dia_, kMarkerOffset + done, image.data() + done, length);
+  const host::ConstByteSpan bytes = image.Bytes();
+  for (std::size_t done = 0; done < bytes.size();) {
+    const std::size_t length = std::min<std::size_t>(bytes.size() - done, kBroadcastPiece);
+    Code result =
+        WriteExact(dia_, StationAreaImage::kFileOffset + done, bytes.data() + done, length);
     if (result != Code::kOk) return result;
     done += length;
   }

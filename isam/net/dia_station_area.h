@@ -1,6 +1,22 @@
 // The lock and notification steps on one table's DIA file: the gate byte, the write lock (the
 // whole station area), the read lock (this station's own slot), reading and clearing the own
 // slot, and broadcasting change bits to every other station.
+//
+// Lock order. Every region lock is exclusive and refused at once when another station holds
+// part of it (NetworkLayer::LockRegion); a station never asks for a region it already holds.
+//   (1) The gate byte (DIA 0, 1 byte) comes first. It is held while a lock is being taken, for
+//       the whole of OpenTable (whose repair of a log found there waits, gate held, until no
+//       station holds the station area), and with the write lock.
+//   (2) Then the station area (DIA 3 onwards, all slots) for the write lock, kept together with
+//       the gate until UnlockTable; or this station's own slot for a read lock, after which the
+//       gate is released at once. The write lock thus excludes every reader and writer, a read
+//       lock only writers.
+//   (3) Innermost, the record read region (4 bytes at RecNo x L of the data file), taken around
+//       the one read of GetRecord inside whatever the operation holds (its read lock, or the
+//       write lock).
+//   Release runs the other way: record region, then slot or station area, then gate. Attempts:
+//   the gate 3 times when writing and 2 when reading, the own slot 2 times, the station area
+//   the engine's lock retries (40) plus one, with the retry delay (50 ms) after each refusal.
 #pragma once
 
 #include <cstdint>

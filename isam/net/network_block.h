@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "host/byte_fields.h"
 #include "host/file.h"
 #include "isam/error_codes.h"
 #include "isam/net/network_layer.h"
@@ -67,8 +68,9 @@ class SharedTable {
   virtual void RaiseRowsAllocated(int index) = 0;
   virtual void DropIndexPages(int index) = 0;
   virtual void DropAllPages() = 0;
-  // Sets descriptor i from a 26-byte header image and writes that header to its file.
-  virtual Code RestoreHeader(int header, const std::uint8_t* image) = 0;
+  // Sets descriptor i from the header of a change log's header image (data header or index
+  // header, log_entries.h) and writes that header to its file.
+  virtual Code RestoreHeader(int header, host::ConstByteSpan image) = 0;
   // UnlockTable's write-back: dirty pages and modified index headers, then the data header
   // (when modified or written during the write lock) or else the single byte 0 at offset 20.
   virtual Code WriteBackChanges() = 0;

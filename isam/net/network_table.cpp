@@ -6,7 +6,6 @@
 #include "isam/core/engine_state.h"
 #include "isam/core/table_headers.h"
 #include "isam/log/change_log.h"
-#include "isam/net/dia_layout.h"
 #include "isam/net/network_protocol.h"
 
 namespace isam {
@@ -45,15 +44,13 @@ class TableLink final : public SharedTable {
 
   Code RereadHeader(int header) override {
     if (header > 0) return ReadIndexHeader(state_, table_, header);
-    IndexDescriptor data = table_.Data();
-    int keyCount = 0;
-    bool dirtyFlag = false;
-    const Code result = ReadDataHeader(state_, table_, &data, &keyCount, &dirtyFlag);
+    DataHeader data;
+    const Code result = ReadDataHeader(state_, table_, &data);
     if (result == Code::kOk) {
       table_.Data().freeHead = data.freeHead;
       table_.Data().freeCount = data.freeCount;
       table_.Data().used = data.used;
-      table_.Data().unitSize = data.unitSize;
+      table_.Data().unitSize = data.recordLength;
     }
     return result;
   }
@@ -63,21 +60,22 @@ class TableLink final : public SharedTable {
   void DropIndexPages(int index) override { state_.pages.Drop(table_, index); }
   void DropAllPages() override { state_.pages.Drop(table_); }
 
-  Code RestoreHeader(int header, const std::uint8_t* image) override {
+  Code RestoreHeader(int header, host::ConstByteSpan image) override {
     IndexDescriptor& d = table_.descriptors[header];
-    // An image that does not fit this table's geometry cannot be ours.
-    if (GetLong(image + index_header::kPageSize) != d.unitSize) return Code::kReplayFailed;
-    if (header == 0 && image[data_header::kKeyCount] != table_.keyCount) {
-      return Code::kReplayFailed;
+    if (header == 0) {
+      const DataHeader data = DecodeDataHeader(image);
+      // An image that does not fit this table's geometry cannot be ours.
+      if (data.recordLength != d.unitSize || data.keyCount != table_.keyCount) {
+        return Code::kReplayFailed;
+      }
+      d.freeHead = data.freeHead;
+      d.freeCount = data.freeCount;
+      d.used = data.used;
+      return WriteDataHeader(state_, table_);
     }
-    d.freeHead = GetLong(image + index_header::kFreeHead);
-    d.freeCount = GetLong(image + index_header::kFreeCount);
-    d.used = GetLong(image + index_header::kUsed);
-    d.unitSize = GetLong(image + index_header::kPageSize);
-    if (header == 0) return WriteDataHeader(state_, table_);
-    d.root = GetLong(image + index_header::kRoot);
-    d.allowDuplicates = image[index_header::kAllowDuplicates] != 0;
-    d.keyTotal = GetLong(image + index_header::kKeyTotal);
+    const IndexHeader index = DecodeIndexHeader(image);
+    if (index.pageSize != d.unitSize) return Code::kReplayFailed;
+    SetFromIndexHeader(&d, index);
     return WriteIndexHeader(state_, table_, header);
   }
 
@@ -86,7 +84,7 @@ class TableLink final : public SharedTable {
     if (result != Code::kOk) return result;
     IndexDescriptor& data = table_.Data();
     if (data.headerModified || data.headerWritten) return WriteDataHeader(state_, table_);
-    return WriteDirtyByte(state_, table_, 0);
+    return WriteDirtyByte(state_, table_, data_header::kClean);
   }
 
   Code WriteDataHeaderAfterReplay() override {

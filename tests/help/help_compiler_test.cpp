@@ -13,8 +13,6 @@
 namespace help_compiler {
 namespace {
 
-namespace hf = screen::help_format;
-
 std::string Visible(const screen::HelpText& text, int line) {
   std::string s;
   for (const auto& cell : text.lines[line]) s.push_back(static_cast<char>(cell.character));
@@ -82,8 +80,9 @@ TEST(HelpCompiler, BufferHoldsThePackedAndTheDecodedText) {
   // A filler half byte may decode to one byte after the end byte.
   EXPECT_EQ(decoded.substr(0, expected.size()), expected);
   EXPECT_LE(decoded.size(), expected.size() + 1);
-  std::size_t packed = help_testing::WordAt(
-      bytes, help_testing::LayoutOf(bytes).topicTable + hf::kTopicEntryLengthOffset);
+  std::size_t packed =
+      help_testing::WordAt(bytes, help_testing::LayoutOf(bytes).topicTable +
+                                      screen::help_format::kTopicEntryLengthOffset);
   EXPECT_GT(packed, rare.size());
   EXPECT_EQ(file.Header().bufferSize, decoded.size() + packed);
 }

@@ -10,8 +10,6 @@
 
 namespace screen {
 namespace {
-
-namespace hf = help_format;
 using help_testing::CompileHelp;
 using help_testing::LayoutOf;
 using help_testing::PatchLong;
@@ -35,7 +33,7 @@ class HelpFileTest : public ::testing::Test {
     return file_.Open(dir_.Write("VDSETUP.HLP", bytes));
   }
   std::size_t TopicEntry(int topic) const {
-    return LayoutOf(bytes_).topicTable + hf::kTopicEntrySize * (topic - 1);
+    return LayoutOf(bytes_).topicTable + help_format::kTopicEntrySize * (topic - 1);
   }
 
   testing_support::TempDir dir_;
@@ -44,12 +42,12 @@ class HelpFileTest : public ::testing::Test {
 };
 
 TEST_F(HelpFileTest, OpenChecksTheHeader) {
-  EXPECT_EQ(file_.Open(dir_.File("MISSING.HLP")), hf::kSetupFileNotFound);
+  EXPECT_EQ(file_.Open(dir_.File("MISSING.HLP")), help_format::kSetupFileNotFound);
   std::string wrongMagic = bytes_;
   wrongMagic[3] = '2';
-  EXPECT_EQ(OpenBytes(wrongMagic), hf::kSetupWrongMagic);
+  EXPECT_EQ(OpenBytes(wrongMagic), help_format::kSetupWrongMagic);
   EXPECT_FALSE(file_.IsOpen());
-  EXPECT_EQ(OpenBytes(bytes_.substr(0, hf::kHeaderSize - 1)), 100);
+  EXPECT_EQ(OpenBytes(bytes_.substr(0, help_format::kHeaderSize - 1)), 100);
   ASSERT_EQ(OpenBytes(bytes_), 0);
   EXPECT_EQ(file_.Header().topicCount, 3);
   EXPECT_EQ(file_.Header().indexCount, 2);
@@ -86,7 +84,7 @@ TEST_F(HelpFileTest, MissingAndOutOfRangeTopics) {
 
 TEST_F(HelpFileTest, FileWithoutNames) {
   std::string bytes = CompileHelp({".topic 1", "Text."});
-  ASSERT_EQ(WordAt(bytes, hf::kNameTableSizeOffset), 0);
+  ASSERT_EQ(WordAt(bytes, help_format::kNameTableSizeOffset), 0);
   ASSERT_EQ(OpenBytes(bytes), 0);
   HelpName name;
   ASSERT_EQ(file_.ReadTopicName(1, &name), HelpStatus::kOk);
@@ -97,16 +95,20 @@ TEST_F(HelpFileTest, FileWithoutNames) {
 // as a literal (so the packed text is longer than the decoded one), and the buffer size given.
 std::string FileOfOneTopic(const std::string& text, std::size_t bufferSize) {
   const std::string packed = EncodeHelpText(text, DecodingTable{});
-  std::string bytes(hf::kHeaderSize + hf::kNameOffsetSize + hf::kTopicEntrySize, '\0');
-  auto* raw = reinterpret_cast<std::uint8_t*>(bytes.data());
-  std::memcpy(raw + hf::kMagicOffset, hf::kMagic, hf::kMagicSize);
-  hf::WriteWord(raw + hf::kTopicCountOffset, 1);
-  hf::WriteWord(raw + hf::kBufferSizeOffset, static_cast<std::uint16_t>(bufferSize));
-  hf::WriteWord(raw + hf::kLongestLineOffset, static_cast<std::uint16_t>(text.size()));
-  hf::WriteWord(raw + hf::kHeaderSize, hf::kNoName);
-  hf::WriteLong(raw + hf::kHeaderSize + hf::kNameOffsetSize, static_cast<std::uint32_t>(bytes.size()));
-  hf::WriteWord(raw + hf::kHeaderSize + hf::kNameOffsetSize + hf::kTopicEntryLengthOffset,
-                static_cast<std::uint16_t>(packed.size()));
+  std::string bytes(
+      help_format::kHeaderSize + help_format::kNameOffsetSize + help_format::kTopicEntrySize, '\0');
+  std::memcpy(bytes.data() + help_format::kMagicOffset, help_format::kMagic,
+              help_format::kMagicSize);
+  PatchWord(&bytes, help_format::kTopicCountOffset, 1);
+  PatchWord(&bytes, help_format::kBufferSizeOffset, static_cast<std::uint16_t>(bufferSize));
+  PatchWord(&bytes, help_format::kLongestLineOffset, static_cast<std::uint16_t>(text.size()));
+  PatchWord(&bytes, help_format::kHeaderSize, help_format::kNoName);
+  PatchLong(&bytes, help_format::kHeaderSize + help_format::kNameOffsetSize,
+            static_cast<std::uint32_t>(bytes.size()));
+  PatchWord(&bytes,
+            help_format::kHeaderSize + help_format::kNameOffsetSize +
+                help_format::kTopicEntryLengthOffset,
+            static_cast<std::uint16_t>(packed.size()));
   return bytes + packed;
 }
 
@@ -132,7 +134,7 @@ TEST_F(HelpFileTest, TextsThatFitTheBufferAreReadHoweverTheyArePacked) {
 // Each broken file gives kCorrupt for the read that meets the damage.
 TEST_F(HelpFileTest, BrokenFilesAreReportedNotRead) {
   auto layout = LayoutOf(bytes_);
-  std::uint16_t firstLength = WordAt(bytes_, TopicEntry(1) + hf::kTopicEntryLengthOffset);
+  std::uint16_t firstLength = WordAt(bytes_, TopicEntry(1) + help_format::kTopicEntryLengthOffset);
   struct Case {
     const char* what;
     std::function<void(std::string*)> damage;
@@ -158,9 +160,9 @@ TEST_F(HelpFileTest, BrokenFilesAreReportedNotRead) {
        readText},
       {"text length past the end",
        [&](std::string* b) {
-         PatchWord(b, TopicEntry(3) + hf::kTopicEntryLengthOffset,
+         PatchWord(b, TopicEntry(3) + help_format::kTopicEntryLengthOffset,
                    static_cast<std::uint16_t>(b->size()));
-         PatchWord(b, hf::kBufferSizeOffset, 0xFFFF);
+         PatchWord(b, help_format::kBufferSizeOffset, 0xFFFF);
        },
        [](HelpFile& f) {
          std::string text;
@@ -168,29 +170,29 @@ TEST_F(HelpFileTest, BrokenFilesAreReportedNotRead) {
        }},
       {"buffer smaller than the packed and the decoded text",
        [&](std::string* b) {
-         PatchWord(b, hf::kBufferSizeOffset, static_cast<std::uint16_t>(firstLength - 1));
+         PatchWord(b, help_format::kBufferSizeOffset, static_cast<std::uint16_t>(firstLength - 1));
        },
        readText},
       {"decoded text longer than the buffer",
-       [&](std::string* b) { PatchWord(b, hf::kBufferSizeOffset, firstLength); }, readText},
+       [&](std::string* b) { PatchWord(b, help_format::kBufferSizeOffset, firstLength); },
+       readText},
       {"literal escape cut off",
        [&](std::string* b) {
          // The text becomes one byte: an escape and half of its literal.
-         std::uint32_t at = hf::ReadLong(reinterpret_cast<const std::uint8_t*>(b->data()) +
-                                         TopicEntry(1));
-         PatchWord(b, TopicEntry(1) + hf::kTopicEntryLengthOffset, 1);
+         std::uint32_t at = host::GetUnsignedLong(host::BytesOf(*b), TopicEntry(1));
+         PatchWord(b, TopicEntry(1) + help_format::kTopicEntryLengthOffset, 1);
          (*b)[at] = '\x2F';
        },
        readText},
       {"topic count reaching past the file",
-       [&](std::string* b) { PatchWord(b, hf::kTopicCountOffset, 0xFFFF); },
+       [&](std::string* b) { PatchWord(b, help_format::kTopicCountOffset, 0xFFFF); },
        [](HelpFile& f) {
          std::string text;
          return f.ReadTopicText(0xFFFF, &text);
        }},
       {"name offset outside the name table",
        [&](std::string* b) {
-         PatchWord(b, layout.nameOffsets, WordAt(*b, hf::kNameTableSizeOffset));
+         PatchWord(b, layout.nameOffsets, WordAt(*b, help_format::kNameTableSizeOffset));
        },
        readName},
       {"name length past the name table",
@@ -211,7 +213,7 @@ TEST_F(HelpFileTest, BrokenFilesAreReportedNotRead) {
       {"index entry naming no topic", [&](std::string* b) { PatchWord(b, layout.index, 9); },
        readIndex},
       {"index count past the file",
-       [&](std::string* b) { PatchWord(b, hf::kIndexCountOffset, 0xFFFF); }, readIndex},
+       [&](std::string* b) { PatchWord(b, help_format::kIndexCountOffset, 0xFFFF); }, readIndex},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

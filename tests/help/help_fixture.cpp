@@ -4,8 +4,6 @@
 
 namespace help_testing {
 
-namespace hf = screen::help_format;
-
 std::string CompileHelp(const std::vector<std::string>& lines) {
   help_compiler::HelpSource source;
   std::vector<help_compiler::SourceError> errors;
@@ -19,11 +17,12 @@ std::string CompileHelp(const std::vector<std::string>& lines) {
 
 Layout LayoutOf(const std::string& bytes) {
   Layout layout;
-  std::size_t topics = WordAt(bytes, hf::kTopicCountOffset);
-  layout.nameOffsets = hf::kHeaderSize;
-  layout.nameTable = layout.nameOffsets + hf::kNameOffsetSize * topics;
-  layout.index = layout.nameTable + WordAt(bytes, hf::kNameTableSizeOffset);
-  layout.topicTable = layout.index + hf::kIndexEntrySize * WordAt(bytes, hf::kIndexCountOffset);
+  std::size_t topics = WordAt(bytes, screen::help_format::kTopicCountOffset);
+  layout.nameOffsets = screen::help_format::kHeaderSize;
+  layout.nameTable = layout.nameOffsets + screen::help_format::kNameOffsetSize * topics;
+  layout.index = layout.nameTable + WordAt(bytes, screen::help_format::kNameTableSizeOffset);
+  layout.topicTable = layout.index + screen::help_format::kIndexEntrySize *
+                                         WordAt(bytes, screen::help_format::kIndexCountOffset);
   return layout;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/byte_fields.h"
 #include "screen/help_format.h"
 #include "tools/vdhelpc/help_source.h"
 #include "tools/vdhelpc/help_writer.h"
@@ -15,15 +16,17 @@ namespace help_testing {
 // Builds a file from source lines; fails the test when the source does not compile.
 std::string CompileHelp(const std::vector<std::string>& lines);
 
+inline host::ByteSpan WritableBytes(std::string* bytes) {
+  return host::ByteSpan(reinterpret_cast<std::uint8_t*>(bytes->data()), bytes->size());
+}
 inline std::uint16_t WordAt(const std::string& bytes, std::size_t offset) {
-  return screen::help_format::ReadWord(reinterpret_cast<const std::uint8_t*>(bytes.data()) +
-                                       offset);
+  return host::GetWord(host::BytesOf(bytes), offset);
 }
 inline void PatchWord(std::string* bytes, std::size_t offset, std::uint16_t value) {
-  screen::help_format::WriteWord(reinterpret_cast<std::uint8_t*>(bytes->data()) + offset, value);
+  host::PutWord(WritableBytes(bytes), offset, value);
 }
 inline void PatchLong(std::string* bytes, std::size_t offset, std::uint32_t value) {
-  screen::help_format::WriteLong(reinterpret_cast<std::uint8_t*>(bytes->data()) + offset, value);
+  host::PutUnsignedLong(WritableBytes(bytes), offset, value);
 }
 
 // Offsets of the tables of a file, from its header.

@@ -12,8 +12,6 @@
 namespace screen {
 namespace {
 
-namespace hf = help_format;
-
 using Screen = std::vector<std::vector<Cell>>;
 
 Screen Capture() {
@@ -266,7 +264,8 @@ TEST_F(HelpWindowTest, AnAbsentTopicReachedFromTheWindowRingsAndClosesIt) {
   std::string bytes =
       help_testing::CompileHelp({".topic 1 One", "{2:two}", ".topic 2 Two", "x", ".index 2"});
   auto layout = help_testing::LayoutOf(bytes);
-  help_testing::PatchLong(&bytes, layout.topicTable + hf::kTopicEntrySize, hf::kAbsentTopic);
+  help_testing::PatchLong(&bytes, layout.topicTable + help_format::kTopicEntrySize,
+                          help_format::kAbsentTopic);
   BuildBytes(bytes);
   struct Case {
     const char* what;
@@ -315,7 +314,7 @@ TEST_F(HelpWindowTest, TopicIndex) {
 TEST_F(HelpWindowTest, IndexCellsHoldTheWholeNamesWhenTheHeaderUnderstatesThem) {
   std::string bytes =
       help_testing::CompileHelp({".topic 1 Alpha", "a", ".topic 2 Beta", "b", ".index 1 2"});
-  bytes[hf::kLongestIndexNameOffset] = 0;
+  bytes[help_format::kLongestIndexNameOffset] = 0;
   BuildBytes(bytes);
   auto shots = Show(1, {keys::kF1, keys::kEscape});
   ASSERT_EQ(shots.size(), 2u);
@@ -402,8 +401,9 @@ TEST_F(HelpWindowTest, TheNameIsCutAndPaddedWithABlankEachSide) {
 
 TEST_F(HelpWindowTest, SetUpFailures) {
   HelpWindow window;
-  EXPECT_EQ(window.Open(dir_.File("NONE.HLP")), hf::kSetupFileNotFound);
-  EXPECT_EQ(window.Open(dir_.Write("BAD.HLP", std::string(40, 'x'))), hf::kSetupWrongMagic);
+  EXPECT_EQ(window.Open(dir_.File("NONE.HLP")), help_format::kSetupFileNotFound);
+  EXPECT_EQ(window.Open(dir_.Write("BAD.HLP", std::string(40, 'x'))),
+            help_format::kSetupWrongMagic);
   EXPECT_FALSE(window.IsOpen());
   window.ShowTopic(1);  // no help: nothing happens, not even the bell
   EXPECT_EQ(BellCount(), 0);

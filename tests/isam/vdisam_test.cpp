@@ -52,6 +52,27 @@ TEST(Vdisam, ScriptPrintsOneResultPerOperation) {
   EXPECT_NE(headers.out.find("record 1: 414243"), std::string::npos);
 }
 
+TEST(Vdisam, EachCommandWordReachesItsOwnOperation) {
+  testing_support::TempDir directory;
+  // 30 bytes in records of 24: a continuation record (12 bytes) first, then the head (18).
+  const std::string bytes = "4142434445464748494A4B4C4D4E4F505152535455565758595A5B5C5D5E";
+  directory.Write("s.txt", "init 0 8\ncreate V 24 3:0\nopen V\nlock\naddvar " + bytes +
+                               "\nunlock\ngetrec 2\nclose\nexit\n");
+  const ProgramRun run = RunTool(directory, {"script", "s.txt"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "ok 8\nok\nok\nok\nok 2\nok\nok " + bytes.substr(0, 36) + "1200" +
+                         "01000000\nok\nok\n");
+  // A word count that no command takes is refused before the engine is called.
+  directory.Write("bad.txt",
+                  "init 0\nexit x\ncreate T\nopen\nclose x\nlock x\nunlock x\naddrec\n"
+                  "addvar\ngetrec\nputrec 1\naddkey 1 1\nfindkey 1\nsearchkey 1\n");
+  const ProgramRun refused = RunTool(directory, {"script", "bad.txt"});
+  EXPECT_EQ(refused.exitCode, 1);
+  std::string expected;
+  for (int line = 0; line < 14; ++line) expected += "error syntax\n";
+  EXPECT_EQ(refused.out, expected);
+}
+
 TEST(Vdisam, CheckReportsProblemsAndFails) {
   testing_support::TempDir directory;
   directory.Write("s.txt", "init 0 8\ncreate T 24 3:0\nopen T\naddrec 41\naddkey 1 1 41\nclose\n");

@@ -2,6 +2,7 @@
 // of the engine's insides, through the change log's and the DIA file's internal headers.
 #include <gtest/gtest.h>
 
+#include "host/byte_fields.h"
 #include "host/fault.h"
 #include "isam/error_codes.h"
 #include "isam/log/change_log.h"
@@ -29,40 +30,40 @@ class ChangeLogTest : public ::testing::Test {
 
 Bytes StoredPage(std::uint16_t count, std::int32_t leftmost, int keyLength, std::uint8_t fill) {
   Bytes page(6 + count * (keyLength + 9), fill);
-  dia::PutWord(&page[0], count);
-  dia::PutLong(&page[2], leftmost);
+  host::PutWord(page, 0, count);
+  host::PutLong(page, 2, leftmost);
   return page;
 }
 
 TEST_F(ChangeLogTest, HeaderImageLayout) {
   Bytes header(26);
   for (int i = 0; i < 26; ++i) header[i] = static_cast<std::uint8_t>(i + 1);
-  const Bytes data = EncodeHeaderImage(0, header.data(), -2);
+  const Bytes data = EncodeHeaderImage(0, header, -2);
   ASSERT_EQ(data.size(), 34u);
-  EXPECT_EQ(dia::GetWord(&data[0]), 1000);
-  EXPECT_EQ(dia::GetWord(&data[2]), 0);
+  EXPECT_EQ(host::GetWord(data, 0), 1000);
+  EXPECT_EQ(host::GetWord(data, 2), 0);
   EXPECT_EQ(data[4], 1);
   EXPECT_EQ(data[4 + 19], 20);
   EXPECT_EQ(data[4 + 20], 0);  // dirty flag logged as 0
   EXPECT_EQ(data[4 + 21], 0);  // beyond the 21 data header bytes
-  EXPECT_EQ(dia::GetLong(&data[30]), -2);
-  const Bytes index = EncodeHeaderImage(2, header.data(), 17);
-  EXPECT_EQ(dia::GetWord(&index[2]), 2);
+  EXPECT_EQ(host::GetLong(data, 30), -2);
+  const Bytes index = EncodeHeaderImage(2, header, 17);
+  EXPECT_EQ(host::GetWord(index, 2), 2);
   EXPECT_EQ(index[4 + 25], 26);
-  EXPECT_EQ(dia::GetLong(&index[30]), 17);
+  EXPECT_EQ(host::GetLong(index, 30), 17);
 }
 
 TEST_F(ChangeLogTest, PageImageLayout) {
   const Bytes page = StoredPage(3, 0x12345678, 4, 0xAB);
-  const Bytes image = EncodePageImage(1, 9, page.data(), 4);
+  const Bytes image = EncodePageImage(1, 9, page, 4);
   ASSERT_EQ(image.size(), 3u * 13 + 14);
-  EXPECT_EQ(dia::GetWord(&image[0]), 3);
-  EXPECT_EQ(dia::GetWord(&image[2]), 1);
-  EXPECT_EQ(dia::GetWord(&image[4]), 0x1234);
+  EXPECT_EQ(host::GetWord(image, 0), 3);
+  EXPECT_EQ(host::GetWord(image, 2), 1);
+  EXPECT_EQ(host::GetWord(image, 4), 0x1234);
   EXPECT_EQ(image[6], 0xAB);
   EXPECT_EQ(image[6 + 38], 0xAB);
-  EXPECT_EQ(dia::GetLong(&image[6 + 39]), 9);
-  EXPECT_EQ(dia::GetLong(&image[6 + 43]), 0x12345678);
+  EXPECT_EQ(host::GetLong(image, 6 + 39), 9);
+  EXPECT_EQ(host::GetLong(image, 6 + 43), 0x12345678);
 }
 
 TEST_F(ChangeLogTest, ReplayRestoresPagesHeadersAndLinks) {
@@ -73,33 +74,33 @@ TEST_F(ChangeLogTest, ReplayRestoresPagesHeadersAndLinks) {
   const Bytes page1 = StoredPage(2, 7, 4, 0x11);
   const Bytes page2 = StoredPage(62, 0, 2, 0x22);
   Bytes indexHeader(26, 0x33);
-  dia::PutLong(&indexHeader[0], 3);  // free head: page 3
+  host::PutLong(indexHeader, 0, 3);  // free head: page 3
   Bytes dataHeader(26, 0);
-  dia::PutLong(&dataHeader[0], 5);  // free head: record 5
-  AppendAll({EncodePageImage(1, 2, page1.data(), 4), EncodeHeaderImage(2, indexHeader.data(), 8),
-             EncodePageImage(2, 1, page2.data(), 2), EncodeHeaderImage(0, dataHeader.data(), -1)});
+  host::PutLong(dataHeader, 0, 5);  // free head: record 5
+  AppendAll({EncodePageImage(1, 2, page1, 4), EncodeHeaderImage(2, indexHeader, 8),
+             EncodePageImage(2, 1, page2, 2), EncodeHeaderImage(0, dataHeader, -1)});
   ASSERT_EQ(Replay(table), Code::kOk);
   EXPECT_EQ(table.allDropped, 1);
   EXPECT_EQ(table.ReadBytes(table.index, 2 * row + 0, page1.size()), page1);
   EXPECT_EQ(table.ReadBytes(table.index, 2 * row + page1.size(), 1), Bytes{0xEE});
   EXPECT_EQ(table.ReadBytes(table.index, 1 * row + 812, page2.size()), page2);
-  EXPECT_EQ(dia::GetLong(table.ReadBytes(table.index, 3 * row + 812, 4).data()), 8);
-  EXPECT_EQ(dia::GetLong(table.ReadBytes(table.data, 5 * 40, 4).data()), -1);
+  EXPECT_EQ(host::GetLong(table.ReadBytes(table.index, 3 * row + 812, 4), 0), 8);
+  EXPECT_EQ(host::GetLong(table.ReadBytes(table.data, 5 * 40, 4), 0), -1);
   EXPECT_EQ(table.restored, (std::vector<int>{2, 0}));
   EXPECT_EQ(table.SizeOf(table.dia), 1u);  // the log is cut away
 }
 
 TEST_F(ChangeLogTest, LogEndsAtMarkerOrAtEndOfFile) {
   const Bytes header(26, 0);
-  AppendAll({EncodeHeaderImage(1, header.data(), -2), Bytes{0xD0, 0x07},
-             EncodeHeaderImage(2, header.data(), -2)});
+  AppendAll(
+      {EncodeHeaderImage(1, header, -2), Bytes{0xD0, 0x07}, EncodeHeaderImage(2, header, -2)});
   ASSERT_EQ(Replay(table), Code::kOk);
   EXPECT_EQ(table.restored, (std::vector<int>{1}));
   // An entry cut short by the end of the file ends the log.
   table.restored.clear();
-  Bytes cut = EncodeHeaderImage(2, header.data(), -2);
+  Bytes cut = EncodeHeaderImage(2, header, -2);
   cut.resize(20);
-  AppendAll({EncodeHeaderImage(1, header.data(), -2), cut});
+  AppendAll({EncodeHeaderImage(1, header, -2), cut});
   ASSERT_EQ(Replay(table), Code::kOk);
   EXPECT_EQ(table.restored, (std::vector<int>{1}));
 }
@@ -108,7 +109,7 @@ TEST_F(ChangeLogTest, UnknownEntryWordsFailAndKeepTheLog) {
   for (std::uint16_t word : {0, 63, 999, 1001, 1999}) {
     EXPECT_EQ(table.dia.Truncate(1), host::DosError::kOk);
     Bytes entry(34, 0);
-    dia::PutWord(&entry[0], word);
+    host::PutWord(entry, 0, word);
     AppendAll({entry});
     EXPECT_EQ(Replay(table), Code::kReplayFailed) << word;
     EXPECT_EQ(table.SizeOf(table.dia), 35u) << word;
@@ -117,13 +118,12 @@ TEST_F(ChangeLogTest, UnknownEntryWordsFailAndKeepTheLog) {
   table.WriteBytes(table.index, 0, Bytes(table.RowSize() * 2, 0));
   table.WriteBytes(table.data, 0, Bytes(40 * 3, 0));
   Bytes farHeader(26, 0);
-  dia::PutLong(&farHeader[0], 1000000);
+  host::PutLong(farHeader, 0, 1000000);
   const Bytes page = StoredPage(1, 0, 4, 0);
-  for (const Bytes& entry : {EncodeHeaderImage(3, farHeader.data(), -2),
-                             EncodeHeaderImage(0, farHeader.data(), 5),
-                             EncodeHeaderImage(1, farHeader.data(), 5),
-                             EncodePageImage(1, 2, page.data(), 4),
-                             EncodePageImage(1, 0x7FFFFFFF, page.data(), 4)}) {
+  for (const Bytes& entry :
+       {EncodeHeaderImage(3, farHeader, -2), EncodeHeaderImage(0, farHeader, 5),
+        EncodeHeaderImage(1, farHeader, 5), EncodePageImage(1, 2, page, 4),
+        EncodePageImage(1, 0x7FFFFFFF, page, 4)}) {
     EXPECT_EQ(table.dia.Truncate(1), host::DosError::kOk);
     AppendAll({entry});
     EXPECT_EQ(Replay(table), Code::kReplayFailed);
@@ -134,7 +134,7 @@ TEST_F(ChangeLogTest, UnknownEntryWordsFailAndKeepTheLog) {
 
 TEST_F(ChangeLogTest, ReplayRefusedOnReadOnlyOrWhenTheDiaCannotBeWritten) {
   const Bytes header(26, 0);
-  AppendAll({EncodeHeaderImage(1, header.data(), -2)});
+  AppendAll({EncodeHeaderImage(1, header, -2)});
   table.readOnly = true;
   EXPECT_EQ(Replay(table), Code::kReplayOnReadOnly);
   table.readOnly = false;

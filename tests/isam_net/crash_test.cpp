@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 
+#include "host/byte_fields.h"
 #include "host/fault.h"
 #include "isam/error_codes.h"
 #include "isam/log/change_log.h"
@@ -187,7 +188,8 @@ TEST_F(CrashTest, KilledInsideAddRecordTakingAFreedRecord) {
   // Another program freed records 4 and 2: chain 4 -> 2 -> end.
   std::string data = ReadFile(".DAT");
   auto put = [&](std::size_t at, std::int32_t value) {
-    dia::PutLong(reinterpret_cast<std::uint8_t*>(data.data()) + at, value);
+    host::PutLong(host::ByteSpan(reinterpret_cast<std::uint8_t*>(data.data()), data.size()), at,
+                  value);
   };
   put(0, 4);
   put(4, 2);
@@ -264,11 +266,11 @@ class LogAtOpenTest : public CrashTest {
   std::vector<std::uint8_t> DataHeader(std::int32_t freeHead, std::int32_t freeCount,
                                        std::int32_t used) {
     std::vector<std::uint8_t> header(26, 0);
-    dia::PutLong(&header[0], freeHead);
-    dia::PutLong(&header[4], freeCount);
-    dia::PutLong(&header[8], used);
-    dia::PutLong(&header[12], kRecordLength);
-    dia::PutLong(&header[16], 3);
+    host::PutLong(header, 0, freeHead);
+    host::PutLong(header, 4, freeCount);
+    host::PutLong(header, 8, used);
+    host::PutLong(header, 12, kRecordLength);
+    host::PutLong(header, 16, 3);
     return header;
   }
 };
@@ -278,15 +280,14 @@ TEST_F(LogAtOpenTest, HeaderImageOfACrashedStationIsRolledBack) {
   // The crashed station had taken record 4 from a free chain 4 -> 2; the image restores the
   // chain's head and gives record 4 its link back.
   const auto header = DataHeader(4, 2, 5);
-  WriteDia({change_log::EncodeHeaderImage(0, header.data(), 2)});
+  WriteDia({change_log::EncodeHeaderImage(0, header, 2)});
   StationEngine station(1);
   ASSERT_TRUE(station.Open(name, true)) << station.Failure();
   EXPECT_TRUE(station.Close());
   const std::string data = ReadFile(".DAT");
-  EXPECT_EQ(dia::GetLong(reinterpret_cast<const std::uint8_t*>(data.data())), 4);
-  EXPECT_EQ(dia::GetLong(reinterpret_cast<const std::uint8_t*>(data.data()) + 4), 2);
-  EXPECT_EQ(dia::GetLong(reinterpret_cast<const std::uint8_t*>(data.data()) + 4 * kRecordLength),
-            2);
+  EXPECT_EQ(host::GetLong(host::BytesOf(data), 0), 4);
+  EXPECT_EQ(host::GetLong(host::BytesOf(data), 4), 2);
+  EXPECT_EQ(host::GetLong(host::BytesOf(data), 4 * kRecordLength), 2);
   EXPECT_EQ(ReadFile(".DIA").size(), dia::ValidSize(3, 250));
 }
 
@@ -303,7 +304,7 @@ TEST_F(LogAtOpenTest, LogWithoutEndMarkerCountsAsComplete) {
     EXPECT_OK(station.engine.AddRecord(station.table, number, RecordFor(9, 9).data()));
   }
   ASSERT_NE(DumpTable(name).text, before);
-  WriteDia({change_log::EncodeHeaderImage(0, header.data(), change_log::kNoLink)});
+  WriteDia({change_log::EncodeHeaderImage(0, header, change_log::kNoLink)});
   StationEngine station(1);
   ASSERT_TRUE(station.Open(name, true)) << station.Failure();
   EXPECT_TRUE(station.Close());
@@ -314,7 +315,7 @@ TEST_F(LogAtOpenTest, UnknownEntryWordsRefuseTheOpenAndKeepTheLog) {
   Fill(2);
   for (std::uint16_t word : {63, 999}) {
     std::vector<std::uint8_t> entry(40, 0);
-    dia::PutWord(&entry[0], word);
+    host::PutWord(entry, 0, word);
     WriteDia({entry});
     StationEngine station(1);
     EXPECT_FALSE(station.Open(name, true));
@@ -351,7 +352,7 @@ TEST_F(LogAtOpenTest, MissingDiaIsCreatedAndAnnounced) {
   ASSERT_TRUE(station.Open(name)) << station.Failure();
   const std::string bytes = ReadFile(".DIA");
   ASSERT_EQ(bytes.size(), dia::ValidSize(3, 250));
-  EXPECT_EQ(dia::GetWord(reinterpret_cast<const std::uint8_t*>(bytes.data()) + 1), 2000);
+  EXPECT_EQ(host::GetWord(host::BytesOf(bytes), 1), 2000);
   for (int s = 0; s <= 250; ++s) {
     EXPECT_EQ(static_cast<unsigned char>(bytes[3 + s]), s == 0 || s == 7 ? 0 : 0xFF) << s;
   }

@@ -33,11 +33,11 @@ Code FakeTable::RereadHeader(int header) {
   return Code::kOk;
 }
 
-Code FakeTable::RestoreHeader(int header, const std::uint8_t* image) {
+Code FakeTable::RestoreHeader(int header, host::ConstByteSpan image) {
   restored.push_back(header);
   const std::size_t length = header == 0 ? 21 : 26;
   WriteBytes(header == 0 ? data : index, header == 0 ? 0 : IndexBase(header),
-             std::vector<std::uint8_t>(image, image + length));
+             std::vector<std::uint8_t>(image.begin(), image.begin() + length));
   return Code::kOk;
 }
 

@@ -42,7 +42,7 @@ class FakeTable : public SharedTable {
   void RaiseRowsAllocated(int) override {}
   void DropIndexPages(int indexNumber) override { dropped.push_back(indexNumber); }
   void DropAllPages() override { ++allDropped; }
-  Code RestoreHeader(int header, const std::uint8_t* image) override;
+  Code RestoreHeader(int header, host::ConstByteSpan image) override;
   Code WriteBackChanges() override {
     ++writeBacks;
     return Code::kOk;

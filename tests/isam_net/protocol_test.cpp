@@ -106,8 +106,7 @@ TEST_F(ProtocolTest, FailedRefreshRereadsEverythingNextTime) {
 TEST_F(ProtocolTest, ReaderFindingALogRepairsTheTable) {
   const std::vector<std::uint8_t> header(26, 0);
   EXPECT_EQ(a.dia.Truncate(1), host::DosError::kOk);
-  ASSERT_EQ(change_log::Append(a.dia, change_log::EncodeHeaderImage(1, header.data(), -2)),
-            Code::kOk);
+  ASSERT_EQ(change_log::Append(a.dia, change_log::EncodeHeaderImage(1, header, -2)), Code::kOk);
   ASSERT_EQ(EnterRead(b), Code::kOk);
   EXPECT_EQ(b.restored, (std::vector<int>{1}));
   EXPECT_EQ(b.reread, (std::vector<int>{0, 1, 2, 3}));
@@ -119,8 +118,7 @@ TEST_F(ProtocolTest, ReaderFindingALogRepairsTheTable) {
   ASSERT_EQ(LeaveOperation(b), Code::kOk);
 
   EXPECT_EQ(a.dia.Truncate(1), host::DosError::kOk);
-  ASSERT_EQ(change_log::Append(a.dia, change_log::EncodeHeaderImage(1, header.data(), -2)),
-            Code::kOk);
+  ASSERT_EQ(change_log::Append(a.dia, change_log::EncodeHeaderImage(1, header, -2)), Code::kOk);
   b.readOnly = true;
   EXPECT_EQ(EnterRead(b), Code::kReplayOnReadOnly);
   ASSERT_EQ(LockTable(a), Code::kOk);  // nothing left locked

@@ -84,7 +84,7 @@ TEST_F(FileDatabaseTest, AnEntryIsStoredWithItsThreeKeysAndEachKeyword) {
   EXPECT_EQ(Find(loader, table, 1, common::VdFileNameKey("OTHER.ZIP")), 2);
   std::array<std::uint8_t, common::kVdFileRecordSize> bytes{};
   ASSERT_OK(loader.GetRecord(table, 1, bytes.data(), false));
-  EXPECT_EQ(common::DecodeVdFileRecord(bytes.data()), record);
+  EXPECT_EQ(common::DecodeVdFileRecord(bytes), record);
 }
 
 TEST_F(FileDatabaseTest, AnExistingTableIsOpenedUnchanged) {
@@ -156,7 +156,7 @@ TEST_F(FileDatabaseTest, ANameStoredByAnotherNodeAfterTheTestIsNotStoredTwice) {
   std::array<std::uint8_t, common::kVdFileRecordSize> bytes{};
   EXPECT_FALSE(loader.GetRecord(table, 2, bytes.data(), false).ok());  // no second record
   ASSERT_OK(loader.GetRecord(table, 1, bytes.data(), false));
-  EXPECT_EQ(common::DecodeVdFileRecord(bytes.data()).areaNumber, 2);
+  EXPECT_EQ(common::DecodeVdFileRecord(bytes).areaNumber, 2);
 }
 
 }  // namespace

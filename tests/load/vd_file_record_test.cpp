@@ -31,7 +31,7 @@ TEST(VdFileRecord, EncodesEveryFieldAtItsOffset) {
   EXPECT_EQ(bytes[99], 0);
   EXPECT_EQ(bytes[88 + 5 * 11], 3);
   EXPECT_EQ(bytes[153], 0);
-  EXPECT_EQ(DecodeVdFileRecord(bytes.data()), record);
+  EXPECT_EQ(DecodeVdFileRecord(bytes), record);
 }
 
 TEST(VdFileRecord, OverlongStringsAreCutBothWays) {
@@ -39,7 +39,7 @@ TEST(VdFileRecord, OverlongStringsAreCutBothWays) {
   record.fileName = "ABCDEFGHIJKLMNOP";
   record.description = std::string(70, 'd');
   record.keywords[0] = "ABCDEFGHIJKL";
-  VdFileRecord back = DecodeVdFileRecord(EncodeVdFileRecord(record).data());
+  VdFileRecord back = DecodeVdFileRecord(EncodeVdFileRecord(record));
   EXPECT_EQ(back.fileName, "ABCDEFGHIJKL");
   EXPECT_EQ(back.description, std::string(60, 'd'));
   EXPECT_EQ(back.keywords[0], "ABCDEFGHIJ");
@@ -49,7 +49,7 @@ TEST(VdFileRecord, OverlongStringsAreCutBothWays) {
   bytes[8] = 200;
   bytes[25] = 255;
   bytes[88 + 5 * 11] = 99;
-  VdFileRecord odd = DecodeVdFileRecord(bytes.data());
+  VdFileRecord odd = DecodeVdFileRecord(bytes);
   EXPECT_EQ(odd.fileName.size(), 12u);
   EXPECT_EQ(odd.description.size(), 60u);
   EXPECT_EQ(odd.keywords[5].size(), 10u);

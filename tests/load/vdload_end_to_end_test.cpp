@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/vd_file_record.h"
+#include "host/byte_fields.h"
 #include "host/clock.h"
 #include "isam/engine.h"
 #include "load/dry_run.h"
@@ -102,8 +103,7 @@ class VdloadTest : public ::testing::Test {
     EXPECT_EQ(std::filesystem::file_size(dir_.File("VD/FILEDAT.DAT")),
               static_cast<std::uintmax_t>(table.recordsInUse + 1) * 154);
     for (const std::string& bytes : table.records) {
-      records.push_back(
-          common::DecodeVdFileRecord(reinterpret_cast<const std::uint8_t*>(bytes.data())));
+      records.push_back(common::DecodeVdFileRecord(host::BytesOf(bytes)));
     }
     return records;
   }
@@ -728,8 +728,7 @@ TEST_F(VdloadTest, Utf8AndCodePage437ListsStoreTheSameRecords) {
         testing_support::ReadTableFiles(dir_.File("VD/FROMUTF8"));
     std::vector<VdFileRecord> decoded;
     for (const std::string& bytes : table.records) {
-      decoded.push_back(
-          common::DecodeVdFileRecord(reinterpret_cast<const std::uint8_t*>(bytes.data())));
+      decoded.push_back(common::DecodeVdFileRecord(host::BytesOf(bytes)));
     }
     return decoded;
   }();

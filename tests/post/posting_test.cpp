@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "host/byte_fields.h"
 #include "host/clock.h"
 #include "isam/keys.h"
 #include "post/wildcat_keys.h"
@@ -173,7 +174,7 @@ TEST_F(PostingRun, PostsPresentFilesReportsDuplicatesAndRecreditsMissingOnes) {
   EXPECT_NEAR(AmountCharged(*john), 2.0 - 0.985, 1e-9);
   // The stored reals to the last bit: the amount 197 x 0.005 rounded to a 6-byte real first,
   // then each sum rounded to the nearest 6-byte real.
-  const auto realBytes = [](common::ConstBytes bytes) {
+  const auto realBytes = [](host::ConstByteSpan bytes) {
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
   };
   EXPECT_EQ(realBytes(john->Balance()),

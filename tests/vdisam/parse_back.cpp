@@ -224,7 +224,7 @@ class JsonReader {
       if (!name || !Take(":")) return std::nullopt;
       std::optional<Json> member = Value();
       if (!member) return std::nullopt;
-      value.members.emplace_back(std::move(*name), std::move(*member));
+      value.members.push_back(Json::Member{std::move(*name), std::move(*member)});
       SkipSpace();
       if (Take("}")) return value;
       if (!Take(",")) return std::nullopt;

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace vdisam_testing {
@@ -16,16 +15,25 @@ using CsvTable = std::vector<std::vector<std::string>>;
 std::optional<CsvTable> ParseCsv(std::string_view text);
 
 struct Json {
+  // Declared here and defined below: a std::pair of Json inside Json itself does not compile with
+  // clang.
+  struct Member;
   enum class Kind { kNull, kBoolean, kNumber, kString, kArray, kObject };
   Kind kind = Kind::kNull;
   bool boolean = false;
   std::string text;  // a string's value, or a number as written
   std::vector<Json> items;
-  std::vector<std::pair<std::string, Json>> members;  // in the order written
+  std::vector<Member> members;  // in the order written
 
   // The member of that name; a null value when there is none.
   const Json& operator[](std::string_view name) const;
   bool IsNull() const { return kind == Kind::kNull; }
+};
+
+// An object's member: its name and its value, named as a map's entries are.
+struct Json::Member {
+  std::string first;
+  Json second;
 };
 
 // nullopt for text that is not one JSON value (with white space around it).

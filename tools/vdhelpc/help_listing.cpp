@@ -6,13 +6,13 @@
 
 namespace help_compiler {
 
-namespace hf = screen::help_format;
-
 namespace {
 
 constexpr std::size_t kIndexEntriesPerLine = 16;
 
-char LetterOf(std::uint8_t emphasis) { return static_cast<char>('a' + (emphasis - hf::kEmphasisA)); }
+char LetterOf(std::uint8_t emphasis) {
+  return static_cast<char>('a' + (emphasis - screen::help_format::kEmphasisA));
+}
 
 // Follows the emphasis codes as the viewer does, and writes the markup for the emphases open
 // at each character just before it, so that the listing compiles back to the same codes.
@@ -21,18 +21,18 @@ class TopicLister {
   std::vector<std::string> List(const std::string& decoded) {
     for (std::size_t i = 0; i < decoded.size(); ++i) {
       auto byte = static_cast<std::uint8_t>(decoded[i]);
-      if (byte == hf::kEndOfTopic) break;
+      if (byte == screen::help_format::kEndOfTopic) break;
       switch (byte) {
-        case hf::kEmphasisA:
-        case hf::kEmphasisB:
-        case hf::kEmphasisC:
-          hf::FollowEmphasis(&open_, byte);
+        case screen::help_format::kEmphasisA:
+        case screen::help_format::kEmphasisB:
+        case screen::help_format::kEmphasisC:
+          screen::help_format::FollowEmphasis(&open_, byte);
           break;
-        case hf::kCrossReference:
-          pendingTopic_ = hf::CrossReferenceTopic(decoded, i);
+        case screen::help_format::kCrossReference:
+          pendingTopic_ = screen::help_format::CrossReferenceTopic(decoded, i);
           i += 2;
           break;
-        case hf::kCrossReferenceText:
+        case screen::help_format::kCrossReferenceText:
           if (inReference_) {
             CloseWrittenDownTo(referenceBase_);
             line_ += '}';
@@ -44,8 +44,8 @@ class TopicLister {
             referenceBase_ = written_.size();
           }
           break;
-        case hf::kLineEnd:
-        case hf::kLineEndFormFeed:
+        case screen::help_format::kLineEnd:
+        case screen::help_format::kLineEndFormFeed:
           Synchronise();
           EndLine();
           break;

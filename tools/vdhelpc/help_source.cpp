@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "host/byte_fields.h"
 #include "screen/help_format.h"
 
 namespace help_compiler {
-
-namespace hf = screen::help_format;
 
 namespace {
 
@@ -65,9 +64,9 @@ struct Parser {
     SkipBlanks(rest, &position);
     std::string name(rest.substr(position));
     while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
-    if (name.size() > hf::kLongestName) {
+    if (name.size() > screen::help_format::kLongestName) {
       Error(line, "a topic name holds at most 127 characters");
-      name.resize(hf::kLongestName);
+      name.resize(screen::help_format::kLongestName);
     }
     topicNumber = static_cast<int>(number);
     topic = &source->topics[topicNumber];
@@ -135,18 +134,18 @@ struct Parser {
           char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(next)));
           if ((letter == 'a' || letter == 'b' || letter == 'c') && i + 2 < text.size() &&
               text[i + 2] == ':') {
-            auto code = static_cast<std::uint8_t>(hf::kEmphasisA + (letter - 'a'));
+            auto code = static_cast<std::uint8_t>(screen::help_format::kEmphasisA + (letter - 'a'));
             // The viewer closes an emphasis when its code comes while it is the innermost one
             // open, so it cannot be opened again right inside itself.
             auto innermost = std::find_if(open.rbegin(), open.rend(), [](std::uint8_t o) {
-              return o != hf::kCrossReferenceText;
+              return o != screen::help_format::kCrossReferenceText;
             });
             if (innermost != open.rend() && *innermost == code) {
               Error(line, std::string("emphasis ") + static_cast<char>(std::toupper(letter)) +
                               " right inside itself");
             } else if (std::count_if(open.begin(), open.end(), [](std::uint8_t o) {
-                         return o != hf::kCrossReferenceText;
-                       }) >= hf::kMostOpenEmphases) {
+                         return o != screen::help_format::kCrossReferenceText;
+                       }) >= screen::help_format::kMostOpenEmphases) {
               Error(line, "at most four emphases can be open at a time");
             }
             open.push_back(code);
@@ -161,15 +160,17 @@ struct Parser {
             if (target < 1 || target > kHighestTopic) {
               Error(line, "a cross-reference names a topic from 1 to 65535");
             }
-            if (std::find(open.begin(), open.end(), hf::kCrossReferenceText) != open.end()) {
+            if (std::find(open.begin(), open.end(), screen::help_format::kCrossReferenceText) !=
+                open.end()) {
               Error(line, "a cross-reference inside a cross-reference");
             }
             crossReferences.push_back({static_cast<int>(target), line});
-            open.push_back(hf::kCrossReferenceText);
-            out.push_back(static_cast<char>(hf::kCrossReference));
-            out.push_back(static_cast<char>(target & 0xFF));
-            out.push_back(static_cast<char>((target >> 8) & 0xFF));
-            out.push_back(static_cast<char>(hf::kCrossReferenceText));
+            open.push_back(screen::help_format::kCrossReferenceText);
+            out.push_back(static_cast<char>(screen::help_format::kCrossReference));
+            std::uint8_t topicBytes[2];
+            host::PutWord(topicBytes, 0, static_cast<std::uint16_t>(target));
+            out.append(reinterpret_cast<const char*>(topicBytes), sizeof topicBytes);
+            out.push_back(static_cast<char>(screen::help_format::kCrossReferenceText));
             i = position;
             continue;
           }
@@ -192,9 +193,11 @@ struct Parser {
           } while (column % kTabWidth != 0);
           continue;
         }
-        if (c == hf::kEndOfTopic || c == hf::kEmphasisA || c == hf::kEmphasisB ||
-            c == hf::kEmphasisC || c == hf::kCrossReference || c == hf::kCrossReferenceText ||
-            c == hf::kLineEnd || c == hf::kLineEndFormFeed) {
+        if (c == screen::help_format::kEndOfTopic || c == screen::help_format::kEmphasisA ||
+            c == screen::help_format::kEmphasisB || c == screen::help_format::kEmphasisC ||
+            c == screen::help_format::kCrossReference ||
+            c == screen::help_format::kCrossReferenceText || c == screen::help_format::kLineEnd ||
+            c == screen::help_format::kLineEndFormFeed) {
           Error(line, "control character " + std::to_string(c) + " in the text");
           continue;
         }
@@ -202,10 +205,10 @@ struct Parser {
         ++column;
       }
       topic->longestLine = std::max(topic->longestLine, column);
-      out.push_back(static_cast<char>(hf::kLineEnd));
+      out.push_back(static_cast<char>(screen::help_format::kLineEnd));
     }
     if (!open.empty()) Error(lastLine, "markup left open at the end of the topic");
-    out.push_back(static_cast<char>(hf::kEndOfTopic));
+    out.push_back(static_cast<char>(screen::help_format::kEndOfTopic));
     topic = nullptr;
     topicLines.clear();
     topicLineNumbers.clear();

@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/byte_fields.h"
 #include "screen/help_codec.h"
 #include "screen/help_format.h"
 
 namespace help_compiler {
-
-namespace hf = screen::help_format;
 
 namespace {
 
@@ -16,16 +15,16 @@ namespace {
 constexpr int kWidestTextWindow = 76;
 constexpr std::size_t kWordLimit = 0xFFFF;
 
-void PutWord(std::string* bytes, std::size_t value) {
+void AppendWord(std::string* bytes, std::size_t value) {
   std::uint8_t raw[2];
-  hf::WriteWord(raw, static_cast<std::uint16_t>(value));
-  bytes->append(reinterpret_cast<const char*>(raw), 2);
+  host::PutWord(raw, 0, static_cast<std::uint16_t>(value));
+  bytes->append(reinterpret_cast<const char*>(raw), sizeof raw);
 }
 
-void PutLong(std::string* bytes, std::uint32_t value) {
+void AppendLong(std::string* bytes, std::uint32_t value) {
   std::uint8_t raw[4];
-  hf::WriteLong(raw, value);
-  bytes->append(reinterpret_cast<const char*>(raw), 4);
+  host::PutUnsignedLong(raw, 0, value);
+  bytes->append(reinterpret_cast<const char*>(raw), sizeof raw);
 }
 
 }  // namespace
@@ -44,19 +43,19 @@ bool BuildHelpFile(const HelpSource& source, std::string* file, std::vector<Sour
   for (int number = 1; number <= topicCount; ++number) {
     auto found = source.topics.find(number);
     if (found == source.topics.end() || found->second.name.empty()) {
-      PutWord(&nameOffsets, hf::kNoName);
+      AppendWord(&nameOffsets, screen::help_format::kNoName);
       continue;
     }
     const SourceTopic& topic = found->second;
-    PutWord(&nameOffsets, nameTable.size());
+    AppendWord(&nameOffsets, nameTable.size());
     nameTable += screen::EncodeHelpName({topic.name, topic.searchable});
     longestName = std::max(longestName, static_cast<int>(topic.name.size()));
   }
-  if (nameTable.size() >= hf::kNoName) {
+  if (nameTable.size() >= screen::help_format::kNoName) {
     errors->push_back({0, "the topic names take more than 65534 bytes"});
   }
   for (int number : source.index) {
-    PutWord(&index, number);
+    AppendWord(&index, number);
     auto found = source.topics.find(number);
     if (found != source.topics.end()) {
       longestIndexName = std::max(longestIndexName, static_cast<int>(found->second.name.size()));
@@ -64,13 +63,14 @@ bool BuildHelpFile(const HelpSource& source, std::string* file, std::vector<Sour
   }
   if (source.index.size() > kWordLimit) errors->push_back({0, "the index is too long"});
 
-  std::size_t textsStart = hf::kHeaderSize + nameOffsets.size() + nameTable.size() +
-                           index.size() + hf::kTopicEntrySize * topicCount;
+  std::size_t textsStart = screen::help_format::kHeaderSize + nameOffsets.size() +
+                           nameTable.size() + index.size() +
+                           screen::help_format::kTopicEntrySize * topicCount;
   for (int number = 1; number <= topicCount; ++number) {
     auto found = source.topics.find(number);
     if (found == source.topics.end()) {
-      PutLong(&topicTable, hf::kAbsentTopic);
-      PutWord(&topicTable, 0);
+      AppendLong(&topicTable, screen::help_format::kAbsentTopic);
+      AppendWord(&topicTable, 0);
       continue;
     }
     const SourceTopic& topic = found->second;
@@ -86,29 +86,37 @@ bool BuildHelpFile(const HelpSource& source, std::string* file, std::vector<Sour
     }
     bufferSize = std::max(bufferSize, needed);
     longestLine = std::max(longestLine, topic.longestLine);
-    PutLong(&topicTable, static_cast<std::uint32_t>(textsStart + compressedTexts.size()));
-    PutWord(&topicTable, packed.size());
+    AppendLong(&topicTable, static_cast<std::uint32_t>(textsStart + compressedTexts.size()));
+    AppendWord(&topicTable, packed.size());
     compressedTexts += packed;
   }
-  if (textsStart + compressedTexts.size() >= hf::kAbsentTopic) {
+  if (textsStart + compressedTexts.size() >= screen::help_format::kAbsentTopic) {
     errors->push_back({0, "the help file would grow beyond 4 GB"});
   }
   if (errors->size() != errorsBefore) return false;
 
-  std::uint8_t header[hf::kHeaderSize] = {};
-  std::memcpy(header + hf::kMagicOffset, hf::kMagic, hf::kMagicSize);
-  hf::WriteWord(header + hf::kTopicCountOffset, static_cast<std::uint16_t>(topicCount));
-  hf::WriteWord(header + hf::kBufferSizeOffset, static_cast<std::uint16_t>(bufferSize));
-  hf::WriteWord(header + hf::kIndexCountOffset, static_cast<std::uint16_t>(source.index.size()));
-  hf::WriteWord(header + hf::kNameTableSizeOffset, static_cast<std::uint16_t>(nameTable.size()));
-  header[hf::kLongestNameOffset] = static_cast<std::uint8_t>(longestName);
-  header[hf::kLongestIndexNameOffset] = static_cast<std::uint8_t>(longestIndexName);
-  header[hf::kTextWidthOffset] = static_cast<std::uint8_t>(std::min(longestLine, kWidestTextWindow));
-  hf::WriteWord(header + hf::kLongestLineOffset,
+  std::uint8_t header[screen::help_format::kHeaderSize] = {};
+  std::memcpy(header + screen::help_format::kMagicOffset, screen::help_format::kMagic,
+              screen::help_format::kMagicSize);
+  host::PutWord(header, screen::help_format::kTopicCountOffset,
+                static_cast<std::uint16_t>(topicCount));
+  host::PutWord(header, screen::help_format::kBufferSizeOffset,
+                static_cast<std::uint16_t>(bufferSize));
+  host::PutWord(header, screen::help_format::kIndexCountOffset,
+                static_cast<std::uint16_t>(source.index.size()));
+  host::PutWord(header, screen::help_format::kNameTableSizeOffset,
+                static_cast<std::uint16_t>(nameTable.size()));
+  header[screen::help_format::kLongestNameOffset] = static_cast<std::uint8_t>(longestName);
+  header[screen::help_format::kLongestIndexNameOffset] =
+      static_cast<std::uint8_t>(longestIndexName);
+  header[screen::help_format::kTextWidthOffset] =
+      static_cast<std::uint8_t>(std::min(longestLine, kWidestTextWindow));
+  host::PutWord(header, screen::help_format::kLongestLineOffset,
                 static_cast<std::uint16_t>(std::min<std::size_t>(longestLine, kWordLimit)));
-  std::memcpy(header + hf::kDecodingTableOffset, table.data(), hf::kDecodingTableSize);
+  std::memcpy(header + screen::help_format::kDecodingTableOffset, table.data(),
+              screen::help_format::kDecodingTableSize);
 
-  file->assign(reinterpret_cast<const char*>(header), hf::kHeaderSize);
+  file->assign(reinterpret_cast<const char*>(header), screen::help_format::kHeaderSize);
   *file += nameOffsets;
   *file += nameTable;
   *file += index;

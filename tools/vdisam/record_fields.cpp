@@ -96,7 +96,9 @@ Row BoardFileFields(std::int32_t recordNumber, RecordBytes bytes) {
 }
 
 Row DoorFileFields(std::int32_t recordNumber, RecordBytes bytes) {
-  const common::VdFileRecord record = common::DecodeVdFileRecord(bytes.data());
+  common::VdFileRecordBytes stored{};
+  std::copy_n(bytes.begin(), std::min(bytes.size(), stored.size()), stored.begin());
+  const common::VdFileRecord record = common::DecodeVdFileRecord(stored);
   return {Number(recordNumber),      Text(record.fileName),    Number(record.fileSize),
           Number(record.areaNumber), Date(record.fileDate),    Date(record.secondDate),
           Text(record.description),  Keywords(record.keywords)};

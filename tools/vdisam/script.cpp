@@ -1,8 +1,9 @@
 #include "tools/vdisam/script.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <optional>
-#include <vector>
 
 #include "host/runtime.h"
 #include "host/standard_input.h"
@@ -13,7 +14,15 @@
 namespace vdisam {
 namespace {
 
-std::vector<std::string_view> Words(std::string_view line) {
+// Limits of the numbers a line may give: a signed 32-bit record number or length, and the
+// largest page count `init` asks for.
+constexpr long long kLargestLong = 2147483647;
+constexpr long long kMostPages = 100000;
+constexpr std::size_t kRecordLengthWithoutTable = 65536;
+// AddVarRecord's work buffer is never smaller than the one VDPOST allocates.
+constexpr std::size_t kSmallestVarBuffer = 512;
+
+std::vector<std::string_view> SplitWords(std::string_view line) {
   std::vector<std::string_view> words;
   std::size_t i = 0;
   while (i < line.size()) {
@@ -34,7 +43,25 @@ std::optional<long long> Number(std::string_view text) {
   return value;
 }
 
-const std::string kSyntax = "error syntax";
+bool InRange(const std::optional<long long>& value, long long low, long long high) {
+  return value && *value >= low && *value <= high;
+}
+bool IsLong(const std::optional<long long>& value) {
+  return InRange(value, -kLargestLong, kLargestLong);
+}
+
+// The words of findkey and searchkey: KEYNO HEX.
+struct KeyQuery {
+  std::uint16_t keyNumber = 0;
+  isam::KeyString key;
+};
+std::optional<KeyQuery> ParseKeyQuery(const std::vector<std::string_view>& words) {
+  if (words.size() != 3) return std::nullopt;
+  const auto keyNumber = Number(words[1]);
+  const auto key = FromHex(words[2]);
+  if (!InRange(keyNumber, 0, 65535) || !key) return std::nullopt;
+  return KeyQuery{static_cast<std::uint16_t>(*keyNumber), isam::KeyString(*key)};
+}
 
 std::string Result(const isam::Status& outcome) {
   return outcome.ok() ? std::string("ok")
@@ -45,171 +72,217 @@ std::string Result(const isam::Status& outcome) {
 
 ScriptRunner::ScriptRunner() = default;
 
+std::span<const ScriptRunner::Command> ScriptRunner::Commands() {
+  static constexpr std::array<Command, 14> kCommands = {{
+      {"init", &ScriptRunner::Init},
+      {"exit", &ScriptRunner::Exit},
+      {"create", &ScriptRunner::Create},
+      {"open", &ScriptRunner::Open},
+      {"close", &ScriptRunner::Close},
+      {"lock", &ScriptRunner::Lock},
+      {"unlock", &ScriptRunner::Unlock},
+      {"addrec", &ScriptRunner::AddRecord},
+      {"addvar", &ScriptRunner::AddVarRecord},
+      {"getrec", &ScriptRunner::GetRecord},
+      {"putrec", &ScriptRunner::PutRecord},
+      {"addkey", &ScriptRunner::AddKey},
+      {"findkey", &ScriptRunner::FindKey},
+      {"searchkey", &ScriptRunner::SearchKey},
+  }};
+  return kCommands;
+}
+
 isam::Status ScriptRunner::Shut() {
   table_ = nullptr;
   return engine_.Initialised() ? engine_.ExitIsam() : isam::Status();
 }
 
 std::string ScriptRunner::RunLine(std::string_view line) {
-  const auto words = Words(line);
+  const Words words = SplitWords(line);
   if (words.empty() || words[0][0] == '#') return std::string();
-  const std::string_view command = words[0];
-  auto syntax = [&] {
-    allParsed_ = false;
-    return kSyntax;
-  };
-  if (command == "init") {
-    if (words.size() < 3 || words.size() > 4) return syntax();
-    const auto netType = Number(words[1]);
-    const auto pages = Number(words[2]);
-    std::optional<long long> station = 0;
-    if (words.size() == 4) station = Number(words[3]);
-    if (!netType || !pages || !station || *netType < 0 || *netType > 255 || *pages < 0 ||
-        *pages > 100000 || *station < 0 || *station > 65535) {
-      return syntax();
+  const auto commands = Commands();
+  const auto command = std::find_if(commands.begin(), commands.end(),
+                                    [&](const Command& c) { return c.word == words[0]; });
+  if (command == commands.end()) return Syntax();
+  return (this->*command->run)(words);
+}
+
+std::string ScriptRunner::Syntax() {
+  allParsed_ = false;
+  return "error syntax";
+}
+
+std::size_t ScriptRunner::RecordBufferLength() const {
+  const std::int32_t length = engine_.RecordLength(table_);
+  return length > 0 ? static_cast<std::size_t>(length) : kRecordLengthWithoutTable;
+}
+
+// init NETTYPE PAGES [STATION]
+std::string ScriptRunner::Init(const Words& words) {
+  if (words.size() < 3 || words.size() > 4) return Syntax();
+  const auto netType = Number(words[1]);
+  const auto pages = Number(words[2]);
+  std::optional<long long> station = 0;
+  if (words.size() == 4) station = Number(words[3]);
+  if (!InRange(netType, 0, 255) || !InRange(pages, 0, kMostPages) || !InRange(station, 0, 65535)) {
+    return Syntax();
+  }
+  const std::int32_t keepFree = isam::KeepFreeForPageCount(engine_, static_cast<int>(*pages));
+  engine_.SetStationNumber(static_cast<std::uint16_t>(*station));
+  const std::int32_t result = engine_.InitIsam(static_cast<std::uint8_t>(*netType), keepFree, 0);
+  const std::string status = Result(isam::Status(engine_.OpError()));
+  if (!engine_.OpOk()) return status;
+  engine_.SetStationNumber(static_cast<std::uint16_t>(*station));
+  return status + " " + std::to_string(result & 0xFFFF);
+}
+
+std::string ScriptRunner::Exit(const Words& words) {
+  if (words.size() != 1) return Syntax();
+  const isam::Status stopped = engine_.ExitIsam();
+  if (stopped.ok()) table_ = nullptr;
+  return Result(stopped);
+}
+
+// create NAME RECORDLENGTH [KEYLENGTH:DUPLICATES ...]
+std::string ScriptRunner::Create(const Words& words) {
+  if (words.size() < 3) return Syntax();
+  const auto recordLength = Number(words[2]);
+  if (!IsLong(recordLength)) return Syntax();
+  isam::KeyDefinitions keys{};
+  const std::size_t keyCount = words.size() - 3;
+  for (std::size_t i = 0; i < keyCount; ++i) {
+    const std::string_view definition = words[3 + i];
+    const auto colon = definition.find(':');
+    if (colon == std::string_view::npos) return Syntax();
+    const auto length = Number(definition.substr(0, colon));
+    const auto duplicates = Number(definition.substr(colon + 1));
+    if (!InRange(length, 0, 255) || !InRange(duplicates, 0, 255)) return Syntax();
+    // More than ten keys are passed on by count, for the engine to refuse.
+    if (i < keys.size()) {
+      keys[i].keyLength = static_cast<std::uint8_t>(*length);
+      keys[i].allowDuplicates = static_cast<std::uint8_t>(*duplicates);
     }
-    const std::int32_t keepFree = isam::KeepFreeForPageCount(engine_, static_cast<int>(*pages));
-    engine_.SetStationNumber(static_cast<std::uint16_t>(*station));
-    const std::int32_t result = engine_.InitIsam(static_cast<std::uint8_t>(*netType),
-                                                 keepFree, 0);
-    const std::string status = Result(isam::Status(engine_.OpError()));
-    if (engine_.OpOk()) {
-      engine_.SetStationNumber(static_cast<std::uint16_t>(*station));
-      return status + " " + std::to_string(result & 0xFFFF);
-    }
-    return status;
   }
-  if (command == "exit") {
-    if (words.size() != 1) return syntax();
-    const isam::Status stopped = engine_.ExitIsam();
-    if (stopped.ok()) table_ = nullptr;
-    return Result(stopped);
-  }
-  if (command == "create") {
-    if (words.size() < 3) return syntax();
-    const auto recordLength = Number(words[2]);
-    if (!recordLength || *recordLength < -2147483647 || *recordLength > 2147483647) {
-      return syntax();
-    }
-    isam::KeyDefinitions keys{};
-    const std::size_t keyCount = words.size() - 3;
-    for (std::size_t i = 0; i < keyCount; ++i) {
-      const std::string_view definition = words[3 + i];
-      const auto colon = definition.find(':');
-      if (colon == std::string_view::npos) return syntax();
-      const auto length = Number(definition.substr(0, colon));
-      const auto duplicates = Number(definition.substr(colon + 1));
-      if (!length || !duplicates || *length < 0 || *length > 255 || *duplicates < 0 ||
-          *duplicates > 255) {
-        return syntax();
-      }
-      if (i < keys.size()) {
-        keys[i].keyLength = static_cast<std::uint8_t>(*length);
-        keys[i].allowDuplicates = static_cast<std::uint8_t>(*duplicates);
-      }
-    }
-    return Result(engine_.CreateTable(words[1], static_cast<std::int32_t>(*recordLength),
-                                      static_cast<std::uint16_t>(keyCount), keys));
-  }
-  if (command == "open") {
-    if (words.size() < 2) return syntax();
-    isam::OpenOptions options;
-    for (std::size_t i = 2; i < words.size(); ++i) {
-      if (words[i] == "ro") options.readOnly = true;
-      else if (words[i] == "nolock") options.noLocking = true;
-      else if (words[i] == "save") options.saveMode = true;
-      else if (words[i] == "net") options.shared = true;
-      else return syntax();
-    }
-    isam::TableHandle handle = nullptr;
-    const isam::Status opened = engine_.OpenTable(handle, words[1], options);
-    if (opened.ok()) table_ = handle;
-    return Result(opened);
-  }
-  if (command == "close") {
-    if (words.size() != 1) return syntax();
-    return Result(engine_.CloseTable(table_));
-  }
-  if (command == "lock" || command == "unlock") {
-    if (words.size() != 1) return syntax();
-    return Result(command == "lock" ? engine_.LockTable(table_) : engine_.UnlockTable(table_));
-  }
-  // The record and key commands need the table's record length for their buffers.
-  // Without an open table the engine refuses the handle before it touches a buffer, so any
-  // length will do there.
-  const std::int32_t tableRecordLength = engine_.RecordLength(table_);
-  const std::size_t recordLength =
-      tableRecordLength > 0 ? static_cast<std::size_t>(tableRecordLength) : 65536;
-  if (command == "addrec" || command == "addvar") {
-    if (words.size() != 2) return syntax();
-    auto bytes = FromHex(words[1]);
-    if (!bytes) return syntax();
-    std::int32_t record = 0;
-    isam::Status added;
-    if (command == "addrec") {
-      if (bytes->size() > recordLength) return syntax();
-      bytes->resize(recordLength, '\0');
-      added = engine_.AddRecord(table_, record, bytes->data());
+  return Result(engine_.CreateTable(words[1], static_cast<std::int32_t>(*recordLength),
+                                    static_cast<std::uint16_t>(keyCount), keys));
+}
+
+// open NAME [ro] [nolock] [save] [net]
+std::string ScriptRunner::Open(const Words& words) {
+  if (words.size() < 2) return Syntax();
+  isam::OpenOptions options;
+  for (std::size_t i = 2; i < words.size(); ++i) {
+    if (words[i] == "ro") {
+      options.readOnly = true;
+    } else if (words[i] == "nolock") {
+      options.noLocking = true;
+    } else if (words[i] == "save") {
+      options.saveMode = true;
+    } else if (words[i] == "net") {
+      options.shared = true;
     } else {
-      if (bytes->size() > 65535) return syntax();
-      const std::size_t bufferSize = std::max<std::size_t>(recordLength, 512);
-      if (!engine_.AllocVarBuffer(static_cast<std::uint16_t>(bufferSize))) return "error memory";
-      added = engine_.AddVarRecord(table_, record, bytes->data(),
-                                   static_cast<std::uint16_t>(bytes->size()));
+      return Syntax();
     }
-    return added.ok() ? Result(added) + " " + std::to_string(record) : Result(added);
   }
-  if (command == "getrec") {
-    if (words.size() != 2) return syntax();
-    const auto record = Number(words[1]);
-    if (!record || *record < -2147483647 || *record > 2147483647) return syntax();
-    std::string bytes(recordLength, '\0');
-    const isam::Status read =
-        engine_.GetRecord(table_, static_cast<std::int32_t>(*record), bytes.data(), false);
-    return read.ok() ? Result(read) + " " + ToHex(bytes) : Result(read);
-  }
-  if (command == "putrec") {
-    if (words.size() != 3) return syntax();
-    const auto record = Number(words[1]);
-    auto bytes = FromHex(words[2]);
-    if (!record || !bytes || *record < -2147483647 || *record > 2147483647 ||
-        bytes->size() > recordLength) {
-      return syntax();
-    }
-    bytes->resize(recordLength, '\0');
-    return Result(
-        engine_.PutRecord(table_, static_cast<std::int32_t>(*record), bytes->data(), false));
-  }
-  if (command == "addkey") {
-    if (words.size() != 4) return syntax();
-    const auto keyNumber = Number(words[1]);
-    const auto record = Number(words[2]);
-    const auto key = FromHex(words[3]);
-    if (!keyNumber || !record || !key || *keyNumber < 0 || *keyNumber > 65535 ||
-        *record < -2147483647 || *record > 2147483647) {
-      return syntax();
-    }
-    return Result(engine_.AddKey(table_, static_cast<std::uint16_t>(*keyNumber),
-                                 static_cast<std::int32_t>(*record), isam::KeyString(*key)));
-  }
-  if (command == "findkey" || command == "searchkey") {
-    if (words.size() != 3) return syntax();
-    const auto keyNumber = Number(words[1]);
-    const auto key = FromHex(words[2]);
-    if (!keyNumber || !key || *keyNumber < 0 || *keyNumber > 65535) return syntax();
-    std::int32_t record = 0;
-    isam::KeyString found(*key);
-    const auto index = static_cast<std::uint16_t>(*keyNumber);
-    const isam::Status searched = command == "findkey"
-                                      ? engine_.FindKey(table_, index, record, found)
-                                      : engine_.SearchKey(table_, index, record, found);
-    std::string status = Result(searched);
-    if (!searched.ok()) return status;
-    status += " " + std::to_string(record);
-    if (command == "searchkey") status += " " + (found.empty() ? std::string("-") : ToHex(found.view()));
-    return status;
-  }
-  return syntax();
+  isam::TableHandle handle = nullptr;
+  const isam::Status opened = engine_.OpenTable(handle, words[1], options);
+  if (opened.ok()) table_ = handle;
+  return Result(opened);
+}
+
+std::string ScriptRunner::Close(const Words& words) {
+  if (words.size() != 1) return Syntax();
+  return Result(engine_.CloseTable(table_));
+}
+
+std::string ScriptRunner::Lock(const Words& words) {
+  if (words.size() != 1) return Syntax();
+  return Result(engine_.LockTable(table_));
+}
+
+std::string ScriptRunner::Unlock(const Words& words) {
+  if (words.size() != 1) return Syntax();
+  return Result(engine_.UnlockTable(table_));
+}
+
+// addrec HEX: the bytes, padded with zeros to the record length.
+std::string ScriptRunner::AddRecord(const Words& words) {
+  if (words.size() != 2) return Syntax();
+  auto bytes = FromHex(words[1]);
+  const std::size_t recordLength = RecordBufferLength();
+  if (!bytes || bytes->size() > recordLength) return Syntax();
+  bytes->resize(recordLength, '\0');
+  std::int32_t record = 0;
+  const isam::Status added = engine_.AddRecord(table_, record, bytes->data());
+  return added.ok() ? Result(added) + " " + std::to_string(record) : Result(added);
+}
+
+// addvar HEX: a variable-length record of those bytes.
+std::string ScriptRunner::AddVarRecord(const Words& words) {
+  if (words.size() != 2) return Syntax();
+  const auto bytes = FromHex(words[1]);
+  if (!bytes || bytes->size() > 65535) return Syntax();
+  const std::size_t bufferSize = std::max(RecordBufferLength(), kSmallestVarBuffer);
+  if (!engine_.AllocVarBuffer(static_cast<std::uint16_t>(bufferSize))) return "error memory";
+  std::int32_t record = 0;
+  const isam::Status added = engine_.AddVarRecord(table_, record, bytes->data(),
+                                                  static_cast<std::uint16_t>(bytes->size()));
+  return added.ok() ? Result(added) + " " + std::to_string(record) : Result(added);
+}
+
+// getrec RECNO
+std::string ScriptRunner::GetRecord(const Words& words) {
+  if (words.size() != 2) return Syntax();
+  const auto record = Number(words[1]);
+  if (!IsLong(record)) return Syntax();
+  std::string bytes(RecordBufferLength(), '\0');
+  const isam::Status read =
+      engine_.GetRecord(table_, static_cast<std::int32_t>(*record), bytes.data(), false);
+  return read.ok() ? Result(read) + " " + ToHex(bytes) : Result(read);
+}
+
+// putrec RECNO HEX
+std::string ScriptRunner::PutRecord(const Words& words) {
+  if (words.size() != 3) return Syntax();
+  const auto record = Number(words[1]);
+  auto bytes = FromHex(words[2]);
+  const std::size_t recordLength = RecordBufferLength();
+  if (!IsLong(record) || !bytes || bytes->size() > recordLength) return Syntax();
+  bytes->resize(recordLength, '\0');
+  return Result(
+      engine_.PutRecord(table_, static_cast<std::int32_t>(*record), bytes->data(), false));
+}
+
+// addkey KEYNO RECNO HEX
+std::string ScriptRunner::AddKey(const Words& words) {
+  if (words.size() != 4) return Syntax();
+  const auto keyNumber = Number(words[1]);
+  const auto record = Number(words[2]);
+  const auto key = FromHex(words[3]);
+  if (!InRange(keyNumber, 0, 65535) || !IsLong(record) || !key) return Syntax();
+  return Result(engine_.AddKey(table_, static_cast<std::uint16_t>(*keyNumber),
+                               static_cast<std::int32_t>(*record), isam::KeyString(*key)));
+}
+
+// findkey KEYNO HEX: "ok RECNO".
+std::string ScriptRunner::FindKey(const Words& words) {
+  const std::optional<KeyQuery> query = ParseKeyQuery(words);
+  if (!query) return Syntax();
+  std::int32_t record = 0;
+  const isam::Status found = engine_.FindKey(table_, query->keyNumber, record, query->key);
+  return found.ok() ? Result(found) + " " + std::to_string(record) : Result(found);
+}
+
+// searchkey KEYNO HEX: "ok RECNO KEYFOUND".
+std::string ScriptRunner::SearchKey(const Words& words) {
+  const std::optional<KeyQuery> query = ParseKeyQuery(words);
+  if (!query) return Syntax();
+  std::int32_t record = 0;
+  isam::KeyString found = query->key;
+  const isam::Status searched = engine_.SearchKey(table_, query->keyNumber, record, found);
+  if (!searched.ok()) return Result(searched);
+  return Result(searched) + " " + std::to_string(record) + " " +
+         (found.empty() ? std::string("-") : ToHex(found.view()));
 }
 
 int RunScript(std::string_view fileName) {
