@@ -22,29 +22,37 @@ const std::array<std::uint32_t, 256>& CrcTable() {
   return table;
 }
 
-template <typename Unsigned>
-void Put(Block& block, std::size_t offset, Unsigned value) {
-  for (std::size_t i = 0; i < sizeof(Unsigned); ++i) {
-    block[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
-  }
+// The 8-byte fields, as two little-endian longs, low first.
+void PutQuad(host::ByteSpan bytes, const host::ByteField& field, std::uint64_t value) {
+  host::PutUnsignedLong(bytes, field.offset, static_cast<std::uint32_t>(value));
+  host::PutUnsignedLong(bytes, field.offset + 4, static_cast<std::uint32_t>(value >> 32));
 }
 
-template <typename Unsigned>
-Unsigned Get(std::span<const std::uint8_t, kBlockSize> block, std::size_t offset) {
-  Unsigned value = 0;
-  for (std::size_t i = 0; i < sizeof(Unsigned); ++i) {
-    value = static_cast<Unsigned>(value | (static_cast<Unsigned>(block[offset + i]) << (8 * i)));
-  }
-  return value;
+std::uint64_t GetQuad(host::ConstByteSpan bytes, const host::ByteField& field) {
+  return std::uint64_t{host::GetUnsignedLong(bytes, field.offset)} |
+         (std::uint64_t{host::GetUnsignedLong(bytes, field.offset + 4)} << 32);
+}
+
+void PutBytes(host::ByteSpan bytes, const host::ByteField& field,
+              std::span<const std::uint8_t> value) {
+  std::copy_n(value.begin(), std::min(value.size(), field.width),
+              bytes.begin() + static_cast<std::ptrdiff_t>(field.offset));
+}
+
+bool HasBytes(host::ConstByteSpan bytes, const host::ByteField& field,
+              std::span<const std::uint8_t> value) {
+  return value.size() == field.width &&
+         std::equal(value.begin(), value.end(),
+                    bytes.begin() + static_cast<std::ptrdiff_t>(field.offset));
 }
 
 void Seal(Block& block) {
-  Put<std::uint32_t>(block, kChecksumOffset,
-                     Crc32(std::span<const std::uint8_t>(block.data(), kChecksumOffset)));
+  host::PutUnsignedLong(block, kChecksumOffset,
+                        Crc32(std::span<const std::uint8_t>(block.data(), kChecksumOffset)));
 }
 
-bool Sealed(std::span<const std::uint8_t, kBlockSize> block) {
-  return Get<std::uint32_t>(block, kChecksumOffset) ==
+bool Sealed(host::ConstByteSpan block) {
+  return host::GetUnsignedLong(block, kChecksumOffset) ==
          Crc32(std::span<const std::uint8_t>(block.data(), kChecksumOffset));
 }
 
@@ -68,73 +76,71 @@ std::uint32_t Crc32(std::string_view text) {
 }
 
 Block EncodeHeader(const Header& header) {
-  namespace at = header_offset;
+  namespace at = header_field;
   Block block{};
-  std::copy(kMagic.begin(), kMagic.end(), block.begin() + at::kMagic);
-  Put<std::uint16_t>(block, at::kVersion, kFormatVersion);
-  Put<std::uint16_t>(block, at::kBlockSize, static_cast<std::uint16_t>(kBlockSize));
-  Put<std::uint32_t>(block, at::kJournalNumber, header.journalNumber);
-  Put<std::uint64_t>(block, at::kListInode, header.listInode);
-  Put<std::uint64_t>(block, at::kListSize, header.listSize);
-  Put<std::uint64_t>(block, at::kListModified,
-                     static_cast<std::uint64_t>(header.listModifiedNanoseconds));
+  PutBytes(block, at::kMagic, kMagic);
+  host::PutWord(block, at::kVersion, kFormatVersion);
+  host::PutWord(block, at::kBlockLength, static_cast<std::uint16_t>(kBlockSize));
+  host::PutUnsignedLong(block, at::kJournalNumber.offset, header.journalNumber);
+  PutQuad(block, at::kListInode, header.listInode);
+  PutQuad(block, at::kListSize, header.listSize);
+  PutQuad(block, at::kListModified, static_cast<std::uint64_t>(header.listModifiedNanoseconds));
   Seal(block);
   return block;
 }
 
 std::optional<Header> DecodeHeader(std::span<const std::uint8_t, kBlockSize> block) {
-  namespace at = header_offset;
-  if (!std::equal(kMagic.begin(), kMagic.end(), block.begin() + at::kMagic) || !Sealed(block) ||
-      Get<std::uint16_t>(block, at::kVersion) != kFormatVersion ||
-      Get<std::uint16_t>(block, at::kBlockSize) != kBlockSize) {
+  namespace at = header_field;
+  if (!HasBytes(block, at::kMagic, kMagic) || !Sealed(block) ||
+      host::GetWord(block, at::kVersion) != kFormatVersion ||
+      host::GetWord(block, at::kBlockLength) != kBlockSize) {
     return std::nullopt;
   }
   Header header;
-  header.journalNumber = Get<std::uint32_t>(block, at::kJournalNumber);
-  header.listInode = Get<std::uint64_t>(block, at::kListInode);
-  header.listSize = Get<std::uint64_t>(block, at::kListSize);
-  header.listModifiedNanoseconds =
-      static_cast<std::int64_t>(Get<std::uint64_t>(block, at::kListModified));
+  header.journalNumber = host::GetUnsignedLong(block, at::kJournalNumber.offset);
+  header.listInode = GetQuad(block, at::kListInode);
+  header.listSize = GetQuad(block, at::kListSize);
+  header.listModifiedNanoseconds = static_cast<std::int64_t>(GetQuad(block, at::kListModified));
   return header;
 }
 
 Block EncodeEntry(const Entry& entry) {
-  namespace at = entry_offset;
+  namespace at = entry_field;
   Block block{};
-  std::copy(kEntryTag.begin(), kEntryTag.end(), block.begin() + at::kTag);
-  Put<std::uint32_t>(block, at::kJournalNumber, entry.journalNumber);
-  Put<std::uint32_t>(block, at::kLineNumber, static_cast<std::uint32_t>(entry.lineNumber));
-  Put<std::uint32_t>(block, at::kLineChecksum, entry.lineChecksum);
-  block[at::kStep] = static_cast<std::uint8_t>(entry.step);
-  block[at::kDetail] = entry.detail;
-  Put<std::uint32_t>(block, at::kRecordNumber, static_cast<std::uint32_t>(entry.recordNumber));
-  Put<std::uint32_t>(block, at::kRecordChecksum, entry.recordChecksum);
-  Put<std::uint64_t>(block, at::kBulletinSize, entry.bulletinSize);
-  std::copy(entry.accountBefore.begin(), entry.accountBefore.end(),
-            block.begin() + at::kAccountBefore);
-  std::copy(entry.accountAfter.begin(), entry.accountAfter.end(),
-            block.begin() + at::kAccountAfter);
+  PutBytes(block, at::kTag, kEntryTag);
+  host::PutUnsignedLong(block, at::kJournalNumber.offset, entry.journalNumber);
+  host::PutLong(block, at::kLineNumber, entry.lineNumber);
+  host::PutUnsignedLong(block, at::kLineChecksum.offset, entry.lineChecksum);
+  host::PutByte(block, at::kStep, static_cast<std::uint8_t>(entry.step));
+  host::PutByte(block, at::kDetail, entry.detail);
+  host::PutLong(block, at::kRecordNumber, entry.recordNumber);
+  host::PutUnsignedLong(block, at::kRecordChecksum.offset, entry.recordChecksum);
+  PutQuad(block, at::kBulletinSize, entry.bulletinSize);
+  PutBytes(block, at::kAccountBefore, entry.accountBefore);
+  PutBytes(block, at::kAccountAfter, entry.accountAfter);
   Seal(block);
   return block;
 }
 
 std::optional<Entry> DecodeEntry(std::span<const std::uint8_t, kBlockSize> block) {
-  namespace at = entry_offset;
-  if (!std::equal(kEntryTag.begin(), kEntryTag.end(), block.begin() + at::kTag) || !Sealed(block) ||
-      !KnownStep(block[at::kStep])) {
+  namespace at = entry_field;
+  if (!HasBytes(block, at::kTag, kEntryTag) || !Sealed(block) ||
+      !KnownStep(host::GetByte(block, at::kStep))) {
     return std::nullopt;
   }
   Entry entry;
-  entry.journalNumber = Get<std::uint32_t>(block, at::kJournalNumber);
-  entry.lineNumber = static_cast<std::int32_t>(Get<std::uint32_t>(block, at::kLineNumber));
-  entry.lineChecksum = Get<std::uint32_t>(block, at::kLineChecksum);
-  entry.step = static_cast<Step>(block[at::kStep]);
-  entry.detail = block[at::kDetail];
-  entry.recordNumber = static_cast<std::int32_t>(Get<std::uint32_t>(block, at::kRecordNumber));
-  entry.recordChecksum = Get<std::uint32_t>(block, at::kRecordChecksum);
-  entry.bulletinSize = Get<std::uint64_t>(block, at::kBulletinSize);
-  std::copy_n(block.begin() + at::kAccountBefore, kAccountSize, entry.accountBefore.begin());
-  std::copy_n(block.begin() + at::kAccountAfter, kAccountSize, entry.accountAfter.begin());
+  entry.journalNumber = host::GetUnsignedLong(block, at::kJournalNumber.offset);
+  entry.lineNumber = host::GetLong(block, at::kLineNumber);
+  entry.lineChecksum = host::GetUnsignedLong(block, at::kLineChecksum.offset);
+  entry.step = static_cast<Step>(host::GetByte(block, at::kStep));
+  entry.detail = host::GetByte(block, at::kDetail);
+  entry.recordNumber = host::GetLong(block, at::kRecordNumber);
+  entry.recordChecksum = host::GetUnsignedLong(block, at::kRecordChecksum.offset);
+  entry.bulletinSize = GetQuad(block, at::kBulletinSize);
+  std::copy_n(block.begin() + static_cast<std::ptrdiff_t>(at::kAccountBefore.offset), kAccountSize,
+              entry.accountBefore.begin());
+  std::copy_n(block.begin() + static_cast<std::ptrdiff_t>(at::kAccountAfter.offset), kAccountSize,
+              entry.accountAfter.begin());
   return entry;
 }
 

@@ -2,7 +2,8 @@
 // it belongs to, then entry blocks, each one step in the handling of one line of that list,
 // appended in the order the steps were taken. Every block ends in a CRC-32 of the rest, so a
 // block that a crash left half-written is recognised and passed over. This file is the one
-// description of the blocks; all integers are little-endian.
+// description of the blocks; all integers are little-endian, read and written through
+// host/byte_fields.h.
 #pragma once
 
 #include <array>
@@ -11,6 +12,8 @@
 #include <optional>
 #include <span>
 #include <string_view>
+
+#include "host/byte_fields.h"
 
 namespace post::journal {
 
@@ -28,15 +31,21 @@ using Block = std::array<std::uint8_t, kBlockSize>;
 //       32     8  the list's modification time, nanoseconds since 1970
 //       40   116  zero
 //      156     4  CRC-32 of bytes 0 to 155
-namespace header_offset {
-inline constexpr std::size_t kMagic = 0;
-inline constexpr std::size_t kVersion = 8;
-inline constexpr std::size_t kBlockSize = 10;
-inline constexpr std::size_t kJournalNumber = 12;
-inline constexpr std::size_t kListInode = 16;
-inline constexpr std::size_t kListSize = 24;
-inline constexpr std::size_t kListModified = 32;
-}  // namespace header_offset
+namespace header_field {
+inline constexpr host::ByteField kMagic{0, 8};
+inline constexpr host::ByteField kVersion{8, 2};
+inline constexpr host::ByteField kBlockLength{10, 2};
+inline constexpr host::ByteField kJournalNumber{12, 4};
+inline constexpr host::ByteField kListInode{16, 8};
+inline constexpr host::ByteField kListSize{24, 8};
+inline constexpr host::ByteField kListModified{32, 8};
+inline constexpr host::ByteField kUnused{40, 116};
+inline constexpr host::ByteField kChecksum{156, 4};
+inline constexpr std::array kFields = {kMagic,         kVersion,   kBlockLength,
+                                       kJournalNumber, kListInode, kListSize,
+                                       kListModified,  kUnused,    kChecksum};
+static_assert(host::FieldsAreContiguous(kFields) && host::LayoutSize(kFields) == kBlockSize);
+}  // namespace header_field
 
 // Entry block (blocks 1 and on).
 //   offset  size  field
@@ -55,24 +64,35 @@ inline constexpr std::size_t kListModified = 32;
 //       91    51  the account as it is to be written (re-credit intended)
 //      142    14  zero
 //      156     4  CRC-32 of bytes 0 to 155
-namespace entry_offset {
-inline constexpr std::size_t kTag = 0;
-inline constexpr std::size_t kJournalNumber = 4;
-inline constexpr std::size_t kLineNumber = 8;
-inline constexpr std::size_t kLineChecksum = 12;
-inline constexpr std::size_t kStep = 16;
-inline constexpr std::size_t kDetail = 17;
-inline constexpr std::size_t kRecordNumber = 20;
-inline constexpr std::size_t kRecordChecksum = 24;
-inline constexpr std::size_t kBulletinSize = 32;
-inline constexpr std::size_t kAccountBefore = 40;
-inline constexpr std::size_t kAccountAfter = 91;
-}  // namespace entry_offset
+namespace entry_field {
+inline constexpr host::ByteField kTag{0, 4};
+inline constexpr host::ByteField kJournalNumber{4, 4};
+inline constexpr host::ByteField kLineNumber{8, 4};
+inline constexpr host::ByteField kLineChecksum{12, 4};
+inline constexpr host::ByteField kStep{16, 1};
+inline constexpr host::ByteField kDetail{17, 1};
+inline constexpr host::ByteField kUnused1{18, 2};
+inline constexpr host::ByteField kRecordNumber{20, 4};
+inline constexpr host::ByteField kRecordChecksum{24, 4};
+inline constexpr host::ByteField kUnused2{28, 4};
+inline constexpr host::ByteField kBulletinSize{32, 8};
+inline constexpr host::ByteField kAccountBefore{40, 51};
+inline constexpr host::ByteField kAccountAfter{91, 51};
+inline constexpr host::ByteField kUnused3{142, 14};
+inline constexpr host::ByteField kChecksum{156, 4};
+inline constexpr std::array kFields = {
+    kTag,          kJournalNumber, kLineNumber,   kLineChecksum,   kStep,
+    kDetail,       kUnused1,       kRecordNumber, kRecordChecksum, kUnused2,
+    kBulletinSize, kAccountBefore, kAccountAfter, kUnused3,        kChecksum};
+static_assert(host::FieldsAreContiguous(kFields) && host::LayoutSize(kFields) == kBlockSize);
+}  // namespace entry_field
 
-inline constexpr std::size_t kChecksumOffset = 156;
+// Both blocks end in the checksum of all bytes before it.
+static_assert(header_field::kChecksum.offset == entry_field::kChecksum.offset);
+inline constexpr std::size_t kChecksumOffset = entry_field::kChecksum.offset;
 inline constexpr std::uint16_t kFormatVersion = 1;
 // The door's user record, kept whole in a re-credit's entry.
-inline constexpr std::size_t kAccountSize = 51;
+inline constexpr std::size_t kAccountSize = entry_field::kAccountBefore.width;
 using AccountImage = std::array<std::uint8_t, kAccountSize>;
 
 enum class Step : std::uint8_t {
