@@ -11,8 +11,8 @@
 #include "fuzz/support/scratch_directory.h"
 #include "host/dos_path.h"
 #include "host/text_file.h"
+#include "post/area_directory.h"
 #include "post/download_list.h"
-#include "post/post_downloads.h"
 
 namespace {
 
