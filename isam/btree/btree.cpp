@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <limits>
 
 #include "isam/btree/btree_page.h"
 #include "isam/btree/entry_order.h"
@@ -316,6 +317,8 @@ Code InsertUpwards(Index& index, const PathEntry* levels, int depth, Pending& pe
 Code InsertEntry(Index& index, const KeyString& key, std::int32_t record) {
   IndexDescriptor& d = index.descriptor;
   d.depth = 0;  // the key position of earlier searches is gone
+  // An entry total at the top of its range comes from a damaged header: no file holds that many.
+  if (d.keyTotal == std::numeric_limits<std::int32_t>::max()) return Code::kCorruptHeader;
   PathEntry levels[kMaxTreeDepth];
   int depth = 0;
   std::int32_t pageNumber = d.root;

@@ -1,6 +1,7 @@
 #include "isam/btree/page_stack.h"
 
 #include <cstring>
+#include <limits>
 
 #include "isam/core/engine_state.h"
 #include "isam/core/table_headers.h"
@@ -187,11 +188,13 @@ Code PageStack::New(EngineState& state, Table& table, int index, std::int32_t* p
   descriptor.headerModified = true;
   std::int32_t number = 0;
   if (descriptor.freeHead == kEndOfChain) {
+    // The header check keeps the count far below this (every page lies in the file).
+    if (descriptor.used == std::numeric_limits<std::int32_t>::max()) return Code::kCorruptHeader;
     descriptor.takenFromFreeChain = false;
     number = ++descriptor.used;
     if (number > table.rowsAllocated) {
       const Code grown = state.files.WriteZeros(
-          table.indexFile, static_cast<std::uint32_t>(table.rowsAllocated + 1) * table.rowSize,
+          table.indexFile, (static_cast<std::uint64_t>(table.rowsAllocated) + 1) * table.rowSize,
           table.rowSize);
       if (grown != Code::kOk) {
         --descriptor.used;

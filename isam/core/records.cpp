@@ -1,6 +1,8 @@
 // Data file records: AddRecord, GetRecord, PutRecord and the slot allocation behind AddRecord.
 #include "isam/core/records.h"
 
+#include <limits>
+
 #include "isam/core/engine_state.h"
 #include "isam/core/table_headers.h"
 #include "isam/log/change_steps.h"
@@ -14,7 +16,7 @@ bool RecordPosition(const Table& table, std::int32_t recordNumber, std::uint32_t
   if (recordNumber < 0) return false;
   const std::uint64_t at = static_cast<std::uint64_t>(recordNumber) *
                            static_cast<std::uint64_t>(table.RecordLength());
-  if (at + static_cast<std::uint64_t>(table.RecordLength()) > 0xFFFFFFFFull) return false;
+  if (at + static_cast<std::uint64_t>(table.RecordLength()) > kFileSizeLimit) return false;
   *position = static_cast<std::uint32_t>(at);
   return true;
 }
@@ -35,6 +37,9 @@ Code AllocateRecord(EngineState& state, Table& table, std::int32_t* recordNumber
   IndexDescriptor& data = table.Data();
   data.headerModified = true;
   if (data.freeHead == kEndOfChain) {
+    // The header check keeps the count far below this; a count at the top of its range cannot
+    // describe a file of 32-bit positions.
+    if (data.used == std::numeric_limits<std::int32_t>::max()) return Code::kCorruptHeader;
     data.takenFromFreeChain = false;
     *recordNumber = ++data.used;
     return Code::kOk;

@@ -57,12 +57,15 @@ struct Table {
 
   IndexDescriptor& Data() { return descriptors[0]; }
   std::int32_t RecordLength() const { return descriptors[0].unitSize; }
-  std::uint32_t PagePosition(int index, std::int32_t pageNumber) const {
-    return static_cast<std::uint32_t>(pageNumber) * rowSize + descriptors[index].base;
+  // In 64 bits, so that page and record numbers from a damaged file cannot wrap round to a
+  // place inside the file; the file layer refuses what lies past its 32-bit positions.
+  std::uint64_t PagePosition(int index, std::int32_t pageNumber) const {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(pageNumber)) * rowSize +
+           descriptors[index].base;
   }
-  std::uint32_t RecordPosition(std::int32_t recordNumber) const {
-    return static_cast<std::uint32_t>(recordNumber) *
-           static_cast<std::uint32_t>(descriptors[0].unitSize);
+  std::uint64_t RecordPosition(std::int32_t recordNumber) const {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(recordNumber)) *
+           static_cast<std::uint64_t>(static_cast<std::uint32_t>(descriptors[0].unitSize));
   }
 };
 

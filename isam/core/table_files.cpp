@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "isam/core/engine_state.h"
+#include "isam/core/header_check.h"
 #include "isam/core/table_headers.h"
 #include "isam/net/dia_open.h"
 #include "isam/net/network_table.h"
@@ -21,37 +22,11 @@ void ReleaseUnopenedTable(EngineState& state, Table& table) {
   }
 }
 
-// The headers must describe files that can hold what they claim.
-Code CheckDataHeader(const IndexDescriptor& data, std::uint32_t fileSize) {
-  if (data.unitSize < data_header::kMinRecordLength || data.used < 0 || data.freeCount < 0) {
-    return Code::kCorruptHeader;
-  }
-  const std::uint64_t needed =
-      (static_cast<std::uint64_t>(data.used) + 1) * static_cast<std::uint64_t>(data.unitSize);
-  return needed > fileSize ? Code::kCorruptHeader : Code::kOk;
-}
-
-Code CheckIndexHeader(const IndexDescriptor& index) {
-  if (index.used < 0 || index.freeCount < 0 || index.keyTotal < 0 || index.root < 0 ||
-      index.root > index.used) {
-    return Code::kCorruptHeader;
-  }
-  return Code::kOk;
-}
-
-Code CheckHeadersAgainstFiles(EngineState& state, Table& table) {
-  std::uint32_t dataSize = 0;
-  Code result = state.files.Size(table.dataFile, &dataSize);
-  if (result == Code::kOk) result = CheckDataHeader(table.Data(), dataSize);
+// Every header passes the check that a replayed or re-read header passes too.
+Code CheckHeadersAgainstFiles(EngineState& state, Table& table, const DataHeader& data) {
+  Code result = CheckDataHeader(state, table, data);
   for (int i = 1; i <= table.keyCount && result == Code::kOk; ++i) {
-    result = CheckIndexHeader(table.descriptors[i]);
-  }
-  if (result == Code::kOk && table.keyCount > 0) {
-    std::uint32_t indexSize = 0;
-    result = state.files.Size(table.indexFile, &indexSize);
-    const std::uint64_t needed =
-        (static_cast<std::uint64_t>(table.rowsAllocated) + 1) * table.rowSize;
-    if (result == Code::kOk && needed > indexSize) result = Code::kCorruptHeader;
+    result = CheckIndexHeader(state, table, i, IndexHeaderOf(table.descriptors[i]));
   }
   return result;
 }
@@ -96,7 +71,7 @@ Code OpenDataAndIndex(EngineState& state, const TableFileNames& names, bool read
   }
   if (result == Code::kOk && dirtyFlag) result = Code::kTableDirtyOrIndexOpen;
   // Our own checks come last, so that every file the board's programs refuse gets their code.
-  if (result == Code::kOk) result = CheckHeadersAgainstFiles(state, *table);
+  if (result == Code::kOk) result = CheckHeadersAgainstFiles(state, *table, header);
   table->dirty = false;
   return result;
 }

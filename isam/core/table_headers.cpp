@@ -2,6 +2,7 @@
 
 #include "isam/btree/btree_page.h"
 #include "isam/core/engine_state.h"
+#include "isam/core/header_check.h"
 
 namespace isam {
 
@@ -58,13 +59,23 @@ Code WriteDirtyByte(EngineState& state, Table& table, std::uint8_t value) {
                            data_header::kDirtyFlag.width);
 }
 
-Code ReadIndexHeader(EngineState& state, Table& table, int index) {
-  IndexDescriptor& descriptor = table.descriptors[index];
+namespace {
+
+Code ReadIndexHeaderAtBase(EngineState& state, Table& table, int index, IndexHeader* header) {
   IndexHeaderBytes bytes;
   const Code result =
-      state.files.Read(table.indexFile, descriptor.base, bytes.data(), bytes.size());
+      state.files.Read(table.indexFile, table.descriptors[index].base, bytes.data(), bytes.size());
+  if (result == Code::kOk) *header = DecodeIndexHeader(bytes);
+  return result;
+}
+
+}  // namespace
+
+Code ReadIndexHeader(EngineState& state, Table& table, int index) {
+  IndexDescriptor& descriptor = table.descriptors[index];
+  IndexHeader header;
+  const Code result = ReadIndexHeaderAtBase(state, table, index, &header);
   if (result != Code::kOk) return result;
-  const IndexHeader header = DecodeIndexHeader(bytes);
   const int keyLength = page::KeyLengthForPageSize(header.pageSize);
   if (keyLength == 0) return Code::kPageSizeNoKeyLength;
   if (keyLength < 0) return Code::kPageSizeKeyLength;
@@ -77,6 +88,26 @@ Code WriteIndexHeader(EngineState& state, Table& table, int index) {
   const IndexHeaderBytes bytes = EncodeIndexHeader(IndexHeaderOf(table.descriptors[index]));
   return state.files.Write(table.indexFile, table.descriptors[index].base, bytes.data(),
                            bytes.size());
+}
+
+Code RereadHeader(EngineState& state, Table& table, int header) {
+  IndexDescriptor& descriptor = table.descriptors[header];
+  if (header > 0) {
+    IndexHeader index;
+    Code result = ReadIndexHeaderAtBase(state, table, header, &index);
+    if (result == Code::kOk) result = CheckIndexHeader(state, table, header, index);
+    if (result == Code::kOk) SetFromIndexHeader(&descriptor, index);
+    return result;
+  }
+  DataHeader data;
+  Code result = ReadDataHeader(state, table, &data);
+  if (result == Code::kOk) result = CheckDataHeader(state, table, data);
+  if (result == Code::kOk) {
+    descriptor.freeHead = data.freeHead;
+    descriptor.freeCount = data.freeCount;
+    descriptor.used = data.used;
+  }
+  return result;
 }
 
 }  // namespace isam

@@ -26,9 +26,14 @@ Code ReadDataHeader(EngineState& state, Table& table, DataHeader* header);
 Code WriteDataHeader(EngineState& state, Table& table);
 // The dirty byte alone.
 Code WriteDirtyByte(EngineState& state, Table& table, std::uint8_t value);
-// Reads index header i at its base into descriptor i and derives its key length
+// At OpenTable: reads index header i at its base into descriptor i and derives its key length
 // (10121 / 10120 for a page size that fits no key length).
 Code ReadIndexHeader(EngineState& state, Table& table, int index);
 Code WriteIndexHeader(EngineState& state, Table& table, int index);
+
+// Reads header i (0 = the data header) again, as another station left it, and takes it into
+// descriptor i only when it passes the header check (header_check.h): 10172 otherwise, with the
+// descriptor as it was. The record length and the page sizes of an open table never change.
+Code RereadHeader(EngineState& state, Table& table, int header);
 
 }  // namespace isam

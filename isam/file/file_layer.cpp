@@ -66,8 +66,9 @@ Code FileLayer::Size(FileRecord& record, std::uint32_t* size) {
   return result;
 }
 
-Code FileLayer::Read(FileRecord& record, std::uint32_t position, void* buffer,
+Code FileLayer::Read(FileRecord& record, std::uint64_t position, void* buffer,
                      std::uint32_t length) {
+  if (position + length > kFileSizeLimit) return Code::kShortRead;
   auto* bytes = static_cast<std::uint8_t*>(buffer);
   std::uint64_t at = position;
   while (length > 0) {
@@ -85,8 +86,9 @@ Code FileLayer::Read(FileRecord& record, std::uint32_t position, void* buffer,
   return Code::kOk;
 }
 
-Code FileLayer::Write(FileRecord& record, std::uint32_t position, const void* buffer,
+Code FileLayer::Write(FileRecord& record, std::uint64_t position, const void* buffer,
                       std::uint32_t length) {
+  if (position + length > kFileSizeLimit) return Code::kShortWrite;
   const auto* bytes = static_cast<const std::uint8_t*>(buffer);
   std::uint64_t at = position;
   while (length > 0) {
@@ -104,7 +106,8 @@ Code FileLayer::Write(FileRecord& record, std::uint32_t position, const void* bu
   return Code::kOk;
 }
 
-Code FileLayer::WriteZeros(FileRecord& record, std::uint32_t position, std::uint32_t length) {
+Code FileLayer::WriteZeros(FileRecord& record, std::uint64_t position, std::uint32_t length) {
+  if (position + length > kFileSizeLimit) return Code::kShortWrite;
   static const std::uint8_t zeros[kZeroPiece] = {};
   while (length > 0) {
     const std::uint32_t piece = std::min(length, kZeroPiece);

@@ -14,6 +14,8 @@
 namespace isam {
 
 inline constexpr std::size_t kMaxFileNameLength = 64;
+// One past the last byte a table's file can hold: file positions and sizes are 32-bit.
+inline constexpr std::uint64_t kFileSizeLimit = std::uint64_t{1} << 32;
 
 // The operations whose DOS failures map differently.
 enum class FileOperation { kCreate, kOpen, kClose, kDelete, kOther };
@@ -39,10 +41,12 @@ class FileLayer {
   Code Close(FileRecord& record);
   Code Delete(std::string_view name);
   Code Size(FileRecord& record, std::uint32_t* size);
-  // Short reads give 10070, short writes 10075.
-  Code Read(FileRecord& record, std::uint32_t position, void* buffer, std::uint32_t length);
-  Code Write(FileRecord& record, std::uint32_t position, const void* buffer, std::uint32_t length);
-  Code WriteZeros(FileRecord& record, std::uint32_t position, std::uint32_t length);
+  // Short reads give 10070, short writes 10075. Positions are computed in 64 bits from counts
+  // that a file may hold; a transfer that would reach past the 32-bit positions of the board's
+  // files is one the file cannot serve: a read 10070, a write 10075, and nothing is moved.
+  Code Read(FileRecord& record, std::uint64_t position, void* buffer, std::uint32_t length);
+  Code Write(FileRecord& record, std::uint64_t position, const void* buffer, std::uint32_t length);
+  Code WriteZeros(FileRecord& record, std::uint64_t position, std::uint32_t length);
   Code Truncate(FileRecord& record, std::uint32_t position);
   // Commit first; without it, reopening when allowed; 10150 when neither works.
   Code Flush(FileRecord& record, bool noReopen);

@@ -88,25 +88,31 @@ Code ReplayHeader(SharedTable& table, std::uint64_t* position, bool* ended) {
   const HeaderImage image = DecodeHeaderImage(entry);
   const int header = image.headerNumber;
   if (header > table.KeyCount()) return Code::kReplayFailed;
-  if (image.link != kNoLink) {
-    // The slot that the interrupted allocation took from the free chain gets its link back. The
-    // free head stands first in both kinds of header.
-    static_assert(data_header::kFreeHead.offset == index_header::kFreeHead.offset);
+  // The slot that the interrupted allocation took from the free chain gets its link back. That
+  // slot is the image's free-chain head, a slot in use at the time: the free head and the count
+  // in use stand at the same places in both kinds of header.
+  static_assert(data_header::kFreeHead.offset == index_header::kFreeHead.offset);
+  static_assert(data_header::kUsed.offset == index_header::kUsed.offset);
+  const bool restoresLink = image.link != kNoLink;
+  host::File& file = header == 0 ? table.DataFile() : table.IndexFile();
+  std::uint64_t linkPlace = 0;
+  if (restoresLink) {
     const std::int32_t freeHead = host::GetLong(image.header, index_header::kFreeHead);
-    if (freeHead < 1) return Code::kReplayFailed;
-    std::uint8_t link[free_slot::kLinkSize];
-    EncodeFreeLink(link, image.link);
-    host::File& file = header == 0 ? table.DataFile() : table.IndexFile();
-    const std::uint64_t place =
-        header == 0 ? static_cast<std::uint64_t>(freeHead) * table.RecordLength()
-                    : static_cast<std::uint64_t>(freeHead) * table.RowSize() +
-                          table.IndexBase(header);
-    if (!WithinFile(file, place, sizeof link) ||
-        WriteExact(file, place, link, sizeof link) != Code::kOk) {
+    if (!FreeHeadIsValid(freeHead, host::GetLong(image.header, index_header::kUsed))) {
       return Code::kReplayFailed;
     }
+    linkPlace = header == 0 ? static_cast<std::uint64_t>(freeHead) * table.RecordLength()
+                            : static_cast<std::uint64_t>(freeHead) * table.RowSize() +
+                                  table.IndexBase(header);
+    if (!WithinFile(file, linkPlace, free_slot::kLinkSize)) return Code::kReplayFailed;
   }
+  // The header first: an image that the header check refuses leaves everything as it was.
   if (table.RestoreHeader(header, image.header) != Code::kOk) return Code::kReplayFailed;
+  if (restoresLink) {
+    std::uint8_t link[free_slot::kLinkSize];
+    EncodeFreeLink(link, image.link);
+    if (WriteExact(file, linkPlace, link, sizeof link) != Code::kOk) return Code::kReplayFailed;
+  }
   *position += header_image::kSize;
   return Code::kOk;
 }

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "isam/core/engine_state.h"
+#include "isam/core/header_check.h"
 #include "isam/core/table_headers.h"
 #include "isam/log/change_log.h"
 #include "isam/net/network_protocol.h"
@@ -42,40 +43,32 @@ class TableLink final : public SharedTable {
   }
   void ClearDataHeaderModified() override { table_.Data().headerModified = false; }
 
-  Code RereadHeader(int header) override {
-    if (header > 0) return ReadIndexHeader(state_, table_, header);
-    DataHeader data;
-    const Code result = ReadDataHeader(state_, table_, &data);
-    if (result == Code::kOk) {
-      table_.Data().freeHead = data.freeHead;
-      table_.Data().freeCount = data.freeCount;
-      table_.Data().used = data.used;
-      table_.Data().unitSize = data.recordLength;
-    }
-    return result;
-  }
+  Code RereadHeader(int header) override { return isam::RereadHeader(state_, table_, header); }
   void RaiseRowsAllocated(int index) override {
     table_.rowsAllocated = std::max(table_.rowsAllocated, table_.descriptors[index].used);
   }
   void DropIndexPages(int index) override { state_.pages.Drop(table_, index); }
   void DropAllPages() override { state_.pages.Drop(table_); }
 
+  // An image passes the check a header read at open passes, against the files as they are now:
+  // one that does not fit this table or its files cannot be ours, and nothing of it is taken.
   Code RestoreHeader(int header, host::ConstByteSpan image) override {
     IndexDescriptor& d = table_.descriptors[header];
     if (header == 0) {
       const DataHeader data = DecodeDataHeader(image);
-      // An image that does not fit this table's geometry cannot be ours.
-      if (data.recordLength != d.unitSize || data.keyCount != table_.keyCount) {
-        return Code::kReplayFailed;
-      }
+      const Code checked = CheckDataHeader(state_, table_, data);
+      if (checked != Code::kOk) return checked;
       d.freeHead = data.freeHead;
       d.freeCount = data.freeCount;
       d.used = data.used;
       return WriteDataHeader(state_, table_);
     }
     const IndexHeader index = DecodeIndexHeader(image);
-    if (index.pageSize != d.unitSize) return Code::kReplayFailed;
+    const Code checked = CheckIndexHeader(state_, table_, header, index);
+    if (checked != Code::kOk) return checked;
     SetFromIndexHeader(&d, index);
+    // The rows its pages lie in exist: a page allocated later goes past them, never over them.
+    RaiseRowsAllocated(header);
     return WriteIndexHeader(state_, table_, header);
   }
 

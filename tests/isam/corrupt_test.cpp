@@ -121,6 +121,15 @@ TEST_F(CorruptTest, BrokenHeadersAreRefusedAtOpen) {
   }
 }
 
+// Counts that pass the open's checks but sit at the top of their range: the next one would
+// overflow. Nothing of the insertion reaches the file.
+TEST_F(CorruptTest, AnEntryTotalNoFileCanHoldRefusesTheInsertion) {
+  Build(3);
+  Put(index, 22, LittleLong(INT32_MAX));
+  EXPECT_EQ(Exercise(), isam::Code::kCorruptHeader);
+  EXPECT_EQ(Bytes("C.IX"), index);
+}
+
 TEST_F(CorruptTest, BadPageFreeChainsAreRefused) {
   Build(0);
   // An empty index whose free chain names page 5 of 0 in use.

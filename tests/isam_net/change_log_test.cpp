@@ -77,6 +77,7 @@ TEST_F(ChangeLogTest, ReplayRestoresPagesHeadersAndLinks) {
   host::PutLong(indexHeader, 0, 3);  // free head: page 3
   Bytes dataHeader(26, 0);
   host::PutLong(dataHeader, 0, 5);  // free head: record 5
+  host::PutLong(dataHeader, 8, 5);  // of 5 in use
   AppendAll({EncodePageImage(1, 2, page1, 4), EncodeHeaderImage(2, indexHeader, 8),
              EncodePageImage(2, 1, page2, 2), EncodeHeaderImage(0, dataHeader, -1)});
   ASSERT_EQ(Replay(table), Code::kOk);

@@ -291,6 +291,58 @@ TEST_F(LogAtOpenTest, HeaderImageOfACrashedStationIsRolledBack) {
   EXPECT_EQ(ReadFile(".DIA").size(), dia::ValidSize(3, 250));
 }
 
+// A header image is a header like the one in the file: one that could not describe the files
+// (left by a station that wrote garbage, or damaged on the disk) refuses the open, keeps the log
+// for a repair and changes nothing, where it once set counts that overflowed or claimed gigabytes.
+TEST_F(LogAtOpenTest, HeaderImagesThatCannotDescribeTheFilesChangeNothing) {
+  Fill(5);  // 5 records of 40 bytes; index 1 (key length 8, page size 1060) has page 1 of 1
+  auto indexHeader = [](std::int32_t used, std::int32_t pageSize, std::int32_t root,
+                        std::int32_t entries) {
+    std::vector<std::uint8_t> header(26, 0);
+    host::PutLong(header, 0, -1);
+    host::PutLong(header, 8, used);
+    host::PutLong(header, 12, pageSize);
+    host::PutLong(header, 16, root);
+    host::PutLong(header, 22, entries);
+    return header;
+  };
+  auto withLength = [this](std::int32_t recordLength) {
+    auto header = DataHeader(-1, 0, 5);
+    host::PutLong(header, 12, recordLength);
+    return header;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> image;
+  };
+  using change_log::EncodeHeaderImage;
+  const Case cases[] = {
+      {"records in use 7FFFFFFF", EncodeHeaderImage(0, DataHeader(-1, 0, INT32_MAX), -2)},
+      {"20,000,000 records in use", EncodeHeaderImage(0, DataHeader(-1, 0, 20000000), -2)},
+      {"negative free count", EncodeHeaderImage(0, DataHeader(-1, -1, 5), -2)},
+      {"another record length", EncodeHeaderImage(0, withLength(200), -2)},
+      {"a link for a record past those in use", EncodeHeaderImage(0, DataHeader(9, 1, 5), -1)},
+      {"pages in use 2^30 - 1", EncodeHeaderImage(1, indexHeader((1 << 30) - 1, 1060, 1, 5), -2)},
+      {"pages in use 7FFFFFFF", EncodeHeaderImage(1, indexHeader(INT32_MAX, 1060, 1, 5), -2)},
+      {"root past the pages in use", EncodeHeaderImage(1, indexHeader(1, 1060, 2, 5), -2)},
+      {"negative entry total", EncodeHeaderImage(1, indexHeader(1, 1060, 1, -1), -2)},
+      {"another index's page size", EncodeHeaderImage(1, indexHeader(1, 688, 1, 5), -2)},
+  };
+  const std::string data = ReadFile(".DAT");
+  const std::string index = ReadFile(".IX");
+  for (const Case& c : cases) {
+    WriteDia({c.image});
+    StationEngine station(1);
+    EXPECT_FALSE(station.Open(name, true)) << c.what;
+    EXPECT_EQ(station.engine.OpError(), Code::kReplayFailed) << c.what;
+    EXPECT_EQ(ReadFile(".DIA").size(), 1 + c.image.size()) << c.what;
+    EXPECT_EQ(ReadFile(".DAT"), data) << c.what;
+    EXPECT_EQ(ReadFile(".IX"), index) << c.what;
+  }
+  WriteDia({});
+  EXPECT_EQ(VdisamCheck(name), "");
+}
+
 TEST_F(LogAtOpenTest, LogWithoutEndMarkerCountsAsComplete) {
   Fill(5);
   Snapshot();

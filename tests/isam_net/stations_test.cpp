@@ -5,6 +5,8 @@
 
 #include <set>
 
+#include "host/byte_fields.h"
+#include "host/file.h"
 #include "isam/core/engine_internals.h"
 #include "isam/error_codes.h"
 #include "isam/net/dia_layout.h"
@@ -199,6 +201,67 @@ TEST_F(StationsTest, ChangeNotificationRereadsOnlyWhatChanged) {
   std::size_t got = 0;
   EXPECT_EQ(file.ReadAt(dia::SlotOffset(2, 1), &slot, 1, &got), host::DosError::kOk);
   EXPECT_EQ(slot, 0);
+}
+
+// Another writer that leaves a header which cannot describe the files (here written straight
+// into them, with this station's change bits set as a writer's unlock sets them) is refused when
+// the notice makes this station re-read it, as it would be at open: the table's record length
+// never changes under its callers, whose buffers are of that length. Once the header is right
+// again the station goes on.
+TEST_F(StationsTest, HeadersRereadOnANoticePassTheOpensChecks) {
+  StationEngine a(1);
+  ASSERT_TRUE(a.Open(name));
+  StationEngine b(2);
+  ASSERT_TRUE(b.Open(name));
+  ASSERT_TRUE(b.AddEntry(2, 1));
+  char record[kRecordLength];
+  ASSERT_OK(a.engine.GetRecord(a.table, 1, record, false));
+  host::File data, index, dia;
+  ASSERT_EQ(host::File::Open(name + ".DAT", host::Access::kReadWrite, &data), host::DosError::kOk);
+  ASSERT_EQ(host::File::Open(name + ".IX", host::Access::kReadWrite, &index), host::DosError::kOk);
+  ASSERT_EQ(host::File::Open(name + ".DIA", host::Access::kReadWrite, &dia), host::DosError::kOk);
+  auto putLong = [](host::File& file, std::uint64_t at, std::int32_t value) {
+    std::uint8_t bytes[4];
+    host::PutLong(bytes, 0, value);
+    std::size_t put = 0;
+    EXPECT_EQ(file.WriteAt(at, bytes, 4, &put), host::DosError::kOk);
+  };
+  auto notify = [&](int header) {
+    // Station 1's slot (one byte for three keys): the header's bit and "something changed".
+    const std::uint8_t bits = static_cast<std::uint8_t>((1u << header) | (1u << 4));
+    std::size_t put = 0;
+    EXPECT_EQ(dia.WriteAt(dia::SlotOffset(1, 1), &bits, 1, &put), host::DosError::kOk);
+  };
+  const std::uint64_t index2Base = 62 * 8 + 564;
+  struct Case {
+    const char* what;
+    host::File* file;
+    std::uint64_t offset;
+    std::int32_t damaged, sound;
+    int header;
+  };
+  const Case cases[] = {
+      {"record length 200", &data, 12, 200, kRecordLength, 0},
+      {"records in use 7FFFFFFF", &data, 8, INT32_MAX, 1, 0},
+      {"index 2: pages in use 2^30 - 1", &index, index2Base + 8, (1 << 30) - 1, 1, 2},
+      {"index 2: root past the pages in use", &index, index2Base + 16, 5, 1, 2},
+  };
+  for (const Case& c : cases) {
+    putLong(*c.file, c.offset, c.damaged);
+    notify(c.header);
+    EXPECT_EQ(a.engine.GetRecord(a.table, 1, record, false).code(), Code::kCorruptHeader)
+        << c.what;
+    EXPECT_EQ(a.engine.RecordLength(a.table), kRecordLength) << c.what;
+    std::int32_t number = 0;
+    EXPECT_EQ(a.engine.FindKey(a.table, 2, number, Key2(2)).code(), Code::kCorruptHeader)
+        << c.what;
+    putLong(*c.file, c.offset, c.sound);
+    ASSERT_OK(a.engine.FindKey(a.table, 2, number, Key2(2))) << c.what;
+    EXPECT_EQ(number, 1) << c.what;
+  }
+  ASSERT_OK(a.engine.GetRecord(a.table, 1, record, false));
+  EXPECT_EQ(std::string(record, kRecordLength), RecordFor(2, 1));
+  EXPECT_TRUE(a.AddEntry(1, 1));
 }
 
 TEST_F(StationsTest, ManyWritersAddEverythingExactlyOnce) {
