@@ -128,23 +128,28 @@ void HandleListedLine(LineContext& context, Journal& journal, std::int32_t lineN
 
 }  // namespace
 
+std::string CatalogueReadMessage(const std::string& tableName, isam::Code code) {
+  return "Unable to read file database " + std::to_string(isam::CodeNumber(code)) +
+         " - repair it with: vdisam rebuild " + tableName;
+}
+
 CatalogueEntry LookUpVdFile(PostingTables& tables, std::string_view fileName) {
   CatalogueEntry entry;
   std::int32_t recordNumber = 0;
   const isam::KeyString key = common::VdFileNameKey(fileName);
   WildcatRetry& retry = tables.wildcat.Retry();
-  // Not found, or any other failure: the file is not catalogued as far as the posting goes.
   const isam::Status found = common::Repeat(retry, [&] {
     return tables.engine.FindKey(tables.vdFiles, common::kVdFileNameKey, recordNumber, key);
   });
-  if (!found.ok()) return entry;
+  // Only "not found" means that the file is not catalogued.
+  if (found.code() == isam::Code::kKeyNotFound) return entry;
+  if (!found.ok()) common::FatalError(CatalogueReadMessage(tables.vdFilesName, found.code()));
   common::VdFileRecordBytes bytes{};
   const isam::Status read = common::Repeat(retry, [&] {
     return tables.engine.GetRecord(tables.vdFiles, recordNumber, bytes.data(),
                                    /*noReadLock=*/false);
   });
-  // A record that cannot be read leaves the entry empty, as for a file not catalogued.
-  if (!read.ok()) return entry;
+  if (!read.ok()) common::FatalError(CatalogueReadMessage(tables.vdFilesName, read.code()));
   const common::VdFileRecord record = common::DecodeVdFileRecord(bytes);
   entry.fileSize = record.fileSize;
   entry.description = record.description;

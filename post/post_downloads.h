@@ -23,11 +23,19 @@ struct PostingTables {
   isam::TableHandle vdFiles;
   isam::TableHandle vdUsers;
   common::LockRetry& vdRetry;
+  // The catalogue's table name as VD.CFG gives it, for the message that tells how to repair it.
+  std::string vdFilesName = {};
 };
 
 // The catalogue entry of a file, all empty when the door's file database does not list it.
-// Reads repeat by the board database's retry rule.
+// Reads repeat by the board database's retry rule. A catalogue that cannot be read (a damaged
+// index or header: anything but "not found") ends the run through FatalError, before the line
+// changes anything: read as "not catalogued" it would post the file without its description and
+// re-credit a missing one as if it cost nothing.
 CatalogueEntry LookUpVdFile(PostingTables& tables, std::string_view fileName);
+
+// The fatal message for a catalogue read that failed with the code.
+std::string CatalogueReadMessage(const std::string& tableName, isam::Code code);
 
 // How far the posting has come, for the line a stop request leaves on standard error.
 struct PostingProgress {
