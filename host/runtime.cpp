@@ -21,13 +21,26 @@ std::vector<ExitHandler>& Handlers() {
   return handlers;
 }
 
+ExitInterceptor& Interceptor() {
+  static ExitInterceptor interceptor = nullptr;
+  return interceptor;
+}
+
 void RunExitHandlers() {
   auto& handlers = Handlers();
+  // A run that is only intercepted leaves the process to the next run, with its handlers.
+  const std::vector<ExitHandler> registered = handlers;
   while (!handlers.empty()) {
     ExitHandler handler = handlers.back();
     handlers.pop_back();  // taken off first, so a handler that exits again does not rerun it
     handler();
   }
+  if (Interceptor() != nullptr) handlers = registered;
+}
+
+[[noreturn]] void EndProcess(int code) {
+  if (ExitInterceptor interceptor = Interceptor()) interceptor(code);
+  std::exit(code);
 }
 
 // The directory of the path the program was started by (its first argument), when that path
@@ -50,18 +63,20 @@ std::optional<std::string> StartedFromDirectory() {
 
 void RegisterExitHandler(ExitHandler handler) { Handlers().push_back(handler); }
 
+void InterceptExit(ExitInterceptor interceptor) { Interceptor() = interceptor; }
+
 void ExitProgram(int code) {
   RunExitHandlers();
   std::fflush(stdout);
   std::fflush(stderr);
-  std::exit(code);
+  EndProcess(code);
 }
 
 void ExitProgramSaying(int code, std::string_view standardErrorLine) {
   RunExitHandlers();
   std::fflush(stdout);
   WriteStandardErrorLine(standardErrorLine);
-  std::exit(code);
+  EndProcess(code);
 }
 
 void RuntimeError(IoError error, std::string_view place) {
@@ -70,7 +85,7 @@ void RuntimeError(IoError error, std::string_view place) {
   std::string line = "Runtime error " + std::to_string(number) + " at " + std::string(place) + ".";
   WriteStandardOutputLine(line);
   std::fflush(stdout);
-  std::exit(number);
+  EndProcess(number);
 }
 
 std::optional<std::string> GetEnvironment(std::string_view name) {

@@ -19,6 +19,14 @@ namespace host {
 using ExitHandler = void (*)();
 void RegisterExitHandler(ExitHandler handler);
 
+// For running a program's code inside a process that outlives the run (the fuzz targets): once
+// set, the end of a run through ExitProgram, ExitProgramSaying or RuntimeError calls the
+// interceptor with the exit code, after the exit handlers (which stay registered for the next
+// run), instead of ending the process. The interceptor must not return: it throws, and the code
+// that started the run catches. Null ends processes again.
+using ExitInterceptor = void (*)(int code);
+void InterceptExit(ExitInterceptor interceptor);
+
 [[noreturn]] void ExitProgram(int code);
 // ExitProgram with a last line on standard error, written once the handlers have run (so after
 // the terminal is back, where it stays readable).

@@ -1,0 +1,140 @@
+// VDPOST's posting run in-process on a scratch board: any text as DOWNLOAD.DAT and any journal
+// DOWNLOAD.VDJ beside it, as a crashed run or another node may leave one. What must hold:
+//   - the run ends normally or with an exit code, never a crash or an access outside a buffer,
+//     and the three tables pass the table check whatever it did;
+//   - a run that ended normally accounts each line of the list at most once (posted, listed
+//     already, re-credited, handled before or left to the sysop);
+//   - the run after it, over the same list and the journal it left, changes nothing at all and
+//     counts every line as handled before: no file is posted and no account re-credited twice.
+//
+// Input: byte 0 the board (bit 0 network type 2, bit 1 the board's file database in save mode,
+// bit 2 passwords, bit 3 no journal at all), a 16-bit length and that much DOWNLOAD.DAT text, then
+// journal blocks, each a control byte and 160 bytes. Unless its control byte has bit 0 set, a
+// block is made sound before it is written: the header names the list as written and carries
+// its checksum; an entry takes the header's journal number, with bit 1 also the checksum of the
+// text of line (its line number modulo the lines, from 1), and its own checksum. Damage stays in
+// reach without having to guess a checksum.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/support/byte_reader.h"
+#include "fuzz/support/fuzz_check.h"
+#include "fuzz/support/scratch_board.h"
+#include "host/byte_fields.h"
+#include "host/file_identity.h"
+#include "post/journal.h"
+#include "post/journal_format.h"
+
+namespace {
+
+using fuzz_support::BoardChoices;
+using fuzz_support::ByteReader;
+using fuzz_support::PostingRun;
+using fuzz_support::ScratchBoard;
+namespace journal = post::journal;
+
+// The lines of a DOS text file as VDPOST reads them: CR LF, CR or LF end a line and a Ctrl-Z
+// ends the file.
+std::vector<std::string> LinesOf(std::string_view text) {
+  text = text.substr(0, text.find('\x1a'));
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == '\n' || c == '\r') {
+      if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line.push_back(c);
+    }
+  }
+  lines.push_back(line);
+  return lines;
+}
+
+void PutChecksum(journal::Block& block) {
+  host::PutLong(block, journal::kChecksumOffset,
+                static_cast<std::int32_t>(journal::Crc32(
+                    std::span<const std::uint8_t>(block.data(), journal::kChecksumOffset))));
+}
+
+std::string JournalFrom(ByteReader& reader, const ScratchBoard& board,
+                        const std::vector<std::string>& lines) {
+  const host::FileIdentity list = host::IdentifyFile(board.Directory() + "/DOWNLOAD.DAT");
+  const post::ListIdentity identity = post::IdentityOfList(list);
+  std::string bytes;
+  std::uint32_t journalNumber = 0;
+  for (int index = 0; !reader.AtEnd(); ++index) {
+    const std::uint8_t control = reader.Byte();
+    journal::Block block{};
+    const std::string_view given = reader.Bytes(journal::kBlockSize);
+    std::copy(given.begin(), given.end(), block.begin());
+    if ((control & 1) == 0) {
+      if (index == 0) {
+        journal::Header header;
+        header.journalNumber = host::GetLong(block, journal::header_field::kJournalNumber.offset);
+        header.listInode = identity.inode;
+        header.listSize = identity.size;
+        header.listModifiedNanoseconds = identity.modifiedNanoseconds;
+        block = journal::EncodeHeader(header);
+        journalNumber = header.journalNumber;
+      } else {
+        std::copy_n("VDJE", 4, block.begin() + journal::entry_field::kTag.offset);
+        host::PutLong(block, journal::entry_field::kJournalNumber.offset,
+                      static_cast<std::int32_t>(journalNumber));
+        if ((control & 2) != 0) {
+          const std::uint32_t given_line = static_cast<std::uint32_t>(
+              host::GetLong(block, journal::entry_field::kLineNumber.offset));
+          const std::uint32_t line = given_line % lines.size();
+          host::PutLong(block, journal::entry_field::kLineNumber.offset,
+                        static_cast<std::int32_t>(line + 1));
+          host::PutLong(block, journal::entry_field::kLineChecksum.offset,
+                        static_cast<std::int32_t>(journal::Crc32(lines[line])));
+        }
+        PutChecksum(block);
+      }
+    }
+    bytes.append(reinterpret_cast<const char*>(block.data()), given.size());
+  }
+  return bytes;
+}
+
+int LinesAccounted(const post::PostingTally& tally) {
+  return tally.posted + tally.alreadyListed + tally.recredited + tally.handledBefore +
+         tally.handledElsewhere + tally.leftToTheSysop;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t size) {
+  ByteReader reader(input, size);
+  const std::uint8_t choice = reader.Byte();
+  const BoardChoices choices{.networkType = static_cast<std::uint8_t>((choice & 1) != 0 ? 2 : 0),
+                             .saveMode = (choice & 2) != 0,
+                             .passwords = (choice & 4) != 0};
+  const std::string text(reader.Bytes(reader.Word()));
+  ScratchBoard& board = ScratchBoard::Get();
+  board.Reset(choices);
+  board.Write("DOWNLOAD.DAT", text);
+  const std::vector<std::string> lines = LinesOf(text);
+  if ((choice & 8) == 0) board.Write(post::kJournalName, JournalFrom(reader, board, lines));
+
+  const PostingRun first = board.Post(choices);
+  const std::string afterFirst = board.Contents();
+  FUZZ_CHECK_SAYING(board.CheckTables().empty(), board.CheckTables());
+  if (first.exitCode) return 0;
+  FUZZ_CHECK_SAYING(LinesAccounted(first.tally) <= static_cast<int>(lines.size()),
+                    first.tally.SummaryLine());
+
+  const PostingRun again = board.Post(choices);
+  FUZZ_CHECK_SAYING(!again.exitCode, "the run after a run that ended normally ended with " +
+                                         std::to_string(again.exitCode.value_or(0)));
+  FUZZ_CHECK_SAYING(again.tally.handledBefore == LinesAccounted(again.tally),
+                    again.tally.SummaryLine());
+  FUZZ_CHECK(board.Contents() == afterFirst);
+  return 0;
+}
