@@ -69,7 +69,7 @@ common::ConfigRecord BoardConfig() {
   config.SetRealBytes(common::kCostPerKilobyte, {0x79, 0x71, 0x3D, 0x0A, 0xD7, 0x23});  // 0.005
   config.SetString(common::kUserDatabase, ScratchBoard::kUserTable);
   config.SetString(common::kFileDatabase, ScratchBoard::kCatalogueTable);
-  config.SetString(common::kBadKeyPath, "VD\\");
+  config.SetString(common::kBadKeyPath, "VD");
   return config;
 }
 
@@ -158,6 +158,11 @@ void ScratchBoard::Write(std::string_view name, std::string_view bytes) const {
   fs::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void ScratchBoard::Remove(std::string_view name) const {
+  std::error_code ignored;
+  fs::remove(fs::path(directory_) / HostName(name), ignored);
 }
 
 std::string ScratchBoard::Read(std::string_view name) const {
@@ -298,7 +303,10 @@ PostingRun ScratchBoard::Post(const BoardChoices& choices) const {
 
 std::string ScratchBoard::CheckTables() const {
   for (const char* table : {kWildcatTable, kUserTable, kCatalogueTable}) {
-    const isam::TableCheck check = isam::CheckTable(directory_ + "/" + HostName(table));
+    const std::string name = directory_ + "/" + HostName(table);
+    // A table the input removed (the catalogue that an import is to create) that is still gone.
+    if (!fs::exists(name + ".DAT") && !fs::exists(name + ".IX")) continue;
+    const isam::TableCheck check = isam::CheckTable(name);
     if (!check.Sound()) return std::string(table) + ": " + check.problems.front();
   }
   return std::string();

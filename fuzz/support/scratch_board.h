@@ -37,6 +37,7 @@ class ScratchBoard {
   // VD.LOG, VD.ERR, DOWNLOAD.DAT or journal.
   void Reset(const BoardChoices& choices);
   void Write(std::string_view name, std::string_view bytes) const;
+  void Remove(std::string_view name) const;
   // A file of the board (a host path relative to its directory), empty when missing.
   std::string Read(std::string_view name) const;
 
@@ -50,7 +51,8 @@ class ScratchBoard {
   // PostDownloads, the close) on DOWNLOAD.DAT and DOWNLOAD.VDJ as they are.
   PostingRun Post(const BoardChoices& choices) const;
 
-  // The table check of the three tables: empty when all are sound, else the first problem.
+  // The table check of the three tables (of those whose files are there): empty when all are
+  // sound, else the first problem.
   std::string CheckTables() const;
   // What a run may change: the records and index entries of the three tables and the bulletins,
   // as text (file headers, free space and DIA files left out).
