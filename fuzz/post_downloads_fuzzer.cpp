@@ -1,19 +1,24 @@
 // VDPOST's posting run in-process on a scratch board: any text as DOWNLOAD.DAT and any journal
 // DOWNLOAD.VDJ beside it, as a crashed run or another node may leave one. What must hold:
 //   - the run ends normally or with an exit code, never a crash or an access outside a buffer,
-//     and the three tables pass the table check whatever it did;
+//     and tables that were sound pass the table check whatever it did;
 //   - a run that ended normally accounts each line of the list at most once (posted, listed
-//     already, re-credited, handled before or left to the sysop);
+//     already, re-credited, handled before or left to the sysop), and a catalogued file it
+//     posted has its description from the catalogue, however damaged the door's tables were
+//     (a catalogue that cannot be read ends the run instead);
 //   - the run after it, over the same list and the journal it left, changes nothing at all and
 //     counts every line as handled before: no file is posted and no account re-credited twice.
 //
 // Input: byte 0 the board (bit 0 network type 2, bit 1 the board's file database in save mode,
-// bit 2 passwords, bit 3 no journal at all), a 16-bit length and that much DOWNLOAD.DAT text, then
+// bit 2 passwords, bit 3 no journal at all), byte 1 the number of bytes of the door's tables to
+// damage (low 2 bits), each as 4 bytes (the file, a 16-bit offset, the bits to flip), a 16-bit
+// length and that much DOWNLOAD.DAT text, then
 // journal blocks, each a control byte and 160 bytes. Unless its control byte has bit 0 set, a
 // block is made sound before it is written: the header names the list as written and carries
 // its checksum; an entry takes the header's journal number, with bit 1 also the checksum of the
 // text of line (its line number modulo the lines, from 1), and its own checksum. Damage stays in
 // reach without having to guess a checksum.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -116,19 +121,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   const BoardChoices choices{.networkType = static_cast<std::uint8_t>((choice & 1) != 0 ? 2 : 0),
                              .saveMode = (choice & 2) != 0,
                              .passwords = (choice & 4) != 0};
-  const std::string text(reader.Bytes(reader.Word()));
   ScratchBoard& board = ScratchBoard::Get();
   board.Reset(choices);
+  const int damages = reader.Byte() & 3;
+  for (int i = 0; i < damages; ++i) {
+    const std::string& file =
+        ScratchBoard::DoorTableFiles()[reader.Byte() % ScratchBoard::DoorTableFiles().size()];
+    const std::uint16_t offset = reader.Word();
+    const std::uint8_t flip = reader.Byte();
+    std::string bytes = board.Read(file);
+    if (bytes.empty()) continue;
+    bytes[offset % bytes.size()] ^= static_cast<char>(flip);
+    board.Write(file, bytes);
+  }
+  const bool sound = board.CheckTables().empty();
+  const std::string text(reader.Bytes(reader.Word()));
   board.Write("DOWNLOAD.DAT", text);
   const std::vector<std::string> lines = LinesOf(text);
   if ((choice & 8) == 0) board.Write(post::kJournalName, JournalFrom(reader, board, lines));
 
   const PostingRun first = board.Post(choices);
   const std::string afterFirst = board.Contents();
-  FUZZ_CHECK_SAYING(board.CheckTables().empty(), board.CheckTables());
+  if (sound) FUZZ_CHECK_SAYING(board.CheckTables().empty(), board.CheckTables());
   if (first.exitCode) return 0;
   FUZZ_CHECK_SAYING(LinesAccounted(first.tally) <= static_cast<int>(lines.size()),
                     first.tally.SummaryLine());
+  const auto& descriptions = ScratchBoard::CatalogueDescriptions();
+  for (const auto& [name, description] : board.PostedFiles()) {
+    if (name != "GOOD.ZIP" && name != "KEYS.ARC") continue;
+    FUZZ_CHECK_SAYING(std::find(descriptions.begin(), descriptions.end(), description) !=
+                          descriptions.end(),
+                      name + " posted with the description \"" + description + "\"");
+  }
 
   const PostingRun again = board.Post(choices);
   FUZZ_CHECK_SAYING(!again.exitCode, "the run after a run that ended normally ended with " +

@@ -216,10 +216,11 @@ void ScratchBoard::Build() {
     const isam::TableHandle catalogue =
         post::OpenVdFileTable(engine, retry, kCatalogueTable, false);
     for (const common::VdFileRecord& file :
-         {Catalogued("GOOD.ZIP", 4000, "A good file", {"GOOD", "ZIP"}),
-          Catalogued("MISSING.ZIP", 12000, "Never received", {"GONE"}),
-          Catalogued("LISTED.ZIP", 300, "Listed already", {}),
-          Catalogued("KEYS.ARC", 70000, "Every keyword", {"ONE", "TWO", "THREE", "ONE", "X"})}) {
+         {Catalogued("GOOD.ZIP", 4000, CatalogueDescriptions()[0].c_str(), {"GOOD", "ZIP"}),
+          Catalogued("MISSING.ZIP", 12000, CatalogueDescriptions()[1].c_str(), {"GONE"}),
+          Catalogued("LISTED.ZIP", 300, CatalogueDescriptions()[2].c_str(), {}),
+          Catalogued("KEYS.ARC", 70000, CatalogueDescriptions()[3].c_str(),
+                     {"ONE", "TWO", "THREE", "ONE", "X"})}) {
       std::vector<std::pair<std::uint16_t, isam::KeyString>> keys = {
           {1, common::VdFileNameKey(file.fileName)},
           {2, common::VdFileAreaDateKey(file.areaNumber, file.fileDate)},
@@ -319,6 +320,36 @@ std::string ScratchBoard::Contents() const {
   }
   out << "plain bulletin: " << Read(kPlainBulletin) << "\nANSI bulletin: " << Read(kAnsiBulletin);
   return out.str();
+}
+
+std::vector<std::pair<std::string, std::string>> ScratchBoard::PostedFiles() const {
+  std::vector<std::pair<std::string, std::string>> files;
+  const std::string name = directory_ + "/" + HostName(kWildcatTable);
+  std::vector<std::int32_t> live;
+  std::string error;
+  if (!isam::ListLiveRecords(name, &live, &error)) return files;
+  const std::string data = Read(HostName(kWildcatTable) + ".DAT");
+  for (std::int32_t number : live) {
+    const std::size_t at = static_cast<std::size_t>(number) * common::wildcat::kPhysicalRecordLength;
+    if (at + common::wildcat::kLogicalRecordLength > data.size()) continue;
+    common::wildcat::FileRecord record;
+    std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(at),
+                common::wildcat::kLogicalRecordLength, record.bytes().begin());
+    files.emplace_back(record.FileName(), record.Description());
+  }
+  return files;
+}
+
+const std::vector<std::string>& ScratchBoard::CatalogueDescriptions() {
+  static const std::vector<std::string> descriptions = {"A good file", "Never received",
+                                                        "Listed already", "Every keyword"};
+  return descriptions;
+}
+
+const std::vector<std::string>& ScratchBoard::DoorTableFiles() {
+  static const std::vector<std::string> files = {"VD\\FILEDAT.DAT", "VD\\FILEDAT.IX",
+                                                 "VD\\USERDAT.DAT", "VD\\USERDAT.IX"};
+  return files;
 }
 
 const std::vector<std::string>& ScratchBoard::FileNames() {

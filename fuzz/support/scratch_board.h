@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "post/posting_tally.h"
@@ -57,6 +58,13 @@ class ScratchBoard {
   // What a run may change: the records and index entries of the three tables and the bulletins,
   // as text (file headers, free space and DIA files left out).
   std::string Contents() const;
+
+  // The name and description of each record in use of the board's file database.
+  std::vector<std::pair<std::string, std::string>> PostedFiles() const;
+  // The descriptions the catalogue gives the files it lists.
+  static const std::vector<std::string>& CatalogueDescriptions();
+  // The table files of the door's two tables, for the damage an input may do to them.
+  static const std::vector<std::string>& DoorTableFiles();
 
   // Names for list lines: received and missing files, catalogued or not, one listed already,
   // and names no lookup may leave the area with.
