@@ -122,6 +122,11 @@ void DescribeTable(const std::string& name, std::ostringstream& out) {
     out << name << ": " << error << "\n";
     return;
   }
+  // A damaged header's record length is only described: no record that long is read.
+  if (summary.recordLength < 1 || summary.recordLength > 0xFFFF) {
+    out << name << ": record length " << summary.recordLength << "\n";
+    return;
+  }
   std::vector<std::int32_t> live;
   if (!isam::ListLiveRecords(name, &live, &error)) out << name << ": " << error << "\n";
   std::ifstream data(isam::FileNamesOf(name).data, std::ios::binary);
