@@ -27,9 +27,10 @@ using Environment = std::vector<std::pair<std::string, std::optional<std::string
 
 // Runs vdsetup in the directory with no terminal anywhere, not even a terminal type.
 ProgramRun Vdsetup(const TempDir& dir, std::vector<std::string> arguments,
-                   Environment environment = {}) {
+                   Environment environment = {}, bool outputOnFullDisk = false) {
   testing_support::RunOptions options(kProgram, std::move(arguments));
   options.directory = dir.path();
+  options.outputOnFullDisk = outputOnFullDisk;
   options.environment = std::move(environment);
   options.environment.push_back({"TERM", std::nullopt});
   options.environment.push_back({"PATH", "/usr/bin:/bin"});
@@ -240,6 +241,7 @@ TEST(VdsetupHeadless, FilesThatCannotBeReadOrWritten) {
     std::string vdCfg;  // "" for none
     std::string err;
     Environment environment = {};
+    bool outputOnFullDisk = false;  // standard output on a full disk
   };
   const std::string defaults = Bytes(ConfigRecord::Defaults());
   const Case cases[] = {
@@ -266,12 +268,22 @@ TEST(VdsetupHeadless, FilesThatCannotBeReadOrWritten) {
        defaults,
        "vdsetup: cannot write VD.CFG: write fault (error 29)\n",
        {{"VD_FAULT", "fail-writes-to:VD.CFG.NEW"}}},
+      {{"--show"},
+       defaults,
+       "vdsetup: cannot write standard output: disk full (error 101)\n",
+       {},
+       true},
+      {{"--get", "USYSOP"},
+       defaults,
+       "vdsetup: cannot write standard output: disk full (error 101)\n",
+       {},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);
     TempDir dir;
     if (!c.vdCfg.empty()) dir.Write("VD.CFG", c.vdCfg);
-    const ProgramRun run = Vdsetup(dir, c.arguments, c.environment);
+    const ProgramRun run = Vdsetup(dir, c.arguments, c.environment, c.outputOnFullDisk);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(run.out, "");

@@ -45,6 +45,7 @@ namespace {
     close(unread[0]);
     outFd = unread[1];
   }
+  if (options.outputOnFullDisk) outFd = open("/dev/full", O_WRONLY);
   dup2(outFd, 1);
   dup2(errFd, 2);
   std::string path = options.program;

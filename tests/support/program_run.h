@@ -39,6 +39,8 @@ struct RunOptions {
   // Standard output is a pipe that nobody reads (its reader closed it before the program
   // started), so that every write to it fails as a write to a reader that went away.
   bool outputClosed = false;
+  // Standard output is /dev/full, where every write fails as on a full disk.
+  bool outputOnFullDisk = false;
 };
 
 ProgramRun RunProgram(const RunOptions& options);
