@@ -16,8 +16,10 @@ IoError WriteWholeFile(std::string_view name, std::string_view bytes) {
   File file;
   DosError result = File::Create(scratch, &file);
   if (result != DosError::kOk) return IoErrorOf(result);
+  // The file keeps the permissions (and, for root, the owner) that the sysop gave it.
+  result = file.TakeAccessOf(target);
   std::size_t transferred = 0;
-  result = file.WriteAt(0, bytes.data(), bytes.size(), &transferred);
+  if (result == DosError::kOk) result = file.WriteAt(0, bytes.data(), bytes.size(), &transferred);
   const bool shortWrite = result == DosError::kOk && transferred < bytes.size();
   if (result == DosError::kOk && !shortWrite) result = file.Flush();
   const DosError closed = file.Close();

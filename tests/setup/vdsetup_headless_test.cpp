@@ -122,9 +122,13 @@ TEST(VdsetupHeadless, SetChangesOnlyTheBytesOfItsFields) {
   original[common::kBadKeyPath.offset + 20] = 'x';
   original[common::kUserDatabase.offset + 40] = 'y';
   dir.Write("VD.CFG", original + "trailing");
+  std::filesystem::permissions(dir.File("VD.CFG"), std::filesystem::perms(0600));
   const ProgramRun run = Vdsetup(dir, {"--set", "USYSOP=258", "VDUSERDB=c:\\vd\\u"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.err, "");
+  // Saved through a scratch file and a rename, it keeps the permissions it had.
+  EXPECT_EQ(std::filesystem::status(dir.File("VD.CFG")).permissions(),
+            std::filesystem::perms(0600));
 
   std::string expected = original;
   expected[common::kSysopSecurity.offset] = 2;

@@ -1,0 +1,48 @@
+#include "host/whole_file.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using testing_support::TempDir;
+
+struct stat StatOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info;
+}
+
+// The new content replaces the file in one step, and the file keeps what the sysop gave it: its
+// permission bits and (where the caller may set it: as root) its owner and group, as a save in
+// place did. A file that was not there is created.
+TEST(WholeFileTest, AReplacedFileKeepsItsPermissionsAndOwner) {
+  TempDir dir;
+  const std::string name = dir.File("VD.CFG");
+  dir.Write("VD.CFG", "old");
+  ASSERT_EQ(::chmod(name.c_str(), 0640), 0);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(name.c_str(), 1000, 1000), 0);
+  }
+  const struct stat before = StatOf(name);
+
+  ASSERT_EQ(host::WriteWholeFile(name, "new content"), host::IoError::kOk);
+  EXPECT_EQ(dir.Read("VD.CFG"), "new content");
+  const struct stat after = StatOf(name);
+  EXPECT_NE(after.st_ino, before.st_ino);  // a new file, renamed into place
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  EXPECT_FALSE(std::filesystem::exists(name + host::kScratchSuffix));
+
+  ASSERT_EQ(host::WriteWholeFile(dir.File("NEW.HLP"), "x"), host::IoError::kOk);
+  EXPECT_EQ(dir.Read("NEW.HLP"), "x");
+}
+
+}  // namespace
