@@ -246,9 +246,9 @@ DosError File::TakeAccessOf(std::string_view name) {
   // The owner first: a change of owner clears the set-user and set-group bits. Only root may
   // give a file away, and only a member of the group may give it the group: a refusal leaves
   // the file this process's own, as any file it creates.
-  if (::fchown(descriptor_, original.st_uid, original.st_gid) != 0) {
-    static_cast<void>(::fchown(descriptor_, static_cast<uid_t>(-1), original.st_gid));
-  }
+  [[maybe_unused]] const bool ownerTaken =
+      ::fchown(descriptor_, original.st_uid, original.st_gid) == 0 ||
+      ::fchown(descriptor_, static_cast<uid_t>(-1), original.st_gid) == 0;
   if (::fchmod(descriptor_, original.st_mode & 07777) != 0) return LastError();
   return DosError::kOk;
 }
