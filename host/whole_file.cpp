@@ -1,17 +1,36 @@
 #include "host/whole_file.h"
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <string>
 
 #include "host/dos_path.h"
 #include "host/file.h"
 
 namespace host {
+namespace {
+
+// The file a symbolic link leads to (a configuration kept elsewhere stays there, and the link
+// stays a link); any other name, and a link that leads nowhere, as it is.
+std::string LinkedFile(const std::string& path) {
+  struct stat info;
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return path;
+  std::string file(resolved);
+  std::free(resolved);
+  return file;
+}
+
+}  // namespace
 
 IoError WriteWholeFile(std::string_view name, std::string_view bytes) {
   std::string target;
   if (const DosError error = ResolveDosName(name, &target); error != DosError::kOk) {
     return IoErrorOf(error);
   }
+  target = LinkedFile(target);
   const std::string scratch = target + kScratchSuffix;
   File file;
   DosError result = File::Create(scratch, &file);

@@ -1,7 +1,8 @@
 // A file written whole in one step: its new content goes to a scratch file beside it, which is
 // flushed to the disk and then renamed over it, so that a run stopped, killed or failing half way
 // (or a power cut) leaves either the old file or the new one, never a part of the new one. The
-// new file takes the old one's permissions (and owner, where the process may give it).
+// new file takes the old one's permissions (and owner, where the process may give it); a name
+// that is a symbolic link stays one, and the file it leads to is replaced.
 #pragma once
 
 #include <string_view>

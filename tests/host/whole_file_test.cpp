@@ -45,4 +45,17 @@ TEST(WholeFileTest, AReplacedFileKeepsItsPermissionsAndOwner) {
   EXPECT_EQ(dir.Read("NEW.HLP"), "x");
 }
 
+// A name that is a symbolic link (a configuration kept elsewhere, say by configuration
+// management) stays one: the file it leads to is replaced, as a save in place wrote through it.
+TEST(WholeFileTest, ALinkStaysALinkAndItsFileIsReplaced) {
+  TempDir dir;
+  dir.Write("kept/VD.CFG", "old");
+  std::filesystem::create_symlink(dir.File("kept/VD.CFG"), dir.File("VD.CFG"));
+  ASSERT_EQ(host::WriteWholeFile(dir.File("VD.CFG"), "new"), host::IoError::kOk);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("VD.CFG")));
+  EXPECT_EQ(dir.Read("kept/VD.CFG"), "new");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("VD.CFG.new")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("kept/VD.CFG.new")));
+}
+
 }  // namespace
