@@ -1,10 +1,13 @@
 #include "host/whole_file.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
+#include "host/dos_error.h"
 #include "host/dos_path.h"
 #include "host/file.h"
 
@@ -23,6 +26,14 @@ std::string LinkedFile(const std::string& path) {
   return file;
 }
 
+// A rename needs only the directory's permission, so the file's own is asked here: a file the
+// writer may not write (one the sysop made read-only) is refused, as a write in place would be.
+DosError WritePermissionOf(const std::string& path) {
+  if (::access(path.c_str(), F_OK) != 0) return DosError::kOk;  // a new file
+  if (::access(path.c_str(), W_OK) == 0) return DosError::kOk;
+  return DosErrorFromErrno(errno);
+}
+
 }  // namespace
 
 IoError WriteWholeFile(std::string_view name, std::string_view bytes) {
@@ -31,6 +42,9 @@ IoError WriteWholeFile(std::string_view name, std::string_view bytes) {
     return IoErrorOf(error);
   }
   target = LinkedFile(target);
+  if (const DosError refused = WritePermissionOf(target); refused != DosError::kOk) {
+    return IoErrorOf(refused);
+  }
   const std::string scratch = target + kScratchSuffix;
   File file;
   DosError result = File::Create(scratch, &file);

@@ -2,7 +2,8 @@
 // flushed to the disk and then renamed over it, so that a run stopped, killed or failing half way
 // (or a power cut) leaves either the old file or the new one, never a part of the new one. The
 // new file takes the old one's permissions (and owner, where the process may give it); a name
-// that is a symbolic link stays one, and the file it leads to is replaced.
+// that is a symbolic link stays one, and the file it leads to is replaced. A file the writer may
+// not write is refused (kAccessDenied) and kept, as a write in place would leave it.
 #pragma once
 
 #include <string_view>

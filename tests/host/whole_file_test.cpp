@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -59,3 +60,35 @@ TEST(WholeFileTest, ALinkStaysALinkAndItsFileIsReplaced) {
 }
 
 }  // namespace
+
+// A file the writer may not write (a VD.CFG the sysop made read-only) is refused as a write in
+// place would refuse it, although the directory would let a scratch file be renamed over it.
+// As root the write is made by an unprivileged user, for whom the same holds.
+TEST(WholeFileTest, AFileTheWriterMayNotWriteIsRefusedAndKept) {
+  TempDir dir;
+  const std::string name = dir.File("VD.CFG");
+  dir.Write("VD.CFG", "old");
+  ASSERT_EQ(::chmod(name.c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+
+  host::IoError result = host::IoError::kOk;
+  if (::geteuid() != 0) {
+    result = host::WriteWholeFile(name, "new");
+  } else {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      constexpr uid_t kNobody = 65534;
+      if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(100);
+      ::_exit(static_cast<int>(host::WriteWholeFile(name, "new")));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 100) << "cannot become an unprivileged user";
+    result = static_cast<host::IoError>(WEXITSTATUS(status));
+  }
+  EXPECT_EQ(result, host::IoError::kAccessDenied);
+  EXPECT_EQ(dir.Read("VD.CFG"), "old");
+  EXPECT_FALSE(std::filesystem::exists(name + host::kScratchSuffix));
+}
