@@ -42,8 +42,15 @@ constexpr PlainStandIn kPlainStandIns[] = {
     {0x202F, ' '},  {0x205F, ' '},  {0x3000, ' '},
 };
 
+// The full-width forms of East Asian text stand for the ASCII characters 0xFEE0 below them.
+constexpr char32_t kFirstFullWidthForm = 0xFF01, kLastFullWidthForm = 0xFF5E;
+constexpr char32_t kFullWidthOffset = 0xFEE0;
+
 std::optional<std::uint8_t> PlainForm(char32_t character) {
   if (character >= 0x2000 && character <= 0x200A) return ' ';  // the typographic spaces
+  if (character >= kFirstFullWidthForm && character <= kLastFullWidthForm) {
+    return static_cast<std::uint8_t>(character - kFullWidthOffset);
+  }
   for (const PlainStandIn& standIn : kPlainStandIns) {
     if (standIn.character == character) return standIn.plain;
   }
