@@ -46,8 +46,15 @@ IoError WriteWholeFile(std::string_view name, std::string_view bytes) {
     return IoErrorOf(refused);
   }
   const std::string scratch = target + kScratchSuffix;
+  // Whatever holds the scratch name already (what a killed save left, or a link planted to have
+  // this write land elsewhere) is removed, and the scratch file is made only if the name is free.
+  if (struct stat taken; ::lstat(scratch.c_str(), &taken) == 0) {
+    if (const DosError removed = DeleteFile(scratch); removed != DosError::kOk) {
+      return IoErrorOf(removed);
+    }
+  }
   File file;
-  DosError result = File::Create(scratch, &file);
+  DosError result = File::CreateNew(scratch, &file);
   if (result != DosError::kOk) return IoErrorOf(result);
   // The file keeps the permissions (and, for root, the owner) that the sysop gave it.
   result = file.TakeAccessOf(target);

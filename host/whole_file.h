@@ -12,7 +12,8 @@
 
 namespace host {
 
-// The scratch file's name beside the target: the target's name followed by this.
+// The scratch file's name beside the target: the target's name followed by this. Whatever has
+// the name beforehand is removed first, and the scratch file is created only on a free name.
 inline constexpr char kScratchSuffix[] = ".new";
 
 // Replaces (or creates) the file name with exactly bytes. On a failure the file that was there

@@ -92,3 +92,21 @@ TEST(WholeFileTest, AFileTheWriterMayNotWriteIsRefusedAndKept) {
   EXPECT_EQ(dir.Read("VD.CFG"), "old");
   EXPECT_FALSE(std::filesystem::exists(name + host::kScratchSuffix));
 }
+
+// Whatever a name of the scratch file holds beforehand (what a killed save left, or a link that
+// someone planted to have the save write elsewhere) is replaced, never written through.
+TEST(WholeFileTest, AScratchNameThatIsTakenIsNeverWrittenThrough) {
+  TempDir dir;
+  dir.Write("VD.CFG", "old");
+  dir.Write("elsewhere", "keep");
+  std::filesystem::create_symlink(dir.File("elsewhere"), dir.File("VD.CFG.new"));
+  ASSERT_EQ(host::WriteWholeFile(dir.File("VD.CFG"), "new"), host::IoError::kOk);
+  EXPECT_EQ(dir.Read("elsewhere"), "keep");
+  EXPECT_FALSE(std::filesystem::is_symlink(dir.File("VD.CFG")));
+  EXPECT_EQ(dir.Read("VD.CFG"), "new");
+
+  dir.Write("VD.CFG.new", "left by a killed save, longer than the new content");
+  ASSERT_EQ(host::WriteWholeFile(dir.File("VD.CFG"), "newer"), host::IoError::kOk);
+  EXPECT_EQ(dir.Read("VD.CFG"), "newer");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("VD.CFG.new")));
+}
