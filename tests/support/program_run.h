@@ -41,6 +41,9 @@ struct RunOptions {
   bool outputClosed = false;
   // Standard output is /dev/full, where every write fails as on a full disk.
   bool outputOnFullDisk = false;
+  // Runs the program as this user (with the group of the same number), so that a test run as
+  // root can meet the permissions that bind every other user; unset: as the test runs.
+  std::optional<uid_t> user;
 };
 
 ProgramRun RunProgram(const RunOptions& options);
