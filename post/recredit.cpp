@@ -12,8 +12,7 @@ namespace post {
 void Recredit(isam::Engine& engine, isam::TableHandle users, common::LockRetry& retry,
               std::string_view userName, std::uint16_t fileCount, std::int32_t fileSize,
               double amount) {
-  const isam::KeyString key =
-      isam::PackKey(common::user::UserKeyText(userName), common::user::kKeyLength);
+  const isam::KeyString key = common::user::AccountKey(common::user::ReverseName(userName));
   // A refusal other than another node's lock is left to the steps below: a change on a shared
   // table that is not locked fails there (10398) and ends the run with its message.
   static_cast<void>(common::Repeat(retry, [&] { return engine.LockTable(users); }));

@@ -3,7 +3,7 @@
 #include "common/table_open.h"
 #include "host/runtime.h"
 #include "host/text.h"
-#include "post/wildcat_keys.h"
+#include "common/wildcat_keys.h"
 #include "screen/display.h"
 
 namespace post {
@@ -60,7 +60,7 @@ void WildcatDatabase::Open(const common::MakewildRecord& makewild) {
 
 bool WildcatDatabase::FileExists(std::string_view fileName) {
   std::int32_t recordNumber = 0;
-  const isam::KeyString key = wildcat::NameKey(fileName);
+  const isam::KeyString key = common::wildcat::NameKey(fileName);
   // Any failure, "not found" or another, answers that the name is not listed.
   return common::Repeat(retry_,
                         [&] {
@@ -111,7 +111,7 @@ bool WildcatDatabase::AddFileRecord(common::wildcat::FileRecord& record) {
   const bool held = LockResource();
   bool added = false;
   std::int32_t recordNumber = 0;
-  const isam::KeyString nameKey = wildcat::FileKey(record, 1);
+  const isam::KeyString nameKey = common::wildcat::FileKey(record, 1);
   const isam::Status found = common::Repeat(retry_, [&] {
     return engine_.FindKey(handle_, common::wildcat::kNameIndex, recordNumber, nameKey);
   });
@@ -122,14 +122,14 @@ bool WildcatDatabase::AddFileRecord(common::wildcat::FileRecord& record) {
                              static_cast<std::uint16_t>(record.StoredLength()));
     if (!stored.ok()) WildcatError(engine_, stored.code(), "Unable to add file record");
     for (int keyNumber = 1; keyNumber < common::wildcat::kKeywordIndex; ++keyNumber) {
-      const isam::KeyString key = wildcat::FileKey(record, keyNumber);
+      const isam::KeyString key = common::wildcat::FileKey(record, keyNumber);
       if (!key.empty()) AddKeyOrFail(keyNumber, recordNumber, key);
     }
     for (int slot = 1; slot <= common::wildcat::kKeywordSlots; ++slot) {
       const std::string keyword = record.Keyword(slot);
       if (keyword.empty()) continue;
       const isam::Status keyAdded = engine_.AddKey(handle_, common::wildcat::kKeywordIndex,
-                                                   recordNumber, wildcat::KeywordKey(keyword));
+                                                   recordNumber, common::wildcat::KeywordKey(keyword));
       // Two slots whose keywords pack alike give the same entry twice; the first stands for both.
       if (!keyAdded.ok() && keyAdded.code() != isam::Code::kDuplicateEntry) {
         WildcatError(engine_, keyAdded.code(),

@@ -1,10 +1,10 @@
-#include "post/wildcat_keys.h"
+#include "common/wildcat_keys.h"
 
 #include <string>
 
 #include "isam/keys.h"
 
-namespace post::wildcat {
+namespace common::wildcat {
 
 namespace {
 
@@ -52,4 +52,4 @@ isam::KeyString KeywordKey(std::string_view keyword) {
                        common::wildcat::kKeys[5].length);
 }
 
-}  // namespace post::wildcat
+}  // namespace common::wildcat

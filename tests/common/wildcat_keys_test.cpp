@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "isam/keys.h"
-#include "post/wildcat_keys.h"
+#include "common/wildcat_keys.h"
 
-namespace post::wildcat {
+namespace common::wildcat {
 namespace {
 
 using common::wildcat::FileRecord;
@@ -52,4 +52,4 @@ TEST(WildcatKeys, NameKeyIgnoresCaseAndTrailingBlanks) {
 }
 
 }  // namespace
-}  // namespace post::wildcat
+}  // namespace common::wildcat
