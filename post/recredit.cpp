@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/repair_hint.h"
 #include "common/reporting.h"
 #include "common/vd_user_record.h"
 #include "isam/keys.h"
@@ -20,27 +21,31 @@ void Recredit(isam::Engine& engine, isam::TableHandle users, common::LockRetry& 
   const isam::Status found = engine.FindKey(users, common::user::kNameIndex, recordNumber, key);
   if (!found.ok()) {
     common::FatalError("Error Searching for " + isam::UnpackKey(key) + " " +
-                       std::to_string(isam::CodeNumber(found.code())));
+                           std::to_string(isam::CodeNumber(found.code())),
+                       common::RepairHintFor(users, found.code()));
   }
   common::user::UserRecord record;
   const isam::Status read =
       engine.GetRecord(users, recordNumber, record.bytes().data(), /*noReadLock=*/false);
   if (!read.ok()) {
-    common::FatalError("Couldnt get users Record " + std::to_string(isam::CodeNumber(read.code())));
+    common::FatalError("Couldnt get users Record " + std::to_string(isam::CodeNumber(read.code())),
+                       common::RepairHintFor(users, read.code()));
   }
   ApplyRecredit(fileCount, fileSize, amount, &record);
   const isam::Status written =
       engine.PutRecord(users, recordNumber, record.bytes().data(), /*noLockCheck=*/false);
   if (!written.ok()) {
     common::FatalError("Couldnt Update " + record.UserName() + " Record " +
-                       std::to_string(isam::CodeNumber(written.code())));
+                           std::to_string(isam::CodeNumber(written.code())),
+                       common::RepairHintFor(users, written.code()));
   }
   // A shared table's release writes its changes back and tells the other nodes; when it fails
   // the account may not be as the run reports it.
   const isam::Status unlocked = engine.UnlockTable(users);
   if (!unlocked.ok()) {
     common::FatalError("Could Not Unlock the Database " +
-                       std::to_string(isam::CodeNumber(unlocked.code())));
+                           std::to_string(isam::CodeNumber(unlocked.code())),
+                       common::RepairHintFor(users, unlocked.code()));
   }
 }
 

@@ -1,5 +1,6 @@
 #include "post/wildcat_database.h"
 
+#include "common/repair_hint.h"
 #include "common/table_open.h"
 #include "host/runtime.h"
 #include "host/text.h"
@@ -17,7 +18,8 @@ constexpr int kErrorTextColumn = 7;
 
 }  // namespace
 
-void WildcatError(isam::Engine& engine, isam::Code code, std::string_view message) {
+void WildcatError(isam::Engine& engine, isam::Code code, std::string_view message,
+                  std::string_view repairHint) {
   screen::ClearScreen();
   screen::WriteAt(kWildcatErrorRow, 1, "Error", kErrorLabelAttribute);
   screen::WriteAt(kWildcatErrorRow, kErrorTextColumn,
@@ -26,6 +28,7 @@ void WildcatError(isam::Engine& engine, isam::Code code, std::string_view messag
   screen::Delay(kWildcatErrorWaitMilliseconds);
   // The run ends on this error already: a table that also fails to close changes nothing.
   static_cast<void>(engine.CloseAllTables());
+  if (!repairHint.empty()) host::ExitProgramSaying(kWildcatErrorExitCode, repairHint);
   host::ExitProgram(kWildcatErrorExitCode);
 }
 
@@ -48,14 +51,18 @@ void WildcatDatabase::Open(const common::MakewildRecord& makewild) {
       .shared = makewild.NetworkType() != 0};
   // Its errors are shown on the screen only; a table of another record length is refused as one
   // the engine could not open.
+  const common::TableForRepair repair{"vdpost", "the board's file database", TableName(makewild)};
   const common::TableFailureReport report{
       [this](isam::Code code) { WildcatError(engine_, code, "Unable to create file database"); },
-      [this](isam::Code code) { WildcatError(engine_, code, "Unable to open file database"); },
+      [this, repair](isam::Code code) {
+        WildcatError(engine_, code, "Unable to open file database", common::RepairHint(repair, code));
+      },
       [this](std::int32_t) {
         WildcatError(engine_, isam::Code::kCorruptHeader, "Unable to open file database");
       }};
   handle_ = common::OpenOrCreateTable(engine_, TableName(makewild), Definition(), settings, retry_,
                                       report);
+  common::RememberTableForRepair(handle_, repair);
 }
 
 bool WildcatDatabase::FileExists(std::string_view fileName) {
@@ -88,14 +95,18 @@ void WildcatDatabase::UnlockResource() {
       common::Repeat(retry_, [&] { return engine_.UnlockTable(handle_); });
   fileLockHeld_ = false;
   if (!unlocked.ok()) {
-    WildcatError(engine_, unlocked.code(), "Unable to unlock file " + retry_.ResourceName());
+    WildcatError(engine_, unlocked.code(), "Unable to unlock file " + retry_.ResourceName(),
+                 common::RepairHintFor(handle_, unlocked.code()));
   }
 }
 
 // Without a network the changes reach the files only here.
 void WildcatDatabase::Close() {
   const isam::Status closed = engine_.CloseTable(handle_);
-  if (!closed.ok()) WildcatError(engine_, closed.code(), "Unable to close file database");
+  if (!closed.ok()) {
+    WildcatError(engine_, closed.code(), "Unable to close file database",
+                 common::RepairHintFor(handle_, closed.code()));
+  }
 }
 
 void WildcatDatabase::AddKeyOrFail(int keyNumber, std::int32_t recordNumber,
@@ -103,7 +114,8 @@ void WildcatDatabase::AddKeyOrFail(int keyNumber, std::int32_t recordNumber,
   const isam::Status added =
       engine_.AddKey(handle_, static_cast<std::uint16_t>(keyNumber), recordNumber, key);
   if (!added.ok()) {
-    WildcatError(engine_, added.code(), "Unable to add file key #" + std::to_string(keyNumber));
+    WildcatError(engine_, added.code(), "Unable to add file key #" + std::to_string(keyNumber),
+                 common::RepairHintFor(handle_, added.code()));
   }
 }
 
@@ -120,20 +132,22 @@ bool WildcatDatabase::AddFileRecord(common::wildcat::FileRecord& record) {
     const isam::Status stored =
         engine_.AddVarRecord(handle_, recordNumber, record.bytes().data(),
                              static_cast<std::uint16_t>(record.StoredLength()));
-    if (!stored.ok()) WildcatError(engine_, stored.code(), "Unable to add file record");
-    for (int keyNumber = 1; keyNumber < common::wildcat::kKeywordIndex; ++keyNumber) {
-      const isam::KeyString key = common::wildcat::FileKey(record, keyNumber);
-      if (!key.empty()) AddKeyOrFail(keyNumber, recordNumber, key);
+    if (!stored.ok()) {
+      WildcatError(engine_, stored.code(), "Unable to add file record",
+                   common::RepairHintFor(handle_, stored.code()));
     }
-    for (int slot = 1; slot <= common::wildcat::kKeywordSlots; ++slot) {
-      const std::string keyword = record.Keyword(slot);
-      if (keyword.empty()) continue;
-      const isam::Status keyAdded = engine_.AddKey(handle_, common::wildcat::kKeywordIndex,
-                                                   recordNumber, common::wildcat::KeywordKey(keyword));
+    for (const common::wildcat::EntryKey& entry : common::wildcat::RecordKeys(record)) {
+      if (entry.index != common::wildcat::kKeywordIndex) {
+        AddKeyOrFail(entry.index, recordNumber, entry.key);
+        continue;
+      }
+      const isam::Status keyAdded =
+          engine_.AddKey(handle_, common::wildcat::kKeywordIndex, recordNumber, entry.key);
       // Two slots whose keywords pack alike give the same entry twice; the first stands for both.
       if (!keyAdded.ok() && keyAdded.code() != isam::Code::kDuplicateEntry) {
         WildcatError(engine_, keyAdded.code(),
-                     "Unable to add file key #" + std::to_string(common::wildcat::kKeywordIndex));
+                     "Unable to add file key #" + std::to_string(common::wildcat::kKeywordIndex),
+                     common::RepairHintFor(handle_, keyAdded.code()));
       }
     }
     added = true;
