@@ -158,16 +158,32 @@ class Survey {
     return members == free.size();
   }
 
+  // The records that the old chain reaches, as far as it can be followed: deleted records for
+  // certain, whatever else is wrong with the chain.
+  std::vector<bool> OnOldChain() const {
+    std::vector<bool> on(static_cast<std::size_t>(used_) + 1, false);
+    for (std::int32_t current = request_.oldFreeHead;
+         current >= 1 && current <= used_ && !on[Index(current)] &&
+         out_.kinds[Index(current)] == RecordKind::kFree;
+         current = Link(current)) {
+      on[Index(current)] = true;
+    }
+    return on;
+  }
+
   void ChainInRecordOrder(const std::vector<std::int32_t>& free) {
+    const std::vector<bool> onOldChain = OnOldChain();
     for (std::size_t i = 0; i < free.size(); ++i) {
       const std::int32_t record = free[i];
       const std::int32_t link = i + 1 < free.size() ? free[i + 1] : kEndOfChain;
       const std::int32_t old = Link(record);
       if (old != link) out_.linkRewrites.push_back({record, link});
-      if (FreeLinkIsValid(old, used_)) continue;
+      if (onOldChain[Index(record)]) continue;
+      // A record that the chain does not reach: a deleted one whose place in the chain was lost
+      // (its first bytes a link), or something else, which is worth a look.
       if (request_.variableLength && tails_.markers[Index(record)] == var_record::kContinuationMarker) {
         Problem(record, "a continuation record that no head record's chain reaches; made free");
-      } else {
+      } else if (!FreeLinkIsValid(old, used_)) {
         Problem(record, "its first four bytes (" + Hex(old) +
                             ") mark it neither in use nor deleted; made free");
       }

@@ -36,10 +36,12 @@ int main(int argc, char** argv) {
   const common::CommandLine commandLine = common::ReadCommandLine(kUsage, argc, argv);
   const std::vector<std::string>& arguments = commandLine.arguments;
   const std::size_t count = arguments.size();
+  if (count >= 1 && arguments[0] == "rebuild") {
+    return vdisam::RunRebuild(std::span(arguments).subspan(1));
+  }
   if (count < 2) return Usage();
   const std::string& command = arguments[0];
   if (command == "script" && count == 2) return vdisam::RunScript(arguments[1]);
-  if (command == "rebuild") return vdisam::RunRebuild(std::span(arguments).subspan(1));
   // check, list and dump only read: a stop is taken between two records of a dump, or at the end.
   host::SetStopRoutine([] { return host::StoppedBy("vdisam") + "; the table was only read"; });
   const auto readOnly = [](int exitCode) {
