@@ -139,5 +139,37 @@ TEST(VdpostKill, InSaveModeTheRebuildReplaysTheChangeLogFirst) {
   EXPECT_GT(replays, 50);
 }
 
+// A table left dirty is refused with vdpost's own message and, on one more line, the command
+// that repairs it, naming the table by its host path.
+TEST(VdpostKill, ADirtyTableIsRefusedWithTheCommandThatRepairsIt) {
+  const struct {
+    std::string table;
+    const char* what;
+    const char* message;  // vdpost's own, as it always was
+  } cases[] = {
+      {std::string(kFileDatabaseDirectory) + "ALLFILES", "the board's file database",
+       "Unable to open file database  10010"},
+      {kFileDatabase, "the file database", "Unable to open file database10010"},
+      {kUserDatabase, "the user database", "Unable to open user database 10010"},
+  };
+  for (const auto& c : cases) {
+    SampleBoard board;
+    Prepare(board);
+    std::string data = board.Read(c.table + ".DAT");
+    data[20] = 1;
+    board.Write(c.table + ".DAT", data);
+    const ProgramRun run = board.Post();
+    EXPECT_EQ(run.exitCode, 2) << c.table;
+    EXPECT_NE((run.out + run.err).find(c.message), std::string::npos) << run.out << run.err;
+    const std::vector<std::string> lines = testing_support::LinesOf(run.err);
+    ASSERT_FALSE(lines.empty()) << c.table;
+    std::string host = c.table;
+    std::replace(host.begin(), host.end(), '\\', '/');
+    EXPECT_EQ(lines.back(), "vdpost: " + std::string(c.what) + " " + c.table +
+                                " is damaged (10010); repair it with: vdisam rebuild " +
+                                board.Directory() + "/" + host);
+  }
+}
+
 }  // namespace
 }  // namespace post_testing
