@@ -194,6 +194,40 @@ TEST_F(Rebuild, EachTableComesBackWholeFromPlantedDamage) {
   }
 }
 
+// A record whose fields cannot give its keys (a name's length byte beyond its field) is reported
+// and kept without any entry, in every table.
+TEST_F(Rebuild, ARecordWhoseFieldsGiveNoKeysIsKeptWithoutThem) {
+  const struct {
+    const char* table;
+    std::size_t nameOffset;
+    const char* reason;
+  } cases[] = {
+      {vdisam_testing::kBoardFiles, 8, "the file name's length byte is 200, above its 12 characters"},
+      {vdisam_testing::kDoorFiles, 8, "the file name's length byte is 200, above its 12 characters"},
+      {vdisam_testing::kDoorUsers, 4, "the user name's length byte is 200, above its 25 characters"},
+  };
+  for (const auto& c : cases) {
+    const std::string base = Base(c.table);
+    const TableFiles original = ReadTableFiles(base);
+    Patch(base + ".DAT", static_cast<std::uint64_t>(original.recordLength) * 2 + c.nameOffset, "\xC8");
+    const ProgramRun run = Vdisam({"rebuild", c.table});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(Check(c.table), "") << c.table;
+    EXPECT_NE(run.out.find("problem: record 2: its fields give no keys (" + std::string(c.reason) +
+                           "); kept without keys"),
+              std::string::npos)
+        << run.out;
+    auto expected = original.indexes;
+    for (auto& entries : expected) {
+      std::erase_if(entries, [](const testing_support::IndexEntry& e) { return e.recordNumber == 2; });
+    }
+    const TableFiles rebuilt = ReadTableFiles(base);
+    EXPECT_EQ(rebuilt.indexes, expected) << c.table;
+    EXPECT_EQ(rebuilt.recordsInUse, original.recordsInUse) << c.table;
+    EXPECT_FALSE(rebuilt.free[1]) << c.table;
+  }
+}
+
 // The summary line gives the records kept, the keys written per index and the problems.
 TEST_F(Rebuild, SummaryLineCountsRecordsKeysAndProblems) {
   const ProgramRun run = Vdisam({"rebuild", vdisam_testing::kDoorFiles});
