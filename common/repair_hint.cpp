@@ -54,8 +54,8 @@ bool MeansDamagedTable(isam::Code code) {
 std::string RepairHint(const TableForRepair& table, isam::Code code) {
   if (!MeansDamagedTable(code)) return {};
   return table.program + ": " + table.what + " " + table.name + " is damaged (" +
-         std::to_string(isam::CodeNumber(code)) +
-         "); repair it with: vdisam rebuild " + ShellWord(HostTableName(table.name));
+         std::to_string(isam::CodeNumber(code)) + "); repair it with: vdisam rebuild " +
+         ShellWord(HostTableName(table.name));
 }
 
 void RememberTableForRepair(isam::TableHandle handle, TableForRepair table) {

@@ -21,9 +21,9 @@ bool MeansDamagedTable(isam::Code code);
 
 // What a program calls one of its tables in the line: "the file database".
 struct TableForRepair {
-  std::string program;   // "vdload"
-  std::string what;      // "the file database"
-  std::string name;      // the table's name as the configuration gives it
+  std::string program;  // "vdload"
+  std::string what;     // "the file database"
+  std::string name;     // the table's name as the configuration gives it
 };
 
 // The line for that code, or an empty text when the code does not mean a damaged table.

@@ -8,9 +8,9 @@
 
 namespace common {
 
-TableFailureReport FatalTableFailures(
-    std::string createMessage, std::string openMessage,
-    std::function<std::string(std::int32_t)> recordLengthMessage, TableForRepair repair) {
+TableFailureReport FatalTableFailures(std::string createMessage, std::string openMessage,
+                                      std::function<std::string(std::int32_t)> recordLengthMessage,
+                                      TableForRepair repair) {
   return TableFailureReport{
       [createMessage](isam::Code code) {
         FatalError(createMessage + std::to_string(isam::CodeNumber(code)));

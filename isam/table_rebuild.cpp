@@ -63,23 +63,27 @@ class Rebuild {
         geometry_(request.recordLength, request.keys) {}
 
   RebuildResult Run() {
-    if (!host::FileExists(names_.data)) return Fail(RebuildOutcome::kNoTable, names_.data + " not found");
+    if (!host::FileExists(names_.data))
+      return Fail(RebuildOutcome::kNoTable, names_.data + " not found");
     if (Code opened = CodeFromDos(host::File::Open(names_.data, host::Access::kReadWrite, &data_),
                                   FileOperation::kOpen);
         opened != Code::kOk) {
-      return Fail(RebuildOutcome::kFailed, "cannot open " + names_.data + " (" + CodeText(opened) + ")");
+      return Fail(RebuildOutcome::kFailed,
+                  "cannot open " + names_.data + " (" + CodeText(opened) + ")");
     }
     if (const Code locked = lock_.LockRebuild(data_); locked != Code::kOk) {
       return locked == Code::kLockFailed
                  ? Fail(RebuildOutcome::kLocked, "another rebuild of this table is under way")
-                 : Fail(RebuildOutcome::kFailed, "cannot lock " + names_.data + " (" + CodeText(locked) + ")");
+                 : Fail(RebuildOutcome::kFailed,
+                        "cannot lock " + names_.data + " (" + CodeText(locked) + ")");
     }
     if (const Code locked = lock_.TakeWriteLock(names_.dia, geometry_.KeyCount());
         locked != Code::kOk) {
       return locked == Code::kLockFailed
-                 ? Fail(RebuildOutcome::kLocked, "another node holds the table's lock (" +
-                                                     CodeText(locked) + ")")
-                 : Fail(RebuildOutcome::kFailed, "cannot lock " + names_.dia + " (" + CodeText(locked) + ")");
+                 ? Fail(RebuildOutcome::kLocked,
+                        "another node holds the table's lock (" + CodeText(locked) + ")")
+                 : Fail(RebuildOutcome::kFailed,
+                        "cannot lock " + names_.dia + " (" + CodeText(locked) + ")");
     }
     if (std::optional<RebuildResult> finished = SettleLeftovers()) return *finished;
     if (Stopped()) return Stop();
@@ -119,11 +123,14 @@ class Rebuild {
         return std::nullopt;
       case Leftovers::kScratchOnly:
         if (const Code removed = RemoveLeftovers(); removed != Code::kOk) {
-          return Fail(RebuildOutcome::kFailed, "cannot remove the scratch files of an earlier "
-                                               "rebuild (" + CodeText(removed) + ")");
+          return Fail(RebuildOutcome::kFailed,
+                      "cannot remove the scratch files of an earlier "
+                      "rebuild (" +
+                          CodeText(removed) + ")");
         }
-        result_.repairs.push_back("removed the scratch files of a rebuild that stopped before it "
-                                  "changed the table");
+        result_.repairs.push_back(
+            "removed the scratch files of a rebuild that stopped before it "
+            "changed the table");
         return std::nullopt;
       case Leftovers::kMismatch:
         return Fail(RebuildOutcome::kFailed,
@@ -181,36 +188,39 @@ class Rebuild {
     // A log that could not be replayed must not reach the new table: the next opener would
     // write its images over it.
     static_cast<void>(lock_.DropLog());
-    result_.problems.push_back(
-        {0, "the change log left in " + names_.dia + " could not be replayed (" +
-                CodeText(replayed) + ") and was dropped; the table was rebuilt from its files"});
+    result_.problems.push_back({0, "the change log left in " + names_.dia +
+                                       " could not be replayed (" + CodeText(replayed) +
+                                       ") and was dropped; the table was rebuilt from its files"});
   }
 
   // Step 4.
   bool SurveyData() {
     std::uint64_t size = 0;
-    if (const Code sized = CodeFromDos(data_.Size(&size), FileOperation::kOther); sized != Code::kOk) {
-      return Failed(RebuildOutcome::kFailed, "cannot read " + names_.data + " (" + CodeText(sized) + ")");
+    if (const Code sized = CodeFromDos(data_.Size(&size), FileOperation::kOther);
+        sized != Code::kOk) {
+      return Failed(RebuildOutcome::kFailed,
+                    "cannot read " + names_.data + " (" + CodeText(sized) + ")");
     }
     dataSize_ = size;
     const std::uint64_t length = static_cast<std::uint64_t>(geometry_.recordLength);
     DataHeaderBytes bytes{};
     if (size < length || !ReadBytes(data_, 0, bytes.data(), bytes.size())) {
-      return Failed(RebuildOutcome::kUnreadable,
-                    names_.data + " is shorter than one record of " + Number(geometry_.recordLength) +
-                        " bytes, its header");
+      return Failed(RebuildOutcome::kUnreadable, names_.data + " is shorter than one record of " +
+                                                     Number(geometry_.recordLength) +
+                                                     " bytes, its header");
     }
     oldHeader_ = DecodeDataHeader(bytes);
     const std::uint64_t records = size / length - 1;
     if (records > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max() - 1)) {
-      return Failed(RebuildOutcome::kUnreadable, names_.data + " holds more records than a table can");
+      return Failed(RebuildOutcome::kUnreadable,
+                    names_.data + " holds more records than a table can");
     }
     const auto used = static_cast<std::int32_t>(records);
     if (const std::uint64_t partial = size % length; partial != 0) {
-      result_.problems.push_back(
-          {used + 1, "a partial record at the end (" + Number(static_cast<long long>(partial)) +
-                         " of " + Number(geometry_.recordLength) +
-                         " bytes): kept after the last record, not in use"});
+      result_.problems.push_back({used + 1, "a partial record at the end (" +
+                                                Number(static_cast<long long>(partial)) + " of " +
+                                                Number(geometry_.recordLength) +
+                                                " bytes): kept after the last record, not in use"});
     }
     rebuild::SurveyRequest survey;
     survey.recordLength = geometry_.recordLength;
@@ -220,8 +230,10 @@ class Rebuild {
                                                  : rebuild::FreeRule::kOldChain;
     survey.oldFreeHead = oldHeader_.freeHead;
     survey.oldFreeCount = oldHeader_.freeCount;
-    if (const Code surveyed = rebuild::SurveyRecords(data_, survey, &survey_); surveyed != Code::kOk) {
-      return Failed(RebuildOutcome::kFailed, "cannot read " + names_.data + " (" + CodeText(surveyed) + ")");
+    if (const Code surveyed = rebuild::SurveyRecords(data_, survey, &survey_);
+        surveyed != Code::kOk) {
+      return Failed(RebuildOutcome::kFailed,
+                    "cannot read " + names_.data + " (" + CodeText(surveyed) + ")");
     }
     Append(&result_.repairs, survey_.repairs);
     Append(&result_.problems, survey_.problems);
@@ -237,10 +249,12 @@ class Rebuild {
       result_.repairs.push_back("records in use: " + Number(used) + " (the header said " +
                                 Number(oldHeader_.used) + ")");
     }
-    if (oldHeader_.dirtyFlag != data_header::kClean) result_.repairs.push_back("dirty flag cleared");
-    if (oldHeader_.recordLength != geometry_.recordLength || oldHeader_.keyCount != geometry_.KeyCount()) {
-      result_.repairs.push_back("header: record length " + Number(geometry_.recordLength) + " and " +
-                                Number(geometry_.KeyCount()) + " keys (it said " +
+    if (oldHeader_.dirtyFlag != data_header::kClean)
+      result_.repairs.push_back("dirty flag cleared");
+    if (oldHeader_.recordLength != geometry_.recordLength ||
+        oldHeader_.keyCount != geometry_.KeyCount()) {
+      result_.repairs.push_back("header: record length " + Number(geometry_.recordLength) +
+                                " and " + Number(geometry_.KeyCount()) + " keys (it said " +
                                 Number(oldHeader_.recordLength) + " and " +
                                 Number(oldHeader_.keyCount) + ")");
     }
@@ -249,10 +263,11 @@ class Rebuild {
   // Step 5.
   bool CollectEntries() {
     if (request_.recordKeys != nullptr) {
-      const Code collected = rebuild::CollectRecordKeys(data_, geometry_, survey_, *request_.recordKeys,
-                                                        &entries_, &result_.problems);
+      const Code collected = rebuild::CollectRecordKeys(
+          data_, geometry_, survey_, *request_.recordKeys, &entries_, &result_.problems);
       if (collected != Code::kOk) {
-        return Failed(RebuildOutcome::kFailed, "cannot read " + names_.data + " (" + CodeText(collected) + ")");
+        return Failed(RebuildOutcome::kFailed,
+                      "cannot read " + names_.data + " (" + CodeText(collected) + ")");
       }
       return true;
     }
@@ -267,7 +282,8 @@ class Rebuild {
   // Step 6.
   bool BuildScratch() {
     const std::string failure = "cannot build the new files";
-    rebuild::ScratchTable scratch(names_.scratchTable, geometry_, std::max(request_.pageBuffers, 8));
+    rebuild::ScratchTable scratch(names_.scratchTable, geometry_,
+                                  std::max(request_.pageBuffers, 8));
     if (const Status created = scratch.Create(); !created.ok()) {
       static_cast<void>(rebuild::RemoveScratchFiles(names_));
       return Failed(RebuildOutcome::kFailed, failure + " (" + CodeText(created.code()) + ")");
@@ -313,13 +329,15 @@ class Rebuild {
       oldSize = 0;
     }
     host::File index;
-    Code result = CodeFromDos(host::File::Open(names_.scratchIndex, host::Access::kReadWrite, &index),
-                              FileOperation::kOpen);
+    Code result =
+        CodeFromDos(host::File::Open(names_.scratchIndex, host::Access::kReadWrite, &index),
+                    FileOperation::kOpen);
     std::uint64_t size = 0;
     if (result == Code::kOk) result = CodeFromDos(index.Size(&size), FileOperation::kOther);
     const std::uint64_t oldRows = geometry_.rowSize == 0 ? 0 : oldSize / geometry_.rowSize;
     if (result == Code::kOk && oldRows * geometry_.rowSize > size) {
-      const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(oldRows * geometry_.rowSize - size), 0);
+      const std::vector<std::uint8_t> zeros(
+          static_cast<std::size_t>(oldRows * geometry_.rowSize - size), 0);
       result = WriteExact(index, size, zeros.data(), zeros.size());
     }
     if (result == Code::kOk) result = FlushFile(index);
@@ -329,7 +347,8 @@ class Rebuild {
                            FileOperation::kOpen);
     }
     if (result == Code::kOk) result = FlushFile(data);
-    if (result == Code::kOk) result = CodeFromDos(host::FlushDirectoryOf(names_.scratchData), FileOperation::kOther);
+    if (result == Code::kOk)
+      result = CodeFromDos(host::FlushDirectoryOf(names_.scratchData), FileOperation::kOther);
     return result;
   }
 
@@ -350,8 +369,8 @@ class Rebuild {
                                            " entries named no record in use and were dropped"});
       }
       if (passedOver[i] > 0) {
-        result_.problems.push_back({0, what + Number(passedOver[i]) +
-                                           " entries were there twice and were kept once"});
+        result_.problems.push_back(
+            {0, what + Number(passedOver[i]) + " entries were there twice and were kept once"});
       }
     }
   }
@@ -372,17 +391,19 @@ class Rebuild {
   // Step 8.
   RebuildResult Commit() {
     rebuild::Journal journal;
-    Code result = CodeFromDos(host::FileSizeOf(names_.scratchData, &journal.dataSize), FileOperation::kOpen);
+    Code result =
+        CodeFromDos(host::FileSizeOf(names_.scratchData, &journal.dataSize), FileOperation::kOpen);
     if (result == Code::kOk) {
-      result = CodeFromDos(host::FileSizeOf(names_.scratchIndex, &journal.indexSize), FileOperation::kOpen);
+      result = CodeFromDos(host::FileSizeOf(names_.scratchIndex, &journal.indexSize),
+                           FileOperation::kOpen);
     }
     result_.outcome = RebuildOutcome::kRebuilt;
     if (request_.journalNote) journal.note = request_.journalNote(result_);
     if (result == Code::kOk) result = rebuild::WriteJournal(names_, journal);
     if (result != Code::kOk) {
       static_cast<void>(RemoveLeftovers());
-      return Fail(RebuildOutcome::kFailed, "cannot write the journal " + names_.journal + " (" +
-                                               CodeText(result) + ")");
+      return Fail(RebuildOutcome::kFailed,
+                  "cannot write the journal " + names_.journal + " (" + CodeText(result) + ")");
     }
     result = rebuild::PutInPlace(names_, journal, data_);
     if (result == Code::kOk) result = Finish();
@@ -390,7 +411,8 @@ class Rebuild {
       return Fail(RebuildOutcome::kFailed,
                   "the new files could not be put in place (" + CodeText(result) +
                       "); the table stays refused until `vdisam rebuild` is run on it again, "
-                      "which finishes the work from " + names_.journal);
+                      "which finishes the work from " +
+                      names_.journal);
     }
     return result_;
   }
@@ -437,7 +459,8 @@ TableLayout InspectTableLayout(std::string_view tableName) {
     layout.problem = "the data header gives a record length of " + Number(header.recordLength);
   }
   if (header.keyCount < 1 || header.keyCount > kMaxKeys) {
-    if (layout.problem.empty()) layout.problem = "the data header gives " + Number(header.keyCount) + " keys";
+    if (layout.problem.empty())
+      layout.problem = "the data header gives " + Number(header.keyCount) + " keys";
     return layout;
   }
   host::File index;
@@ -449,7 +472,8 @@ TableLayout InspectTableLayout(std::string_view tableName) {
   for (int i = 1; i <= header.keyCount; ++i) {
     IndexHeaderBytes indexBytes{};
     if (!ReadBytes(index, base, indexBytes.data(), indexBytes.size())) {
-      if (layout.problem.empty()) layout.problem = "index " + Number(i) + ": its header is past the end of " + names.index;
+      if (layout.problem.empty())
+        layout.problem = "index " + Number(i) + ": its header is past the end of " + names.index;
       layout.keys.clear();
       return layout;
     }
@@ -504,9 +528,11 @@ RebuildResult RebuildTable(const RebuildRequest& request) {
   if (names.scratchData != WithoutExtension(names.data) + "$.DAT" ||
       names.scratchIndex != WithoutExtension(names.index) + "$.IX") {
     refused.outcome = RebuildOutcome::kFailed;
-    refused.failure = "the names of the table's files are too long for the rebuild's scratch "
-                      "files (at most " + Number(static_cast<long long>(kMaxFileNameLength) - 5) +
-                      " characters before the extension)";
+    refused.failure =
+        "the names of the table's files are too long for the rebuild's scratch "
+        "files (at most " +
+        Number(static_cast<long long>(kMaxFileNameLength) - 5) +
+        " characters before the extension)";
     return refused;
   }
   return Rebuild(request).Run();

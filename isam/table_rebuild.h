@@ -110,8 +110,8 @@ struct RebuildResult {
   std::string failure;  // for kNoTable, kLocked, kUnreadable and kFailed
   std::string finishedNote;
 
-  std::int32_t recordsInUse = 0;        // records 1..n of the rebuilt data file
-  std::int32_t recordsKept = 0;         // of them not free: heads and continuation records
+  std::int32_t recordsInUse = 0;  // records 1..n of the rebuilt data file
+  std::int32_t recordsKept = 0;   // of them not free: heads and continuation records
   std::int32_t freeRecords = 0;
   std::vector<std::int64_t> keysWritten;  // per index, index 1 first
   // Salvage only: entries of the old index that are not in the new one, per index.

@@ -91,8 +91,8 @@ bool VdFileDatabase::Add(const common::VdFileRecord& record) {
   }
 
   for (const common::VdFileEntryKey& entry : common::VdFileRecordKeys(record)) {
-    const isam::Status keyAdded = engine_->AddKey(
-        table_, static_cast<std::uint16_t>(entry.index), recordNumber, entry.key);
+    const isam::Status keyAdded =
+        engine_->AddKey(table_, static_cast<std::uint16_t>(entry.index), recordNumber, entry.key);
     if (entry.index != common::kVdFileKeywordKey) {
       if (!keyAdded.ok()) {
         common::FatalError("Couldnt Add File Key to the Database " + std::to_string(entry.index) +

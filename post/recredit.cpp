@@ -43,9 +43,9 @@ void Recredit(isam::Engine& engine, isam::TableHandle users, common::LockRetry& 
   // the account may not be as the run reports it.
   const isam::Status unlocked = engine.UnlockTable(users);
   if (!unlocked.ok()) {
-    common::FatalError("Could Not Unlock the Database " +
-                           std::to_string(isam::CodeNumber(unlocked.code())),
-                       common::RepairHintFor(users, unlocked.code()));
+    common::FatalError(
+        "Could Not Unlock the Database " + std::to_string(isam::CodeNumber(unlocked.code())),
+        common::RepairHintFor(users, unlocked.code()));
   }
 }
 

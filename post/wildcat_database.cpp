@@ -2,9 +2,9 @@
 
 #include "common/repair_hint.h"
 #include "common/table_open.h"
+#include "common/wildcat_keys.h"
 #include "host/runtime.h"
 #include "host/text.h"
-#include "common/wildcat_keys.h"
 #include "screen/display.h"
 
 namespace post {
@@ -55,7 +55,8 @@ void WildcatDatabase::Open(const common::MakewildRecord& makewild) {
   const common::TableFailureReport report{
       [this](isam::Code code) { WildcatError(engine_, code, "Unable to create file database"); },
       [this, repair](isam::Code code) {
-        WildcatError(engine_, code, "Unable to open file database", common::RepairHint(repair, code));
+        WildcatError(engine_, code, "Unable to open file database",
+                     common::RepairHint(repair, code));
       },
       [this](std::int32_t) {
         WildcatError(engine_, isam::Code::kCorruptHeader, "Unable to open file database");

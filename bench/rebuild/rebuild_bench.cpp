@@ -18,8 +18,8 @@
 namespace {
 
 constexpr int kEntries = 100000;
-const char* const kWords[] = {"ARCHIVE", "UTILITY", "GAME", "EDITOR", "GRAPHICS", "SOUND",
-                              "COMPILER", "VIEWER", "NETWORK", "DATABASE", "BASIC", "PASCAL"};
+const char* const kWords[] = {"ARCHIVE",  "UTILITY", "GAME",    "EDITOR",   "GRAPHICS", "SOUND",
+                              "COMPILER", "VIEWER",  "NETWORK", "DATABASE", "BASIC",    "PASCAL"};
 
 std::filesystem::path Directory() {
   return std::filesystem::temp_directory_path() / "vd_bench_rebuild";
@@ -31,7 +31,8 @@ bool MakeDamagedTable(const std::string& table) {
   const common::TableDefinition definition = common::VdFileTableDefinition();
   isam::Engine engine;
   static_cast<void>(engine.InitIsam(0, isam::KeepFreeForPageCount(engine, 512), 0));
-  if (!engine.CreateTable(table, definition.recordLength, definition.keyCount, definition.keys).ok()) {
+  if (!engine.CreateTable(table, definition.recordLength, definition.keyCount, definition.keys)
+           .ok()) {
     return false;
   }
   isam::TableHandle handle;
@@ -44,7 +45,8 @@ bool MakeDamagedTable(const std::string& table) {
     record.secondDate = record.fileDate;
     record.areaNumber = static_cast<std::uint16_t>(i / 1000);
     record.description = "A description of file number " + std::to_string(i);
-    for (int k = 0; k < 3; ++k) record.keywords[static_cast<std::size_t>(k)] = kWords[(i + 5 * k) % 12];
+    for (int k = 0; k < 3; ++k)
+      record.keywords[static_cast<std::size_t>(k)] = kWords[(i + 5 * k) % 12];
     const common::VdFileRecordBytes bytes = common::EncodeVdFileRecord(record);
     std::int32_t number = 0;
     if (!engine.AddRecord(handle, number, bytes.data()).ok()) return false;

@@ -14,10 +14,11 @@ constexpr std::size_t kCopyPiece = std::size_t{1} << 20;
 
 Code CopyFileBytes(host::File& source, host::File& target, std::uint64_t from,
                    std::uint64_t length) {
-  std::vector<std::uint8_t> buffer(
-      static_cast<std::size_t>(std::min<std::uint64_t>(length > from ? length - from : 0, kCopyPiece)));
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(
+      std::min<std::uint64_t>(length > from ? length - from : 0, kCopyPiece)));
   for (std::uint64_t done = from; done < length;) {
-    const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, kCopyPiece));
+    const std::size_t piece =
+        static_cast<std::size_t>(std::min<std::uint64_t>(length - done, kCopyPiece));
     Code result = ReadExact(source, done, buffer.data(), piece);
     if (result == Code::kOk) result = WriteExact(target, done, buffer.data(), piece);
     if (result != Code::kOk) return result;

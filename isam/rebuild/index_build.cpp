@@ -18,7 +18,8 @@ Status ScratchTable::Create() {
     if (!engine_.OpOk()) return Status(engine_.OpError());
   }
   KeyDefinitions keys{};
-  for (int i = 1; i <= geometry_.KeyCount(); ++i) keys[static_cast<std::size_t>(i - 1)] = geometry_.keys[static_cast<std::size_t>(i - 1)];
+  for (int i = 1; i <= geometry_.KeyCount(); ++i)
+    keys[static_cast<std::size_t>(i - 1)] = geometry_.keys[static_cast<std::size_t>(i - 1)];
   return engine_.CreateTable(name_, geometry_.recordLength,
                              static_cast<std::uint16_t>(geometry_.KeyCount()), keys);
 }
@@ -35,7 +36,8 @@ Status ScratchTable::AddEntries(EntriesByIndex* entries, std::vector<std::int64_
     std::vector<IndexEntry>& list = (*entries)[static_cast<std::size_t>(i - 1)];
     SortEntries(&list, geometry_.Duplicates(i));
     for (const IndexEntry& entry : list) {
-      const Status added = engine_.AddKey(table, static_cast<std::uint16_t>(i), entry.record, entry.key);
+      const Status added =
+          engine_.AddKey(table, static_cast<std::uint16_t>(i), entry.record, entry.key);
       if (added.code() == Code::kDuplicateEntry) {
         ++(*passedOver)[static_cast<std::size_t>(i - 1)];
       } else if (!added.ok()) {

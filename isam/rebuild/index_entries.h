@@ -21,11 +21,12 @@ using EntriesByIndex = std::vector<std::vector<IndexEntry>>;
 // Ascending entry order; in an index with duplicates equal keys follow their record numbers
 // (which are positive, so their order is that of the engine's 32-bit difference).
 inline void SortEntries(std::vector<IndexEntry>* entries, bool duplicates) {
-  std::sort(entries->begin(), entries->end(), [duplicates](const IndexEntry& a, const IndexEntry& b) {
-    const int c = CompareKeys(a.key, b.key);
-    if (c != 0) return c < 0;
-    return duplicates && a.record < b.record;
-  });
+  std::sort(entries->begin(), entries->end(),
+            [duplicates](const IndexEntry& a, const IndexEntry& b) {
+              const int c = CompareKeys(a.key, b.key);
+              if (c != 0) return c < 0;
+              return duplicates && a.record < b.record;
+            });
 }
 
 }  // namespace isam::rebuild

@@ -32,7 +32,8 @@ Code ReadTails(host::File& data, const SurveyRequest& request, RecordTails* tail
     tails->markers.assign(count, 0);
     tails->continuations.assign(count, 0);
   }
-  const std::size_t linkAt = static_cast<std::size_t>(request.recordLength) - var_record::kLinkWidth;
+  const std::size_t linkAt =
+      static_cast<std::size_t>(request.recordLength) - var_record::kLinkWidth;
   RecordStream stream(data, request.recordLength, 1, request.recordsInUse);
   std::int32_t record = 0;
   host::ConstByteSpan bytes;
@@ -132,8 +133,8 @@ class Survey {
         }
         if (tails_.markers[Index(next)] != var_record::kContinuationMarker ||
             out_.kinds[Index(next)] == RecordKind::kHead) {
-          Problem(head, where + "runs into record " + Number(next) +
-                            ", which is no continuation record");
+          Problem(head,
+                  where + "runs into record " + Number(next) + ", which is no continuation record");
           break;
         }
         owner[Index(next)] = head;
@@ -181,7 +182,8 @@ class Survey {
       if (onOldChain[Index(record)]) continue;
       // A record that the chain does not reach: a deleted one whose place in the chain was lost
       // (its first bytes a link), or something else, which is worth a look.
-      if (request_.variableLength && tails_.markers[Index(record)] == var_record::kContinuationMarker) {
+      if (request_.variableLength &&
+          tails_.markers[Index(record)] == var_record::kContinuationMarker) {
         Problem(record, "a continuation record that no head record's chain reaches; made free");
       } else if (!FreeLinkIsValid(old, used_)) {
         Problem(record, "its first four bytes (" + Hex(old) +

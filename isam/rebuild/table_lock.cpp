@@ -19,9 +19,8 @@ std::uint16_t MaxStationsOf(host::File& dia, int keyCount, DiaState* state) {
   }
   std::uint8_t marker[dia::kMarker.width] = {};
   const std::uint16_t slot = dia::SlotSize(keyCount);
-  const bool marked =
-      ReadExact(dia, dia::kMarker.offset, marker, sizeof marker) == Code::kOk &&
-      dia::MarksStationArea(marker);
+  const bool marked = ReadExact(dia, dia::kMarker.offset, marker, sizeof marker) == Code::kOk &&
+                      dia::MarksStationArea(marker);
   if (marked && size > dia::kStationAreaOffset) {
     const std::uint64_t slots = (size - dia::kStationAreaOffset) / slot;
     if ((size - dia::kStationAreaOffset) % slot == 0 && slots >= 2 &&
@@ -57,8 +56,8 @@ Code TableLock::TakeWriteLock(const std::string& diaName, int keyCount) {
     state_ = DiaState::kNone;
     return Code::kOk;
   }
-  Code result = CodeFromDos(host::File::Open(diaName, host::Access::kReadWrite, &dia_),
-                            FileOperation::kOpen);
+  Code result =
+      CodeFromDos(host::File::Open(diaName, host::Access::kReadWrite, &dia_), FileOperation::kOpen);
   if (result != Code::kOk) return result;
   // The lock covers the slots of all 250 stations there can be, whatever the file holds.
   dia::StationArea area(network_, dia_, keyCount);

@@ -1,8 +1,8 @@
 // The six keys of the board's file database built from a record.
 #include <gtest/gtest.h>
 
-#include "isam/keys.h"
 #include "common/wildcat_keys.h"
+#include "isam/keys.h"
 
 namespace common::wildcat {
 namespace {

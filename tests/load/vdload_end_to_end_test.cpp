@@ -664,8 +664,10 @@ TEST_F(VdloadTest, ADryRunReportsWhatWouldEndTheImportWithoutWritingVdErr) {
   const std::string repair = "; repair it with: vdisam rebuild " + dir_.File("VD/FILEDAT") + "\n";
   ProgramRun run = Vdload(arguments);
   EXPECT_EQ(run.exitCode, 2);
-  EXPECT_EQ(run.err, "Unable to open file database10010\n"
-                     "vdload: the file database C:\\VD\\FILEDAT is damaged (10010)" + repair);
+  EXPECT_EQ(run.err,
+            "Unable to open file database10010\n"
+            "vdload: the file database C:\\VD\\FILEDAT is damaged (10010)" +
+                repair);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(dir_.Read("VD/FILEDAT.DAT"), data);
   data[20] = 0;
@@ -681,8 +683,10 @@ TEST_F(VdloadTest, ADryRunReportsWhatWouldEndTheImportWithoutWritingVdErr) {
   dir_.Write("VD/FILEDAT.IX", index);
   run = Vdload(arguments);
   EXPECT_EQ(run.exitCode, 2);
-  EXPECT_EQ(run.err, "Unable to read file database 10171\n"
-                     "vdload: the file database C:\\VD\\FILEDAT is damaged (10171)" + repair);
+  EXPECT_EQ(run.err,
+            "Unable to read file database 10171\n"
+            "vdload: the file database C:\\VD\\FILEDAT is damaged (10171)" +
+                repair);
   EXPECT_EQ(dir_.Read("VD/FILEDAT.IX"), index);
 
   // A table named in a directory that does not exist: the import could not create it.

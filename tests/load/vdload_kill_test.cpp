@@ -24,9 +24,9 @@ using testing_support::RunOptions;
 using testing_support::TableFiles;
 
 constexpr char kTable[] = "C:\\VD\\FILEDAT";
-const char* const kWords[] = {"archive", "utility", "games", "editor", "graphics", "sound",
-                              "compiler", "viewer", "network", "database", "basic", "pascal",
-                              "modem", "printer", "fonts"};
+const char* const kWords[] = {"archive", "utility",  "games",  "editor",  "graphics",
+                              "sound",   "compiler", "viewer", "network", "database",
+                              "basic",   "pascal",   "modem",  "printer", "fonts"};
 
 class VdloadKill : public testing::Test {
  protected:
@@ -75,8 +75,8 @@ class VdloadKill : public testing::Test {
   }
   TableFiles Table() { return testing_support::ReadTableFiles(dir_.File("VD/FILEDAT")); }
   void RemoveTable() {
-    for (const char* file : {"FILEDAT.DAT", "FILEDAT.IX", "FILEDAT.DIA", "FILEDAT.BAD",
-                             "FILEDAT.BIX"}) {
+    for (const char* file :
+         {"FILEDAT.DAT", "FILEDAT.IX", "FILEDAT.DIA", "FILEDAT.BAD", "FILEDAT.BIX"}) {
       std::filesystem::remove(dir_.File(std::string("VD/") + file));
     }
   }
@@ -170,7 +170,8 @@ TEST_F(VdloadKill, ADirtyTableIsRefusedWithTheCommandThatRepairsIt) {
   ASSERT_GE(lines.size(), 2u) << refused.err;
   EXPECT_EQ(lines[lines.size() - 2], "Unable to open file database10010");
   const std::string hint =
-      "vdload: the file database C:\\VD\\FILEDAT is damaged (10010); repair it with: vdisam rebuild ";
+      "vdload: the file database C:\\VD\\FILEDAT is damaged (10010); repair it with: vdisam "
+      "rebuild ";
   ASSERT_EQ(lines.back().substr(0, hint.size()), hint);
   const std::string path = lines.back().substr(hint.size());
   EXPECT_EQ(path, dir_.File("VD/FILEDAT"));

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
+#include "common/wildcat_keys.h"
 #include "host/byte_fields.h"
 #include "host/clock.h"
 #include "isam/keys.h"
-#include "common/wildcat_keys.h"
 #include "tests/post/sample_board.h"
 #include "tests/support/file_reading.h"
 

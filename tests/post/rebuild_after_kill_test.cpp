@@ -67,15 +67,15 @@ std::pair<int, int> Sweep(const BoardSettings& settings, int stride) {
     SCOPED_TRACE("killed after write " + std::to_string(writes));
     SampleBoard board(settings);
     Prepare(board);
-    const ProgramRun killed =
-        board.Post({"5", kAreaDirectory, "Y"}, {{"VD_FAULT", "kill-after-writes:" + std::to_string(writes)}});
+    const ProgramRun killed = board.Post(
+        {"5", kAreaDirectory, "Y"}, {{"VD_FAULT", "kill-after-writes:" + std::to_string(writes)}});
     if (killed.signal == 0) {
       EXPECT_EQ(killed.exitCode, 0) << killed.err;
       break;
     }
     ++kills;
     for (const std::string& table : {std::string(kFileDatabaseDirectory) + "ALLFILES",
-                                    std::string(kUserDatabase), std::string(kFileDatabase)}) {
+                                     std::string(kUserDatabase), std::string(kFileDatabase)}) {
       const ProgramRun rebuilt = Vdisam(board, {"rebuild", table});
       if (rebuilt.exitCode != 0) {
         ADD_FAILURE() << table << "\n" << rebuilt.out << rebuilt.err;
@@ -87,8 +87,8 @@ std::pair<int, int> Sweep(const BoardSettings& settings, int stride) {
 
     // What the run had finished, by its log: each posting is logged once it is stored with its
     // keys; a re-credit is logged just before it is made.
-    const std::vector<std::string> log = testing_support::LinesOf(
-        board.Exists("VD.LOG") ? board.Read("VD.LOG") : std::string());
+    const std::vector<std::string> log =
+        testing_support::LinesOf(board.Exists("VD.LOG") ? board.Read("VD.LOG") : std::string());
     const TableFiles allfiles = board.Allfiles();
     int recreditsLogged = 0;
     for (const std::string& line : log) {

@@ -66,9 +66,7 @@ class Rebuild : public testing::Test {
     ASSERT_TRUE(vdisam_testing::FillSampleBoard(pristine_->path()));
   }
   static void TearDownTestSuite() { pristine_.reset(); }
-  void SetUp() override {
-    fs::copy(pristine_->path(), dir_.path(), fs::copy_options::recursive);
-  }
+  void SetUp() override { fs::copy(pristine_->path(), dir_.path(), fs::copy_options::recursive); }
 
   // The host path of a table's files without extension, in this test's board or the pristine one.
   std::string Base(const std::string& dosName) const { return BaseIn(dir_.path(), dosName); }
@@ -80,8 +78,9 @@ class Rebuild : public testing::Test {
     return root + dosName.substr(2);
   }
 
-  ProgramRun Vdisam(std::vector<std::string> arguments,
-                    std::vector<std::pair<std::string, std::optional<std::string>>> environment = {}) {
+  ProgramRun Vdisam(
+      std::vector<std::string> arguments,
+      std::vector<std::pair<std::string, std::optional<std::string>>> environment = {}) {
     return RunIn(dir_.path(), dir_.path(), "vdisam", std::move(arguments), std::move(environment));
   }
   // `vdisam check`: empty when the table is sound, else its report.
@@ -97,7 +96,8 @@ class Rebuild : public testing::Test {
 std::unique_ptr<TempDir> Rebuild::pristine_;
 
 // What a table must hold after its rebuild: the records and entries the programs wrote.
-void ExpectSameContent(const TableFiles& rebuilt, const TableFiles& original, const std::string& what) {
+void ExpectSameContent(const TableFiles& rebuilt, const TableFiles& original,
+                       const std::string& what) {
   ASSERT_EQ(rebuilt.problem, "") << what;
   ASSERT_GE(rebuilt.records.size(), original.records.size()) << what;
   for (std::size_t r = 0; r < original.records.size(); ++r) {
@@ -116,7 +116,8 @@ TEST_F(Rebuild, EachTableComesBackWholeFromPlantedDamage) {
     bool extraRecord = false;
   };
   const std::vector<Damage> damages = {
-      {"index file missing", [](const std::string& base, const TableFiles&) { fs::remove(base + ".IX"); }, "", false},
+      {"index file missing",
+       [](const std::string& base, const TableFiles&) { fs::remove(base + ".IX"); }, "", false},
       {"index file zeroed",
        [](const std::string& base, const TableFiles&) {
          WriteFile(base + ".IX", std::string(fs::file_size(base + ".IX"), '\0'));
@@ -141,18 +142,22 @@ TEST_F(Rebuild, EachTableComesBackWholeFromPlantedDamage) {
          Patch(base + ".IX", 22, Long(99));  // index 1's entries
        },
        "", false},
-      {"dirty flag", [](const std::string& base, const TableFiles&) { Patch(base + ".DAT", 20, "\x01"); }, "", false},
+      {"dirty flag",
+       [](const std::string& base, const TableFiles&) { Patch(base + ".DAT", 20, "\x01"); }, "",
+       false},
       {"partial last record",
        [](const std::string& base, const TableFiles& table) {
          Append(base + ".DAT", std::string(static_cast<std::size_t>(table.recordLength) / 2, 'X'));
        },
        "a partial record at the end", true},
       {"a second record with a key that must be unique",
-       [](const std::string& base, const TableFiles& table) { Append(base + ".DAT", table.records[0]); },
+       [](const std::string& base, const TableFiles& table) {
+         Append(base + ".DAT", table.records[0]);
+       },
        "its key in index 1, which allows no duplicates, is record 1's; kept without keys", true},
   };
-  for (const char* table : {vdisam_testing::kBoardFiles, vdisam_testing::kDoorFiles,
-                            vdisam_testing::kDoorUsers}) {
+  for (const char* table :
+       {vdisam_testing::kBoardFiles, vdisam_testing::kDoorFiles, vdisam_testing::kDoorUsers}) {
     const TableFiles original = ReadTableFiles(Pristine(table));
     ASSERT_EQ(original.problem, "") << table;
     for (const Damage& damage : damages) {
@@ -172,7 +177,8 @@ TEST_F(Rebuild, EachTableComesBackWholeFromPlantedDamage) {
       if (!damage.problem.empty()) {
         EXPECT_NE(run.out.find("problem: record " + extraNumber + ": " + damage.problem),
                   std::string::npos)
-            << what << "\n" << run.out;
+            << what << "\n"
+            << run.out;
         EXPECT_NE(run.out.find("; 1 problem found"), std::string::npos) << what << "\n" << run.out;
       } else {
         EXPECT_NE(run.out.find("; 0 problems found"), std::string::npos) << what << "\n" << run.out;
@@ -202,14 +208,18 @@ TEST_F(Rebuild, ARecordWhoseFieldsGiveNoKeysIsKeptWithoutThem) {
     std::size_t nameOffset;
     const char* reason;
   } cases[] = {
-      {vdisam_testing::kBoardFiles, 8, "the file name's length byte is 200, above its 12 characters"},
-      {vdisam_testing::kDoorFiles, 8, "the file name's length byte is 200, above its 12 characters"},
-      {vdisam_testing::kDoorUsers, 4, "the user name's length byte is 200, above its 25 characters"},
+      {vdisam_testing::kBoardFiles, 8,
+       "the file name's length byte is 200, above its 12 characters"},
+      {vdisam_testing::kDoorFiles, 8,
+       "the file name's length byte is 200, above its 12 characters"},
+      {vdisam_testing::kDoorUsers, 4,
+       "the user name's length byte is 200, above its 25 characters"},
   };
   for (const auto& c : cases) {
     const std::string base = Base(c.table);
     const TableFiles original = ReadTableFiles(base);
-    Patch(base + ".DAT", static_cast<std::uint64_t>(original.recordLength) * 2 + c.nameOffset, "\xC8");
+    Patch(base + ".DAT", static_cast<std::uint64_t>(original.recordLength) * 2 + c.nameOffset,
+          "\xC8");
     const ProgramRun run = Vdisam({"rebuild", c.table});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_EQ(Check(c.table), "") << c.table;
@@ -219,7 +229,8 @@ TEST_F(Rebuild, ARecordWhoseFieldsGiveNoKeysIsKeptWithoutThem) {
         << run.out;
     auto expected = original.indexes;
     for (auto& entries : expected) {
-      std::erase_if(entries, [](const testing_support::IndexEntry& e) { return e.recordNumber == 2; });
+      std::erase_if(entries,
+                    [](const testing_support::IndexEntry& e) { return e.recordNumber == 2; });
     }
     const TableFiles rebuilt = ReadTableFiles(base);
     EXPECT_EQ(rebuilt.indexes, expected) << c.table;
@@ -236,10 +247,12 @@ TEST_F(Rebuild, SummaryLineCountsRecordsKeysAndProblems) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.front(), std::string(vdisam_testing::kDoorFiles) + ": the door's file database");
   const TableFiles table = ReadTableFiles(Base(vdisam_testing::kDoorFiles));
-  EXPECT_EQ(lines.back(), "rebuilt: 8 records kept (0 free); keys written per index (indexes 1 to 4): 8, 8, 8, " +
-                              std::to_string(table.indexes[3].size()) + "; 0 problems found");
-  EXPECT_EQ(lines[lines.size() - 2], "backups of the old files: C:\\WC30\\VD\\FILEDAT.BAD, "
-                                     "C:\\WC30\\VD\\FILEDAT.BIX");
+  EXPECT_EQ(lines.back(),
+            "rebuilt: 8 records kept (0 free); keys written per index (indexes 1 to 4): 8, 8, 8, " +
+                std::to_string(table.indexes[3].size()) + "; 0 problems found");
+  EXPECT_EQ(lines[lines.size() - 2],
+            "backups of the old files: C:\\WC30\\VD\\FILEDAT.BAD, "
+            "C:\\WC30\\VD\\FILEDAT.BIX");
 }
 
 // Deleted records (other programs delete them) stay free: a sound chain keeps its order, a lost
@@ -379,8 +392,9 @@ TEST_F(Rebuild, AnotherTableIsSalvagedFromItsOldIndex) {
 
   ProgramRun run = Vdisam({"rebuild", "C:\\OTHER"});
   EXPECT_EQ(run.exitCode, 2);
-  EXPECT_NE(run.err.find("rebuild it from its old index with `vdisam rebuild --salvage 'C:\\OTHER'`"),
-            std::string::npos)
+  EXPECT_NE(
+      run.err.find("rebuild it from its old index with `vdisam rebuild --salvage 'C:\\OTHER'`"),
+      std::string::npos)
       << run.err;
   run = Vdisam({"rebuild", "--salvage", "C:\\OTHER"});
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
@@ -418,8 +432,9 @@ TEST_F(Rebuild, UsageAndTablesThatCannotBeRebuilt) {
   dir_.Write("BROKEN.DAT", std::string(200, '\0'));
   const ProgramRun run = Vdisam({"rebuild", "C:\\BROKEN"});
   EXPECT_EQ(run.exitCode, 2);
-  EXPECT_NE(run.err.find("vdisam: cannot rebuild C:\\BROKEN: the data header gives a record length of 0"),
-            std::string::npos)
+  EXPECT_NE(
+      run.err.find("vdisam: cannot rebuild C:\\BROKEN: the data header gives a record length of 0"),
+      std::string::npos)
       << run.err;
 }
 
@@ -548,7 +563,8 @@ class InterruptedRebuild : public SharedRebuild {
   }
   // The damaged table in place again, without anything a rebuild left.
   void Restore() {
-    for (const char* name : {"SHARED.BAD", "SHARED.BIX", "SHARED.RBJ", "SHARED$.DAT", "SHARED$.IX"}) {
+    for (const char* name :
+         {"SHARED.BAD", "SHARED.BIX", "SHARED.RBJ", "SHARED$.DAT", "SHARED$.IX"}) {
       fs::remove(dir_.File(name));
     }
     WriteFile(dir_.File("SHARED.DAT"), damaged_.data);
@@ -583,7 +599,8 @@ TEST_F(InterruptedRebuild, KilledAfterAnyWriteLeavesOldOrNewAndTheNextRebuildFin
     const Files left = Read(dir_.File("SHARED"));
     // Killed after its very last write, the rebuild was complete, and the next is one more.
     const bool complete = left == rebuilt_ && !fs::exists(dir_.File("SHARED.RBJ")) &&
-                          !fs::exists(dir_.File("SHARED$.DAT")) && !fs::exists(dir_.File("SHARED$.IX"));
+                          !fs::exists(dir_.File("SHARED$.DAT")) &&
+                          !fs::exists(dir_.File("SHARED$.IX"));
     if (fs::exists(dir_.File("SHARED.RBJ"))) ++placing;
     if (left != damaged_ && left != rebuilt_) {
       // Only while the new files are put in place, under the journal, and refused meanwhile.
@@ -613,16 +630,19 @@ TEST_F(InterruptedRebuild, StoppedAfterAnyWriteChangesNothingOrCompletesFirst) {
     ASSERT_LT(writes, 1000) << "the rebuild never ran to its end";
     Restore();
     const std::string what = "SIGTERM after write " + std::to_string(writes);
-    const ProgramRun run = Vdisam(
-        {"rebuild", kTable}, {{"VD_FAULT", "signal-after-writes:" + std::to_string(writes) + ":TERM"}});
+    const ProgramRun run =
+        Vdisam({"rebuild", kTable},
+               {{"VD_FAULT", "signal-after-writes:" + std::to_string(writes) + ":TERM"}});
     if (run.exitCode == 0) break;  // the signal came after the last write
     ASSERT_EQ(run.exitCode, 128 + SIGTERM) << what << run.err;
-    if (run.err.find("vdisam: stopped by SIGTERM; C:\\SHARED was not changed") != std::string::npos) {
+    if (run.err.find("vdisam: stopped by SIGTERM; C:\\SHARED was not changed") !=
+        std::string::npos) {
       sawUnchanged = true;
       EXPECT_EQ(Read(dir_.File("SHARED")), damaged_) << what;
     } else {
-      EXPECT_NE(run.err.find("vdisam: stopped by SIGTERM; the rebuild of C:\\SHARED was completed first"),
-                std::string::npos)
+      EXPECT_NE(
+          run.err.find("vdisam: stopped by SIGTERM; the rebuild of C:\\SHARED was completed first"),
+          std::string::npos)
           << what << run.err;
       sawCompleted = true;
       EXPECT_EQ(Read(dir_.File("SHARED")), rebuilt_) << what;

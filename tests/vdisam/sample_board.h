@@ -17,10 +17,10 @@ inline constexpr char kDoorFiles[] = "C:\\WC30\\VD\\FILEDAT";
 inline constexpr char kDoorUsers[] = "C:\\WC30\\VD\\USERDAT";
 
 // A built program (or vdisam) run in directory with drive C: mapped to drive.
-testing_support::ProgramRun RunIn(const std::string& drive, const std::string& directory,
-                                  const std::string& program, std::vector<std::string> arguments,
-                                  std::vector<std::pair<std::string, std::optional<std::string>>>
-                                      environment = {});
+testing_support::ProgramRun RunIn(
+    const std::string& drive, const std::string& directory, const std::string& program,
+    std::vector<std::string> arguments,
+    std::vector<std::pair<std::string, std::optional<std::string>>> environment = {});
 
 // Fills root with the board; false (with a test failure) when a program failed.
 bool FillSampleBoard(const std::string& root);

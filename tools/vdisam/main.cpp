@@ -19,8 +19,10 @@ constexpr std::string_view kSynopsis[] = {"vdisam check NAME", "vdisam dump NAME
                                           "vdisam rebuild [--salvage] NAME",
                                           "vdisam script FILE|-"};
 constexpr common::ProgramUsage kUsage{
-    "vdisam", kSynopsis,
-    "Checks, lists, repairs and drives the ISAM tables of the board and the door.", {}};
+    "vdisam",
+    kSynopsis,
+    "Checks, lists, repairs and drives the ISAM tables of the board and the door.",
+    {}};
 
 int Usage() {
   host::WriteStandardErrorLine(

@@ -59,7 +59,7 @@ std::vector<isam::KeyDefinition> KeysOf(const common::TableDefinition& definitio
 struct Plan {
   isam::RebuildRequest request;
   std::unique_ptr<isam::RecordKeys> keys;
-  std::string description;   // "the door's file database", or "a table of record length ..."
+  std::string description;  // "the door's file database", or "a table of record length ..."
   std::vector<std::string> notes;
 };
 
@@ -102,13 +102,14 @@ std::optional<Plan> PlanRebuild(const RebuildArguments& arguments, int* exitCode
     if (known) plan.notes.push_back(layout.problem + ": taken for its record length");
   } else if (layout.indexHeadersRead) {
     for (const common::KnownTable table : common::kKnownTables) {
-      if (!known) known = common::RecogniseTable(common::DefinitionOf(table).recordLength, layout.keys);
+      if (!known)
+        known = common::RecogniseTable(common::DefinitionOf(table).recordLength, layout.keys);
     }
     if (known) plan.notes.push_back(layout.problem + ": taken for its keys");
   }
   if (!known) {
-    *exitCode = CannotRebuild(name, layout.problem.empty() ? "its headers describe no table"
-                                                           : layout.problem);
+    *exitCode = CannotRebuild(
+        name, layout.problem.empty() ? "its headers describe no table" : layout.problem);
     return std::nullopt;
   }
   const common::TableDefinition definition = common::DefinitionOf(*known);
@@ -144,11 +145,12 @@ std::vector<std::string> ReportLines(const Plan& plan, const isam::RebuildResult
   }
   lines.push_back("backups of the old files: " + names.dataBackup + ", " + names.indexBackup);
   const std::size_t indexes = result.keysWritten.size();
-  lines.push_back("rebuilt: " + std::to_string(result.recordsKept) + " records kept (" +
-                  std::to_string(result.freeRecords) + " free); keys written per index " +
-                  (indexes == 1 ? std::string("(index 1)") : "(indexes 1 to " + std::to_string(indexes) + ")") +
-                  ": " + Counts(result) + "; " + std::to_string(result.problems.size()) +
-                  (result.problems.size() == 1 ? " problem" : " problems") + " found");
+  lines.push_back(
+      "rebuilt: " + std::to_string(result.recordsKept) + " records kept (" +
+      std::to_string(result.freeRecords) + " free); keys written per index " +
+      (indexes == 1 ? std::string("(index 1)") : "(indexes 1 to " + std::to_string(indexes) + ")") +
+      ": " + Counts(result) + "; " + std::to_string(result.problems.size()) +
+      (result.problems.size() == 1 ? " problem" : " problems") + " found");
   return lines;
 }
 
@@ -185,11 +187,13 @@ int RunRebuild(std::span<const std::string> arguments) {
   const isam::RebuildResult result = isam::RebuildTable(plan->request);
   switch (result.outcome) {
     case isam::RebuildOutcome::kRebuilt:
-      for (const std::string& line : ReportLines(*plan, result)) host::WriteStandardOutputLine(line);
+      for (const std::string& line : ReportLines(*plan, result))
+        host::WriteStandardOutputLine(line);
       break;
     case isam::RebuildOutcome::kFinishedEarlierRebuild:
-      host::WriteStandardOutputLine(name + ": finished a rebuild that was interrupted while it put "
-                                           "its new files in place; that rebuild reported:");
+      host::WriteStandardOutputLine(name +
+                                    ": finished a rebuild that was interrupted while it put "
+                                    "its new files in place; that rebuild reported:");
       host::WriteStandardOutput(result.finishedNote);
       break;
     case isam::RebuildOutcome::kStopped:
@@ -203,8 +207,9 @@ int RunRebuild(std::span<const std::string> arguments) {
     case isam::RebuildOutcome::kFailed:
       return CannotRebuild(name, result.failure);
   }
-  host::SetStopRoutine(
-      [name] { return host::StoppedBy("vdisam") + "; the rebuild of " + name + " was completed first"; });
+  host::SetStopRoutine([name] {
+    return host::StoppedBy("vdisam") + "; the rebuild of " + name + " was completed first";
+  });
   host::StopHereIfRequested();
   return 0;
 }

@@ -32,9 +32,9 @@ class DoorFileKeys final : public isam::RecordKeys {
     using namespace common::vd_file_offset;
     *reason = StringFault(record, kFileName, common::kVdFileNameCapacity, "the file name", false);
     for (std::size_t slot = 0; slot < common::kVdFileKeywordSlots && reason->empty(); ++slot) {
-      *reason = StringFault(record, kKeywords + slot * kKeywordStride,
-                            common::kVdFileKeywordCapacity,
-                            "keyword " + std::to_string(slot + 1), true);
+      *reason =
+          StringFault(record, kKeywords + slot * kKeywordStride, common::kVdFileKeywordCapacity,
+                      "keyword " + std::to_string(slot + 1), true);
     }
     if (!reason->empty()) return false;
     for (const common::VdFileEntryKey& entry :
@@ -75,7 +75,8 @@ class BoardFileKeys final : public isam::RecordKeys {
     }
     for (int slot = 1; slot <= wildcat::kKeywordSlots && reason->empty(); ++slot) {
       *reason = StringFault(
-          record, wildcat::kKeywordsOffset + static_cast<std::size_t>(slot - 1) * wildcat::kKeywordSlotSize,
+          record,
+          wildcat::kKeywordsOffset + static_cast<std::size_t>(slot - 1) * wildcat::kKeywordSlotSize,
           wildcat::kKeywordCapacity, "keyword " + std::to_string(slot), true);
     }
     if (!reason->empty()) return false;
