@@ -44,7 +44,8 @@ DosError OpenDescriptor(const std::string& path, int flags, int* descriptor) {
   return DosError::kOk;
 }
 
-DosError RegionLock(int descriptor, short type, std::uint64_t offset, std::uint64_t length) {
+DosError RegionLock(int descriptor, short type, std::uint64_t offset, std::uint64_t length,
+                    bool wait = false) {
   if (length == 0) return DosError::kOk;
   struct flock region {};
   region.l_type = type;
@@ -52,7 +53,12 @@ DosError RegionLock(int descriptor, short type, std::uint64_t offset, std::uint6
   region.l_start = static_cast<off_t>(offset);
   region.l_len = static_cast<off_t>(length);
   region.l_pid = 0;
-  if (::fcntl(descriptor, F_OFD_SETLK, &region) == 0) return DosError::kOk;
+  const int command = wait ? F_OFD_SETLKW : F_OFD_SETLK;
+  int result;
+  do {
+    result = ::fcntl(descriptor, command, &region);
+  } while (result != 0 && wait && errno == EINTR);
+  if (result == 0) return DosError::kOk;
   if (errno == EAGAIN || errno == EACCES) return DosError::kLockViolation;
   return LastError();
 }
@@ -216,6 +222,12 @@ DosError File::Flush() {
 DosError File::LockRegion(std::uint64_t offset, std::uint64_t length) {
   if (descriptor_ < 0) return DosError::kInvalidHandle;
   return RegionLock(descriptor_, exclusiveLocks_ ? F_WRLCK : F_RDLCK, offset, length);
+}
+
+DosError File::LockRegionWaiting(std::uint64_t offset, std::uint64_t length) {
+  if (descriptor_ < 0) return DosError::kInvalidHandle;
+  return RegionLock(descriptor_, exclusiveLocks_ ? F_WRLCK : F_RDLCK, offset, length,
+                    /*wait=*/true);
 }
 
 DosError File::UnlockRegion(std::uint64_t offset, std::uint64_t length) {

@@ -52,6 +52,9 @@ class File {
   // Exclusive lock of [offset, offset + length); refused at once with kLockViolation when another
   // open holds any part of it.
   DosError LockRegion(std::uint64_t offset, std::uint64_t length);
+  // The same lock, but waiting while another open holds part of the region: only for locks that
+  // every holder keeps for a moment and takes no other lock under, so the wait always ends.
+  DosError LockRegionWaiting(std::uint64_t offset, std::uint64_t length);
   DosError UnlockRegion(std::uint64_t offset, std::uint64_t length);
   // The identity of the open file itself, whatever its name now names (exists is false for a
   // file that is not open).
