@@ -1,7 +1,8 @@
 // vdpost killed (SIGKILL) after each of its file writes in turn, while it posts received files
 // and re-credits users for files that did not arrive: `vdisam rebuild` makes each table whole,
 // with every posting and every re-credit the run had finished, and a second run of the same
-// DOWNLOAD.DAT completes with every received file listed once in the board's file database.
+// DOWNLOAD.DAT completes with every received file listed once in the board's file database and
+// every missing one re-credited once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -118,6 +119,13 @@ std::pair<int, int> Sweep(const BoardSettings& settings, int stride) {
     const TableFiles after = board.Allfiles();
     EXPECT_EQ(after.indexes[0].size(), static_cast<std::size_t>(kLines));
     for (int i = 0; i < kLines; ++i) EXPECT_TRUE(board.Posted(ReceivedName(i)).has_value()) << i;
+    // The rerun passes over the re-credits the killed run made: each missing file once.
+    int recreditsInAll = 0;
+    for (const char* name : {"SMITH JOHN", "JONES MARY", "LEE ANN"}) {
+      const auto account = board.Account(name);
+      if (account) recreditsInAll += kFileCountBefore - account->FileCount();
+    }
+    EXPECT_EQ(recreditsInAll, kLines);
   }
   return {kills, replays};
 }
