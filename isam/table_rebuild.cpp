@@ -458,10 +458,11 @@ TableLayout InspectTableLayout(std::string_view tableName) {
   if (!layout.dataHeaderRead) {
     layout.problem = "the data header gives a record length of " + Number(header.recordLength);
   }
-  if (header.keyCount < 1 || header.keyCount > kMaxKeys) {
-    if (layout.problem.empty())
-      layout.problem = "the data header gives " + Number(header.keyCount) + " keys";
-    return layout;
+  // A header torn by a power cut may give no key count: the index file's headers then tell how
+  // many indexes there are, as many as follow one another with page sizes that fit key lengths.
+  const bool keyCountGiven = header.keyCount >= 1 && header.keyCount <= kMaxKeys;
+  if (!keyCountGiven && layout.problem.empty()) {
+    layout.problem = "the data header gives " + Number(header.keyCount) + " keys";
   }
   host::File index;
   if (host::File::Open(names.index, host::Access::kReadOnly, &index) != host::DosError::kOk) {
@@ -469,20 +470,17 @@ TableLayout InspectTableLayout(std::string_view tableName) {
     return layout;
   }
   std::uint64_t base = 0;
-  for (int i = 1; i <= header.keyCount; ++i) {
+  for (int i = 1; i <= (keyCountGiven ? header.keyCount : kMaxKeys); ++i) {
     IndexHeaderBytes indexBytes{};
-    if (!ReadBytes(index, base, indexBytes.data(), indexBytes.size())) {
-      if (layout.problem.empty())
-        layout.problem = "index " + Number(i) + ": its header is past the end of " + names.index;
-      layout.keys.clear();
-      return layout;
-    }
+    const bool read = ReadBytes(index, base, indexBytes.data(), indexBytes.size());
     const IndexHeader indexHeader = DecodeIndexHeader(indexBytes);
-    const int keyLength = page::KeyLengthForPageSize(indexHeader.pageSize);
+    const int keyLength = read ? page::KeyLengthForPageSize(indexHeader.pageSize) : 0;
+    if (keyLength <= 0 && !keyCountGiven) break;
     if (keyLength <= 0) {
       if (layout.problem.empty()) {
-        layout.problem = "index " + Number(i) + ": page size " + Number(indexHeader.pageSize) +
-                         " fits no key length";
+        layout.problem = "index " + Number(i) + ": " +
+                         (read ? "page size " + Number(indexHeader.pageSize) + " fits no key length"
+                               : "its header is past the end of " + names.index);
       }
       layout.keys.clear();
       return layout;
@@ -491,7 +489,8 @@ TableLayout InspectTableLayout(std::string_view tableName) {
                            static_cast<std::uint8_t>(indexHeader.allowDuplicates ? 1 : 0)});
     base += static_cast<std::uint64_t>(indexHeader.pageSize);
   }
-  layout.indexHeadersRead = true;
+  layout.indexHeadersRead = !layout.keys.empty();
+  layout.keysCounted = !keyCountGiven;
   return layout;
 }
 

@@ -28,10 +28,13 @@ struct TableLayout {
   int dataKeyCount = 0;  // the key count of the data header
   // Every index header of the index file was read and each page size fits a key length.
   bool indexHeadersRead = false;
+  // The data header gave no key count: keys holds the index headers that follow one another
+  // with page sizes that fit key lengths (perhaps more than the table has).
+  bool keysCounted = false;
   std::vector<KeyDefinition> keys;  // from the index headers, when read
   std::string problem;              // why the data or index headers could not be read
 };
-TableLayout InspectTableLayout(std::string_view tableName);
+[[nodiscard]] TableLayout InspectTableLayout(std::string_view tableName);
 
 // The files a rebuild keeps or works with beside a table's data file DIR/BASE.DAT (and its
 // index file, which may have a name of its own): the backups of the old files, BASE.BAD and
@@ -48,7 +51,7 @@ struct RebuildFileNames {
   std::string scratchIndex;
   std::string journal;
 };
-RebuildFileNames RebuildFileNamesOf(std::string_view tableName);
+[[nodiscard]] RebuildFileNames RebuildFileNamesOf(std::string_view tableName);
 
 // One index entry that a record gives: index number (1-based) and key.
 using RecordKey = std::pair<int, KeyString>;
@@ -126,6 +129,6 @@ struct RebuildResult {
 // Takes the table's write lock (when it has a DIA file) and rebuilds it. The engine of the
 // caller is not used: the rebuild reads and writes the files itself and builds the new index
 // with an engine of its own.
-RebuildResult RebuildTable(const RebuildRequest& request);
+[[nodiscard]] RebuildResult RebuildTable(const RebuildRequest& request);
 
 }  // namespace isam

@@ -145,6 +145,11 @@ TEST_F(Rebuild, EachTableComesBackWholeFromPlantedDamage) {
       {"dirty flag",
        [](const std::string& base, const TableFiles&) { Patch(base + ".DAT", 20, "\x01"); }, "",
        false},
+      {"data header torn (all zeros)",
+       [](const std::string& base, const TableFiles&) {
+         Patch(base + ".DAT", 0, std::string(21, '\0'));
+       },
+       "", false},
       {"partial last record",
        [](const std::string& base, const TableFiles& table) {
          Append(base + ".DAT", std::string(static_cast<std::size_t>(table.recordLength) / 2, 'X'));

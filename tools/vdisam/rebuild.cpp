@@ -87,7 +87,7 @@ std::optional<Plan> PlanRebuild(const RebuildArguments& arguments, int* exitCode
     return plan;
   }
   std::optional<common::KnownTable> known;
-  if (layout.dataHeaderRead && layout.indexHeadersRead) {
+  if (layout.dataHeaderRead && layout.indexHeadersRead && !layout.keysCounted) {
     known = common::RecogniseTable(layout.recordLength, layout.keys);
     if (!known) {
       *exitCode = CannotRebuild(
@@ -97,15 +97,21 @@ std::optional<Plan> PlanRebuild(const RebuildArguments& arguments, int* exitCode
                     common::ShellWord(name) + "`");
       return std::nullopt;
     }
-  } else if (layout.dataHeaderRead) {
-    known = common::RecogniseByRecordLength(layout.recordLength);
-    if (known) plan.notes.push_back(layout.problem + ": taken for its record length");
-  } else if (layout.indexHeadersRead) {
+  } else {
+    // Headers that are partly damaged: the index headers first (when a torn data header gives
+    // no key count, as many as follow one another: page 1's bytes never read as a page size),
+    // the record length last.
     for (const common::KnownTable table : common::kKnownTables) {
-      if (!known)
+      if (!known && layout.indexHeadersRead) {
         known = common::RecogniseTable(common::DefinitionOf(table).recordLength, layout.keys);
+      }
     }
-    if (known) plan.notes.push_back(layout.problem + ": taken for its keys");
+    if (known) {
+      plan.notes.push_back(layout.problem + ": taken for its index headers");
+    } else if (layout.dataHeaderRead) {
+      known = common::RecogniseByRecordLength(layout.recordLength);
+      if (known) plan.notes.push_back(layout.problem + ": taken for its record length");
+    }
   }
   if (!known) {
     *exitCode = CannotRebuild(
