@@ -10,10 +10,12 @@
 //   6. The new files are built under scratch names: the data file with its new header and free
 //      links, the index through the engine; both are flushed.
 //   7. The old files are copied to their backups, flushed.
-//   8. The journal commits the rebuild; the new files are put in place; every station is told
-//      that every header changed; the scratch files and the journal go.
+//   8. The table is refused to every program (the DIA file's mark, the dirty flag); the journal
+//      commits the rebuild; the new files are put in place; the scratch files go; the table is
+//      opened to all again and every station told that every header changed; the journal goes.
 // Until step 8 the table's files are untouched (but for the replay of step 3, which any opener
-// makes), so a rebuild stopped or killed before it leaves the old table.
+// makes), so a rebuild stopped or killed before it leaves the old table; killed in step 8 before
+// the journal, it leaves the old table refused, and the next rebuild starts afresh.
 #include "isam/table_rebuild.h"
 
 #include <algorithm>
@@ -141,12 +143,23 @@ class Rebuild {
       case Leftovers::kPlacing:
         // Nothing of the old table may be replayed onto the new one.
         if (lock_.State() == rebuild::DiaState::kLog) static_cast<void>(lock_.DropLog());
-        if (const Code placed = rebuild::PutInPlace(names_, journal, data_); placed != Code::kOk) {
+        if (const Code placed = PutInPlace(journal); placed != Code::kOk) {
           return Fail(RebuildOutcome::kFailed,
                       "cannot finish the interrupted rebuild (" + CodeText(placed) + ")");
         }
-        [[fallthrough]];
+        break;
       case Leftovers::kPlaced:
+        // The table may have been opened again and changed since: nothing is copied over it.
+        // Still refused, it holds the new files and is rebuilt as it is, which gives them again;
+        // the backups hold the files from before the interrupted rebuild and stay.
+        if (rebuild::IsDirty(data_) || lock_.State() == rebuild::DiaState::kRebuildMark) {
+          if (const Code removed = rebuild::RemoveJournal(names_); removed != Code::kOk) {
+            return Fail(RebuildOutcome::kFailed, "cannot remove the journal " + names_.journal +
+                                                     " (" + CodeText(removed) + ")");
+          }
+          keepBackups_ = true;
+          return std::nullopt;
+        }
         break;
     }
     if (const Code finished = Finish(); finished != Code::kOk) {
@@ -164,15 +177,30 @@ class Rebuild {
     return result;
   }
 
-  // The end of step 8: the stations are told, then the scratch files and the journal go.
+  // Every program is kept from the table until the new files are in place: a station that holds
+  // it open by the mark in the DIA file, one that opens it by the dirty flag.
+  Code RefuseTable() {
+    Code result = lock_.MarkBeingRebuilt();
+    if (result == Code::kOk) result = rebuild::MarkDirty(data_);
+    return result;
+  }
+
+  Code PutInPlace(const rebuild::Journal& journal) {
+    const Code refused = RefuseTable();
+    return refused == Code::kOk ? rebuild::PutInPlace(names_, journal, data_) : refused;
+  }
+
+  // The end of step 8: the scratch files go; the table is open to all again (the dirty flag
+  // cleared, the stations told that every header changed); the journal goes.
   Code Finish() {
-    Code result = lock_.AnnounceChange();
-    if (result == Code::kOk) result = rebuild::RemoveScratchFiles(names_);
+    Code result = rebuild::RemoveScratchFiles(names_);
+    if (result == Code::kOk) result = rebuild::ClearDirty(data_);
+    if (result == Code::kOk) result = lock_.AnnounceChange();
     if (result == Code::kOk) result = rebuild::RemoveJournal(names_);
     return result;
   }
 
-  // Step 3.
+  // Step 3. (The mark of a rebuild killed before its journal is no log: it goes at the end.)
   void ReplayLeftLog() {
     if (lock_.State() != rebuild::DiaState::kLog) return;
     host::File index;
@@ -377,6 +405,7 @@ class Rebuild {
 
   // Step 7.
   bool WriteBackups() {
+    if (keepBackups_) return true;
     Code result = rebuild::WriteBackup(names_.data, names_.dataBackup);
     if (result == Code::kOk) result = rebuild::WriteBackup(names_.index, names_.indexBackup);
     if (result != Code::kOk) {
@@ -399,11 +428,15 @@ class Rebuild {
     }
     result_.outcome = RebuildOutcome::kRebuilt;
     if (request_.journalNote) journal.note = request_.journalNote(result_);
+    // Refused before the journal commits, so that nobody changes the old files that a rebuild
+    // finishing this one would write over.
+    if (result == Code::kOk) result = RefuseTable();
     if (result == Code::kOk) result = rebuild::WriteJournal(names_, journal);
     if (result != Code::kOk) {
       static_cast<void>(RemoveLeftovers());
       return Fail(RebuildOutcome::kFailed,
-                  "cannot write the journal " + names_.journal + " (" + CodeText(result) + ")");
+                  "cannot write the journal " + names_.journal + " (" + CodeText(result) +
+                      "); the table stays refused until `vdisam rebuild` is run on it again");
     }
     result = rebuild::PutInPlace(names_, journal, data_);
     if (result == Code::kOk) result = Finish();
@@ -432,6 +465,7 @@ class Rebuild {
   rebuild::RecordSurvey survey_;
   rebuild::EntriesByIndex entries_;
   std::vector<rebuild::SalvagedIndex> salvaged_;
+  bool keepBackups_ = false;  // they hold the files from before an interrupted rebuild
   RebuildResult result_;
 };
 

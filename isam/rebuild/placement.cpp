@@ -124,11 +124,16 @@ bool ReadJournal(const RebuildFileNames& names, Journal* journal) {
   return true;
 }
 
-Code PutInPlace(const RebuildFileNames& names, const Journal& journal, host::File& data) {
-  // From here until the header at the end is written, the engine refuses the table.
+Code MarkDirty(host::File& data) {
   const std::uint8_t dirty = data_header::kDirty;
   Code result = WriteExact(data, data_header::kDirtyFlag.offset, &dirty, 1);
   if (result == Code::kOk) result = FlushFile(data);
+  return result;
+}
+
+Code PutInPlace(const RebuildFileNames& names, const Journal& journal, host::File& data) {
+  // From here until the header at the end is written, the engine refuses the table.
+  Code result = MarkDirty(data);
   if (result != Code::kOk) return result;
 
   host::File index;
@@ -144,14 +149,24 @@ Code PutInPlace(const RebuildFileNames& names, const Journal& journal, host::Fil
   DataHeaderBytes header{};
   if (result == Code::kOk) result = ReadExact(scratch, 0, header.data(), header.size());
   if (result != Code::kOk) return result;
-  DataHeaderBytes marked = header;
-  marked[data_header::kDirtyFlag.offset] = data_header::kDirty;
-  result = WriteExact(data, 0, marked.data(), marked.size());
-  if (result == Code::kOk) result = CopyFileBytes(scratch, data, marked.size(), journal.dataSize);
-  if (result == Code::kOk) result = FlushFile(data);
-  if (result == Code::kOk) result = WriteExact(data, 0, header.data(), header.size());
+  header[data_header::kDirtyFlag.offset] = data_header::kDirty;
+  result = WriteExact(data, 0, header.data(), header.size());
+  if (result == Code::kOk) result = CopyFileBytes(scratch, data, header.size(), journal.dataSize);
   if (result == Code::kOk) result = FlushFile(data);
   return result;
+}
+
+Code ClearDirty(host::File& data) {
+  const std::uint8_t clean = data_header::kClean;
+  Code result = WriteExact(data, data_header::kDirtyFlag.offset, &clean, 1);
+  if (result == Code::kOk) result = FlushFile(data);
+  return result;
+}
+
+bool IsDirty(host::File& data) {
+  std::uint8_t flag = data_header::kClean;
+  return ReadExact(data, data_header::kDirtyFlag.offset, &flag, 1) != Code::kOk ||
+         flag != data_header::kClean;
 }
 
 Code RemoveScratchFiles(const RebuildFileNames& names) {

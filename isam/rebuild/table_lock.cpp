@@ -10,6 +10,10 @@ namespace {
 // Not a station of the board: no station number is 0, so a broadcast reaches them all.
 constexpr std::uint16_t kRebuildStation = 0;
 
+// The marker word of a DIA file while a rebuild puts its files in place: neither a page image's
+// item count (1..62), a header image (1000) nor the end of a log or a station area (2000).
+constexpr std::uint16_t kRebuildUnderWay = 0xFFFF;
+
 // The highest station a valid station area has a slot for; the board's 250 otherwise.
 std::uint16_t MaxStationsOf(host::File& dia, int keyCount, DiaState* state) {
   std::uint64_t size = 0;
@@ -19,9 +23,12 @@ std::uint16_t MaxStationsOf(host::File& dia, int keyCount, DiaState* state) {
   }
   std::uint8_t marker[dia::kMarker.width] = {};
   const std::uint16_t slot = dia::SlotSize(keyCount);
-  const bool marked = ReadExact(dia, dia::kMarker.offset, marker, sizeof marker) == Code::kOk &&
-                      dia::MarksStationArea(marker);
-  if (marked && size > dia::kStationAreaOffset) {
+  const bool read = ReadExact(dia, dia::kMarker.offset, marker, sizeof marker) == Code::kOk;
+  if (read && host::GetWord(marker, 0) == kRebuildUnderWay) {
+    *state = DiaState::kRebuildMark;
+    return kHighestStationNumber;
+  }
+  if (read && dia::MarksStationArea(marker) && size > dia::kStationAreaOffset) {
     const std::uint64_t slots = (size - dia::kStationAreaOffset) / slot;
     if ((size - dia::kStationAreaOffset) % slot == 0 && slots >= 2 &&
         slots - 1 <= kHighestStationNumber) {
@@ -70,8 +77,22 @@ Code TableLock::TakeWriteLock(const std::string& diaName, int keyCount) {
 
 Code TableLock::DropLog() { return TruncateFile(dia_, dia::kFreshSize); }
 
+Code TableLock::MarkBeingRebuilt() {
+  if (state_ == DiaState::kNone) return Code::kOk;
+  std::uint8_t word[dia::kMarker.width];
+  host::PutWord(word, 0, kRebuildUnderWay);
+  Code result = WriteExact(dia_, dia::kMarker.offset, word, sizeof word);
+  if (result == Code::kOk) result = FlushFile(dia_);
+  return result;
+}
+
 Code TableLock::AnnounceChange() {
-  if (state_ != DiaState::kStationArea && state_ != DiaState::kLog) return Code::kOk;
+  if (state_ == DiaState::kNone) return Code::kOk;
+  if (state_ == DiaState::kFresh) {
+    Code result = TruncateFile(dia_, dia::kFreshSize);
+    if (result == Code::kOk) result = FlushFile(dia_);
+    return result;
+  }
   NetworkLayer announcing = network_;
   announcing.maxStations = stationsInFile_;
   dia::StationArea area(announcing, dia_, keyCount_);

@@ -18,7 +18,9 @@ namespace isam::rebuild {
 // One byte of the data file far beyond any record's place, which no station of the board locks.
 inline constexpr std::uint64_t kRebuildLockOffset = std::uint64_t{1} << 62;
 
-enum class DiaState { kNone, kFresh, kStationArea, kLog };
+// kRebuildMark: the DIA file holds the mark that a rebuild writes while it puts new files in
+// place (see MarkBeingRebuilt), left by one that was killed there: no log to replay.
+enum class DiaState { kNone, kFresh, kStationArea, kLog, kRebuildMark };
 
 class TableLock {
  public:
@@ -38,8 +40,15 @@ class TableLock {
   // Cuts the DIA file to its first byte: a change log that could not be replayed must never
   // reach the rebuilt table.
   Code DropLog();
-  // Every bit for every station, when the DIA file held a station area or a log when it was
-  // found (a fresh one is announced by the next station that opens the table).
+  // Before the rebuild commits and until its new files are in place: the DIA file gets at its
+  // marker a word that no change log holds, so that a station holding the table open meets a
+  // log that cannot be replayed (10180) at its next use and leaves the table alone, should the
+  // rebuild be killed before it is done. (A station that opens the table meanwhile is refused
+  // by the data file's dirty flag.)
+  Code MarkBeingRebuilt();
+  // Undoes the mark: every bit for every station, when the DIA file held a station area, a log
+  // or the mark when it was found (which writes the marker of a valid station area again); a
+  // fresh DIA file is made fresh again (its next user re-reads every header all the same).
   Code AnnounceChange();
   // Releases the write lock and closes the DIA file.
   void Release();

@@ -542,6 +542,67 @@ TEST_F(SharedRebuild, StationsWithTheTableOpenSeeTheChangeThroughTheirChangeBits
   EXPECT_EQ(ReadTableFiles(dir_.File("SHARED")).indexes[0].size(), 200u);
 }
 
+// A station that holds the table open while a rebuild is killed after any of its writes: while
+// the next rebuild would copy the new files over the table (the journal and the scratch files
+// are there) or the files are a mix of old and new, the station's next use of the table fails
+// (10180) and changes nothing; whatever it could add is still there after the next rebuild.
+TEST_F(SharedRebuild, AStationWithTheTableOpenLeavesItAloneUntilAKilledRebuildIsFinished) {
+  MakeTable(150);
+  const std::string clean[] = {ReadWholeFile(dir_.File("SHARED.DAT")),
+                               ReadWholeFile(dir_.File("SHARED.IX")),
+                               ReadWholeFile(dir_.File("SHARED.DIA"))};
+  auto restore = [&] {
+    for (const char* name : {"SHARED.BAD", "SHARED.BIX", "SHARED.RBJ", "SHARED$.DAT", "SHARED$.IX"})
+      fs::remove(dir_.File(name));
+    WriteFile(dir_.File("SHARED.DAT"), clean[0]);
+    WriteFile(dir_.File("SHARED.IX"), clean[1]);
+    WriteFile(dir_.File("SHARED.DIA"), clean[2]);
+  };
+  ASSERT_EQ(Vdisam({"rebuild", kTable}).exitCode, 0);
+  const std::string rebuiltIndex = ReadWholeFile(dir_.File("SHARED.IX"));
+  ASSERT_TRUE(rebuiltIndex != clean[1]) << "the rebuilt tree should differ";
+  int refusedKills = 0;
+  int addedKills = 0;
+  for (int writes = 1;; ++writes) {
+    ASSERT_LT(writes, 1000) << "the rebuild never ran to its end";
+    restore();
+    const std::string what = "killed after write " + std::to_string(writes);
+    Station station(3);
+    ASSERT_OK(station.Open());
+    std::int32_t record = 0;
+    ASSERT_OK(
+        station.engine.FindKey(station.handle, 1, record, common::VdFileNameKey("F1001.ZIP")));
+    const ProgramRun killed =
+        Vdisam({"rebuild", kTable}, {{"VD_FAULT", "kill-after-writes:" + std::to_string(writes)}});
+    if (killed.signal == 0) break;
+    const bool wouldCopy =
+        fs::exists(dir_.File("SHARED.RBJ")) &&
+        (fs::exists(dir_.File("SHARED$.DAT")) || fs::exists(dir_.File("SHARED$.IX")));
+    const std::string data = ReadWholeFile(dir_.File("SHARED.DAT"));
+    const std::string index = ReadWholeFile(dir_.File("SHARED.IX"));
+    const isam::Status locked = station.engine.LockTable(station.handle);
+    bool added = false;
+    if (wouldCopy || (index != clean[1] && index != rebuiltIndex)) {
+      ++refusedKills;
+      EXPECT_EQ(locked.code(), isam::Code::kReplayFailed) << what;
+      EXPECT_TRUE(ReadWholeFile(dir_.File("SHARED.DAT")) == data) << what;
+      EXPECT_TRUE(ReadWholeFile(dir_.File("SHARED.IX")) == index) << what;
+    } else if (locked.ok()) {
+      Add(station, "NEW.ZIP");
+      EXPECT_OK(station.engine.UnlockTable(station.handle)) << what;
+      added = true;
+      ++addedKills;
+    }
+    ASSERT_OK(station.engine.CloseTable(station.handle)) << what;
+    const ProgramRun again = Vdisam({"rebuild", kTable});
+    ASSERT_EQ(again.exitCode, 0) << what << "\n" << again.out << again.err;
+    EXPECT_EQ(Check(kTable), "") << what;
+    EXPECT_EQ(ReadTableFiles(dir_.File("SHARED")).indexes[0].size(), added ? 151u : 150u) << what;
+  }
+  EXPECT_GT(refusedKills, 3);
+  EXPECT_GT(addedKills, 3);
+}
+
 // The rebuild killed after each of its writes, or stopped by a signal there: what it leaves is
 // the old table, or the new one, or, while the journal says it is putting the new files in
 // place, a table that no program opens (the dirty flag); the next rebuild ends with the very
