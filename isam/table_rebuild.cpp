@@ -181,7 +181,7 @@ class Rebuild {
   // it open by the mark in the DIA file, one that opens it by the dirty flag.
   Code RefuseTable() {
     Code result = lock_.MarkBeingRebuilt();
-    if (result == Code::kOk) result = rebuild::MarkDirty(data_);
+    if (result == Code::kOk) result = rebuild::SetDirtyFlag(data_, true);
     return result;
   }
 
@@ -194,7 +194,7 @@ class Rebuild {
   // cleared, the stations told that every header changed); the journal goes.
   Code Finish() {
     Code result = rebuild::RemoveScratchFiles(names_);
-    if (result == Code::kOk) result = rebuild::ClearDirty(data_);
+    if (result == Code::kOk) result = rebuild::SetDirtyFlag(data_, false);
     if (result == Code::kOk) result = lock_.AnnounceChange();
     if (result == Code::kOk) result = rebuild::RemoveJournal(names_);
     return result;

@@ -124,16 +124,16 @@ bool ReadJournal(const RebuildFileNames& names, Journal* journal) {
   return true;
 }
 
-Code MarkDirty(host::File& data) {
-  const std::uint8_t dirty = data_header::kDirty;
-  Code result = WriteExact(data, data_header::kDirtyFlag.offset, &dirty, 1);
+Code SetDirtyFlag(host::File& data, bool dirty) {
+  const std::uint8_t flag = dirty ? data_header::kDirty : data_header::kClean;
+  Code result = WriteExact(data, data_header::kDirtyFlag.offset, &flag, 1);
   if (result == Code::kOk) result = FlushFile(data);
   return result;
 }
 
 Code PutInPlace(const RebuildFileNames& names, const Journal& journal, host::File& data) {
-  // From here until the header at the end is written, the engine refuses the table.
-  Code result = MarkDirty(data);
+  // The table stays refused until the caller clears the dirty flag.
+  Code result = SetDirtyFlag(data, true);
   if (result != Code::kOk) return result;
 
   host::File index;
@@ -141,8 +141,7 @@ Code PutInPlace(const RebuildFileNames& names, const Journal& journal, host::Fil
   if (result == Code::kOk) result = CopyOver(names.scratchIndex, journal.indexSize, index);
   if (result != Code::kOk) return result;
 
-  // The new data file: its header with the dirty flag still set, everything after it, and last
-  // the header as it is to be.
+  // The new data file: its header with the dirty flag still set, and everything after it.
   host::File scratch;
   result = Dos(host::File::Open(names.scratchData, host::Access::kReadOnly, &scratch),
                FileOperation::kOpen);
@@ -152,13 +151,6 @@ Code PutInPlace(const RebuildFileNames& names, const Journal& journal, host::Fil
   header[data_header::kDirtyFlag.offset] = data_header::kDirty;
   result = WriteExact(data, 0, header.data(), header.size());
   if (result == Code::kOk) result = CopyFileBytes(scratch, data, header.size(), journal.dataSize);
-  if (result == Code::kOk) result = FlushFile(data);
-  return result;
-}
-
-Code ClearDirty(host::File& data) {
-  const std::uint8_t clean = data_header::kClean;
-  Code result = WriteExact(data, data_header::kDirtyFlag.offset, &clean, 1);
   if (result == Code::kOk) result = FlushFile(data);
   return result;
 }

@@ -48,13 +48,12 @@ Code WriteJournal(const RebuildFileNames& names, const Journal& journal);
 // False when the journal is missing or cannot be read to its end.
 bool ReadJournal(const RebuildFileNames& names, Journal* journal);
 
-// Sets the data file's dirty flag and flushes it: from then on the engine refuses the table.
-Code MarkDirty(host::File& data);
+// Sets or clears the data file's dirty flag and flushes it: the engine refuses a dirty table.
+Code SetDirtyFlag(host::File& data, bool dirty);
 
 // The scratch files' content over the table's files, the data file's dirty flag left set; data
 // is the table's data file, open read/write.
 Code PutInPlace(const RebuildFileNames& names, const Journal& journal, host::File& data);
-Code ClearDirty(host::File& data);
 // True also when the flag cannot be read.
 bool IsDirty(host::File& data);
 
