@@ -158,6 +158,9 @@ class Rebuild {
                                                      " (" + CodeText(removed) + ")");
           }
           keepBackups_ = true;
+          result_.repairs.push_back(
+              "an interrupted rebuild had put its new files in place; they are rebuilt as they "
+              "are, and the backups of the files before it are kept");
           return std::nullopt;
         }
         break;
