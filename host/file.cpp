@@ -237,6 +237,22 @@ DosError File::UnlockRegion(std::uint64_t offset, std::uint64_t length) {
 
 FileIdentity File::Identity() const { return IdentifyDescriptor(descriptor_); }
 
+DosError File::TakeAccessOf(std::string_view name) {
+  if (descriptor_ < 0) return DosError::kInvalidHandle;
+  std::string path;
+  if (const DosError error = ResolveDosName(name, &path); error != DosError::kOk) return error;
+  struct stat original;
+  if (::stat(path.c_str(), &original) != 0) return errno == ENOENT ? DosError::kOk : LastError();
+  // The owner first: a change of owner clears the set-user and set-group bits. Only root may
+  // give a file away, and only a member of the group may give it the group: a refusal leaves
+  // the file this process's own, as any file it creates.
+  [[maybe_unused]] const bool ownerTaken =
+      ::fchown(descriptor_, original.st_uid, original.st_gid) == 0 ||
+      ::fchown(descriptor_, static_cast<uid_t>(-1), original.st_gid) == 0;
+  if (::fchmod(descriptor_, original.st_mode & 07777) != 0) return LastError();
+  return DosError::kOk;
+}
+
 DosError ReplaceFile(std::string_view replacement, std::string_view target) {
   std::string from;
   std::string to;
@@ -329,6 +345,24 @@ DosError FileSizeOf(std::string_view name, std::uint64_t* size) {
   if (S_ISDIR(info.st_mode)) return DosError::kFileNotFound;
   *size = static_cast<std::uint64_t>(info.st_size);
   return DosError::kOk;
+}
+
+DosError FlushDirectoryOf(std::string_view name) {
+  std::string path;
+  if (const DosError error = ResolveDosName(name, &path); error != DosError::kOk) return error;
+  const auto slash = path.find_last_of('/');
+  const std::string directory =
+      slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+  int fd;
+  do {
+    fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return LastError();
+  // Some file systems cannot sync a directory; their entries are as durable as they get.
+  const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+  const DosError error = synced ? DosError::kOk : LastError();
+  ::close(fd);
+  return error;
 }
 
 }  // namespace host

@@ -59,6 +59,10 @@ class File {
   // The identity of the open file itself, whatever its name now names (exists is false for a
   // file that is not open).
   FileIdentity Identity() const;
+  // Gives the open file the permission bits of the file `name`, and its owner and group as far
+  // as this process may (root may, others keep their own): for a file written to replace that
+  // one, which is to look as the old one did. Nothing when `name` does not exist.
+  DosError TakeAccessOf(std::string_view name);
 
  private:
   // Create and CreateNew differ only in the open flags (emptying or refusing an existing file).
@@ -83,5 +87,8 @@ bool FileExists(std::string_view name);
 bool DirectoryExists(std::string_view name);
 // Size of an existing file; kFileNotFound when absent or a directory.
 DosError FileSizeOf(std::string_view name, std::uint64_t* size);
+// Forces the entries of the directory that holds the file `name` to the disk (fsync of the
+// directory), so that a file created, renamed or deleted there stays so after a power cut.
+DosError FlushDirectoryOf(std::string_view name);
 
 }  // namespace host
