@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/repair_hint.h"
 #include "common/reporting.h"
 #include "common/vd_file_record.h"
 #include "host/dos_error.h"
@@ -128,10 +129,16 @@ void HandleListedLine(LineContext& context, Journal& journal, std::int32_t lineN
 
 }  // namespace
 
-std::string CatalogueReadMessage(const std::string& tableName, isam::Code code) {
-  return "Unable to read file database " + std::to_string(isam::CodeNumber(code)) +
-         " - repair it with: vdisam rebuild " + tableName;
+namespace {
+
+// A catalogue read that failed otherwise than "not found": the message, then the command that
+// repairs the table when the code means a damaged one.
+[[noreturn]] void CatalogueUnreadable(const PostingTables& tables, isam::Code code) {
+  common::FatalError("Unable to read file database " + std::to_string(isam::CodeNumber(code)),
+                     common::RepairHintFor(tables.vdFiles, code));
 }
+
+}  // namespace
 
 CatalogueEntry LookUpVdFile(PostingTables& tables, std::string_view fileName) {
   CatalogueEntry entry;
@@ -143,13 +150,13 @@ CatalogueEntry LookUpVdFile(PostingTables& tables, std::string_view fileName) {
   });
   // Only "not found" means that the file is not catalogued.
   if (found.code() == isam::Code::kKeyNotFound) return entry;
-  if (!found.ok()) common::FatalError(CatalogueReadMessage(tables.vdFilesName, found.code()));
+  if (!found.ok()) CatalogueUnreadable(tables, found.code());
   common::VdFileRecordBytes bytes{};
   const isam::Status read = common::Repeat(retry, [&] {
     return tables.engine.GetRecord(tables.vdFiles, recordNumber, bytes.data(),
                                    /*noReadLock=*/false);
   });
-  if (!read.ok()) common::FatalError(CatalogueReadMessage(tables.vdFilesName, read.code()));
+  if (!read.ok()) CatalogueUnreadable(tables, read.code());
   const common::VdFileRecord record = common::DecodeVdFileRecord(bytes);
   entry.fileSize = record.fileSize;
   entry.description = record.description;

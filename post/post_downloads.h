@@ -23,8 +23,6 @@ struct PostingTables {
   isam::TableHandle vdFiles;
   isam::TableHandle vdUsers;
   common::LockRetry& vdRetry;
-  // The catalogue's table name as VD.CFG gives it, for the message that tells how to repair it.
-  std::string vdFilesName = {};
 };
 
 // The catalogue entry of a file, all empty when the door's file database does not list it.
@@ -33,9 +31,6 @@ struct PostingTables {
 // changes anything: read as "not catalogued" it would post the file without its description and
 // re-credit a missing one as if it cost nothing.
 CatalogueEntry LookUpVdFile(PostingTables& tables, std::string_view fileName);
-
-// The fatal message for a catalogue read that failed with the code.
-std::string CatalogueReadMessage(const std::string& tableName, isam::Code code);
 
 // How far the posting has come, for the line a stop request leaves on standard error.
 struct PostingProgress {

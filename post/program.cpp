@@ -77,7 +77,7 @@ int RunVdpost(const std::vector<std::string>& commandLine) {
   const isam::TableHandle vdUsers = OpenVdUserTable(engine, vdRetry, config.UserDatabase(), shared);
 
   common::LogLine("File Received By Vandrel - Starting VdPost Routine");
-  PostingTables tables{engine, wildcat, vdFiles, vdUsers, vdRetry, config.FileDatabase()};
+  PostingTables tables{engine, wildcat, vdFiles, vdUsers, vdRetry};
   PostingProgress progress;
   host::SetStopRoutine([&progress] {
     static_cast<void>(configFile.Close());  // read-only files: nothing of them can be lost

@@ -296,7 +296,7 @@ PostingRun ScratchBoard::Post(const BoardChoices& choices) const {
         post::OpenVdFileTable(engine, retry, config.FileDatabase(), shared);
     const isam::TableHandle users =
         post::OpenVdUserTable(engine, retry, config.UserDatabase(), shared);
-    post::PostingTables tables{engine, wildcat, files, users, retry, config.FileDatabase()};
+    post::PostingTables tables{engine, wildcat, files, users, retry};
     const post::Arguments arguments{kAreaNumber, kAreaDirectory, choices.passwords ? "Y" : "N"};
     run.tally = post::PostDownloads(tables, config, arguments, [] {
       return post::ClockReading{0x1C21, 12 * 3600};

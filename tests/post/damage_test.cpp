@@ -8,6 +8,7 @@
 #include "host/file_identity.h"
 #include "post/journal.h"
 #include "tests/post/sample_board.h"
+#include "tests/support/file_reading.h"
 
 namespace post_testing {
 namespace {
@@ -72,7 +73,11 @@ std::string LittleLong(std::int32_t value) {
   return bytes;
 }
 
-constexpr char kRepairHint[] = " - repair it with: vdisam rebuild VD\\FILEDAT";
+// The line after the message: the catalogue and the command that repairs it.
+std::string RepairLine(const SampleBoard& board, int code) {
+  return "vdpost: the file database VD\\FILEDAT is damaged (" + std::to_string(code) +
+         "); repair it with: vdisam rebuild " + board.Directory() + "/VD/FILEDAT";
+}
 
 // Only "not found" in the catalogue means "not catalogued". A catalogue whose index cannot be
 // read (here page 1 of index 1 holds no item, so every lookup fails with 10171) ends the run
@@ -93,10 +98,10 @@ TEST(VdpostDamage, ACatalogueThatCannotBeReadEndsTheRunBeforeTheLineChangesAnyth
 
     const ProgramRun run = board.Post();
     EXPECT_EQ(run.exitCode, 2) << first;
-    EXPECT_NE(board.Read("VD.ERR").find(std::string("Unable to read file database 10171") +
-                                        kRepairHint),
-              std::string::npos)
+    EXPECT_NE(board.Read("VD.ERR").find("Unable to read file database 10171"), std::string::npos)
         << first << ": " << board.Read("VD.ERR");
+    ASSERT_FALSE(testing_support::LinesOf(run.err).empty()) << first;
+    EXPECT_EQ(testing_support::LinesOf(run.err).back(), RepairLine(board, 10171)) << first;
     EXPECT_EQ(board.Read("VD\\USERDAT.DAT"), users) << first;
     EXPECT_FALSE(board.Posted("A.ZIP").has_value()) << first;
     if (first == "GONE.ZIP") {
@@ -147,10 +152,10 @@ TEST(VdpostDamage, ACatalogueHeaderRewrittenUnderARunningNodeIsRefused) {
 
   const ProgramRun run = post.Finish();
   EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
-  EXPECT_NE(board.Read("VD.ERR").find(std::string("Unable to read file database 10172") +
-                                      kRepairHint),
-            std::string::npos)
+  EXPECT_NE(board.Read("VD.ERR").find("Unable to read file database 10172"), std::string::npos)
       << board.Read("VD.ERR");
+  ASSERT_FALSE(testing_support::LinesOf(run.err).empty());
+  EXPECT_EQ(testing_support::LinesOf(run.err).back(), RepairLine(board, 10172));
   EXPECT_FALSE(board.Posted("A.ZIP").has_value());
 }
 
