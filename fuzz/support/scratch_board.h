@@ -63,7 +63,8 @@ class ScratchBoard {
   std::vector<std::pair<std::string, std::string>> PostedFiles() const;
   // The descriptions the catalogue gives the files it lists.
   static const std::vector<std::string>& CatalogueDescriptions();
-  // The table files of the door's two tables, for the damage an input may do to them.
+  // The table files of the door's two tables (the catalogue's data file first), for the damage
+  // an input may do to them.
   static const std::vector<std::string>& DoorTableFiles();
 
   // Names for list lines: received and missing files, catalogued or not, one listed already,
