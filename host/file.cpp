@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>  // rename, renameat2
 #include <utility>
@@ -181,6 +182,45 @@ DosError File::WriteAt(std::uint64_t position, const void* buffer, std::size_t l
     }
     if (put == 0) break;
     *transferred += static_cast<std::size_t>(put);
+  }
+  fault::AfterWrite();
+  return DosError::kOk;
+}
+
+DosError File::WriteZeros(std::uint64_t position, std::uint64_t length,
+                          std::uint64_t* transferred) {
+  *transferred = 0;
+  if (descriptor_ < 0) return DosError::kInvalidHandle;
+  if (readOnly_) return DosError::kAccessDenied;
+  if (length == 0) return DosError::kOk;
+  if (fault::BeforeWrite(hostPath_) == fault::Verdict::kFail) return DosError::kOk;
+  int result;
+  do {
+    result = ::fallocate(descriptor_, FALLOC_FL_ZERO_RANGE, static_cast<off_t>(position),
+                         static_cast<off_t>(length));
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) {
+    *transferred = length;
+  } else if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) {
+    // A full disk: nothing written, no error.
+  } else if (errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL) {
+    // File systems without the range operation (NFS, tmpfs) get the zeros written out.
+    static const unsigned char zeros[65536] = {};
+    while (*transferred < length) {
+      const std::size_t piece =
+          static_cast<std::size_t>(std::min<std::uint64_t>(length - *transferred, sizeof zeros));
+      const ssize_t put =
+          ::pwrite(descriptor_, zeros, piece, static_cast<off_t>(position + *transferred));
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;
+        return LastError();
+      }
+      if (put == 0) break;
+      *transferred += static_cast<std::uint64_t>(put);
+    }
+  } else {
+    return LastError();
   }
   fault::AfterWrite();
   return DosError::kOk;

@@ -38,7 +38,7 @@ struct Index {
   Code Get(std::int32_t pageNumber, PageNode** node) {
     return state.pages.Get(state, table, number, pageNumber, node);
   }
-  PageView View(PageNode* node) const { return PageView(node->bytes, descriptor.keyLength); }
+  PageView View(PageNode* node) const { return PageView(node->Bytes(), descriptor.keyLength); }
 };
 
 // Descends from the root recording the key position. *found when an item equals the entry.
@@ -135,7 +135,7 @@ class InsertionUndo {
     }
     Saved& saved = saved_[savedCount_++];
     saved.page = node->pageNumber;
-    std::memcpy(saved.bytes, node->bytes, static_cast<std::size_t>(pageSize));
+    std::memcpy(saved.bytes, node->buffer.get(), static_cast<std::size_t>(pageSize));
   }
   void Allocated(std::int32_t page) { allocated_[allocatedCount_++] = page; }
 
@@ -154,7 +154,8 @@ class InsertionUndo {
       }
       PageNode* node = nullptr;
       if (index.Get(saved_[i].page, &node) != Code::kOk) continue;
-      std::memcpy(node->bytes, saved_[i].bytes, static_cast<std::size_t>(index.descriptor.unitSize));
+      std::memcpy(node->buffer.get(), saved_[i].bytes,
+                  static_cast<std::size_t>(index.descriptor.unitSize));
       PageStack::MarkDirty(node);
     }
     IndexDescriptor& d = index.descriptor;

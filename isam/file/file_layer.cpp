@@ -7,7 +7,6 @@ namespace {
 
 // Transfers longer than this are split, as the DOS services took at most this much at once.
 constexpr std::uint32_t kLargestTransfer = 65520;
-constexpr std::uint32_t kZeroPiece = 1024;
 
 }  // namespace
 
@@ -52,7 +51,11 @@ Code FileLayer::Open(FileRecord& record, bool readOnly) {
 
 Code FileLayer::Close(FileRecord& record) {
   if (!record.file.IsOpen()) return Code::kInvalidHandle;
-  return CodeFromDos(record.file.Close(), FileOperation::kClose);
+  // The file closes in any case; what could not be written is then gone, and said so.
+  const Code held = WriteHeldBytes(record);
+  record.held.clear();
+  const Code closed = CodeFromDos(record.file.Close(), FileOperation::kClose);
+  return held != Code::kOk ? held : closed;
 }
 
 Code FileLayer::Delete(std::string_view name) {
@@ -60,6 +63,8 @@ Code FileLayer::Delete(std::string_view name) {
 }
 
 Code FileLayer::Size(FileRecord& record, std::uint32_t* size) {
+  *size = 0;
+  if (const Code held = WriteHeldBytes(record); held != Code::kOk) return held;
   std::uint64_t bytes = 0;
   const Code result = CodeFromDos(record.file.Size(&bytes), FileOperation::kOther);
   *size = static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, 0xFFFFFFFFu));
@@ -68,6 +73,7 @@ Code FileLayer::Size(FileRecord& record, std::uint32_t* size) {
 
 Code FileLayer::Read(FileRecord& record, std::uint32_t position, void* buffer,
                      std::uint32_t length) {
+  if (const Code held = WriteHeldBytes(record); held != Code::kOk) return held;
   auto* bytes = static_cast<std::uint8_t*>(buffer);
   std::uint64_t at = position;
   while (length > 0) {
@@ -87,6 +93,12 @@ Code FileLayer::Read(FileRecord& record, std::uint32_t position, void* buffer,
 
 Code FileLayer::Write(FileRecord& record, std::uint32_t position, const void* buffer,
                       std::uint32_t length) {
+  if (const Code held = WriteHeldBytes(record); held != Code::kOk) return held;
+  return WriteNow(record, position, buffer, length);
+}
+
+Code FileLayer::WriteNow(FileRecord& record, std::uint32_t position, const void* buffer,
+                         std::uint32_t length) {
   const auto* bytes = static_cast<const std::uint8_t*>(buffer);
   std::uint64_t at = position;
   while (length > 0) {
@@ -104,25 +116,53 @@ Code FileLayer::Write(FileRecord& record, std::uint32_t position, const void* bu
   return Code::kOk;
 }
 
-Code FileLayer::WriteZeros(FileRecord& record, std::uint32_t position, std::uint32_t length) {
-  static const std::uint8_t zeros[kZeroPiece] = {};
-  while (length > 0) {
-    const std::uint32_t piece = std::min(length, kZeroPiece);
-    const Code result = Write(record, position, zeros, piece);
-    if (result != Code::kOk) return result;
-    position += piece;
-    length -= piece;
+Code FileLayer::WriteHeld(FileRecord& record, std::uint32_t position, const void* buffer,
+                          std::uint32_t length) {
+  const bool follows = !record.held.empty() && position == record.heldAt + record.held.size() &&
+                       record.held.size() + length <= kLargestTransfer;
+  if (!follows) {
+    if (const Code held = WriteHeldBytes(record); held != Code::kOk) return held;
+    if (length >= kLargestTransfer) return WriteNow(record, position, buffer, length);
+    record.heldAt = position;
   }
-  return Code::kOk;
+  const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+  const std::size_t before = record.held.size();
+  record.held.insert(record.held.end(), bytes, bytes + length);
+  if (record.held.size() < kLargestTransfer) return Code::kOk;
+  const Code result = WriteHeldBytes(record);
+  // A failed write leaves nothing of itself behind, as a write that went straight out.
+  if (result != Code::kOk) record.held.resize(before);
+  return result;
+}
+
+Code FileLayer::WriteHeldBytes(FileRecord& record) {
+  if (record.held.empty()) return Code::kOk;
+  const Code result = WriteNow(record, record.heldAt, record.held.data(),
+                               static_cast<std::uint32_t>(record.held.size()));
+  if (result == Code::kOk) record.held.clear();
+  return result;
+}
+
+Code FileLayer::WriteZeros(FileRecord& record, std::uint32_t position, std::uint32_t length) {
+  if (const Code held = WriteHeldBytes(record); held != Code::kOk) return held;
+  if (length == 0) return Code::kOk;
+  ++writes;
+  std::uint64_t put = 0;
+  const Code result =
+      CodeFromDos(record.file.WriteZeros(position, length, &put), FileOperation::kOther);
+  if (result != Code::kOk) return result;
+  return put < length ? Code::kShortWrite : Code::kOk;
 }
 
 Code FileLayer::Truncate(FileRecord& record, std::uint32_t position) {
+  if (const Code held = WriteHeldBytes(record); held != Code::kOk) return held;
   ++writes;
   return CodeFromDos(record.file.Truncate(position), FileOperation::kOther);
 }
 
 Code FileLayer::Flush(FileRecord& record, bool noReopen) {
   if (!record.file.IsOpen()) return Code::kInvalidHandle;
+  if (const Code held = WriteHeldBytes(record); held != Code::kOk) return held;
   if (record.file.Flush() == host::DosError::kOk) return Code::kOk;
   // The host has no handle duplication: the fallback is closing and reopening, which a table
   // shared on a network may not do (its locks would go with the handle).

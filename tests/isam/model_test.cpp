@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "isam/btree/btree_page.h"
 #include "isam/table_check.h"
 #include "tests/isam/table_fixture.h"
 
@@ -78,7 +79,8 @@ class ModelTest : public EngineTest, public ::testing::WithParamInterface<Config
  protected:
   // Adds every key to index 1 (no duplicates) and index 2 (duplicates) and checks each result
   // against the model; returns the index file.
-  std::string Run(int pages, const std::vector<KeyString>& keys) {
+  std::string Run(int pages, const std::vector<KeyString>& keys, std::int64_t memoryLimit = 0) {
+    engine.SetPageStackMemoryLimit(memoryLimit);
     Start(pages);
     const Config config = GetParam();
     const std::uint8_t n = static_cast<std::uint8_t>(config.keyLength);
@@ -135,6 +137,9 @@ class ModelTest : public EngineTest, public ::testing::WithParamInterface<Config
     isam::ListIndexEntries("M", 2, [&](const KeyString& k, std::int32_t r) { listed.emplace_back(k, r); },
                            &error);
     EXPECT_TRUE(std::equal(listed.begin(), listed.end(), duplicates.begin(), duplicates.end()));
+    if (memoryLimit > 0) {
+      EXPECT_LE(engine.Statistics().mostPageMemory, memoryLimit);
+    }
     EXPECT_OK(engine.ExitIsam());
     return SignificantBytes(Bytes("M.IX"), {config.keyLength, config.keyLength});
   }
@@ -146,6 +151,9 @@ TEST_P(ModelTest, AddsMatchTheModelWhateverThePageStackSize) {
   const std::string small = Run(8, keys);
   const std::string large = Run(300, keys);
   EXPECT_TRUE(small == large) << "index files differ between page stack sizes";
+  // Many buffers in little memory: the oldest pages give theirs back as newer ones come in.
+  const std::string limited = Run(300, keys, 12 * (isam::page::kLargestPageSize + 100));
+  EXPECT_TRUE(small == limited) << "index files differ under a memory limit";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -482,8 +482,13 @@ TEST_F(VdloadTest, AStopAtAnyWriteLeavesASoundClosedTableThatARerunCompletes) {
     }
     EXPECT_TRUE(completed);
     EXPECT_GT(stops, 10);
-    // Stops came before the first entry and after each one but the last: at the next safe point.
-    for (int entries = 0; entries <= 3; ++entries) {
+    // Stops came at the next safe point: on a network, where every entry is written back under
+    // its lock, before the first entry and after each one but the last; without one, where the
+    // run writes its first change (the dirty byte) and then nothing until it closes the table,
+    // before the first entry, after the first and once all four are stored.
+    const std::vector<int> reachable =
+        networkType != 0 ? std::vector<int>{0, 1, 2, 3} : std::vector<int>{0, 1, 4};
+    for (int entries : reachable) {
       EXPECT_TRUE(storedSeen.contains(entries)) << entries;
     }
   }
