@@ -194,33 +194,21 @@ DosError File::WriteZeros(std::uint64_t position, std::uint64_t length,
   if (readOnly_) return DosError::kAccessDenied;
   if (length == 0) return DosError::kOk;
   if (fault::BeforeWrite(hostPath_) == fault::Verdict::kFail) return DosError::kOk;
-  int result;
-  do {
-    result = ::fallocate(descriptor_, FALLOC_FL_ZERO_RANGE, static_cast<off_t>(position),
-                         static_cast<off_t>(length));
-  } while (result != 0 && errno == EINTR);
-  if (result == 0) {
-    *transferred = length;
-  } else if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) {
-    // A full disk: nothing written, no error.
-  } else if (errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL) {
-    // File systems without the range operation (NFS, tmpfs) get the zeros written out.
-    static const unsigned char zeros[65536] = {};
-    while (*transferred < length) {
-      const std::size_t piece =
-          static_cast<std::size_t>(std::min<std::uint64_t>(length - *transferred, sizeof zeros));
-      const ssize_t put =
-          ::pwrite(descriptor_, zeros, piece, static_cast<off_t>(position + *transferred));
-      if (put < 0) {
-        if (errno == EINTR) continue;
-        if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;
-        return LastError();
-      }
-      if (put == 0) break;
-      *transferred += static_cast<std::uint64_t>(put);
+  // Written out: a range operation of the file system (fallocate) costs more than the writing
+  // of the few kilobytes that the tables ask for at a time.
+  static const unsigned char zeros[65536] = {};
+  while (*transferred < length) {
+    const std::size_t piece =
+        static_cast<std::size_t>(std::min<std::uint64_t>(length - *transferred, sizeof zeros));
+    const ssize_t put =
+        ::pwrite(descriptor_, zeros, piece, static_cast<off_t>(position + *transferred));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;
+      return LastError();
     }
-  } else {
-    return LastError();
+    if (put == 0) break;
+    *transferred += static_cast<std::uint64_t>(put);
   }
   fault::AfterWrite();
   return DosError::kOk;

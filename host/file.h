@@ -45,8 +45,7 @@ class File {
   // Writes length bytes at position; *transferred below length means the disk is full.
   DosError WriteAt(std::uint64_t position, const void* buffer, std::size_t length,
                    std::size_t* transferred);
-  // Makes length bytes at position zeros, as a write of zeros would (extending the file when they
-  // lie past its end), in one step where the file system can do so without transferring them.
+  // Writes length zero bytes at position, as one write (for fault injection, one write in all).
   // *transferred below length means the disk is full.
   DosError WriteZeros(std::uint64_t position, std::uint64_t length, std::uint64_t* transferred);
   DosError Truncate(std::uint64_t position);

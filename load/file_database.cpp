@@ -56,9 +56,10 @@ bool VdFileDatabase::Add(const common::VdFileRecord& record) {
   static_cast<void>(common::Repeat(lockRetry_, [&] { return engine_->LockTable(table_); }));
 
   // Another node may have stored the name since the test made before the lock was taken.
+  const isam::KeyString nameKey = common::VdFileNameKey(record.fileName);
   std::int32_t recordNumber = 0;
-  const isam::Status stored = engine_->FindKey(table_, common::kVdFileNameKey, recordNumber,
-                                               common::VdFileNameKey(record.fileName));
+  const isam::Status stored =
+      engine_->FindKey(table_, common::kVdFileNameKey, recordNumber, nameKey);
   if (stored.ok()) {
     Unlock();
     return false;
@@ -69,7 +70,7 @@ bool VdFileDatabase::Add(const common::VdFileRecord& record) {
   if (!added.ok()) common::FatalError("Couldnt Add File Rec to the Database " + Code(added));
 
   const isam::KeyString keys[] = {
-      common::VdFileNameKey(record.fileName),
+      nameKey,
       common::VdFileAreaDateKey(record.areaNumber, record.fileDate),
       common::VdFileDateKey(record.fileDate),
   };

@@ -362,7 +362,7 @@ Code InsertUpwards(Index& index, const PathEntry* levels, int depth, Pending& pe
     PageView q = index.View(node);
     const int count = q.Count();
     if (count < kMaxItems) {
-      undo.Save(node, d.unitSize);
+      // The last change of the insertion: nothing after it can fail, so it needs no undo image.
       const host::ByteSpan moving = q.Items(after + 1, count - after);
       std::copy_backward(moving.begin(), moving.end(), q.Items(after + 2, count - after).end());
       CopyItems(pending.Item(static_cast<std::size_t>(q.ItemSize())), q.Item(after + 1));

@@ -55,7 +55,7 @@ class FileLayer {
   Code WriteHeld(FileRecord& record, std::uint32_t position, const void* buffer,
                  std::uint32_t length);
   Code WriteHeldBytes(FileRecord& record);
-  // One write of zeros (the host makes them without transferring them where it can).
+  // One write of zeros.
   Code WriteZeros(FileRecord& record, std::uint32_t position, std::uint32_t length);
   Code Truncate(FileRecord& record, std::uint32_t position);
   // Commit first; without it, reopening when allowed; 10150 when neither works.
