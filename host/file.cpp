@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include "host/dos_error.h"
 #include "host/dos_path.h"
 #include "host/fault.h"
+#include "host/interrupt_timer.h"
+#include "host/stop.h"
 
 namespace host {
 namespace {
@@ -45,17 +48,52 @@ DosError OpenDescriptor(const std::string& path, int flags, int* descriptor) {
   return DosError::kOk;
 }
 
-DosError RegionLock(int descriptor, short type, std::uint64_t offset, std::uint64_t length) {
-  if (length == 0) return DosError::kOk;
+struct flock Region(short type, std::uint64_t offset, std::uint64_t length) {
   struct flock region {};
   region.l_type = type;
   region.l_whence = SEEK_SET;
   region.l_start = static_cast<off_t>(offset);
   region.l_len = static_cast<off_t>(length);
   region.l_pid = 0;
+  return region;
+}
+
+DosError RegionLock(int descriptor, short type, std::uint64_t offset, std::uint64_t length) {
+  if (length == 0) return DosError::kOk;
+  struct flock region = Region(type, offset, length);
   if (::fcntl(descriptor, F_OFD_SETLK, &region) == 0) return DosError::kOk;
   if (errno == EAGAIN || errno == EACCES) return DosError::kLockViolation;
   return LastError();
+}
+
+std::int64_t MonotonicNanoseconds() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// A blocking lock that the interrupt timer cuts into ticks, each a look at the deadline and at
+// stop requests.
+DosError RegionLockWaiting(int descriptor, short type, std::uint64_t offset, std::uint64_t length,
+                           std::uint32_t milliseconds) {
+  const DosError first = RegionLock(descriptor, type, offset, length);
+  if (first != DosError::kLockViolation || milliseconds == 0 || StopRequested()) return first;
+  const std::int64_t deadline =
+      MonotonicNanoseconds() + static_cast<std::int64_t>(milliseconds) * 1000000LL;
+  InterruptTimer timer;
+  if (!timer.Arm(static_cast<std::int64_t>(milliseconds) * 1000000LL)) {
+    // Without a timer the wait is a plain one, and the attempt after it the last.
+    if (!WaitUnlessStopRequested(milliseconds)) return DosError::kLockViolation;
+    return RegionLock(descriptor, type, offset, length);
+  }
+  struct flock region = Region(type, offset, length);
+  for (;;) {
+    if (::fcntl(descriptor, F_OFD_SETLKW, &region) == 0) return DosError::kOk;
+    if (errno != EINTR) {
+      return errno == EAGAIN || errno == EACCES ? DosError::kLockViolation : LastError();
+    }
+    if (StopRequested() || MonotonicNanoseconds() >= deadline) return DosError::kLockViolation;
+  }
 }
 
 }  // namespace
@@ -246,9 +284,31 @@ DosError File::LockRegion(std::uint64_t offset, std::uint64_t length) {
   return RegionLock(descriptor_, exclusiveLocks_ ? F_WRLCK : F_RDLCK, offset, length);
 }
 
+DosError File::LockRegionWaiting(std::uint64_t offset, std::uint64_t length,
+                                 std::uint32_t milliseconds) {
+  if (descriptor_ < 0) return DosError::kInvalidHandle;
+  return RegionLockWaiting(descriptor_, exclusiveLocks_ ? F_WRLCK : F_RDLCK, offset, length,
+                           milliseconds);
+}
+
 DosError File::UnlockRegion(std::uint64_t offset, std::uint64_t length) {
   if (descriptor_ < 0) return DosError::kInvalidHandle;
   return RegionLock(descriptor_, F_UNLCK, offset, length);
+}
+
+DosError File::FindRegionHolder(std::uint64_t offset, std::uint64_t length, bool* held,
+                                std::uint64_t* heldAt) const {
+  *held = false;
+  *heldAt = 0;
+  if (descriptor_ < 0) return DosError::kInvalidHandle;
+  if (length == 0) return DosError::kOk;
+  struct flock region = Region(F_WRLCK, offset, length);
+  if (::fcntl(descriptor_, F_OFD_GETLK, &region) != 0) return LastError();
+  if (region.l_type != F_UNLCK) {
+    *held = true;
+    *heldAt = static_cast<std::uint64_t>(region.l_start);
+  }
+  return DosError::kOk;
 }
 
 FileIdentity File::Identity() const { return IdentifyDescriptor(descriptor_); }

@@ -88,6 +88,17 @@ PageNode* PageStack::Lookup(const Table* table, int index, std::int32_t pageNumb
   return nullptr;
 }
 
+void PageStack::Attach(PageNode* node, Table& table, int index, std::int32_t pageNumber) {
+  node->table = &table;
+  node->index = static_cast<std::uint8_t>(index);
+  node->pageNumber = pageNumber;
+  HashInsert(node);
+  node->tablePrevious = nullptr;
+  node->tableNext = table.firstPage;
+  if (table.firstPage != nullptr) table.firstPage->tablePrevious = node;
+  table.firstPage = node;
+}
+
 void PageStack::HashInsert(PageNode* node) {
   PageNode*& head = buckets_[Bucket(node->table, node->index, node->pageNumber)];
   node->hashNext = head;
@@ -239,6 +250,12 @@ Code PageStack::Store(EngineState& state, PageNode* node) {
 
 Code PageStack::Get(EngineState& state, Table& table, int index, std::int32_t pageNumber,
                     PageNode** out) {
+  // An insertion takes the page it has just searched once more.
+  if (mru_ != nullptr && mru_->table == &table && mru_->pageNumber == pageNumber &&
+      mru_->index == index) {
+    *out = mru_;
+    return Code::kOk;
+  }
   if (PageNode* hit = Lookup(&table, index, pageNumber)) {
     MoveToFront(hit);
     *out = hit;
@@ -260,10 +277,7 @@ Code PageStack::Get(EngineState& state, Table& table, int index, std::int32_t pa
   for (int j = 1; j <= count; ++j) {
     if (ItemKeyLength(page.Item(j)) > descriptor.keyLength) return Code::kCorruptIndexPage;
   }
-  node->table = &table;
-  node->index = static_cast<std::uint8_t>(index);
-  node->pageNumber = pageNumber;
-  HashInsert(node);
+  Attach(node, table, index, pageNumber);
   MoveToFront(node);
   *out = node;
   return Code::kOk;
@@ -308,12 +322,9 @@ Code PageStack::New(EngineState& state, Table& table, int index, std::int32_t* p
   }
   // A stale copy of a page that another program freed must not answer for the new one.
   if (PageNode* stale = Lookup(&table, index, number)) Free(stale);
-  node->table = &table;
-  node->index = static_cast<std::uint8_t>(index);
-  node->pageNumber = number;
+  Attach(node, table, index, number);
   node->dirty = false;
   node->logged = false;
-  HashInsert(node);
   MoveToFront(node);
   *pageNumber = number;
   *out = node;
@@ -334,10 +345,7 @@ PageNode* PageStack::Adopt(Table& table, int index, std::int32_t pageNumber,
       Detach(node);
       Resize(node, size);
     }
-    node->table = &table;
-    node->index = static_cast<std::uint8_t>(index);
-    node->pageNumber = pageNumber;
-    HashInsert(node);
+    Attach(node, table, index, pageNumber);
   }
   if (node->capacity < size) Resize(node, size);
   std::memcpy(node->buffer.get(), bytes, size);
@@ -347,14 +355,14 @@ PageNode* PageStack::Adopt(Table& table, int index, std::int32_t pageNumber,
 }
 
 Code PageStack::WriteBack(EngineState& state, Table& table, bool release) {
-  for (std::size_t i = 0; i < nodes_.size(); ++i) {
-    PageNode* node = nodes_[i].get();
-    if (node->table != &table) continue;
+  for (PageNode* node = table.firstPage; node != nullptr;) {
+    PageNode* next = node->tableNext;  // a release takes the node off the list
     if (node->dirty) {
       const Code result = Store(state, node);
       if (result != Code::kOk) return result;
     }
     if (release) Free(node);
+    node = next;
   }
   for (int i = 1; i <= table.keyCount; ++i) {
     IndexDescriptor& descriptor = table.descriptors[i];
@@ -369,6 +377,15 @@ Code PageStack::WriteBack(EngineState& state, Table& table, bool release) {
 
 void PageStack::Detach(PageNode* node) {
   HashRemove(node);
+  if (node->table != nullptr) {
+    if (node->tablePrevious != nullptr) {
+      node->tablePrevious->tableNext = node->tableNext;
+    } else {
+      node->table->firstPage = node->tableNext;
+    }
+    if (node->tableNext != nullptr) node->tableNext->tablePrevious = node->tablePrevious;
+    node->tableNext = node->tablePrevious = nullptr;
+  }
   node->table = nullptr;
   node->dirty = false;
   node->logged = false;
@@ -377,14 +394,14 @@ void PageStack::Detach(PageNode* node) {
 // Dropped nodes stay where they are in the ring: only a release sends them to the least
 // recently used end, so eviction takes the same pages as the board's programs do.
 void PageStack::Drop(Table& table) {
-  for (auto& node : nodes_) {
-    if (node->table == &table) Detach(node.get());
-  }
+  while (table.firstPage != nullptr) Detach(table.firstPage);
 }
 
 void PageStack::Drop(Table& table, int index) {
-  for (auto& node : nodes_) {
-    if (node->table == &table && node->index == index) Detach(node.get());
+  for (PageNode* node = table.firstPage; node != nullptr;) {
+    PageNode* next = node->tableNext;
+    if (node->index == index) Detach(node);
+    node = next;
   }
 }
 

@@ -22,6 +22,10 @@ struct PageNode {
   PageNode* newer = nullptr;  // towards the most recently used
   PageNode* older = nullptr;  // towards the least recently used
   PageNode* hashNext = nullptr;
+  // The other resident pages of the same table (Table::firstPage), for the walks over one
+  // table's pages.
+  PageNode* tableNext = nullptr;
+  PageNode* tablePrevious = nullptr;
   Table* table = nullptr;  // nullptr while free
   std::int32_t pageNumber = 0;
   std::uint8_t index = 0;
@@ -108,6 +112,8 @@ class PageStack {
 
  private:
   PageNode* Lookup(const Table* table, int index, std::int32_t pageNumber) const;
+  // Gives a free node its page: hashed, and on its table's list.
+  void Attach(PageNode* node, Table& table, int index, std::int32_t pageNumber);
   void HashInsert(PageNode* node);
   void HashRemove(PageNode* node);
   void MoveToFront(PageNode* node);
