@@ -6,10 +6,12 @@ BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 ASAN_BUILD ?= build-sanitize
 PACKAGE_BUILD ?= build-package
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 # Warnings are errors here and in CI; a build by hand or by a packager keeps them warnings.
 WERROR ?= ON
 
-.PHONY: all packages build test test-sanitize sample bench package clean
+.PHONY: all packages build test test-sanitize sample bench package fuzz clean
 
 all: build
 
@@ -46,5 +48,13 @@ package:
 	cd $(PACKAGE_BUILD) && cpack
 	@ls $(PACKAGE_BUILD)/package/*.deb
 
+# The fuzz targets, built with clang in their own directory, each run for FUZZ_SECONDS seconds.
+fuzz:
+	@bash scripts/ensure-packages.sh build clang
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DVD_FUZZ=ON -DBUILD_TESTING=OFF -DVD_WERROR=$(WERROR)
+	cmake --build $(FUZZ_BUILD) --target fuzz_targets -j $(JOBS)
+	bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(PACKAGE_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(PACKAGE_BUILD) $(FUZZ_BUILD)

@@ -1,6 +1,7 @@
 #include "host/directory.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +35,21 @@ DosError ListDirectory(std::string_view directory, std::vector<DirectoryEntry>* 
     entries->push_back(std::move(entry));
   }
   closedir(stream);
+  return DosError::kOk;
+}
+
+DosError CheckReadableDirectory(std::string_view directory) {
+  std::string path;
+  if (const DosError error = ResolveDosName(directory, &path); error != DosError::kOk) return error;
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) {
+    return errno == ENOENT || errno == ENOTDIR ? DosError::kPathNotFound : DosErrorFromErrno(errno);
+  }
+  if (!S_ISDIR(info.st_mode)) return DosError::kPathNotFound;
+  // Listing needs read permission, looking a name up needs search permission.
+  if (::faccessat(AT_FDCWD, path.c_str(), R_OK | X_OK, AT_EACCESS) != 0) {
+    return DosErrorFromErrno(errno);
+  }
   return DosError::kOk;
 }
 

@@ -20,6 +20,10 @@ struct DirectoryEntry {
 // Lists the entries of a directory (DOS or host name), without "." and "..".
 DosError ListDirectory(std::string_view directory, std::vector<DirectoryEntry>* entries);
 
+// Whether the name is a directory whose entries can be looked up and listed: kOk, kPathNotFound
+// (missing, not a directory, a drive without a mapping) or the error of the refused access.
+DosError CheckReadableDirectory(std::string_view directory);
+
 // The current working directory as a host path.
 std::string CurrentDirectory();
 

@@ -58,10 +58,16 @@ struct flock Region(short type, std::uint64_t offset, std::uint64_t length) {
   return region;
 }
 
-DosError RegionLock(int descriptor, short type, std::uint64_t offset, std::uint64_t length) {
+DosError RegionLock(int descriptor, short type, std::uint64_t offset, std::uint64_t length,
+                    bool wait = false) {
   if (length == 0) return DosError::kOk;
   struct flock region = Region(type, offset, length);
-  if (::fcntl(descriptor, F_OFD_SETLK, &region) == 0) return DosError::kOk;
+  const int command = wait ? F_OFD_SETLKW : F_OFD_SETLK;
+  int result;
+  do {
+    result = ::fcntl(descriptor, command, &region);
+  } while (result != 0 && wait && errno == EINTR);
+  if (result == 0) return DosError::kOk;
   if (errno == EAGAIN || errno == EACCES) return DosError::kLockViolation;
   return LastError();
 }
@@ -74,8 +80,8 @@ std::int64_t MonotonicNanoseconds() {
 
 // A blocking lock that the interrupt timer cuts into ticks, each a look at the deadline and at
 // stop requests.
-DosError RegionLockWaiting(int descriptor, short type, std::uint64_t offset, std::uint64_t length,
-                           std::uint32_t milliseconds) {
+DosError RegionLockWithin(int descriptor, short type, std::uint64_t offset, std::uint64_t length,
+                          std::uint32_t milliseconds) {
   const DosError first = RegionLock(descriptor, type, offset, length);
   if (first != DosError::kLockViolation || milliseconds == 0 || StopRequested()) return first;
   const std::int64_t deadline =
@@ -284,11 +290,17 @@ DosError File::LockRegion(std::uint64_t offset, std::uint64_t length) {
   return RegionLock(descriptor_, exclusiveLocks_ ? F_WRLCK : F_RDLCK, offset, length);
 }
 
-DosError File::LockRegionWaiting(std::uint64_t offset, std::uint64_t length,
-                                 std::uint32_t milliseconds) {
+DosError File::LockRegionWaiting(std::uint64_t offset, std::uint64_t length) {
   if (descriptor_ < 0) return DosError::kInvalidHandle;
-  return RegionLockWaiting(descriptor_, exclusiveLocks_ ? F_WRLCK : F_RDLCK, offset, length,
-                           milliseconds);
+  return RegionLock(descriptor_, exclusiveLocks_ ? F_WRLCK : F_RDLCK, offset, length,
+                    /*wait=*/true);
+}
+
+DosError File::LockRegionWithin(std::uint64_t offset, std::uint64_t length,
+                                std::uint32_t milliseconds) {
+  if (descriptor_ < 0) return DosError::kInvalidHandle;
+  return RegionLockWithin(descriptor_, exclusiveLocks_ ? F_WRLCK : F_RDLCK, offset, length,
+                          milliseconds);
 }
 
 DosError File::UnlockRegion(std::uint64_t offset, std::uint64_t length) {

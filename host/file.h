@@ -55,11 +55,14 @@ class File {
   // Exclusive lock of [offset, offset + length); refused at once with kLockViolation when another
   // open holds any part of it.
   DosError LockRegion(std::uint64_t offset, std::uint64_t length);
-  // The same, but a refused lock is waited for, up to the given time: the lock is taken the
+  // The same lock, but waiting while another open holds part of the region: only for locks that
+  // every holder keeps for a moment and takes no other lock under, so the wait always ends.
+  DosError LockRegionWaiting(std::uint64_t offset, std::uint64_t length);
+  // The same lock, but a refused lock is waited for, up to the given time: the lock is taken the
   // moment the other open releases its lock (woken by the system, not by polling), and refused
   // with kLockViolation once the time is over or a stop is requested (host/stop.h).
-  DosError LockRegionWaiting(std::uint64_t offset, std::uint64_t length,
-                             std::uint32_t milliseconds);
+  DosError LockRegionWithin(std::uint64_t offset, std::uint64_t length,
+                            std::uint32_t milliseconds);
   DosError UnlockRegion(std::uint64_t offset, std::uint64_t length);
   // Whether another open holds a lock on part of the region, and where the first such lock
   // starts (nothing is locked or unlocked).

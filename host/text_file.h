@@ -25,6 +25,8 @@ class TextReader {
   bool AtEnd();
   IoError Close();
   bool IsOpen() const { return file_.IsOpen(); }
+  // The open file itself, whatever its name names by now.
+  FileIdentity Identity() const { return file_.Identity(); }
 
  private:
   DosError Fill();

@@ -128,6 +128,14 @@ class Engine {
   // move L bytes through the caller's buffer, and L comes from the data file's header: a caller
   // with a buffer of fixed size checks it after opening.
   std::int32_t RecordLength(TableHandle handle) const;
+  // The record number that the next AddRecord takes: the head of the free chain, else one past
+  // the records in use; 0 for a handle that is not a table. On a shared table only the holder of
+  // the write lock can be sure that no other station takes it first.
+  std::int32_t NextRecordNumber(TableHandle handle) const;
+  // The highest record number the data file has handed out (records on the free chain included);
+  // a record number above it names no record, whatever bytes the file still holds there. 0 for a
+  // handle that is not a table; on a shared table current only under the write lock.
+  std::int32_t HighestRecordNumber(TableHandle handle) const;
 
   Status AddRecord(TableHandle handle, std::int32_t& recordNumber, const void* buffer);
   Status GetRecord(TableHandle handle, std::int32_t recordNumber, void* buffer, bool noReadLock);

@@ -12,20 +12,64 @@ namespace post {
 
 namespace {
 
-void AppendLines(const std::string& name, const BulletinLines& lines) {
-  if (!host::FileExists(name)) return;
-  host::TextWriter writer;
-  host::CheckIo(host::TextWriter::Append(name, &writer), "APPEND " + name);
-  for (const std::string& line : lines) host::CheckIo(writer.WriteLine(line), "WRITE " + name);
-  host::CheckIo(writer.Close(), "CLOSE " + name);
+// An append starts at the first end-of-file mark within this many bytes of the end.
+constexpr std::uint64_t kAppendScan = 128;
+
+BulletinLines LinesFor(BulletinKind kind, std::string_view fileName) {
+  return kind == BulletinKind::kPlain ? PlainBulletinLines(fileName) : AnsiBulletinLines(fileName);
 }
 
 }  // namespace
 
-void AnnounceFile(const common::ConfigRecord& config, std::string_view fileName) {
-  AppendLines(config.BulletinAscii(), PlainBulletinLines(fileName));
-  AppendLines(config.BulletinAnsi(), AnsiBulletinLines(fileName));
-  common::LogLine("VdPost Bulletin UpDate Has Been Completed");
+std::string BulletinName(const common::ConfigRecord& config, BulletinKind kind) {
+  return kind == BulletinKind::kPlain ? config.BulletinAscii() : config.BulletinAnsi();
 }
+
+std::optional<std::uint64_t> BulletinSize(const common::ConfigRecord& config, BulletinKind kind) {
+  std::uint64_t size = 0;
+  if (host::FileSizeOf(BulletinName(config, kind), &size) != host::DosError::kOk) {
+    return std::nullopt;
+  }
+  return size;
+}
+
+void AppendAnnouncement(const common::ConfigRecord& config, BulletinKind kind,
+                        std::string_view fileName) {
+  const std::string name = BulletinName(config, kind);
+  if (!host::FileExists(name)) return;
+  host::TextWriter writer;
+  host::CheckIo(host::TextWriter::Append(name, &writer), "APPEND " + name);
+  for (const std::string& line : LinesFor(kind, fileName)) {
+    host::CheckIo(writer.WriteLine(line), "WRITE " + name);
+  }
+  host::CheckIo(writer.Close(), "CLOSE " + name);
+}
+
+bool HoldsAnnouncementSince(const common::ConfigRecord& config, BulletinKind kind,
+                            std::string_view fileName, std::uint64_t sizeBefore) {
+  const std::string name = BulletinName(config, kind);
+  host::File file;
+  if (host::File::Open(name, host::Access::kReadOnly, &file) != host::DosError::kOk) return false;
+  std::uint64_t size = 0;
+  const std::uint64_t from = sizeBefore > kAppendScan ? sizeBefore - kAppendScan : 0;
+  std::string tail;
+  if (file.Size(&size) == host::DosError::kOk && size > from) {
+    tail.resize(static_cast<std::size_t>(size - from));
+    std::size_t got = 0;
+    if (file.ReadAt(from, tail.data(), tail.size(), &got) != host::DosError::kOk) got = 0;
+    tail.resize(got);
+  }
+  static_cast<void>(file.Close());  // only read
+  const BulletinLines lines = LinesFor(kind, fileName);
+  return tail.find(lines[0] + "\r\n" + lines[1] + "\r\n") != std::string::npos;
+}
+
+void AnnounceFile(const common::ConfigRecord& config, std::string_view fileName) {
+  AppendAnnouncement(config, BulletinKind::kPlain, fileName);
+  AppendAnnouncement(config, BulletinKind::kAnsi, fileName);
+  LogBulletinsUpdated();
+}
+
+void LogBulletinsUpdated() { common::LogLine("VdPost Bulletin UpDate Has Been Completed"); }
 
 }  // namespace post

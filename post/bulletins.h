@@ -2,14 +2,33 @@
 // VD.CFG. A bulletin that does not exist is skipped; they are never created.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "common/config_record.h"
 
 namespace post {
 
-// Appends the announcement to each existing bulletin (writing over an end-of-file mark in the
-// file's last 128 bytes), then logs that the bulletins were updated.
+enum class BulletinKind { kPlain, kAnsi };
+
+// The name VD.CFG gives the bulletin.
+std::string BulletinName(const common::ConfigRecord& config, BulletinKind kind);
+// The bulletin's size when it exists (a directory of that name does not count).
+std::optional<std::uint64_t> BulletinSize(const common::ConfigRecord& config, BulletinKind kind);
+// Appends the bulletin's two announcement lines when the bulletin exists, writing over an
+// end-of-file mark in the file's last 128 bytes.
+void AppendAnnouncement(const common::ConfigRecord& config, BulletinKind kind,
+                        std::string_view fileName);
+// Whether the bulletin holds the announcement at or after the place where an append to a file of
+// sizeBefore bytes would have begun (its last 128 bytes, where an end-of-file mark may stand).
+bool HoldsAnnouncementSince(const common::ConfigRecord& config, BulletinKind kind,
+                            std::string_view fileName, std::uint64_t sizeBefore);
+
+// Both announcements, then the log line that the bulletins were updated (written even when
+// neither bulletin exists).
 void AnnounceFile(const common::ConfigRecord& config, std::string_view fileName);
+void LogBulletinsUpdated();
 
 }  // namespace post

@@ -1,5 +1,7 @@
 #include "post/post_downloads.h"
 
+#include <algorithm>
+
 #include "common/reporting.h"
 #include "common/vd_file_record.h"
 #include "host/dos_error.h"
@@ -7,54 +9,121 @@
 #include "host/runtime.h"
 #include "host/stop.h"
 #include "host/text_file.h"
-#include "post/bulletins.h"
+#include "post/area_directory.h"
 #include "post/download_list.h"
+#include "post/interrupted_lines.h"
+#include "post/journal.h"
+#include "post/line_context.h"
+#include "post/line_journal.h"
+#include "post/posting_report.h"
 #include "post/recredit.h"
 #include "post/recredit_amount.h"
-#include "screen/console.h"
+#include "post/recredit_note.h"
 #include "screen/display.h"
 
 namespace post {
 
 namespace {
 
-constexpr int kAddedTextRow = 12;
-constexpr std::uint8_t kAddedTextAttribute = 0x0F;
+constexpr std::uint32_t kClaimPollMilliseconds = 50;
+constexpr std::uint32_t kClaimWaitMilliseconds = 5 * 60 * 1000;
 
-std::string PadTo(std::string text, std::size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
-  return text;
-}
+// A re-credit's account images go to the journal before the account is written; the log's
+// "Was Re-Credited" line stands pending until it is.
+class RecreditRecords final : public RecreditSteps {
+ public:
+  RecreditRecords(LineJournal& line, PendingRecredit& pending) : line_(line), pending_(pending) {}
 
-void HandleLine(PostingTables& tables, const common::ConfigRecord& config,
-                const Arguments& arguments, const ClockSource& clock, const DownloadEntry& entry,
-                common::wildcat::FileRecord* record) {
+  void BeforeWrite(std::int32_t recordNumber, const common::user::UserRecord& before,
+                   const common::user::UserRecord& after) override {
+    journal::AccountImage beforeImage{};
+    journal::AccountImage afterImage{};
+    std::copy(before.bytes().begin(), before.bytes().end(), beforeImage.begin());
+    std::copy(after.bytes().begin(), after.bytes().end(), afterImage.begin());
+    line_.RecreditIntended(recordNumber, beforeImage, afterImage);
+  }
+  void Written() override {
+    pending_.CarriedOut();
+    line_.Finish(journal::Outcome::kRecredited);
+  }
+
+ private:
+  LineJournal& line_;
+  PendingRecredit& pending_;
+};
+
+void HandleLine(LineContext& context, const DownloadEntry& entry, LineJournal& line) {
+  PostingTables& tables = context.tables;
+  const Arguments& arguments = context.arguments;
   const std::string& fileName = entry.fileName;
   if (tables.wildcat.FileExists(fileName)) {
-    // Standard output through the screen: these lines scroll, unlike the fixed "Added" line.
-    screen::ConsoleWriteLine(fileName + " Already Exists In Wildcat Database ");
-    common::LogLine(fileName + " Already In Wildcat Database...Exiting");
+    ReportAlreadyListed(fileName);
+    line.Finish(journal::Outcome::kAlreadyListed);
+    ++context.tally.alreadyListed;
     return;
   }
   const std::optional<std::int32_t> size = FindInArea(arguments.areaDirectory, fileName);
   if (size) {
     const CatalogueEntry catalogue = LookUpVdFile(tables, fileName);
     FillPostedRecord(fileName, entry.userName, *size, catalogue,
-                     {arguments.AreaNumber(), arguments.PasswordsWanted()}, clock, record);
-    if (tables.wildcat.AddFileRecord(*record)) {
-      screen::WriteAt(kAddedTextRow, 1, PadTo(fileName, 12) + " Added To Wildcat Database",
-                      kAddedTextAttribute);
-      screen::Refresh();
-      common::LogLine(fileName + " Was Added To Wildcat Database By VdPost");
-      AnnounceFile(config, fileName);
+                     {arguments.AreaNumber(), arguments.PasswordsWanted()}, context.clock,
+                     &context.record);
+    if (tables.wildcat.AddFileRecord(context.record, &line)) {
+      ReportPosting(context.config, fileName, LineProgress{}, line);
+      line.Finish(journal::Outcome::kPosted);
+      ++context.tally.posted;
+    } else {
+      // Another node added it after the duplicate test: nothing is shown or logged.
+      line.Finish(journal::Outcome::kAlreadyListed);
+      ++context.tally.alreadyListed;
     }
     return;
   }
   common::LogLine(fileName + " Was Not Found In Directory " + arguments.areaDirectory);
   common::LogLine("User Account For : " + entry.userName + " Was Re-Credited");
+  PendingRecredit pending(entry.userName);
   const CatalogueEntry catalogue = LookUpVdFile(tables, fileName);
+  RecreditRecords records(line, pending);
   Recredit(tables.engine, tables.vdUsers, tables.vdRetry, entry.userName, 1, catalogue.fileSize,
-           RecreditAmount(catalogue.fileSize, config.CostPerKilobyte()));
+           RecreditAmount(catalogue.fileSize, context.config.CostPerKilobyte()), &records);
+  ++context.tally.recredited;
+}
+
+// Another run holding the line is waited for, so that the lines are taken in their order: a
+// re-credit that the other run leaves cut short (it died) is decided here before a later line
+// changes the same account. Only a run that is stuck holds a line this long.
+bool ClaimLine(Journal& journal, std::int32_t lineNumber) {
+  for (std::uint32_t waited = 0;; waited += kClaimPollMilliseconds) {
+    bool claimed = false;
+    CheckJournal(journal.Claim(lineNumber, &claimed), journal);
+    if (claimed) return true;
+    if (waited >= kClaimWaitMilliseconds) return false;
+    screen::Delay(kClaimPollMilliseconds);  // ends early on a stop request
+    // A safe point: nothing of the line is done yet.
+    host::StopHereIfRequested();
+  }
+}
+
+// One line: claimed for this run, then passed over when an earlier run finished it, taken up
+// where an earlier run left it, or handled afresh.
+void HandleListedLine(LineContext& context, Journal& journal, std::int32_t lineNumber,
+                      const std::string& text, const DownloadEntry& entry) {
+  if (!ClaimLine(journal, lineNumber)) {
+    common::LogLine(entry.fileName + " Is Being Handled By Another Run - Skipped");
+    ++context.tally.handledElsewhere;
+    return;
+  }
+  const std::uint32_t checksum = journal::Crc32(text);
+  LineProgress progress;
+  CheckJournal(journal.Progress(lineNumber, checksum, &progress), journal);
+  LineJournal line(journal, lineNumber, checksum);
+  if (progress.finished) {
+    common::LogLine(entry.fileName + " Was Handled Before - Skipped");
+    ++context.tally.handledBefore;
+  } else if (!ResumeLine(context, entry, progress, line)) {
+    HandleLine(context, entry, line);
+  }
+  CheckJournal(journal.Release(lineNumber), journal);
 }
 
 }  // namespace
@@ -85,39 +154,45 @@ CatalogueEntry LookUpVdFile(PostingTables& tables, std::string_view fileName) {
   return entry;
 }
 
-std::optional<std::int32_t> FindInArea(const std::string& areaDirectory,
-                                       const std::string& fileName) {
-  if (!IsPlainFileName(fileName)) return std::nullopt;
-  const std::string name = areaDirectory + "\\" + fileName;
-  std::uint64_t size = 0;
-  if (host::FileSizeOf(name, &size) == host::DosError::kOk) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(size));
-  }
-  if (host::DirectoryExists(name)) return 0;
-  return std::nullopt;
-}
-
-void PostDownloads(PostingTables& tables, const common::ConfigRecord& config,
-                   const Arguments& arguments, const ClockSource& clock,
-                   PostingProgress* progress) {
+PostingTally PostDownloads(PostingTables& tables, const common::ConfigRecord& config,
+                           const Arguments& arguments, const ClockSource& clock,
+                           PostingProgress* progress) {
   PostingProgress unused;
   if (progress == nullptr) progress = &unused;
   host::TextReader reader;
   host::CheckIo(host::TextReader::Open(kDownloadListName, &reader),
                 std::string("OPEN ") + kDownloadListName);
+  RequireAreaDirectory(arguments.areaDirectory);
+  Journal journal;
+  const JournalResult opened =
+      Journal::Open(kJournalName, IdentityOfList(reader.Identity()), &journal);
+  if (!opened.ok()) {
+    host::RuntimeError(opened.error, std::string(opened.operation) + " " + kJournalName);
+  }
   common::wildcat::FileRecord record;
+  PostingTally tally;
+  LineContext context{tables, config, arguments, clock, record, tally};
+  bool supersededLogged = false;
   std::string line;
+  std::int32_t lineNumber = 0;
   do {
     // Between two lines: the last one is posted (keys, bulletins, log) or re-credited.
     host::StopHereIfRequested();
     progress->inLine = true;
     host::CheckIo(reader.ReadLine(&line), std::string("READ ") + kDownloadListName);
+    ++lineNumber;
     const DownloadEntry entry = ParseDownloadLine(line);
-    if (!entry.IsBlank()) HandleLine(tables, config, arguments, clock, entry, &record);
+    if (!entry.IsBlank()) HandleListedLine(context, journal, lineNumber, line, entry);
+    if (journal.Superseded() && !supersededLogged) {
+      common::LogLine(std::string(kJournalName) + " Was Begun Anew For Another " +
+                      kDownloadListName + " - Going On Without It");
+      supersededLogged = true;
+    }
     progress->inLine = false;
     ++progress->linesDone;
   } while (!reader.AtEnd());
   host::CheckIo(reader.Close(), std::string("CLOSE ") + kDownloadListName);
+  return tally;
 }
 
 }  // namespace post

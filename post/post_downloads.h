@@ -12,6 +12,7 @@
 #include "isam/engine.h"
 #include "post/arguments.h"
 #include "post/posted_record.h"
+#include "post/posting_tally.h"
 #include "post/wildcat_database.h"
 
 namespace post {
@@ -28,11 +29,6 @@ struct PostingTables {
 // Reads repeat by the board database's retry rule.
 CatalogueEntry LookUpVdFile(PostingTables& tables, std::string_view fileName);
 
-// The size of the file in the area directory, or nothing when it is not there. Hidden files and
-// directory entries count; a name that is not a plain file name is never looked up.
-std::optional<std::int32_t> FindInArea(const std::string& areaDirectory,
-                                       const std::string& fileName);
-
 // How far the posting has come, for the line a stop request leaves on standard error.
 struct PostingProgress {
   std::uint32_t linesDone = 0;  // lines of DOWNLOAD.DAT handled to their end
@@ -40,10 +36,13 @@ struct PostingProgress {
 };
 
 // Reads DOWNLOAD.DAT in the current directory and handles each line; a missing list is an I/O
-// failure. The list is left as it is. A stop request is taken between two lines (and in a
-// lock wait, before the line waiting changed anything).
-void PostDownloads(PostingTables& tables, const common::ConfigRecord& config,
-                   const Arguments& arguments, const ClockSource& clock,
-                   PostingProgress* progress = nullptr);
+// failure, an area directory that cannot be read a fatal error before the first line. The list
+// is left as it is. Each line is claimed and its steps kept in the journal beside the list, so
+// that a run over a list an earlier run handled takes up only the lines that were not finished.
+// A stop request is taken between two lines, or in a lock wait (the next run takes up a line
+// that a stop there cut short).
+PostingTally PostDownloads(PostingTables& tables, const common::ConfigRecord& config,
+                           const Arguments& arguments, const ClockSource& clock,
+                           PostingProgress* progress = nullptr);
 
 }  // namespace post

@@ -84,7 +84,7 @@ int RunVdpost(const std::vector<std::string>& commandLine) {
     wildcatConfig.Close();
     return StoppedAfterLines(progress);
   });
-  PostDownloads(tables, config, *arguments, &ReadLocalClock, &progress);
+  const PostingTally tally = PostDownloads(tables, config, *arguments, &ReadLocalClock, &progress);
   common::LogLine("File Added To Wildcat Database - Ending VdPost Routine");
 
   CloseOrFail(configFile, common::kConfigFileName);
@@ -105,6 +105,7 @@ int RunVdpost(const std::vector<std::string>& commandLine) {
   // A stop requested while the run closed its files: every line is done and all is closed.
   host::StopHereIfRequested();
   host::SetStopRoutine(nullptr);
+  host::WriteStandardErrorLine(tally.SummaryLine());
   return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "post/recredit.h"
 
+#include <algorithm>
 #include <string>
 
 #include "common/reporting.h"
@@ -9,14 +10,55 @@
 
 namespace post {
 
-void Recredit(isam::Engine& engine, isam::TableHandle users, common::LockRetry& retry,
-              std::string_view userName, std::uint16_t fileCount, std::int32_t fileSize,
-              double amount) {
-  const isam::KeyString key =
-      isam::PackKey(common::user::UserKeyText(userName), common::user::kKeyLength);
+namespace {
+
+void LockUsers(isam::Engine& engine, isam::TableHandle users, common::LockRetry& retry) {
   // A refusal other than another node's lock is left to the steps below: a change on a shared
   // table that is not locked fails there (10398) and ends the run with its message.
   static_cast<void>(common::Repeat(retry, [&] { return engine.LockTable(users); }));
+}
+
+void WriteAccount(isam::Engine& engine, isam::TableHandle users, std::int32_t recordNumber,
+                  const common::user::UserRecord& record) {
+  const isam::Status written =
+      engine.PutRecord(users, recordNumber, record.bytes().data(), /*noLockCheck=*/false);
+  if (!written.ok()) {
+    common::FatalError("Couldnt Update " + record.UserName() + " Record " +
+                       std::to_string(isam::CodeNumber(written.code())));
+  }
+}
+
+// A shared table's release writes its changes back and tells the other nodes; when it fails
+// the account may not be as the run reports it.
+void UnlockUsers(isam::Engine& engine, isam::TableHandle users) {
+  const isam::Status unlocked = engine.UnlockTable(users);
+  if (!unlocked.ok()) {
+    common::FatalError("Could Not Unlock the Database " +
+                       std::to_string(isam::CodeNumber(unlocked.code())));
+  }
+}
+
+void ReadAccount(isam::Engine& engine, isam::TableHandle users, std::int32_t recordNumber,
+                 common::user::UserRecord* record) {
+  const isam::Status read =
+      engine.GetRecord(users, recordNumber, record->bytes().data(), /*noReadLock=*/false);
+  if (!read.ok()) {
+    common::FatalError("Couldnt get users Record " + std::to_string(isam::CodeNumber(read.code())));
+  }
+}
+
+bool SameBytes(const common::user::UserRecord& a, const common::user::UserRecord& b) {
+  return std::equal(a.bytes().begin(), a.bytes().end(), b.bytes().begin());
+}
+
+}  // namespace
+
+void Recredit(isam::Engine& engine, isam::TableHandle users, common::LockRetry& retry,
+              std::string_view userName, std::uint16_t fileCount, std::int32_t fileSize,
+              double amount, RecreditSteps* steps) {
+  const isam::KeyString key =
+      isam::PackKey(common::user::UserKeyText(userName), common::user::kKeyLength);
+  LockUsers(engine, users, retry);
   std::int32_t recordNumber = 0;
   const isam::Status found = engine.FindKey(users, common::user::kNameIndex, recordNumber, key);
   if (!found.ok()) {
@@ -24,25 +66,33 @@ void Recredit(isam::Engine& engine, isam::TableHandle users, common::LockRetry& 
                        std::to_string(isam::CodeNumber(found.code())));
   }
   common::user::UserRecord record;
-  const isam::Status read =
-      engine.GetRecord(users, recordNumber, record.bytes().data(), /*noReadLock=*/false);
-  if (!read.ok()) {
-    common::FatalError("Couldnt get users Record " + std::to_string(isam::CodeNumber(read.code())));
-  }
+  ReadAccount(engine, users, recordNumber, &record);
+  const common::user::UserRecord before = record;
   ApplyRecredit(fileCount, fileSize, amount, &record);
-  const isam::Status written =
-      engine.PutRecord(users, recordNumber, record.bytes().data(), /*noLockCheck=*/false);
-  if (!written.ok()) {
-    common::FatalError("Couldnt Update " + record.UserName() + " Record " +
-                       std::to_string(isam::CodeNumber(written.code())));
+  if (steps != nullptr) steps->BeforeWrite(recordNumber, before, record);
+  WriteAccount(engine, users, recordNumber, record);
+  if (steps != nullptr) steps->Written();
+  UnlockUsers(engine, users);
+}
+
+ResumedRecredit ResumeRecredit(isam::Engine& engine, isam::TableHandle users,
+                               common::LockRetry& retry, std::int32_t recordNumber,
+                               const common::user::UserRecord& before,
+                               const common::user::UserRecord& after, RecreditSteps* steps) {
+  LockUsers(engine, users, retry);
+  common::user::UserRecord current;
+  ReadAccount(engine, users, recordNumber, &current);
+  ResumedRecredit outcome = ResumedRecredit::kChangedMeanwhile;
+  if (SameBytes(current, after)) {
+    outcome = ResumedRecredit::kWrittenBefore;
+  } else if (SameBytes(current, before)) {
+    if (steps != nullptr) steps->BeforeWrite(recordNumber, current, after);
+    WriteAccount(engine, users, recordNumber, after);
+    if (steps != nullptr) steps->Written();
+    outcome = ResumedRecredit::kWrittenNow;
   }
-  // A shared table's release writes its changes back and tells the other nodes; when it fails
-  // the account may not be as the run reports it.
-  const isam::Status unlocked = engine.UnlockTable(users);
-  if (!unlocked.ok()) {
-    common::FatalError("Could Not Unlock the Database " +
-                       std::to_string(isam::CodeNumber(unlocked.code())));
-  }
+  UnlockUsers(engine, users);
+  return outcome;
 }
 
 }  // namespace post

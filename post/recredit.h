@@ -7,13 +7,41 @@
 #include <string_view>
 
 #include "common/lock_retry.h"
+#include "common/vd_user_record.h"
 #include "isam/engine.h"
 
 namespace post {
 
+// What a caller learns while a re-credit runs, to keep its own records in step with the account.
+// Both are called under the table's write lock.
+class RecreditSteps {
+ public:
+  virtual ~RecreditSteps() = default;
+  // The account as read and as it is about to be written, before the write.
+  virtual void BeforeWrite(std::int32_t recordNumber, const common::user::UserRecord& before,
+                           const common::user::UserRecord& after) = 0;
+  // The account is written.
+  virtual void Written() = 0;
+};
+
 // Every failure ends the run through FatalError.
 void Recredit(isam::Engine& engine, isam::TableHandle users, common::LockRetry& retry,
               std::string_view userName, std::uint16_t fileCount, std::int32_t fileSize,
-              double amount);
+              double amount, RecreditSteps* steps = nullptr);
+
+// The end of a re-credit whose account image was recorded before a run was cut short.
+enum class ResumedRecredit {
+  kWrittenBefore,     // the account is as it was to be written
+  kWrittenNow,        // the account was still as read, and is now written
+  kChangedMeanwhile,  // neither: someone else changed it, and it is left alone
+};
+
+// Compares the account (record recordNumber) under the write lock with the two images and writes
+// `after` only when it still equals `before`. Failures end the run through FatalError, with the
+// messages of Recredit.
+ResumedRecredit ResumeRecredit(isam::Engine& engine, isam::TableHandle users,
+                               common::LockRetry& retry, std::int32_t recordNumber,
+                               const common::user::UserRecord& before,
+                               const common::user::UserRecord& after, RecreditSteps* steps);
 
 }  // namespace post

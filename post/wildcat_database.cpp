@@ -107,7 +107,43 @@ void WildcatDatabase::AddKeyOrFail(int keyNumber, std::int32_t recordNumber,
   }
 }
 
-bool WildcatDatabase::AddFileRecord(common::wildcat::FileRecord& record) {
+void WildcatDatabase::AddKeys(std::int32_t recordNumber, const common::wildcat::FileRecord& record,
+                              bool resuming) {
+  for (int keyNumber = 1; keyNumber < common::wildcat::kKeywordIndex; ++keyNumber) {
+    const isam::KeyString key = wildcat::FileKey(record, keyNumber);
+    if (key.empty()) continue;
+    const bool duplicates =
+        common::wildcat::kKeys[static_cast<std::size_t>(keyNumber - 1)].duplicatesAllowed;
+    if (resuming && !duplicates) {
+      std::int32_t listed = 0;
+      const isam::Status found = common::Repeat(retry_, [&] {
+        return engine_.FindKey(handle_, static_cast<std::uint16_t>(keyNumber), listed, key);
+      });
+      if (found.ok() && listed == recordNumber) continue;
+    }
+    if (resuming && duplicates) {
+      // An entry of this key and record number that is already there is refused as a duplicate.
+      const isam::Status added =
+          engine_.AddKey(handle_, static_cast<std::uint16_t>(keyNumber), recordNumber, key);
+      if (added.ok() || added.code() == isam::Code::kDuplicateEntry) continue;
+      WildcatError(engine_, added.code(), "Unable to add file key #" + std::to_string(keyNumber));
+    }
+    AddKeyOrFail(keyNumber, recordNumber, key);
+  }
+  for (int slot = 1; slot <= common::wildcat::kKeywordSlots; ++slot) {
+    const std::string keyword = record.Keyword(slot);
+    if (keyword.empty()) continue;
+    const isam::Status keyAdded = engine_.AddKey(handle_, common::wildcat::kKeywordIndex,
+                                                 recordNumber, wildcat::KeywordKey(keyword));
+    // Two slots whose keywords pack alike give the same entry twice; the first stands for both.
+    if (!keyAdded.ok() && keyAdded.code() != isam::Code::kDuplicateEntry) {
+      WildcatError(engine_, keyAdded.code(),
+                   "Unable to add file key #" + std::to_string(common::wildcat::kKeywordIndex));
+    }
+  }
+}
+
+bool WildcatDatabase::AddFileRecord(common::wildcat::FileRecord& record, PostingSteps* steps) {
   const bool held = LockResource();
   bool added = false;
   std::int32_t recordNumber = 0;
@@ -117,29 +153,58 @@ bool WildcatDatabase::AddFileRecord(common::wildcat::FileRecord& record) {
   });
   if (!found.ok()) {
     record.SetFileName(host::UpperCase(record.FileName()));
+    if (steps != nullptr) steps->BeforeAdd(engine_.NextRecordNumber(handle_), record);
     const isam::Status stored =
         engine_.AddVarRecord(handle_, recordNumber, record.bytes().data(),
                              static_cast<std::uint16_t>(record.StoredLength()));
     if (!stored.ok()) WildcatError(engine_, stored.code(), "Unable to add file record");
-    for (int keyNumber = 1; keyNumber < common::wildcat::kKeywordIndex; ++keyNumber) {
-      const isam::KeyString key = wildcat::FileKey(record, keyNumber);
-      if (!key.empty()) AddKeyOrFail(keyNumber, recordNumber, key);
-    }
-    for (int slot = 1; slot <= common::wildcat::kKeywordSlots; ++slot) {
-      const std::string keyword = record.Keyword(slot);
-      if (keyword.empty()) continue;
-      const isam::Status keyAdded = engine_.AddKey(handle_, common::wildcat::kKeywordIndex,
-                                                   recordNumber, wildcat::KeywordKey(keyword));
-      // Two slots whose keywords pack alike give the same entry twice; the first stands for both.
-      if (!keyAdded.ok() && keyAdded.code() != isam::Code::kDuplicateEntry) {
-        WildcatError(engine_, keyAdded.code(),
-                     "Unable to add file key #" + std::to_string(common::wildcat::kKeywordIndex));
-      }
-    }
+    if (steps != nullptr) steps->Added(recordNumber);
+    AddKeys(recordNumber, record, /*resuming=*/false);
     added = true;
   }
   if (held) UnlockResource();
   return added;
+}
+
+bool WildcatDatabase::ReadLiveRecord(std::int32_t recordNumber,
+                                     common::wildcat::FileRecord* record) {
+  // Past the highest record handed out the file may still hold the bytes of an addition that
+  // was undone; a record on the free chain carries its link.
+  if (recordNumber < 1 || recordNumber > engine_.HighestRecordNumber(handle_)) return false;
+  record->Clear();
+  const isam::Status read = common::Repeat(retry_, [&] {
+    return engine_.GetRecord(handle_, recordNumber, record->bytes().data(), /*noReadLock=*/false);
+  });
+  return read.ok() && record->RecordLink() == 0;
+}
+
+ResumedPosting WildcatDatabase::ResumeFileRecord(std::int32_t recordNumber,
+                                                 std::int32_t expectedRecordNumber,
+                                                 std::string_view fileName,
+                                                 const RecordTest& isOurs, PostingSteps* steps,
+                                                 common::wildcat::FileRecord* stored) {
+  const bool held = LockResource();
+  std::int32_t listed = 0;
+  const isam::KeyString nameKey = wildcat::NameKey(fileName);
+  const bool nameListed =
+      common::Repeat(retry_, [&] {
+        return engine_.FindKey(handle_, common::wildcat::kNameIndex, listed, nameKey);
+      }).ok();
+  // The record may be in the table although its number never reached the caller: it took the
+  // number it was expected to get (the table was locked from then on).
+  const std::int32_t candidate = recordNumber != 0 ? recordNumber : expectedRecordNumber;
+  const bool ours = ReadLiveRecord(candidate, stored) && isOurs(*stored);
+  ResumedPosting outcome = ResumedPosting::kCompleted;
+  if (nameListed && (!ours || listed != candidate)) {
+    outcome = ResumedPosting::kListedByAnother;
+  } else if (!ours) {
+    outcome = recordNumber != 0 ? ResumedPosting::kGone : ResumedPosting::kNeverAdded;
+  } else {
+    if (recordNumber == 0 && steps != nullptr) steps->Added(candidate);
+    AddKeys(candidate, *stored, /*resuming=*/true);
+  }
+  if (held) UnlockResource();
+  return outcome;
 }
 
 }  // namespace post

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,26 @@ inline constexpr std::uint32_t kWildcatErrorWaitMilliseconds = 2000;
 // Clears the screen, shows "Error" and the message with the code on row 20, waits two seconds,
 // closes every table and ends the run.
 [[noreturn]] void WildcatError(isam::Engine& engine, isam::Code code, std::string_view message);
+
+// What a caller learns while a file record is added, to keep its own records in step with the
+// table. Both are called under the FILE lock.
+class PostingSteps {
+ public:
+  virtual ~PostingSteps() = default;
+  // The record (its name upper-cased) is about to be added, as record expectedRecordNumber.
+  virtual void BeforeAdd(std::int32_t expectedRecordNumber,
+                         const common::wildcat::FileRecord& record) = 0;
+  // The record is in the table; its keys follow.
+  virtual void Added(std::int32_t recordNumber) = 0;
+};
+
+// How a posting that a run was cut short in is taken up again.
+enum class ResumedPosting {
+  kCompleted,        // the posting's record is in the table with all its keys
+  kNeverAdded,       // the table holds nothing of the posting
+  kListedByAnother,  // another record of that name is listed
+  kGone,             // the record the posting added is no longer there
+};
 
 class WildcatDatabase {
  public:
@@ -42,7 +63,16 @@ class WildcatDatabase {
 
   // Adds the record and its keys under the FILE lock; false when a record of that name is
   // already there. The file name is upper-cased in the record.
-  bool AddFileRecord(common::wildcat::FileRecord& record);
+  bool AddFileRecord(common::wildcat::FileRecord& record, PostingSteps* steps = nullptr);
+
+  // Takes up a posting cut short, under the FILE lock: finds its record by the record number
+  // (0 when it never reached the caller: then the number the record was expected to get is
+  // tried), which isOurs must recognise, adds the keys the record still lacks and leaves the
+  // record in *stored. A record found only by its expected number is handed to steps->Added.
+  using RecordTest = std::function<bool(const common::wildcat::FileRecord& record)>;
+  ResumedPosting ResumeFileRecord(std::int32_t recordNumber, std::int32_t expectedRecordNumber,
+                                  std::string_view fileName, const RecordTest& isOurs,
+                                  PostingSteps* steps, common::wildcat::FileRecord* stored);
 
   bool LockResource();
   // Ends the run through WildcatError when the release fails.
@@ -58,6 +88,10 @@ class WildcatDatabase {
 
  private:
   void AddKeyOrFail(int keyNumber, std::int32_t recordNumber, const isam::KeyString& key);
+  // Keys 1 to 6 of the record. Resuming, the entries the record already has are passed over.
+  void AddKeys(std::int32_t recordNumber, const common::wildcat::FileRecord& record, bool resuming);
+  // Reads a live record (one in use, not on the free chain) into *record.
+  bool ReadLiveRecord(std::int32_t recordNumber, common::wildcat::FileRecord* record);
 
   isam::Engine& engine_;
   isam::TableHandle handle_ = nullptr;

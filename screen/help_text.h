@@ -15,18 +15,22 @@ struct HelpCell {
   std::uint8_t character = ' ';
   HelpStyle style = HelpStyle::kText;
   int crossReference = -1;  // index into HelpText::crossReferences, or -1
+  bool operator==(const HelpCell&) const = default;
 };
 
 struct HelpCrossReference {
   int topic = 0;
   int line = 0;    // 0-based line and column where its visible text starts
   int column = 0;
+  bool operator==(const HelpCrossReference&) const = default;
 };
 
 struct HelpText {
   std::vector<std::vector<HelpCell>> lines;
   std::vector<HelpCrossReference> crossReferences;
   int LineCount() const { return static_cast<int>(lines.size()); }
+  // Equal texts show the same in the window.
+  bool operator==(const HelpText&) const = default;
 };
 
 // Lays out a decoded topic text up to its end byte (or the end of the bytes). A line end

@@ -109,6 +109,18 @@ std::int32_t Engine::RecordLength(TableHandle handle) const {
   return table == nullptr ? 0 : table->RecordLength();
 }
 
+std::int32_t Engine::NextRecordNumber(TableHandle handle) const {
+  const Table* table = state_->openTables.Find(handle);
+  if (table == nullptr) return 0;
+  const IndexDescriptor& data = table->descriptors[0];
+  return data.freeHead == kEndOfChain ? data.used + 1 : data.freeHead;
+}
+
+std::int32_t Engine::HighestRecordNumber(TableHandle handle) const {
+  const Table* table = state_->openTables.Find(handle);
+  return table == nullptr ? 0 : table->descriptors[0].used;
+}
+
 std::int64_t Engine::FreeHeap() const { return state_->heap.Free(); }
 std::int64_t Engine::LargestFreeBlock() const { return state_->heap.LargestBlock(); }
 void Engine::SetHeapSize(std::int64_t bytes) {

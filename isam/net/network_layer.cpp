@@ -53,7 +53,7 @@ bool NetworkLayer::LockRegionAfterWait(host::File& file, std::uint64_t offset,
 bool NetworkLayer::LockRegionWithin(host::File& file, std::uint64_t offset, std::uint64_t length,
                                     std::uint32_t milliseconds) const {
   if (!Active()) return true;
-  return file.LockRegionWaiting(offset, length, milliseconds) == host::DosError::kOk;
+  return file.LockRegionWithin(offset, length, milliseconds) == host::DosError::kOk;
 }
 
 bool NetworkLayer::FindRegionHolder(host::File& file, std::uint64_t offset, std::uint64_t length,

@@ -106,15 +106,15 @@ TEST(FileTest, AWaitingLockEndsAtTheReleaseTheTimeOrAStop) {
   EXPECT_EQ(heldAt, 10u);
 
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(waiter.LockRegionWaiting(12, 1, 30), host::DosError::kLockViolation);
+  EXPECT_EQ(waiter.LockRegionWithin(12, 1, 30), host::DosError::kLockViolation);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
 
   host::RequestStopForTesting(SIGTERM);
-  EXPECT_EQ(waiter.LockRegionWaiting(12, 1, 600000), host::DosError::kLockViolation);
+  EXPECT_EQ(waiter.LockRegionWithin(12, 1, 600000), host::DosError::kLockViolation);
   host::ResetStopForTesting();
 
   std::thread release([&] { EXPECT_EQ(holder.UnlockRegion(10, 5), host::DosError::kOk); });
-  EXPECT_EQ(waiter.LockRegionWaiting(10, 5, 600000), host::DosError::kOk);
+  EXPECT_EQ(waiter.LockRegionWithin(10, 5, 600000), host::DosError::kOk);
   release.join();
   EXPECT_EQ(holder.LockRegion(14, 1), host::DosError::kLockViolation);  // the waiter has it
   ASSERT_EQ(holder.FindRegionHolder(0, 100, &held, &heldAt), host::DosError::kOk);

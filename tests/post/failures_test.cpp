@@ -32,7 +32,10 @@ TEST(VdpostFailures, AnUnknownUserEndsTheRunThroughTheFatalError) {
   EXPECT_EQ(board.Read("VD.ERR"), expected + "\r\n");
   EXPECT_NE(run.err.find(expected), std::string::npos);
   const std::string log = board.Read("VD.LOG");
-  EXPECT_NE(log.find("User Account For : Nobody Here Was Re-Credited"), std::string::npos);
+  EXPECT_NE(log.find("User Account For : Nobody Here Was Re-Credited\r\n"
+                     "User Account For : Nobody Here Was Not Re-Credited\r\n"),
+            std::string::npos)
+      << log;
   EXPECT_EQ(log.find("Ending VdPost Routine"), std::string::npos);
   EXPECT_EQ(board.Account("SMITH JOHN")->FileCount(), 5);  // the next line was not handled
 }

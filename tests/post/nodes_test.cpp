@@ -98,7 +98,8 @@ TEST(VdpostNodes, SaveModeOfTheBoardDatabase) {
   EXPECT_TRUE(IndexesAreOrdered(allfiles, kAllfilesDuplicates));
   EXPECT_EQ(board.CheckTables(), "");
   EXPECT_TRUE(board.Posted("B.ZIP").has_value());
-  // Posting the same list again only reports the files.
+  // Posting a new list of the same files only reports them.
+  board.RenewDownloads();
   const ProgramRun again = board.Post();
   ASSERT_EQ(again.exitCode, 0);
   EXPECT_EQ(Occurrences(again.out, "Already Exists In Wildcat Database"), 2u);
@@ -153,8 +154,14 @@ TEST(VdpostNodes, TwoNodesPostingTheSameListAddEachFileOnce) {
   EXPECT_EQ(Occurrences(resultOne.out + resultTwo.out, " Added To Wildcat Database"), 5u);
   EXPECT_LE(Occurrences(resultOne.out + resultTwo.out, " Already Exists In Wildcat Database "),
             5u);
-  // Each node re-credited the missing file once, and neither update was lost.
-  EXPECT_EQ(board.Account("SMITH JOHN")->FileCount(), filesBefore - 2);
+  // The missing file's line was re-credited once, by one of the nodes; each line was handled by
+  // one node, which the other passed over, while it was being handled or after.
+  EXPECT_EQ(board.Account("SMITH JOHN")->FileCount(), filesBefore - 1);
+  EXPECT_EQ(SummaryCount(resultOne.err, "posted") + SummaryCount(resultTwo.err, "posted"), 5);
+  EXPECT_EQ(SummaryCount(resultOne.err, "re-credited") + SummaryCount(resultTwo.err, "re-credited"),
+            1);
+  EXPECT_EQ(Occurrences(board.Read("VD.LOG"), "Was Re-Credited"), 1u);
+  EXPECT_EQ(Occurrences(board.Read("VD.LOG"), " Handled "), 6u) << board.Read("VD.LOG");
 }
 
 // Two nodes start together on a board where none of the three tables exists yet: both runs end

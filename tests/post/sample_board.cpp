@@ -137,6 +137,25 @@ void SampleBoard::AddAccounts(const std::vector<UserAccount>& accounts) {
   });
 }
 
+void SampleBoard::ChargeAccount(const std::string& name, double amount) {
+  InDirectory(Directory(), [&] {
+    isam::Engine engine;
+    ASSERT_GT(engine.InitIsam(0, isam::PageStackKeepFree(engine), 0), 0) << engine.OpError();
+    isam::TableHandle handle = nullptr;
+    ASSERT_OK(engine.OpenTable(handle, config_.UserDatabase(), {}));
+    std::int32_t recordNumber = 0;
+    ASSERT_OK(
+        engine.FindKey(handle, 1, recordNumber, isam::PackKey(name, common::user::kKeyLength)));
+    common::user::UserRecord record;
+    ASSERT_OK(engine.GetRecord(handle, recordNumber, record.bytes().data(), false));
+    common::EncodeReal48(common::DecodeReal48(record.Balance().data()) - amount,
+                         record.Balance().data());
+    ASSERT_OK(engine.PutRecord(handle, recordNumber, record.bytes().data(), false));
+    EXPECT_OK(engine.CloseTable(handle));
+    EXPECT_OK(engine.ExitIsam());
+  });
+}
+
 void SampleBoard::AddCatalogue(const std::vector<common::VdFileRecord>& files) {
   std::vector<std::pair<std::string, std::vector<std::pair<int, isam::KeyString>>>> records;
   for (const common::VdFileRecord& file : files) {
@@ -163,6 +182,13 @@ void SampleBoard::WriteDownloads(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   Write("DOWNLOAD.DAT", text);
+}
+
+void SampleBoard::RenewDownloads() {
+  const std::string path = Path("DOWNLOAD.DAT");
+  const auto written = std::filesystem::last_write_time(path);
+  Write("DOWNLOAD.DAT", Read("DOWNLOAD.DAT"));
+  std::filesystem::last_write_time(path, written + std::chrono::seconds(1));
 }
 
 std::string SampleBoard::DownloadLine(const std::string& fileName, const std::string& userName) {
@@ -228,6 +254,23 @@ std::optional<common::user::UserRecord> SampleBoard::Account(const std::string& 
     if (record.UserName() == userName) return record;
   }
   return std::nullopt;
+}
+
+void SampleBoard::CopyFrom(const SampleBoard& other) {
+  std::filesystem::remove_all(Directory());
+  std::filesystem::copy(other.Directory(), Directory(), std::filesystem::copy_options::recursive);
+  settings_ = other.settings_;
+  config_ = other.config_;
+}
+
+int SummaryCount(const std::string& err, const std::string& what) {
+  const std::size_t summary = err.rfind("vdpost: ");
+  if (summary == std::string::npos) return -1;
+  const std::string line = err.substr(summary, err.find('\n', summary) - summary);
+  const std::size_t at = line.find(" " + what);
+  if (at == std::string::npos) return 0;
+  const std::size_t start = line.find_last_of(' ', at - 1) + 1;
+  return std::stoi(line.substr(start, at - start));
 }
 
 double Balance(const common::user::UserRecord& record) {

@@ -73,11 +73,16 @@ class SampleBoard {
   common::ConfigRecord& Config() { return config_; }
 
   void AddAccounts(const std::vector<UserAccount>& accounts);
+  // Changes an existing account's balance, as the door does when the user downloads again.
+  void ChargeAccount(const std::string& name, double amount);
   void AddCatalogue(const std::vector<common::VdFileRecord>& files);
   // A received file of size bytes in the area directory.
   void Receive(const std::string& name, std::size_t size);
   // DOWNLOAD.DAT from lines (CR LF after each).
   void WriteDownloads(const std::vector<std::string>& lines);
+  // A new DOWNLOAD.DAT with the text of the one there, as the door writes one for its next
+  // transfer: a second later than the one it replaces, so that it is never taken for it.
+  void RenewDownloads();
   // A line of DOWNLOAD.DAT: the name in columns 1 to 12, the user from column 22.
   static std::string DownloadLine(const std::string& fileName, const std::string& userName);
 
@@ -96,12 +101,19 @@ class SampleBoard {
 
   BoardSettings& Settings() { return settings_; }
 
+  // Every file of the other board (its settings and configuration too), in place of this one's.
+  void CopyFrom(const SampleBoard& other);
+
  private:
   std::string HostName(const std::string& dosName) const;
   testing_support::TempDir dir_;
   BoardSettings settings_;
   common::ConfigRecord config_;
 };
+
+// The number before `what` ("posted", "re-credited", "handled before", ...) in the summary line
+// that a run ends with on standard error; 0 when the line does not name it, -1 without the line.
+int SummaryCount(const std::string& err, const std::string& what);
 
 // The decoded balance and amount charged of an account.
 double Balance(const common::user::UserRecord& record);

@@ -90,6 +90,8 @@ TEST(VdpostStop, AStopAtAnyWriteFinishesTheLineAndLeavesSoundTables) {
       ASSERT_EQ(again.exitCode, 0) << again.out << again.err;
       EXPECT_EQ(board->CheckTables(), "");
       EXPECT_EQ(board->Allfiles().records.size(), 2u);
+      // The run over the same list passes over the lines the stopped one did: one re-credit.
+      EXPECT_EQ(board->Account("SMITH JOHN")->FileCount(), 4);
     }
     EXPECT_TRUE(completed);
     EXPECT_GT(stops, 20);
@@ -142,7 +144,8 @@ TEST(VdpostStop, AReaderThatGoesAwayEndsNothing) {
   options.outputClosed = true;
   const ProgramRun run = RunProgram(options);
   EXPECT_EQ(run.Status(), 0) << run.err;
-  EXPECT_EQ(run.err, "");
+  // Standard error holds the summary line alone.
+  EXPECT_EQ(run.err, "vdpost: 1 posted, 299 already in the database, 1 re-credited\n");
   EXPECT_TRUE(board.Posted("A.ZIP").has_value());
   EXPECT_EQ(board.Account("SMITH JOHN")->FileCount(), 4);  // the last line was done too
   EXPECT_EQ(board.CheckTables(), "");

@@ -1,0 +1,47 @@
+// The journal entries of one line of DOWNLOAD.DAT, written as its handling goes on. The steps that
+// come before a change to another file (a re-credit's account images, a posting's expected record,
+// an announcement's bulletin size) are forced to the disk before the change is made; the others
+// need not be, since the next run can tell from the tables and bulletins whether they happened.
+// A journal that cannot be written ends the run with the run-time I/O failure report.
+#pragma once
+
+#include <cstdint>
+
+#include "common/wildcat_file_record.h"
+#include "post/bulletins.h"
+#include "post/journal.h"
+#include "post/wildcat_database.h"
+
+namespace post {
+
+// The checksum by which a run recognises the file record that an earlier run began to add.
+std::uint32_t FileRecordChecksum(const common::wildcat::FileRecord& record);
+
+// Ends the run with the run-time I/O failure report when the journal operation failed.
+void CheckJournal(const JournalResult& result, const Journal& journal);
+
+class LineJournal final : public PostingSteps {
+ public:
+  LineJournal(Journal& journal, std::int32_t lineNumber, std::uint32_t lineChecksum)
+      : journal_(journal), lineNumber_(lineNumber), lineChecksum_(lineChecksum) {}
+
+  void Finish(journal::Outcome outcome);
+  void RecreditIntended(std::int32_t recordNumber, const journal::AccountImage& before,
+                        const journal::AccountImage& after);
+  void PostingReported();
+  void Announcing(BulletinKind bulletin, std::uint64_t sizeBefore);
+  void Announced(BulletinKind bulletin);
+
+  void BeforeAdd(std::int32_t expectedRecordNumber,
+                 const common::wildcat::FileRecord& record) override;
+  void Added(std::int32_t recordNumber) override;
+
+ private:
+  void Append(journal::Entry entry, bool forced);
+
+  Journal& journal_;
+  std::int32_t lineNumber_;
+  std::uint32_t lineChecksum_;
+};
+
+}  // namespace post

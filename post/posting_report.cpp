@@ -1,0 +1,57 @@
+#include "post/posting_report.h"
+
+#include <array>
+
+#include "common/reporting.h"
+#include "post/bulletins.h"
+#include "screen/console.h"
+#include "screen/display.h"
+
+namespace post {
+namespace {
+
+constexpr int kAddedTextRow = 12;
+constexpr std::uint8_t kAddedTextAttribute = 0x0F;
+constexpr std::array<BulletinKind, 2> kBulletins = {BulletinKind::kPlain, BulletinKind::kAnsi};
+
+std::string PadTo(std::string text, std::size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
+}  // namespace
+
+void ReportAlreadyListed(const std::string& fileName) {
+  // Standard output through the screen: these lines scroll, unlike the fixed "Added" line.
+  screen::ConsoleWriteLine(fileName + " Already Exists In Wildcat Database ");
+  common::LogLine(fileName + " Already In Wildcat Database...Exiting");
+}
+
+void ReportPosting(const common::ConfigRecord& config, const std::string& fileName,
+                   const LineProgress& done, LineJournal& line) {
+  if (!done.reported) {
+    screen::WriteAt(kAddedTextRow, 1, PadTo(fileName, 12) + " Added To Wildcat Database",
+                    kAddedTextAttribute);
+    screen::Refresh();
+    common::LogLine(fileName + " Was Added To Wildcat Database By VdPost");
+    line.PostingReported();
+  }
+  for (std::size_t at = 0; at < kBulletins.size(); ++at) {
+    const BulletinKind bulletin = kBulletins[at];
+    if (done.announced[at]) continue;
+    // Cut short between the append and its journal entry: the bulletin tells.
+    if (done.announcingFrom[at] &&
+        HoldsAnnouncementSince(config, bulletin, fileName, *done.announcingFrom[at])) {
+      line.Announced(bulletin);
+      continue;
+    }
+    const std::optional<std::uint64_t> size = BulletinSize(config, bulletin);
+    if (!size) continue;  // a bulletin that does not exist is skipped
+    line.Announcing(bulletin, *size);
+    AppendAnnouncement(config, bulletin, fileName);
+    line.Announced(bulletin);
+  }
+  LogBulletinsUpdated();
+}
+
+}  // namespace post

@@ -1,0 +1,17 @@
+#include "post/posting_tally.h"
+
+namespace post {
+
+std::string PostingTally::SummaryLine() const {
+  std::string line = "vdpost: " + std::to_string(posted) + " posted, " +
+                     std::to_string(alreadyListed) + " already in the database, " +
+                     std::to_string(recredited) + " re-credited";
+  if (handledBefore > 0) line += ", " + std::to_string(handledBefore) + " handled before";
+  if (handledElsewhere > 0) {
+    line += ", " + std::to_string(handledElsewhere) + " being handled by another run";
+  }
+  if (leftToTheSysop > 0) line += ", " + std::to_string(leftToTheSysop) + " left to the sysop";
+  return line;
+}
+
+}  // namespace post

@@ -1,0 +1,392 @@
+// Runs of vdpost over a DOWNLOAD.DAT that an earlier run already handled, in full or in part:
+// after a complete run, after a run killed at any one of its file writes, after a failure, and
+// with two nodes at once. Every account ends re-credited exactly once per line, every file posted
+// and announced once, and the tables sound.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+
+#include "post/journal.h"
+#include "tests/post/sample_board.h"
+
+namespace post_testing {
+namespace {
+
+std::size_t Occurrences(const std::string& text, const std::string& what) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+common::VdFileRecord Catalogued(const std::string& name, std::int32_t size,
+                                std::array<std::string, 6> keywords = {}) {
+  common::VdFileRecord record;
+  record.fileName = name;
+  record.fileSize = size;
+  record.description = "About " + name;
+  record.keywords = keywords;
+  return record;
+}
+
+// Seven lines: two files to post (one with two keywords), three re-credits (the first and the
+// last are the same text on two lines, so two re-credits), the first file again and a file the
+// board listed before the run.
+const std::vector<std::string> kMixedList = {
+    SampleBoard::DownloadLine("A.ZIP", "JOHN SMITH"),
+    SampleBoard::DownloadLine("GONE1.ZIP", "JOHN SMITH"),
+    SampleBoard::DownloadLine("B.ZIP", "MARY JONES"),
+    SampleBoard::DownloadLine("GONE2.ZIP", "MARY JONES"),
+    SampleBoard::DownloadLine("GONE1.ZIP", "JOHN SMITH"),
+    SampleBoard::DownloadLine("A.ZIP", "JOHN SMITH"),
+    SampleBoard::DownloadLine("OLD.ZIP", "MARY JONES"),
+};
+const std::vector<std::string> kRecreditList = {
+    SampleBoard::DownloadLine("GONE1.ZIP", "JOHN SMITH"),
+    SampleBoard::DownloadLine("GONE2.ZIP", "MARY JONES"),
+    SampleBoard::DownloadLine("GONE1.ZIP", "JOHN SMITH"),
+    SampleBoard::DownloadLine("OLD.ZIP", "MARY JONES"),
+};
+
+// A board whose three tables exist, with two accounts, the catalogue and OLD.ZIP already posted,
+// and the list in DOWNLOAD.DAT.
+void Prepare(SampleBoard& board, const std::vector<std::string>& list) {
+  board.AddAccounts({{"SMITH JOHN", 10, 100000, 1.0, 2.0}, {"JONES MARY", 5, 50000, 0.5, 1.0}});
+  board.AddCatalogue({Catalogued("A.ZIP", 3000, {"ARCHIVE", "ZIP"}), Catalogued("GONE1.ZIP", 4096),
+                      Catalogued("GONE2.ZIP", 10240)});
+  board.Receive("OLD.ZIP", 10);
+  board.WriteDownloads({SampleBoard::DownloadLine("OLD.ZIP", "MARY JONES")});
+  ASSERT_EQ(board.Post().exitCode, 0);
+  board.Receive("A.ZIP", 3000);
+  board.Receive("B.ZIP", 30);
+  board.WriteDownloads(list);
+}
+
+// A board of several nodes whose file database is kept in save mode, so that a change to it that
+// a kill cut short is undone when the table is next opened.
+BoardSettings SharedInSaveMode() {
+  BoardSettings settings;
+  settings.networkType = 2;
+  settings.fileDatabaseMode = 2;
+  return settings;
+}
+
+// The tables and bulletins as one whole run over the list leaves them.
+struct CleanResult {
+  std::vector<std::string> accounts;
+  std::size_t fileRecords = 0;
+  std::vector<std::size_t> indexSizes;
+  std::string plainBulletin;
+  std::string ansiBulletin;
+};
+
+CleanResult CleanRun(const SampleBoard& prepared) {
+  SampleBoard board;
+  board.CopyFrom(prepared);
+  const ProgramRun run = board.Post();
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  const TableFiles allfiles = board.Allfiles();
+  CleanResult result{board.Users().records,
+                     allfiles.records.size(),
+                     {},
+                     board.Read(kPlainBulletin),
+                     board.Read(kAnsiBulletin)};
+  for (const auto& index : allfiles.indexes) result.indexSizes.push_back(index.size());
+  return result;
+}
+
+// What every run over the list, however often cut short before, must end with.
+void ExpectAsAfterOneWholeRun(const SampleBoard& board, const CleanResult& clean,
+                              const std::string& where) {
+  EXPECT_EQ(board.CheckTables(), "") << where;
+  EXPECT_EQ(board.Users().records, clean.accounts) << where << "\n" << board.Read("VD.LOG");
+  const TableFiles allfiles = board.Allfiles();
+  EXPECT_EQ(allfiles.records.size(), clean.fileRecords) << where;
+  std::vector<std::size_t> indexSizes;
+  for (const auto& index : allfiles.indexes) indexSizes.push_back(index.size());
+  EXPECT_EQ(indexSizes, clean.indexSizes) << where;
+  EXPECT_FALSE(board.Exists("VD.ERR")) << where << board.Read("VD.ERR");
+  // Each file announced as often as by one run (two nodes may announce in either order).
+  for (const auto& [bulletin, cleanText] : {std::pair{kPlainBulletin, clean.plainBulletin},
+                                            std::pair{kAnsiBulletin, clean.ansiBulletin}}) {
+    const std::string text = board.Read(bulletin);
+    EXPECT_EQ(text.size(), cleanText.size()) << where << " " << bulletin << "\n" << text;
+    for (const char* name : {"OLD.ZIP", "A.ZIP", "B.ZIP"}) {
+      const std::string announced = std::string(name) + " Is Now Available";
+      EXPECT_EQ(Occurrences(text, announced), Occurrences(cleanText, announced))
+          << where << " " << bulletin << " " << name;
+    }
+  }
+}
+
+ProgramRun PostKilledAfter(SampleBoard& board, int writes) {
+  return board.Post({"5", kAreaDirectory, "Y"},
+                    {{"VD_FAULT", "kill-after-writes:" + std::to_string(writes)}});
+}
+
+TEST(VdpostRerun, ASecondRunOverTheSameListPassesOverEveryLine) {
+  SampleBoard board;
+  Prepare(board, kMixedList);
+  const ProgramRun first = board.Post();
+  ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
+  EXPECT_EQ(first.err, "vdpost: 2 posted, 2 already in the database, 3 re-credited\n");
+  ASSERT_TRUE(board.Exists("DOWNLOAD.VDJ"));
+  const std::vector<std::string> accounts = board.Users().records;
+  const std::string bulletin = board.Read(kPlainBulletin);
+  const std::size_t logged = board.Read("VD.LOG").size();
+
+  const ProgramRun second = board.Post();
+  ASSERT_EQ(second.exitCode, 0) << second.out << second.err;
+  EXPECT_EQ(second.err,
+            "vdpost: 0 posted, 0 already in the database, 0 re-credited, 7 handled before\n");
+  EXPECT_EQ(board.Users().records, accounts);
+  EXPECT_EQ(board.Read(kPlainBulletin), bulletin);
+  EXPECT_EQ(second.out.find("Already Exists"), std::string::npos) << second.out;
+  const std::string log = board.Read("VD.LOG").substr(logged);
+  EXPECT_EQ(log,
+            "File Received By Vandrel - Starting VdPost Routine\r\n"
+            "A.ZIP Was Handled Before - Skipped\r\n"
+            "GONE1.ZIP Was Handled Before - Skipped\r\n"
+            "B.ZIP Was Handled Before - Skipped\r\n"
+            "GONE2.ZIP Was Handled Before - Skipped\r\n"
+            "GONE1.ZIP Was Handled Before - Skipped\r\n"
+            "A.ZIP Was Handled Before - Skipped\r\n"
+            "OLD.ZIP Was Handled Before - Skipped\r\n"
+            "File Added To Wildcat Database - Ending VdPost Routine\r\n");
+
+  // The door's next list, though of the same text, is a new one: handled afresh.
+  board.RenewDownloads();
+  const ProgramRun third = board.Post();
+  ASSERT_EQ(third.exitCode, 0);
+  EXPECT_EQ(third.err, "vdpost: 0 posted, 4 already in the database, 3 re-credited\n");
+  EXPECT_EQ(board.Account("SMITH JOHN")->FileCount(), 6);
+}
+
+// The first run is killed right after its K-th file write, for every K up to the writes of a
+// whole run; the second run completes the work. In save mode the board's database undoes a
+// change that a kill cut short, so that it opens again; the journal does the rest.
+TEST(VdpostRerun, AKilledRunOfAMixedListIsCompletedByTheNextRun) {
+  SampleBoard prepared(SharedInSaveMode());
+  Prepare(prepared, kMixedList);
+  const CleanResult clean = CleanRun(prepared);
+  ASSERT_EQ(clean.fileRecords, 3u);
+  int killed = 0;
+  std::map<std::string, int> resumed;
+  for (int writes = 1;; ++writes) {
+    SampleBoard board;
+    board.CopyFrom(prepared);
+    const ProgramRun cut = PostKilledAfter(board, writes);
+    const std::string where = "killed after write " + std::to_string(writes);
+    if (cut.exitCode == 0) break;  // the whole run needs no more writes than this
+    ASSERT_EQ(cut.signal, 9) << where << cut.out << cut.err;
+    ++killed;
+    const std::size_t logged = board.Exists("VD.LOG") ? board.Read("VD.LOG").size() : 0;
+    const ProgramRun again = board.Post();
+    ASSERT_EQ(again.exitCode, 0) << where << again.out << again.err << board.Read("VD.ERR");
+    ExpectAsAfterOneWholeRun(board, clean, where);
+    EXPECT_EQ(SummaryCount(again.err, "left to the sysop"), 0) << where;
+    const std::string log = board.Read("VD.LOG").substr(logged);
+    for (const char* step :
+         {"Was Cut Short In Its Posting - Completing It", "Completing A Run That Was Cut Short",
+          "Was Re-Credited Before A Run Was Cut Short"}) {
+      if (log.find(step) != std::string::npos) ++resumed[step];
+    }
+  }
+  EXPECT_GT(killed, 50);
+  // The sweep reached every way of taking a line up.
+  EXPECT_EQ(resumed.size(), 3u);
+}
+
+// Accounts alone: on a single machine (network type 0) and shared (type 2), without save mode.
+TEST(VdpostRerun, AKilledRunOfReCreditsIsCompletedByTheNextRun) {
+  for (const std::uint8_t networkType : {0, 2}) {
+    BoardSettings settings;
+    settings.networkType = networkType;
+    SampleBoard prepared(settings);
+    Prepare(prepared, kRecreditList);
+    const CleanResult clean = CleanRun(prepared);
+    int killed = 0;
+    for (int writes = 1;; ++writes) {
+      SampleBoard board;
+      board.CopyFrom(prepared);
+      const ProgramRun cut = PostKilledAfter(board, writes);
+      if (cut.exitCode == 0) break;
+      ++killed;
+      const std::string where = "network type " + std::to_string(networkType) +
+                                ", killed after write " + std::to_string(writes);
+      const ProgramRun again = board.Post();
+      ASSERT_EQ(again.exitCode, 0) << where << again.out << again.err << board.Read("VD.ERR");
+      ExpectAsAfterOneWholeRun(board, clean, where);
+    }
+    EXPECT_GT(killed, 10) << int{networkType};
+  }
+}
+
+// A run taking up lines is itself killed, at as many writes as the first one was; a third run
+// finishes.
+TEST(VdpostRerun, ARunTakingUpLinesCanBeKilledToo) {
+  SampleBoard prepared(SharedInSaveMode());
+  Prepare(prepared, kMixedList);
+  const CleanResult clean = CleanRun(prepared);
+  for (int writes = 2;; writes += 3) {
+    SampleBoard board;
+    board.CopyFrom(prepared);
+    if (PostKilledAfter(board, writes).exitCode == 0) break;
+    const std::string where = "both killed after write " + std::to_string(writes);
+    static_cast<void>(PostKilledAfter(board, writes));
+    const ProgramRun last = board.Post();
+    ASSERT_EQ(last.exitCode, 0) << where << last.out << last.err << board.Read("VD.ERR");
+    ExpectAsAfterOneWholeRun(board, clean, where);
+  }
+}
+
+// A run killed between recording a re-credit and writing the account, after which the door
+// charged the same user: the next run cannot tell whether to re-credit, and leaves it to the
+// sysop.
+TEST(VdpostRerun, AnAccountChangedAfterAnInterruptedReCreditIsLeftToTheSysop) {
+  SampleBoard prepared;
+  Prepare(prepared, {SampleBoard::DownloadLine("GONE1.ZIP", "JOHN SMITH")});
+  const std::vector<std::string> accounts = prepared.Users().records;
+  bool found = false;
+  for (int writes = 1; !found; ++writes) {
+    SampleBoard board;
+    board.CopyFrom(prepared);
+    ASSERT_NE(PostKilledAfter(board, writes).exitCode, 0) << "no write between the two";
+    // Is the re-credit recorded, but the account as it was?
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(board.Directory());
+    post::Journal journal;
+    post::LineProgress progress;
+    const host::FileIdentity list = host::IdentifyFile("DOWNLOAD.DAT");
+    ASSERT_TRUE(post::Journal::Open(post::kJournalName, post::IdentityOfList(list), &journal).ok());
+    const bool opened = !journal.BegunAfresh();
+    ASSERT_TRUE(
+        journal
+            .Progress(1, post::journal::Crc32(SampleBoard::DownloadLine("GONE1.ZIP", "JOHN SMITH")),
+                      &progress)
+            .ok());
+    std::filesystem::current_path(previous);
+    if (!opened || !progress.recreditIntended || progress.finished ||
+        board.Users().records != accounts) {
+      continue;
+    }
+    found = true;
+    board.ChargeAccount("SMITH JOHN", 0.25);
+    const std::vector<std::string> charged = board.Users().records;
+    const ProgramRun again = board.Post();
+    ASSERT_EQ(again.exitCode, 0) << again.out << again.err;
+    EXPECT_EQ(board.Users().records, charged);
+    EXPECT_NE(board.Read("VD.LOG").find(
+                  "User Account For : JOHN SMITH Was Changed After A Run Was Cut Short In Its "
+                  "Re-Credit For GONE1.ZIP - Not Re-Credited, Check It By Hand\r\n"),
+              std::string::npos)
+        << board.Read("VD.LOG");
+    EXPECT_EQ(again.err,
+              "vdpost: 0 posted, 0 already in the database, 0 re-credited, 1 left to the sysop\n");
+    // Decided once: the next run passes over the line.
+    const ProgramRun third = board.Post();
+    EXPECT_EQ(SummaryCount(third.err, "handled before"), 1);
+  }
+}
+
+// A re-credit whose account write fails: VD.LOG says that it was not carried out, and the next
+// run carries it out (once).
+TEST(VdpostRerun, AReCreditThatFailsIsLoggedAsNotCarriedOutAndDoneByTheNextRun) {
+  SampleBoard board;
+  Prepare(board, {SampleBoard::DownloadLine("GONE1.ZIP", "JOHN SMITH")});
+  const std::uint16_t files = board.Account("SMITH JOHN")->FileCount();
+  const ProgramRun failed = board.Post({"5", kAreaDirectory, "Y"},
+                                       {{"VD_FAULT", std::string("fail-writes-to:USERDAT.DAT")}});
+  EXPECT_EQ(failed.exitCode, 2);
+  EXPECT_EQ(board.Read("VD.ERR").rfind("Couldnt Update SMITH JOHN Record ", 0), 0u)
+      << board.Read("VD.ERR");
+  const std::string log = board.Read("VD.LOG");
+  EXPECT_NE(log.find("User Account For : JOHN SMITH Was Re-Credited\r\n"
+                     "User Account For : JOHN SMITH Was Not Re-Credited\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(board.Account("SMITH JOHN")->FileCount(), files);
+
+  const ProgramRun again = board.Post();
+  ASSERT_EQ(again.exitCode, 0) << again.out << again.err;
+  EXPECT_EQ(board.Account("SMITH JOHN")->FileCount(), files - 1);
+  EXPECT_NE(board.Read("VD.LOG").find("User Account For : JOHN SMITH Was Re-Credited, Completing "
+                                      "A Run That Was Cut Short\r\n"),
+            std::string::npos)
+      << board.Read("VD.LOG");
+  EXPECT_EQ(SummaryCount(again.err, "re-credited"), 1);
+}
+
+TEST(VdpostRerun, AnAreaDirectoryThatCannotBeReadEndsTheRunBeforeTheFirstLine) {
+  const struct {
+    const char* directory;
+    const char* message;
+  } cases[] = {
+      {"NOWHERE", "Could Not Find Area Directory NOWHERE"},
+      {"Q:\\FILES", "Could Not Find Area Directory Q:\\FILES"},  // a drive without a mapping
+      {"VD.CFG", "Could Not Find Area Directory VD.CFG"},        // a file, not a directory
+  };
+  for (const auto& c : cases) {
+    SampleBoard board;
+    Prepare(board, kRecreditList);
+    const std::vector<std::string> accounts = board.Users().records;
+    const std::size_t logged = board.Read("VD.LOG").size();
+    const ProgramRun run = board.Post({"5", c.directory, "Y"}, {{"VD_DRIVE_Q", std::nullopt}});
+    EXPECT_EQ(run.exitCode, 2) << c.directory;
+    EXPECT_EQ(board.Read("VD.ERR"), std::string(c.message) + "\r\n");
+    EXPECT_EQ(board.Users().records, accounts) << c.directory;
+    EXPECT_EQ(board.Read("VD.LOG").substr(logged),
+              "File Received By Vandrel - Starting VdPost Routine\r\n");
+  }
+}
+
+TEST(VdpostRerun, AnAreaDirectoryWithoutReadPermissionEndsTheRun) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  SampleBoard board;
+  Prepare(board, kRecreditList);
+  std::filesystem::permissions(board.Path(kAreaDirectory), std::filesystem::perms::owner_exec);
+  const ProgramRun run = board.Post();
+  std::filesystem::permissions(board.Path(kAreaDirectory), std::filesystem::perms::owner_all);
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(board.Read("VD.ERR"), "Could Not Read Area Directory AREA\r\n");
+}
+
+// Two nodes run over the same list at once, one of them killed at one of its writes; a third run
+// afterwards. Whichever node handled a line, and wherever the kill fell, every line counts once.
+TEST(VdpostRerun, TwoNodesAtOnceOneOfThemKilled) {
+  SampleBoard prepared(SharedInSaveMode());
+  Prepare(prepared, kMixedList);
+  const CleanResult clean = CleanRun(prepared);
+  for (int writes = 5; writes <= 125; writes += 24) {
+    SampleBoard board;
+    board.CopyFrom(prepared);
+    // A third station holds the board's database until both nodes wait for it, so that they
+    // start together (unless node 1 is killed before).
+    StationHoldingLock third(board, "WC30\\FILES\\ALLFILES", 3);
+    third.Lock();
+    RunOptions first = board.PostOptions();
+    first.environment = {{"WCNODEID", std::string("1")},
+                         {"VD_FAULT", "kill-after-writes:" + std::to_string(writes)}};
+    RunOptions second = board.PostOptions();
+    second.environment = {{"WCNODEID", std::string("2")}};
+    RunningProgram one(first);
+    RunningProgram two(second);
+    static_cast<void>(one.WaitForOutput("Lock retry #0"));
+    ASSERT_TRUE(two.WaitForOutput("Lock retry #0"));
+    third.Unlock();
+    const ProgramRun resultOne = one.Finish();
+    const ProgramRun resultTwo = two.Finish();
+    const std::string where = "node 1 killed after write " + std::to_string(writes);
+    ASSERT_EQ(resultTwo.exitCode, 0) << where << resultTwo.out << resultTwo.err;
+    const ProgramRun last = board.Post();
+    ASSERT_EQ(last.exitCode, 0) << where << last.out << last.err;
+    ExpectAsAfterOneWholeRun(board, clean, where);
+  }
+}
+
+}  // namespace
+}  // namespace post_testing
