@@ -12,6 +12,7 @@
 #include "isam/btree/btree_page.h"
 #include "isam/table_check.h"
 #include "tests/isam/table_fixture.h"
+#include "tests/support/table_files.h"
 
 namespace isam_testing {
 namespace {
@@ -56,24 +57,6 @@ std::vector<KeyString> MakeKeys(const Config& config, std::mt19937& random) {
   return keys;
 }
 
-// The bytes of an index file that carry meaning: row 0, and of each page in use its count,
-// leftmost child and items.
-std::string SignificantBytes(const std::string& file, const std::vector<int>& keyLengths) {
-  std::size_t row = 0;
-  for (int n : keyLengths) row += 62 * n + 564;
-  std::string result = file.substr(0, row);
-  std::size_t base = 0;
-  for (int n : keyLengths) {
-    const std::int32_t used = LongAt(file, base + 8);
-    for (std::int32_t p = 1; p <= used; ++p) {
-      const std::size_t at = p * row + base;
-      const int count = static_cast<unsigned char>(file[at]) | (static_cast<unsigned char>(file[at + 1]) << 8);
-      result += file.substr(at, 6 + count * (n + 9));
-    }
-    base += 62 * n + 564;
-  }
-  return result;
-}
 
 class ModelTest : public EngineTest, public ::testing::WithParamInterface<Config> {
  protected:
@@ -141,7 +124,7 @@ class ModelTest : public EngineTest, public ::testing::WithParamInterface<Config
       EXPECT_LE(engine.Statistics().mostPageMemory, memoryLimit);
     }
     EXPECT_OK(engine.ExitIsam());
-    return SignificantBytes(Bytes("M.IX"), {config.keyLength, config.keyLength});
+    return testing_support::SignificantIndexBytes(Bytes("M.IX"), {config.keyLength, config.keyLength});
   }
 };
 
