@@ -27,8 +27,10 @@ std::uint32_t WriteTurns::Begin() {
     if (turn_.writeLocks < 255) ++turn_.writeLocks;
     return 0;
   }
-  const std::uint32_t budget = network_.lockRetryDelayMilliseconds;
   const std::int64_t start = MonotonicMilliseconds();
+  if (start < turn_.skipUntil) return 0;
+  const std::uint32_t budget =
+      std::min<std::uint32_t>(network_.lockRetryDelayMilliseconds, kLongestWaitForTurnMilliseconds);
   const std::int64_t deadline = start + budget;
   auto waited = [start, budget] {
     const std::int64_t spent = MonotonicMilliseconds() - start;
@@ -53,6 +55,9 @@ std::uint32_t WriteTurns::Begin() {
   turn_.held = network_.LockRegionWithin(dia_, kTurnOffset, 1, left());
   if (waiting) network_.UnlockRegion(dia_, own, 1);
   turn_.since = MonotonicMilliseconds();
+  // A turn that did not come in time is kept by a station that stopped writing in it: going on
+  // without turns for a while spares every write lock until then the wait.
+  if (!turn_.held) turn_.skipUntil = turn_.since + kWithoutTurnsAfterATimeoutMilliseconds;
   return waited();
 }
 

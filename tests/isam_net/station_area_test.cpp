@@ -160,9 +160,15 @@ TEST_F(StationAreaTest, TurnsNeverKeepAWriterOutNorLetOneIn) {
   ASSERT_EQ(a.area->ReleaseWriteLock(), Code::kOk);
   EXPECT_FALSE(a.turn.held);
 
-  // a keeps a turn without writing: b waits for it one retry delay at most, then writes.
+  // a keeps a turn without writing: c waits for it once, for its whole wait, and its next
+  // write lock does not wait for the turn again; b writes all the same.
   EXPECT_LE(WriteTurns(a.network, a.file, a.turn).Begin(), a.network.lockRetryDelayMilliseconds);
   ASSERT_TRUE(a.turn.held);
+  Node c(path, 4, 2, true);
+  c.network.lockRetryDelayMilliseconds = 1000;
+  EXPECT_EQ(WriteTurns(c.network, c.file, c.turn).Begin(), kLongestWaitForTurnMilliseconds);
+  EXPECT_FALSE(c.turn.held);
+  EXPECT_EQ(WriteTurns(c.network, c.file, c.turn).Begin(), 0u);
   ASSERT_EQ(b.area->TakeWriteLock(), Code::kOk);
   EXPECT_FALSE(b.turn.held);
   EXPECT_EQ(a.area->TakeWriteLock(), Code::kLockFailed);
