@@ -67,7 +67,9 @@ void ReportError(std::string_view message) {
   ShowMessage(message, 0);
 }
 
-void FatalError(std::string_view message) {
+void FatalError(std::string_view message) { FatalError(message, {}); }
+
+void FatalError(std::string_view message, std::string_view lastLine) {
   if (FatalErrorsOffTheRecord()) {
     host::WriteStandardErrorLine(message.substr(0, kMessageCapacity));
   } else {
@@ -75,7 +77,8 @@ void FatalError(std::string_view message) {
   }
   if (TableCloser closer = RegisteredCloser()) closer();
   if (!FatalErrorsOffTheRecord()) ClearScreenForExit();
-  host::ExitProgram(kFatalExitCode);
+  if (lastLine.empty()) host::ExitProgram(kFatalExitCode);
+  host::ExitProgramSaying(kFatalExitCode, lastLine);
 }
 
 void KeepFatalErrorsOffTheRecord() { FatalErrorsOffTheRecord() = true; }

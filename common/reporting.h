@@ -36,6 +36,9 @@ void ReportError(std::string_view message);
 // ReportError, then closes all tables (through the registered closer), clears the screen and ends
 // the run.
 [[noreturn]] void FatalError(std::string_view message);
+// The same, with one more line on standard error at the very end (none when it is empty): the
+// command that repairs a damaged table (repair_hint.h).
+[[noreturn]] void FatalError(std::string_view message, std::string_view lastLine);
 
 // For a run that must leave every file as it found it (a preview): from now on FatalError writes
 // its message as one line on standard error only, with no VD.ERR line and no window.

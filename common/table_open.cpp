@@ -8,15 +8,16 @@
 
 namespace common {
 
-TableFailureReport FatalTableFailures(
-    std::string createMessage, std::string openMessage,
-    std::function<std::string(std::int32_t)> recordLengthMessage) {
+TableFailureReport FatalTableFailures(std::string createMessage, std::string openMessage,
+                                      std::function<std::string(std::int32_t)> recordLengthMessage,
+                                      TableForRepair repair) {
   return TableFailureReport{
       [createMessage](isam::Code code) {
         FatalError(createMessage + std::to_string(isam::CodeNumber(code)));
       },
-      [openMessage](isam::Code code) {
-        FatalError(openMessage + std::to_string(isam::CodeNumber(code)));
+      [openMessage, repair](isam::Code code) {
+        FatalError(openMessage + std::to_string(isam::CodeNumber(code)),
+                   repair.program.empty() ? std::string() : RepairHint(repair, code));
       },
       [recordLengthMessage](std::int32_t recordLength) {
         FatalError(recordLengthMessage(recordLength));

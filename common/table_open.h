@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/lock_retry.h"
+#include "common/repair_hint.h"
 #include "common/table_definition.h"
 #include "isam/engine.h"
 
@@ -29,8 +30,11 @@ struct TableFailureReport {
 
 // The door's tables report through FatalError: the message followed by the engine's code, and
 // for a table of another record length the message that recordLengthMessage makes of its length.
+// An open that fails on a damaged table adds the line naming the repair of `repair` (none when
+// its program is empty).
 TableFailureReport FatalTableFailures(std::string createMessage, std::string openMessage,
-                                      std::function<std::string(std::int32_t)> recordLengthMessage);
+                                      std::function<std::string(std::int32_t)> recordLengthMessage,
+                                      TableForRepair repair = {});
 
 [[nodiscard]] isam::TableHandle OpenOrCreateTable(isam::Engine& engine, std::string_view name,
                                                   const TableDefinition& definition,

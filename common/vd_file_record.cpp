@@ -68,4 +68,17 @@ isam::KeyString VdFileKeywordKey(std::string_view keyword) {
                        static_cast<std::uint8_t>(kVdFileKeyLengths[kVdFileKeywordKey - 1]));
 }
 
+std::vector<VdFileEntryKey> VdFileRecordKeys(const VdFileRecord& record) {
+  std::vector<VdFileEntryKey> keys = {
+      {kVdFileNameKey, VdFileNameKey(record.fileName)},
+      {kVdFileAreaDateKey, VdFileAreaDateKey(record.areaNumber, record.fileDate)},
+      {kVdFileDateKey, VdFileDateKey(record.fileDate)},
+  };
+  for (std::size_t slot = 0; slot < kVdFileKeywordSlots; ++slot) {
+    const std::string& keyword = record.keywords[slot];
+    if (!keyword.empty()) keys.push_back({kVdFileKeywordKey, VdFileKeywordKey(keyword), slot + 1});
+  }
+  return keys;
+}
+
 }  // namespace common

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/table_definition.h"
 #include "host/byte_fields.h"
@@ -72,5 +73,16 @@ isam::KeyString VdFileNameKey(std::string_view fileName);                       
 isam::KeyString VdFileAreaDateKey(std::uint16_t area, std::uint16_t fileDate);  // 4 bytes
 isam::KeyString VdFileDateKey(std::uint16_t fileDate);                          // 2 bytes
 isam::KeyString VdFileKeywordKey(std::string_view keyword);                     // 8 bytes
+
+// One index entry of a record: the index, the key, and for the keyword index the slot (1..6)
+// whose keyword it is (0 for the other indexes).
+struct VdFileEntryKey {
+  int index = 0;
+  isam::KeyString key;
+  std::size_t keywordSlot = 0;
+};
+// Every entry that a stored record has, in the order VDLOAD adds them: the name, area-date and
+// date keys, then one keyword key for each slot that holds a keyword, in slot order.
+std::vector<VdFileEntryKey> VdFileRecordKeys(const VdFileRecord& record);
 
 }  // namespace common

@@ -1,5 +1,7 @@
 #include "common/vd_user_record.h"
 
+#include "isam/keys.h"
+
 namespace common::user {
 
 TableDefinition UserTableDefinition() {
@@ -21,10 +23,10 @@ std::string ReverseName(std::string_view name) {
   return reversed.substr(0, kUserNameCapacity);
 }
 
-std::string UserKeyText(std::string_view name) {
-  std::string text = ReverseName(name);
+isam::KeyString AccountKey(std::string_view lastNameFirst) {
+  std::string text(lastNameFirst.substr(0, kUserNameCapacity));
   text.resize(kUserNameCapacity, ' ');
-  return text;
+  return isam::PackKey(text, kKeyLength);
 }
 
 }  // namespace common::user

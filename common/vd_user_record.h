@@ -1,5 +1,6 @@
 // The door's user account record (51 bytes) in the VD user database, as far as a re-credit
-// reads and changes it, and the name order of the user key (last name first).
+// reads and changes it, and the account key: the user's name in last-name-first order, the order
+// in which the door stores it in the record.
 #pragma once
 
 #include <array>
@@ -10,6 +11,7 @@
 
 #include "common/table_definition.h"
 #include "host/byte_fields.h"
+#include "isam/key_string.h"
 
 namespace common::user {
 
@@ -65,8 +67,9 @@ class UserRecord {
 // "JOHN Q SMITH" becomes "SMITH JOHN Q". A name without a blank stays as it is.
 std::string ReverseName(std::string_view name);
 
-// The account's key text: the reversed name padded with blanks to 25 characters (packed into
-// the 19-byte key by the caller).
-std::string UserKeyText(std::string_view name);
+// The account key of a name given last name first, as the door keys an account by the name it
+// stores: the name cut to 25 characters, padded with blanks and packed into 19 bytes. VDPOST
+// finds a user of DOWNLOAD.DAT (first name first) under AccountKey(ReverseName(name)).
+isam::KeyString AccountKey(std::string_view lastNameFirst);
 
 }  // namespace common::user

@@ -419,4 +419,22 @@ DosError FileSizeOf(std::string_view name, std::uint64_t* size) {
   return DosError::kOk;
 }
 
+DosError FlushDirectoryOf(std::string_view name) {
+  std::string path;
+  if (const DosError error = ResolveDosName(name, &path); error != DosError::kOk) return error;
+  const auto slash = path.find_last_of('/');
+  const std::string directory =
+      slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+  int fd;
+  do {
+    fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return LastError();
+  // Some file systems cannot sync a directory; their entries are as durable as they get.
+  const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+  const DosError error = synced ? DosError::kOk : LastError();
+  ::close(fd);
+  return error;
+}
+
 }  // namespace host

@@ -95,5 +95,8 @@ bool FileExists(std::string_view name);
 bool DirectoryExists(std::string_view name);
 // Size of an existing file; kFileNotFound when absent or a directory.
 DosError FileSizeOf(std::string_view name, std::uint64_t* size);
+// Forces the entries of the directory that holds the file `name` to the disk (fsync of the
+// directory), so that a file created, renamed or deleted there stays so after a power cut.
+DosError FlushDirectoryOf(std::string_view name);
 
 }  // namespace host

@@ -45,8 +45,9 @@ bool DryRunCatalogue::Contains(std::string_view fileName) {
   if (found.ok()) return true;
   if (found.errorClass() == isam::ErrorClass::kNotFound) return false;
   // The import would take the name for new and then fail on the damaged index when it stores.
-  common::FatalError("Unable to read file database " +
-                     std::to_string(isam::CodeNumber(found.code())));
+  common::FatalError(
+      "Unable to read file database " + std::to_string(isam::CodeNumber(found.code())),
+      database_->RepairHint(found.code()));
 }
 
 bool DryRunCatalogue::Add(const common::VdFileRecord& record) {

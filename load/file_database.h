@@ -41,6 +41,8 @@ class VdFileDatabase : public FileCatalogue {
   // (common::LockRetry: 500 ms apart, the 51st refusal in a row ends the run).
   bool RetryAfterLock(const isam::Status& outcome) { return lockRetry_.Retry(outcome); }
   std::uint8_t LockFailures() const { return lockRetry_.FailureCount(); }
+  // The line naming the repair of the table when the code means that it is damaged, else empty.
+  std::string RepairHint(isam::Code code) const;
   // Entries this run stored (not those found stored already).
   std::uint32_t StoredCount() const { return storedCount_; }
 

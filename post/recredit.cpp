@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "common/repair_hint.h"
 #include "common/reporting.h"
 #include "common/vd_user_record.h"
 #include "isam/keys.h"
@@ -24,7 +25,8 @@ void WriteAccount(isam::Engine& engine, isam::TableHandle users, std::int32_t re
       engine.PutRecord(users, recordNumber, record.bytes().data(), /*noLockCheck=*/false);
   if (!written.ok()) {
     common::FatalError("Couldnt Update " + record.UserName() + " Record " +
-                       std::to_string(isam::CodeNumber(written.code())));
+                           std::to_string(isam::CodeNumber(written.code())),
+                       common::RepairHintFor(users, written.code()));
   }
 }
 
@@ -33,8 +35,9 @@ void WriteAccount(isam::Engine& engine, isam::TableHandle users, std::int32_t re
 void UnlockUsers(isam::Engine& engine, isam::TableHandle users) {
   const isam::Status unlocked = engine.UnlockTable(users);
   if (!unlocked.ok()) {
-    common::FatalError("Could Not Unlock the Database " +
-                       std::to_string(isam::CodeNumber(unlocked.code())));
+    common::FatalError(
+        "Could Not Unlock the Database " + std::to_string(isam::CodeNumber(unlocked.code())),
+        common::RepairHintFor(users, unlocked.code()));
   }
 }
 
@@ -43,7 +46,8 @@ void ReadAccount(isam::Engine& engine, isam::TableHandle users, std::int32_t rec
   const isam::Status read =
       engine.GetRecord(users, recordNumber, record->bytes().data(), /*noReadLock=*/false);
   if (!read.ok()) {
-    common::FatalError("Couldnt get users Record " + std::to_string(isam::CodeNumber(read.code())));
+    common::FatalError("Couldnt get users Record " + std::to_string(isam::CodeNumber(read.code())),
+                       common::RepairHintFor(users, read.code()));
   }
 }
 
@@ -56,14 +60,14 @@ bool SameBytes(const common::user::UserRecord& a, const common::user::UserRecord
 void Recredit(isam::Engine& engine, isam::TableHandle users, common::LockRetry& retry,
               std::string_view userName, std::uint16_t fileCount, std::int32_t fileSize,
               double amount, RecreditSteps* steps) {
-  const isam::KeyString key =
-      isam::PackKey(common::user::UserKeyText(userName), common::user::kKeyLength);
+  const isam::KeyString key = common::user::AccountKey(common::user::ReverseName(userName));
   LockUsers(engine, users, retry);
   std::int32_t recordNumber = 0;
   const isam::Status found = engine.FindKey(users, common::user::kNameIndex, recordNumber, key);
   if (!found.ok()) {
     common::FatalError("Error Searching for " + isam::UnpackKey(key) + " " +
-                       std::to_string(isam::CodeNumber(found.code())));
+                           std::to_string(isam::CodeNumber(found.code())),
+                       common::RepairHintFor(users, found.code()));
   }
   common::user::UserRecord record;
   ReadAccount(engine, users, recordNumber, &record);

@@ -10,15 +10,19 @@ namespace {
 
 isam::TableHandle OpenVdTable(isam::Engine& engine, common::LockRetry& retry,
                               const common::TableDefinition& definition, const std::string& name,
-                              bool shared, const char* createMessage, const char* openMessage) {
+                              bool shared, const char* createMessage, const char* openMessage,
+                              const char* what) {
   // A table of another record length is refused as one the engine could not open.
   const std::string corrupt =
       openMessage + std::to_string(isam::CodeNumber(isam::Code::kCorruptHeader));
-  return common::OpenOrCreateTable(
+  const common::TableForRepair repair{"vdpost", what, name};
+  const isam::TableHandle table = common::OpenOrCreateTable(
       engine, name, definition, common::TableOpenSettings{.saveMode = false, .shared = shared},
-      retry, common::FatalTableFailures(createMessage, openMessage, [corrupt](std::int32_t) {
-        return corrupt;
-      }));
+      retry,
+      common::FatalTableFailures(
+          createMessage, openMessage, [corrupt](std::int32_t) { return corrupt; }, repair));
+  common::RememberTableForRepair(table, repair);
+  return table;
 }
 
 }  // namespace
@@ -26,13 +30,15 @@ isam::TableHandle OpenVdTable(isam::Engine& engine, common::LockRetry& retry,
 isam::TableHandle OpenVdFileTable(isam::Engine& engine, common::LockRetry& retry,
                                   const std::string& name, bool shared) {
   return OpenVdTable(engine, retry, common::VdFileTableDefinition(), name, shared,
-                     "Unable to create File database ", "Unable to open file database");
+                     "Unable to create File database ", "Unable to open file database",
+                     "the file database");
 }
 
 isam::TableHandle OpenVdUserTable(isam::Engine& engine, common::LockRetry& retry,
                                   const std::string& name, bool shared) {
   return OpenVdTable(engine, retry, common::user::UserTableDefinition(), name, shared,
-                     "Unable to create user database ", "Unable to open user database ");
+                     "Unable to create user database ", "Unable to open user database ",
+                     "the user database");
 }
 
 }  // namespace post

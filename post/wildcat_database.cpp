@@ -1,9 +1,10 @@
 #include "post/wildcat_database.h"
 
+#include "common/repair_hint.h"
 #include "common/table_open.h"
+#include "common/wildcat_keys.h"
 #include "host/runtime.h"
 #include "host/text.h"
-#include "post/wildcat_keys.h"
 #include "screen/display.h"
 
 namespace post {
@@ -17,7 +18,8 @@ constexpr int kErrorTextColumn = 7;
 
 }  // namespace
 
-void WildcatError(isam::Engine& engine, isam::Code code, std::string_view message) {
+void WildcatError(isam::Engine& engine, isam::Code code, std::string_view message,
+                  std::string_view repairHint) {
   screen::ClearScreen();
   screen::WriteAt(kWildcatErrorRow, 1, "Error", kErrorLabelAttribute);
   screen::WriteAt(kWildcatErrorRow, kErrorTextColumn,
@@ -26,6 +28,7 @@ void WildcatError(isam::Engine& engine, isam::Code code, std::string_view messag
   screen::Delay(kWildcatErrorWaitMilliseconds);
   // The run ends on this error already: a table that also fails to close changes nothing.
   static_cast<void>(engine.CloseAllTables());
+  if (!repairHint.empty()) host::ExitProgramSaying(kWildcatErrorExitCode, repairHint);
   host::ExitProgram(kWildcatErrorExitCode);
 }
 
@@ -48,19 +51,24 @@ void WildcatDatabase::Open(const common::MakewildRecord& makewild) {
       .shared = makewild.NetworkType() != 0};
   // Its errors are shown on the screen only; a table of another record length is refused as one
   // the engine could not open.
+  const common::TableForRepair repair{"vdpost", "the board's file database", TableName(makewild)};
   const common::TableFailureReport report{
       [this](isam::Code code) { WildcatError(engine_, code, "Unable to create file database"); },
-      [this](isam::Code code) { WildcatError(engine_, code, "Unable to open file database"); },
+      [this, repair](isam::Code code) {
+        WildcatError(engine_, code, "Unable to open file database",
+                     common::RepairHint(repair, code));
+      },
       [this](std::int32_t) {
         WildcatError(engine_, isam::Code::kCorruptHeader, "Unable to open file database");
       }};
   handle_ = common::OpenOrCreateTable(engine_, TableName(makewild), Definition(), settings, retry_,
                                       report);
+  common::RememberTableForRepair(handle_, repair);
 }
 
 bool WildcatDatabase::FileExists(std::string_view fileName) {
   std::int32_t recordNumber = 0;
-  const isam::KeyString key = wildcat::NameKey(fileName);
+  const isam::KeyString key = common::wildcat::NameKey(fileName);
   // Any failure, "not found" or another, answers that the name is not listed.
   return common::Repeat(retry_,
                         [&] {
@@ -88,14 +96,18 @@ void WildcatDatabase::UnlockResource() {
       common::Repeat(retry_, [&] { return engine_.UnlockTable(handle_); });
   fileLockHeld_ = false;
   if (!unlocked.ok()) {
-    WildcatError(engine_, unlocked.code(), "Unable to unlock file " + retry_.ResourceName());
+    WildcatError(engine_, unlocked.code(), "Unable to unlock file " + retry_.ResourceName(),
+                 common::RepairHintFor(handle_, unlocked.code()));
   }
 }
 
 // Without a network the changes reach the files only here.
 void WildcatDatabase::Close() {
   const isam::Status closed = engine_.CloseTable(handle_);
-  if (!closed.ok()) WildcatError(engine_, closed.code(), "Unable to close file database");
+  if (!closed.ok()) {
+    WildcatError(engine_, closed.code(), "Unable to close file database",
+                 common::RepairHintFor(handle_, closed.code()));
+  }
 }
 
 void WildcatDatabase::AddKeyOrFail(int keyNumber, std::int32_t recordNumber,
@@ -103,14 +115,15 @@ void WildcatDatabase::AddKeyOrFail(int keyNumber, std::int32_t recordNumber,
   const isam::Status added =
       engine_.AddKey(handle_, static_cast<std::uint16_t>(keyNumber), recordNumber, key);
   if (!added.ok()) {
-    WildcatError(engine_, added.code(), "Unable to add file key #" + std::to_string(keyNumber));
+    WildcatError(engine_, added.code(), "Unable to add file key #" + std::to_string(keyNumber),
+                 common::RepairHintFor(handle_, added.code()));
   }
 }
 
 void WildcatDatabase::AddKeys(std::int32_t recordNumber, const common::wildcat::FileRecord& record,
                               bool resuming) {
   for (int keyNumber = 1; keyNumber < common::wildcat::kKeywordIndex; ++keyNumber) {
-    const isam::KeyString key = wildcat::FileKey(record, keyNumber);
+    const isam::KeyString key = common::wildcat::FileKey(record, keyNumber);
     if (key.empty()) continue;
     const bool duplicates =
         common::wildcat::kKeys[static_cast<std::size_t>(keyNumber - 1)].duplicatesAllowed;
@@ -126,7 +139,8 @@ void WildcatDatabase::AddKeys(std::int32_t recordNumber, const common::wildcat::
       const isam::Status added =
           engine_.AddKey(handle_, static_cast<std::uint16_t>(keyNumber), recordNumber, key);
       if (added.ok() || added.code() == isam::Code::kDuplicateEntry) continue;
-      WildcatError(engine_, added.code(), "Unable to add file key #" + std::to_string(keyNumber));
+      WildcatError(engine_, added.code(), "Unable to add file key #" + std::to_string(keyNumber),
+                   common::RepairHintFor(handle_, added.code()));
     }
     AddKeyOrFail(keyNumber, recordNumber, key);
   }
@@ -134,11 +148,12 @@ void WildcatDatabase::AddKeys(std::int32_t recordNumber, const common::wildcat::
     const std::string keyword = record.Keyword(slot);
     if (keyword.empty()) continue;
     const isam::Status keyAdded = engine_.AddKey(handle_, common::wildcat::kKeywordIndex,
-                                                 recordNumber, wildcat::KeywordKey(keyword));
+                                                 recordNumber, common::wildcat::KeywordKey(keyword));
     // Two slots whose keywords pack alike give the same entry twice; the first stands for both.
     if (!keyAdded.ok() && keyAdded.code() != isam::Code::kDuplicateEntry) {
       WildcatError(engine_, keyAdded.code(),
-                   "Unable to add file key #" + std::to_string(common::wildcat::kKeywordIndex));
+                   "Unable to add file key #" + std::to_string(common::wildcat::kKeywordIndex),
+                   common::RepairHintFor(handle_, keyAdded.code()));
     }
   }
 }
@@ -147,7 +162,7 @@ bool WildcatDatabase::AddFileRecord(common::wildcat::FileRecord& record, Posting
   const bool held = LockResource();
   bool added = false;
   std::int32_t recordNumber = 0;
-  const isam::KeyString nameKey = wildcat::FileKey(record, 1);
+  const isam::KeyString nameKey = common::wildcat::FileKey(record, 1);
   const isam::Status found = common::Repeat(retry_, [&] {
     return engine_.FindKey(handle_, common::wildcat::kNameIndex, recordNumber, nameKey);
   });
@@ -157,7 +172,10 @@ bool WildcatDatabase::AddFileRecord(common::wildcat::FileRecord& record, Posting
     const isam::Status stored =
         engine_.AddVarRecord(handle_, recordNumber, record.bytes().data(),
                              static_cast<std::uint16_t>(record.StoredLength()));
-    if (!stored.ok()) WildcatError(engine_, stored.code(), "Unable to add file record");
+    if (!stored.ok()) {
+      WildcatError(engine_, stored.code(), "Unable to add file record",
+                   common::RepairHintFor(handle_, stored.code()));
+    }
     if (steps != nullptr) steps->Added(recordNumber);
     AddKeys(recordNumber, record, /*resuming=*/false);
     added = true;
@@ -185,7 +203,7 @@ ResumedPosting WildcatDatabase::ResumeFileRecord(std::int32_t recordNumber,
                                                  common::wildcat::FileRecord* stored) {
   const bool held = LockResource();
   std::int32_t listed = 0;
-  const isam::KeyString nameKey = wildcat::NameKey(fileName);
+  const isam::KeyString nameKey = common::wildcat::NameKey(fileName);
   const bool nameListed =
       common::Repeat(retry_, [&] {
         return engine_.FindKey(handle_, common::wildcat::kNameIndex, listed, nameKey);

@@ -21,8 +21,10 @@ inline constexpr int kWildcatErrorRow = 20;
 inline constexpr std::uint32_t kWildcatErrorWaitMilliseconds = 2000;
 
 // Clears the screen, shows "Error" and the message with the code on row 20, waits two seconds,
-// closes every table and ends the run.
-[[noreturn]] void WildcatError(isam::Engine& engine, isam::Code code, std::string_view message);
+// closes every table and ends the run; a repair hint, when given, is the last line on standard
+// error.
+[[noreturn]] void WildcatError(isam::Engine& engine, isam::Code code, std::string_view message,
+                               std::string_view repairHint = {});
 
 // What a caller learns while a file record is added, to keep its own records in step with the
 // table. Both are called under the FILE lock.

@@ -82,9 +82,8 @@ Status Engine::AddRecord(TableHandle handle, std::int32_t& recordNumber, const v
       result = Code::kShortWrite;
       UndoRecordAllocation(table, number, oldFreeHead);
     } else {
-      const auto length = static_cast<std::uint32_t>(table.RecordLength());
-      result = table.HoldsWrites() ? state.files.WriteHeld(table.dataFile, position, buffer, length)
-                                   : state.files.Write(table.dataFile, position, buffer, length);
+      result = state.files.Write(table.dataFile, position, buffer,
+                                 static_cast<std::uint32_t>(table.RecordLength()));
       if (result != Code::kOk) UndoRecordAllocation(table, number, oldFreeHead);
     }
   }

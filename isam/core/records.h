@@ -11,9 +11,6 @@
 //       writes it as 0): at CloseTable of a table that is neither shared on an active network,
 //       in save mode nor read-only; at UnlockTable outside save mode (the header, or the single
 //       byte 0 when only pages changed); after each save-mode AddRecord; after a replay.
-//       A table that no other station shares and no change log protects holds its new
-//       records back (FileLayer::WriteHeld) until the next transfer on the data file; the write
-//       of the header is such a transfer, so the byte 0 never reaches the file before them.
 //   (3) The memory flag is cleared when a table is opened and at UnlockTable on an active
 //       network; it decides which change bits UnlockTable broadcasts (net/network_protocol.h).
 #pragma once

@@ -59,9 +59,6 @@ struct Table {
   PageNode* firstPage = nullptr;          // its resident pages in the page stack
 
   IndexDescriptor& Data() { return descriptors[0]; }
-  // A table that no other station shares and no change log protects may hold its record writes
-  // back until the next transfer on the data file (its dirty byte is set before the first one).
-  bool HoldsWrites() const { return network == nullptr && !saveMode && !readOnly; }
   std::int32_t RecordLength() const { return descriptors[0].unitSize; }
   std::uint32_t PagePosition(int index, std::int32_t pageNumber) const {
     return static_cast<std::uint32_t>(pageNumber) * rowSize + descriptors[index].base;

@@ -51,11 +51,7 @@ Code FileLayer::Open(FileRecord& record, bool readOnly) {
 
 Code FileLayer::Close(FileRecord& record) {
   if (!record.file.IsOpen()) return Code::kInvalidHandle;
-  // The file closes in any case; what could not be written is then gone, and said so.
-  const Code held = WriteHeldBytes(record);
-  record.held.clear();
-  const Code closed = CodeFromDos(record.file.Close(), FileOperation::kClose);
-  return held != Code::kOk ? held : closed;
+  return CodeFromDos(record.file.Close(), FileOperation::kClose);
 }
 
 Code FileLayer::Delete(std::string_view name) {
@@ -63,8 +59,6 @@ Code FileLayer::Delete(std::string_view name) {
 }
 
 Code FileLayer::Size(FileRecord& record, std::uint32_t* size) {
-  *size = 0;
-  if (const Code held = WriteHeldBytes(record); held != Code::kOk) return held;
   std::uint64_t bytes = 0;
   const Code result = CodeFromDos(record.file.Size(&bytes), FileOperation::kOther);
   *size = static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, 0xFFFFFFFFu));
@@ -73,7 +67,6 @@ Code FileLayer::Size(FileRecord& record, std::uint32_t* size) {
 
 Code FileLayer::Read(FileRecord& record, std::uint32_t position, void* buffer,
                      std::uint32_t length) {
-  if (const Code held = WriteHeldBytes(record); held != Code::kOk) return held;
   auto* bytes = static_cast<std::uint8_t*>(buffer);
   std::uint64_t at = position;
   while (length > 0) {
@@ -93,12 +86,6 @@ Code FileLayer::Read(FileRecord& record, std::uint32_t position, void* buffer,
 
 Code FileLayer::Write(FileRecord& record, std::uint32_t position, const void* buffer,
                       std::uint32_t length) {
-  if (const Code held = WriteHeldBytes(record); held != Code::kOk) return held;
-  return WriteNow(record, position, buffer, length);
-}
-
-Code FileLayer::WriteNow(FileRecord& record, std::uint32_t position, const void* buffer,
-                         std::uint32_t length) {
   const auto* bytes = static_cast<const std::uint8_t*>(buffer);
   std::uint64_t at = position;
   while (length > 0) {
@@ -116,35 +103,7 @@ Code FileLayer::WriteNow(FileRecord& record, std::uint32_t position, const void*
   return Code::kOk;
 }
 
-Code FileLayer::WriteHeld(FileRecord& record, std::uint32_t position, const void* buffer,
-                          std::uint32_t length) {
-  const bool follows = !record.held.empty() && position == record.heldAt + record.held.size() &&
-                       record.held.size() + length <= kLargestTransfer;
-  if (!follows) {
-    if (const Code held = WriteHeldBytes(record); held != Code::kOk) return held;
-    if (length >= kLargestTransfer) return WriteNow(record, position, buffer, length);
-    record.heldAt = position;
-  }
-  const auto* bytes = static_cast<const std::uint8_t*>(buffer);
-  const std::size_t before = record.held.size();
-  record.held.insert(record.held.end(), bytes, bytes + length);
-  if (record.held.size() < kLargestTransfer) return Code::kOk;
-  const Code result = WriteHeldBytes(record);
-  // A failed write leaves nothing of itself behind, as a write that went straight out.
-  if (result != Code::kOk) record.held.resize(before);
-  return result;
-}
-
-Code FileLayer::WriteHeldBytes(FileRecord& record) {
-  if (record.held.empty()) return Code::kOk;
-  const Code result = WriteNow(record, record.heldAt, record.held.data(),
-                               static_cast<std::uint32_t>(record.held.size()));
-  if (result == Code::kOk) record.held.clear();
-  return result;
-}
-
 Code FileLayer::WriteZeros(FileRecord& record, std::uint32_t position, std::uint32_t length) {
-  if (const Code held = WriteHeldBytes(record); held != Code::kOk) return held;
   if (length == 0) return Code::kOk;
   ++writes;
   std::uint64_t put = 0;
@@ -155,14 +114,12 @@ Code FileLayer::WriteZeros(FileRecord& record, std::uint32_t position, std::uint
 }
 
 Code FileLayer::Truncate(FileRecord& record, std::uint32_t position) {
-  if (const Code held = WriteHeldBytes(record); held != Code::kOk) return held;
   ++writes;
   return CodeFromDos(record.file.Truncate(position), FileOperation::kOther);
 }
 
 Code FileLayer::Flush(FileRecord& record, bool noReopen) {
   if (!record.file.IsOpen()) return Code::kInvalidHandle;
-  if (const Code held = WriteHeldBytes(record); held != Code::kOk) return held;
   if (record.file.Flush() == host::DosError::kOk) return Code::kOk;
   // The host has no handle duplication: the fallback is closing and reopening, which a table
   // shared on a network may not do (its locks would go with the handle).

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "host/dos_error.h"
 #include "host/file.h"
@@ -26,15 +25,10 @@ enum class FileOperation { kCreate, kOpen, kClose, kDelete, kOther };
 // among the rest: 10140.
 Code CodeFromDos(host::DosError error, FileOperation operation);
 
-// One file of a table: its handle, its full name (at most 64 characters) and the writes held
-// back to go out as one.
+// One file of a table: its handle and its full name (at most 64 characters).
 struct FileRecord {
   host::File file;
   std::string name;
-  // Bytes written through FileLayer::WriteHeld that are not in the file yet: they belong at
-  // heldAt and after. Every other transfer on the file sends them first.
-  std::vector<std::uint8_t> held;
-  std::uint32_t heldAt = 0;
   bool IsOpen() const { return file.IsOpen(); }
 };
 
@@ -48,13 +42,6 @@ class FileLayer {
   // Short reads give 10070, short writes 10075.
   Code Read(FileRecord& record, std::uint32_t position, void* buffer, std::uint32_t length);
   Code Write(FileRecord& record, std::uint32_t position, const void* buffer, std::uint32_t length);
-  // Writes that follow one another (records appended one by one) are held and written as one
-  // transfer of at most 65520 bytes: when that is full, when another write does not follow on,
-  // and before any other transfer, flush, size or close of the file. A held write that fails
-  // reports its failure there and stays held, so that nothing it carried is lost silently.
-  Code WriteHeld(FileRecord& record, std::uint32_t position, const void* buffer,
-                 std::uint32_t length);
-  Code WriteHeldBytes(FileRecord& record);
   // One write of zeros.
   Code WriteZeros(FileRecord& record, std::uint32_t position, std::uint32_t length);
   Code Truncate(FileRecord& record, std::uint32_t position);
@@ -65,10 +52,6 @@ class FileLayer {
   // writes), for the engine's statistics.
   std::uint64_t reads = 0;
   std::uint64_t writes = 0;
-
- private:
-  Code WriteNow(FileRecord& record, std::uint32_t position, const void* buffer,
-                std::uint32_t length);
 };
 
 // Transfers on a host file itself, outside the table's file records and their counts: the DIA

@@ -118,9 +118,14 @@ TEST(ReverseName, MovesTheLastWordToTheFront) {
   }
 }
 
-TEST(ReverseName, KeyTextIsPaddedToTwentyFiveCharacters) {
-  EXPECT_EQ(user::UserKeyText("john smith"), "smith john               ");
-  EXPECT_EQ(user::UserKeyText(std::string(30, 'X')).size(), 25u);
+// The key of a stored name is the key VDPOST looks the user of DOWNLOAD.DAT up by; as the sample
+// accounts (examples/post/ACCOUNTS.VDS) have it, SMITH JOHN is found as JOHN SMITH.
+TEST(AccountKey, IsThePackedStoredNameThatTheReversedNameFinds) {
+  EXPECT_EQ(user::AccountKey("SMITH JOHN").str(),
+            std::string("\xce\xda\x74\xa0\x0a\xaf\xa2\xe0", 8) + std::string(11, '\0'));
+  EXPECT_EQ(user::AccountKey("smith john"), user::AccountKey(user::ReverseName("JOHN SMITH")));
+  // Only the first 25 characters count.
+  EXPECT_EQ(user::AccountKey(std::string(25, 'X') + "Y"), user::AccountKey(std::string(25, 'X')));
 }
 
 }  // namespace

@@ -217,8 +217,8 @@ TEST_F(VdloadTest, ImportsASampleListWithHeadingsKeywordsAndDuplicates) {
 }
 
 // The page stack's size changes how often pages go out, never what the files hold: a list large
-// enough that twelve buffers evict a dirty page at nearly every key stores the same bytes as the
-// default page stack, which holds the whole index.
+// enough that the DOS page stack of 30000 bytes evicts a dirty page at nearly every key stores
+// the same bytes as the default page stack, which holds the whole index.
 TEST_F(VdloadTest, ALargeImportWritesTheSameFilesWhateverThePageStack) {
   dir_.Write("BAD/BADKEYS.LST", "DEMO\r\nUTILITY\r\n");
   static const char* const kWords[] = {"Demo",  "utility", "GAME",  "archive", "Viewer", "text",
@@ -718,9 +718,14 @@ TEST_F(VdloadTest, ADryRunReportsWhatWouldEndTheImportWithoutWritingVdErr) {
   std::string data = dir_.Read("VD/FILEDAT.DAT");
   data[20] = 1;
   dir_.Write("VD/FILEDAT.DAT", data);
+  // Its message, then the command that repairs the table.
+  const std::string repair = "; repair it with: vdisam rebuild " + dir_.File("VD/FILEDAT") + "\n";
   ProgramRun run = Vdload(arguments);
   EXPECT_EQ(run.exitCode, 2);
-  EXPECT_EQ(run.err, "Unable to open file database10010\n");
+  EXPECT_EQ(run.err,
+            "Unable to open file database10010\n"
+            "vdload: the file database C:\\VD\\FILEDAT is damaged (10010)" +
+                repair);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(dir_.Read("VD/FILEDAT.DAT"), data);
   data[20] = 0;
@@ -736,7 +741,10 @@ TEST_F(VdloadTest, ADryRunReportsWhatWouldEndTheImportWithoutWritingVdErr) {
   dir_.Write("VD/FILEDAT.IX", index);
   run = Vdload(arguments);
   EXPECT_EQ(run.exitCode, 2);
-  EXPECT_EQ(run.err, "Unable to read file database 10171\n");
+  EXPECT_EQ(run.err,
+            "Unable to read file database 10171\n"
+            "vdload: the file database C:\\VD\\FILEDAT is damaged (10171)" +
+                repair);
   EXPECT_EQ(dir_.Read("VD/FILEDAT.IX"), index);
 
   // A table named in a directory that does not exist: the import could not create it.

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
+#include "common/wildcat_keys.h"
 #include "host/byte_fields.h"
 #include "host/clock.h"
 #include "isam/keys.h"
-#include "post/wildcat_keys.h"
 #include "tests/post/sample_board.h"
 #include "tests/support/file_reading.h"
 
@@ -43,7 +43,7 @@ std::vector<std::string> KeysOf(const TableFiles& table, int index, std::int32_t
 
 std::int32_t RecordNumberOf(const TableFiles& table, const std::string& upperName) {
   for (const IndexEntry& entry : table.indexes[0]) {
-    if (entry.key == post::wildcat::NameKey(upperName).str()) return entry.recordNumber;
+    if (entry.key == common::wildcat::NameKey(upperName).str()) return entry.recordNumber;
   }
   return 0;
 }
@@ -155,14 +155,14 @@ TEST_F(PostingRun, PostsPresentFilesReportsDuplicatesAndRecreditsMissingOnes) {
   ASSERT_NE(otherNumber, 0);
   for (int index = 1; index <= 5; ++index) {
     EXPECT_EQ(KeysOf(allfiles, index, readmeNumber),
-              std::vector<std::string>{post::wildcat::FileKey(*readme, index).str()})
+              std::vector<std::string>{common::wildcat::FileKey(*readme, index).str()})
         << index;
   }
   EXPECT_EQ(KeysOf(allfiles, 4, readmeNumber)[0][0], '1');
   std::vector<std::string> keywordKeys = KeysOf(allfiles, 6, readmeNumber);
   std::sort(keywordKeys.begin(), keywordKeys.end());
-  EXPECT_EQ(keywordKeys, (std::vector<std::string>{post::wildcat::KeywordKey("ME").str(),
-                                                   post::wildcat::KeywordKey("READ").str()}));
+  EXPECT_EQ(keywordKeys, (std::vector<std::string>{common::wildcat::KeywordKey("ME").str(),
+                                                   common::wildcat::KeywordKey("READ").str()}));
   EXPECT_TRUE(KeysOf(allfiles, 6, otherNumber).empty());
 
   // The re-credit of the missing PKZ204G.EXE: 197 whole kilobytes at 0.005.
@@ -228,8 +228,8 @@ TEST_F(PostingRun, KeywordsThatPackAlikeAreIndexedOnceAndTheRunGoesOn) {
   const std::int32_t twice = RecordNumberOf(allfiles, "TWICE.ZIP");
   std::vector<std::string> keywordKeys = KeysOf(allfiles, 6, twice);
   std::sort(keywordKeys.begin(), keywordKeys.end());
-  EXPECT_EQ(keywordKeys, (std::vector<std::string>{post::wildcat::KeywordKey("ARC").str(),
-                                                   post::wildcat::KeywordKey("ZIP").str()}));
+  EXPECT_EQ(keywordKeys, (std::vector<std::string>{common::wildcat::KeywordKey("ARC").str(),
+                                                   common::wildcat::KeywordKey("ZIP").str()}));
   EXPECT_TRUE(board_.Posted("README.TXT").has_value());
   EXPECT_TRUE(IndexesAreOrdered(allfiles, kAllfilesDuplicates));
   EXPECT_EQ(board_.CheckTables(), "");

@@ -6,9 +6,9 @@
 
 #include "common/vd_user_record.h"
 #include "common/wildcat_config.h"
+#include "common/wildcat_keys.h"
 #include "post/vd_tables.h"
 #include "post/wildcat_database.h"
-#include "post/wildcat_keys.h"
 #include "post/wildcat_retry.h"
 #include "screen/cells.h"
 #include "screen/display.h"
@@ -47,7 +47,8 @@ struct LockedBoardDatabase {
   // Refused while the holder has the table locked, then "not found".
   isam::Status FindName() {
     std::int32_t recordNumber = 0;
-    return poster.FindKey(database.Handle(), 1, recordNumber, wildcat::NameKey("NOTHERE.ZIP"));
+    return poster.FindKey(database.Handle(), 1, recordNumber,
+                          common::wildcat::NameKey("NOTHERE.ZIP"));
   }
 
   testing_support::TempDir directory;

@@ -17,24 +17,17 @@
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/vdisam/parse_back.h"
+#include "tests/vdisam/sample_board.h"
 
 namespace {
 
 using testing_support::ProgramRun;
 using testing_support::TempDir;
 using vdisam_testing::Json;
-
-constexpr char kBoardFiles[] = "C:\\WC30\\FILES\\ALLFILES";
-constexpr char kDoorFiles[] = "C:\\WC30\\VD\\FILEDAT";
-constexpr char kDoorUsers[] = "C:\\WC30\\VD\\USERDAT";
-
-ProgramRun RunIn(const std::string& drive, const std::string& directory, const std::string& program,
-                 std::vector<std::string> arguments) {
-  testing_support::RunOptions options(program, std::move(arguments));
-  options.directory = directory;
-  options.environment = {{"VD_DRIVE_C", drive}};
-  return testing_support::RunProgram(options);
-}
+using vdisam_testing::kBoardFiles;
+using vdisam_testing::kDoorFiles;
+using vdisam_testing::kDoorUsers;
+using vdisam_testing::RunIn;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -51,36 +44,12 @@ std::string AsPlainText(const Json& value) {
   return joined;
 }
 
-// The sample board of examples/, filled as examples/run-sample.sh fills it: two file lists
-// loaded into the door's catalogue, the door's two accounts, and one run of vdpost that posts
-// three files and re-credits a user for a fourth.
+// The sample board of examples/ (sample_board.h).
 class SampleBoardListing : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     board_ = std::make_unique<TempDir>();
-    const std::string root = board_->path();
-    namespace fs = std::filesystem;
-    const fs::path examples = fs::path(VD_SOURCE_DIR) / "examples";
-    const auto options = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
-    fs::copy(examples / "load", root, options);
-    fs::copy(examples / "post", root, options);
-    fs::create_directories(root + "/WC30/VD");
-    fs::create_directories(root + "/WC30/FILES");
-    board_->Write("WC30/NODEINFO.DAT", std::string(476, '\0'));
-    board_->Write("FILES/UTIL/LIST90H.ZIP", std::string(98311, '\0'));
-    board_->Write("FILES/UTIL/4DOS40.ZIP", std::string(612004, '\0'));
-    board_->Write("FILES/UTIL/NEWGAME.ZIP", std::string(10240, '\0'));
-    const std::string door = root + "/VDLOAD";
-    // The second list loads DOWNLOAD.DAT's NEWGAME.ZIP; its order of runs is the script's.
-    ASSERT_EQ(RunIn(root, door, "vdload", {"FILES.LST", "0", "1", "14", "24", "33", "3", "N", "Y"})
-                  .exitCode,
-              0);
-    ASSERT_EQ(
-        RunIn(root, door, "vdload", {"NEWFILES.LST", "3", "1", "14", "24", "33", "1", "Y", "N"})
-            .exitCode,
-        0);
-    ASSERT_EQ(RunIn(root, root, "vdisam", {"script", root + "/ACCOUNTS.VDS"}).exitCode, 0);
-    ASSERT_EQ(RunIn(root, door, "vdpost", {"1", "C:\\FILES\\UTIL", "Y"}).exitCode, 0);
+    ASSERT_TRUE(vdisam_testing::FillSampleBoard(board_->path()));
   }
   static void TearDownTestSuite() { board_.reset(); }
 

@@ -7,6 +7,7 @@
 
 #include "common/known_tables.h"
 #include "common/lock_retry.h"
+#include "common/repair_hint.h"
 #include "host/file.h"
 #include "host/runtime.h"
 #include "host/stop.h"
@@ -62,20 +63,8 @@ std::optional<ListRequest> ParseArguments(std::span<const std::string> arguments
   return request;
 }
 
-// The table's name as one shell word, so that the commands suggested can be pasted as they are
-// (a DOS name has backslashes).
-std::string ShellWord(std::string_view text) {
-  if (!text.empty() && text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                              "0123456789_./:-") == std::string_view::npos) {
-    return std::string(text);
-  }
-  std::string word = "'";
-  for (const char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return word + "'";
-}
-
 int Damaged(const ListRequest& request, std::string_view what) {
-  const std::string name = ShellWord(request.tableName);
+  const std::string name = common::ShellWord(request.tableName);
   host::WriteStandardErrorLine("vdisam: cannot list " + request.tableName + ": " +
                                std::string(what) + "; check the table with `vdisam check " + name +
                                "` and repair it with `vdisam rebuild " + name + "`");

@@ -1,5 +1,5 @@
-// vdisam: `check NAME`, `dump NAME [--index N]`, `list NAME ...`, `script FILE` (see the README
-// and vdisam(1)).
+// vdisam: `check NAME`, `dump NAME [--index N]`, `list NAME ...`, `rebuild [--salvage] NAME`,
+// `script FILE` (see the README and vdisam(1)).
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,20 +9,25 @@
 #include "host/stop.h"
 #include "tools/vdisam/dump.h"
 #include "tools/vdisam/list.h"
+#include "tools/vdisam/rebuild.h"
 #include "tools/vdisam/script.h"
 
 namespace {
 
 constexpr std::string_view kSynopsis[] = {"vdisam check NAME", "vdisam dump NAME [--index N]",
                                           "vdisam list NAME [--index N] [--csv | --json]",
+                                          "vdisam rebuild [--salvage] NAME",
                                           "vdisam script FILE|-"};
 constexpr common::ProgramUsage kUsage{
-    "vdisam", kSynopsis, "Checks, lists and drives the ISAM tables of the board and the door.", {}};
+    "vdisam",
+    kSynopsis,
+    "Checks, lists, repairs and drives the ISAM tables of the board and the door.",
+    {}};
 
 int Usage() {
   host::WriteStandardErrorLine(
       "usage: vdisam check NAME | vdisam dump NAME [--index N] | vdisam list NAME [--index N] "
-      "[--csv | --json] | vdisam script FILE|-");
+      "[--csv | --json] | vdisam rebuild [--salvage] NAME | vdisam script FILE|-");
   return 1;
 }
 
@@ -33,6 +38,9 @@ int main(int argc, char** argv) {
   const common::CommandLine commandLine = common::ReadCommandLine(kUsage, argc, argv);
   const std::vector<std::string>& arguments = commandLine.arguments;
   const std::size_t count = arguments.size();
+  if (count >= 1 && arguments[0] == "rebuild") {
+    return vdisam::RunRebuild(std::span(arguments).subspan(1));
+  }
   if (count < 2) return Usage();
   const std::string& command = arguments[0];
   if (command == "script" && count == 2) return vdisam::RunScript(arguments[1]);

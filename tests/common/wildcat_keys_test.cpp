@@ -1,10 +1,10 @@
 // The six keys of the board's file database built from a record.
 #include <gtest/gtest.h>
 
+#include "common/wildcat_keys.h"
 #include "isam/keys.h"
-#include "post/wildcat_keys.h"
 
-namespace post::wildcat {
+namespace common::wildcat {
 namespace {
 
 using common::wildcat::FileRecord;
@@ -52,4 +52,4 @@ TEST(WildcatKeys, NameKeyIgnoresCaseAndTrailingBlanks) {
 }
 
 }  // namespace
-}  // namespace post::wildcat
+}  // namespace common::wildcat

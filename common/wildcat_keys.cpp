@@ -1,10 +1,10 @@
-#include "post/wildcat_keys.h"
+#include "common/wildcat_keys.h"
 
 #include <string>
 
 #include "isam/keys.h"
 
-namespace post::wildcat {
+namespace common::wildcat {
 
 namespace {
 
@@ -52,4 +52,17 @@ isam::KeyString KeywordKey(std::string_view keyword) {
                        common::wildcat::kKeys[5].length);
 }
 
-}  // namespace post::wildcat
+std::vector<EntryKey> RecordKeys(const FileRecord& record) {
+  std::vector<EntryKey> keys;
+  for (int keyNumber = 1; keyNumber < kKeywordIndex; ++keyNumber) {
+    isam::KeyString key = FileKey(record, keyNumber);
+    if (!key.empty()) keys.push_back({keyNumber, key});
+  }
+  for (int slot = 1; slot <= kKeywordSlots; ++slot) {
+    const std::string keyword = record.Keyword(slot);
+    if (!keyword.empty()) keys.push_back({kKeywordIndex, KeywordKey(keyword)});
+  }
+  return keys;
+}
+
+}  // namespace common::wildcat

@@ -1,0 +1,134 @@
+// Repairing a table that a power cut or a killed program left damaged (dirty, its header counts
+// behind its files, index pages half-written, a partial record at the end): the data header, the
+// free chain and every index are made anew, from keys that the caller derives from each record
+// (it knows the table) or, for a table nobody here knows, from what can still be read of the old
+// indexes. Records keep their numbers and their bytes. The repaired files replace the old ones so
+// that a program never opens a mix of the two (table_rebuild.cpp gives the protocol), and the old
+// files are kept beside them as backups.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "host/byte_fields.h"
+#include "isam/engine.h"
+#include "isam/key_string.h"
+
+namespace isam {
+
+// What a table's headers say, read straight from the files and as far as they can be read.
+struct TableLayout {
+  bool dataFileFound = false;
+  bool dataHeaderRead = false;  // the file holds a header with a record length of at least 21
+  std::int32_t recordLength = 0;
+  int dataKeyCount = 0;  // the key count of the data header
+  // Every index header of the index file was read and each page size fits a key length.
+  bool indexHeadersRead = false;
+  // The data header gave no key count: keys holds the index headers that follow one another
+  // with page sizes that fit key lengths (perhaps more than the table has).
+  bool keysCounted = false;
+  std::vector<KeyDefinition> keys;  // from the index headers, when read
+  std::string problem;              // why the data or index headers could not be read
+};
+[[nodiscard]] TableLayout InspectTableLayout(std::string_view tableName);
+
+// The files a rebuild keeps or works with beside a table's data file DIR/BASE.DAT (and its
+// index file, which may have a name of its own): the backups of the old files, BASE.BAD and
+// INDEXBASE.BIX; the scratch table BASE$ (BASE$.DAT, BASE$.IX) that the new files are built in;
+// and the journal BASE.RBJ, present only while the new files are being put in place.
+struct RebuildFileNames {
+  std::string data;
+  std::string index;
+  std::string dia;
+  std::string dataBackup;
+  std::string indexBackup;
+  std::string scratchTable;  // the engine's name of the scratch table
+  std::string scratchData;
+  std::string scratchIndex;
+  std::string journal;
+};
+[[nodiscard]] RebuildFileNames RebuildFileNamesOf(std::string_view tableName);
+
+// One index entry that a record gives: index number (1-based) and key.
+using RecordKey = std::pair<int, KeyString>;
+
+// The caller's knowledge of a table's records.
+class RecordKeys {
+ public:
+  virtual ~RecordKeys() = default;
+  // Whether the table stores variable-length records: a head record (link 0) and a chain of
+  // continuation records that start with the byte 1 and are linked through the long at L - 4.
+  virtual bool VariableLength() const = 0;
+  // Appends the entries of a live (head) record, given as its L bytes, in any order; a record
+  // may give one key twice (it is indexed once). False, with the reason, when the record's
+  // fields cannot give its keys.
+  virtual bool KeysOf(host::ConstByteSpan record, std::vector<RecordKey>* keys,
+                      std::string* reason) const = 0;
+};
+
+struct RebuildResult;
+
+struct RebuildRequest {
+  std::string tableName;
+  // The table's definition: the record length and the keys the new index file is made with.
+  std::int32_t recordLength = 0;
+  std::vector<KeyDefinition> keys;
+  // Null: salvage each index from the entries that can still be read from the old index file
+  // and name a record in use.
+  const RecordKeys* recordKeys = nullptr;
+  // Asked for a text, with the result as it will be, just before the rebuild commits; the text
+  // is kept in the journal and handed back by a rebuild that finishes this one, should this one
+  // be interrupted while it puts the new files in place.
+  std::function<std::string(const RebuildResult&)> journalNote;
+  // Asked between the steps that come before the table is changed: true ends the rebuild there,
+  // with the table as it was and no scratch file left.
+  std::function<bool()> stopRequested;
+  // Page buffers of the engine that builds the new index.
+  int pageBuffers = 256;
+};
+
+struct RebuildProblem {
+  std::int32_t record = 0;  // 0: a problem of the table as a whole
+  std::string text;
+};
+
+enum class RebuildOutcome {
+  kRebuilt,
+  // A rebuild that had put its new files half in place was found and finished; nothing else
+  // was done (finishedNote says what that rebuild had found).
+  kFinishedEarlierRebuild,
+  kNoTable,     // the data file is missing
+  kLocked,      // another node holds the table's write lock, or another rebuild runs on it
+  kUnreadable,  // the data file cannot describe its records
+  kFailed,      // a file could not be read or written (failure says which)
+  kStopped,     // stopRequested answered true; nothing was changed
+};
+
+struct RebuildResult {
+  RebuildOutcome outcome = RebuildOutcome::kFailed;
+  std::string failure;  // for kNoTable, kLocked, kUnreadable and kFailed
+  std::string finishedNote;
+
+  std::int32_t recordsInUse = 0;  // records 1..n of the rebuilt data file
+  std::int32_t recordsKept = 0;   // of them not free: heads and continuation records
+  std::int32_t freeRecords = 0;
+  std::vector<std::int64_t> keysWritten;  // per index, index 1 first
+  // Salvage only: entries of the old index that are not in the new one, per index.
+  std::vector<std::int64_t> keysLost;
+  // What was repaired: header counts, the dirty flag, the free chain, a replayed change log.
+  std::vector<std::string> repairs;
+  // What the sysop should look at: records kept without their keys, a partial record, chains
+  // and entries that could not be used. Nothing listed here is removed from the data file.
+  std::vector<RebuildProblem> problems;
+};
+
+// Takes the table's write lock (when it has a DIA file) and rebuilds it. The engine of the
+// caller is not used: the rebuild reads and writes the files itself and builds the new index
+// with an engine of its own.
+[[nodiscard]] RebuildResult RebuildTable(const RebuildRequest& request);
+
+}  // namespace isam
