@@ -5,8 +5,9 @@
 // order, (c) an ordered walk through the name index. The engine runs as the programs run it:
 // their default page stack, and the walk as successive next-key searches, which is the engine's
 // only way through an index. SQLite gets its best honest setup for the same job: the same
-// columns and indexes, prepared statements reused, one transaction, no journal and no syncing,
-// the walk as one stepping SELECT ... ORDER BY, with its default page cache (2000 KiB) and with
+// columns and indexes, prepared statements reused, one transaction, no journal, no syncing and
+// the file locked once for the whole run, the finds in one read transaction, the walk as one
+// stepping SELECT ... ORDER BY, with its default page cache (2000 KiB) and with
 // a large one (64 MiB). At the end the engine/SQLite time ratios and the engine's file reads and
 // writes per operation are printed.
 #include <benchmark/benchmark.h>
