@@ -42,8 +42,15 @@ constexpr PlainStandIn kPlainStandIns[] = {
     {0x202F, ' '},  {0x205F, ' '},  {0x3000, ' '},
 };
 
+// The full-width forms of East Asian text stand for the ASCII characters 0xFEE0 below them.
+constexpr char32_t kFirstFullWidthForm = 0xFF01, kLastFullWidthForm = 0xFF5E;
+constexpr char32_t kFullWidthOffset = 0xFEE0;
+
 std::optional<std::uint8_t> PlainForm(char32_t character) {
   if (character >= 0x2000 && character <= 0x200A) return ' ';  // the typographic spaces
+  if (character >= kFirstFullWidthForm && character <= kLastFullWidthForm) {
+    return static_cast<std::uint8_t>(character - kFullWidthOffset);
+  }
   for (const PlainStandIn& standIn : kPlainStandIns) {
     if (standIn.character == character) return standIn.plain;
   }
@@ -133,8 +140,10 @@ bool BelongsToPreviousCharacter(char32_t character) {
 std::string Utf8ToCodePage437(std::string_view text) {
   std::string result;
   result.reserve(text.size());
-  // The letter last written, while an accent that follows it may still be joined to it.
-  std::optional<char32_t> openLetter;
+  // The letter last written, while an accent that follows it may still be joined to it; none is
+  // 0, which no accent joins (a plain value: GCC 12 warns falsely of an optional here).
+  constexpr char32_t kNoOpenLetter = 0;
+  char32_t openLetter = kNoOpenLetter;
   for (std::size_t position = 0; position < text.size();) {
     const unsigned char byte = static_cast<unsigned char>(text[position]);
     if (byte < 0x80) {  // ASCII stands for itself
@@ -147,16 +156,14 @@ std::string Utf8ToCodePage437(std::string_view text) {
     position += character.length;
     if (!character.valid) {
       result.push_back(static_cast<char>(kNoCodePageForm));
-      openLetter.reset();
+      openLetter = kNoOpenLetter;
       continue;
     }
     if (BelongsToPreviousCharacter(character.codePoint)) {
-      if (openLetter) {
-        if (const std::optional<char32_t> composed = Compose(*openLetter, character.codePoint)) {
-          result.back() = static_cast<char>(ClosestCodePage437(*composed));
-        }
+      if (const std::optional<char32_t> composed = Compose(openLetter, character.codePoint)) {
+        result.back() = static_cast<char>(ClosestCodePage437(*composed));
       }
-      openLetter.reset();  // one accent is joined at most; any others are dropped
+      openLetter = kNoOpenLetter;  // one accent is joined at most; any others are dropped
       continue;
     }
     result.push_back(static_cast<char>(ClosestCodePage437(character.codePoint)));

@@ -325,6 +325,22 @@ DosError File::FindRegionHolder(std::uint64_t offset, std::uint64_t length, bool
 
 FileIdentity File::Identity() const { return IdentifyDescriptor(descriptor_); }
 
+DosError File::TakeAccessOf(std::string_view name) {
+  if (descriptor_ < 0) return DosError::kInvalidHandle;
+  std::string path;
+  if (const DosError error = ResolveDosName(name, &path); error != DosError::kOk) return error;
+  struct stat original;
+  if (::stat(path.c_str(), &original) != 0) return errno == ENOENT ? DosError::kOk : LastError();
+  // The owner first: a change of owner clears the set-user and set-group bits. Only root may
+  // give a file away, and only a member of the group may give it the group: a refusal leaves
+  // the file this process's own, as any file it creates.
+  [[maybe_unused]] const bool ownerTaken =
+      ::fchown(descriptor_, original.st_uid, original.st_gid) == 0 ||
+      ::fchown(descriptor_, static_cast<uid_t>(-1), original.st_gid) == 0;
+  if (::fchmod(descriptor_, original.st_mode & 07777) != 0) return LastError();
+  return DosError::kOk;
+}
+
 DosError ReplaceFile(std::string_view replacement, std::string_view target) {
   std::string from;
   std::string to;

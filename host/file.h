@@ -71,6 +71,10 @@ class File {
   // The identity of the open file itself, whatever its name now names (exists is false for a
   // file that is not open).
   FileIdentity Identity() const;
+  // Gives the open file the permission bits of the file `name`, and its owner and group as far
+  // as this process may (root may, others keep their own): for a file written to replace that
+  // one, which is to look as the old one did. Nothing when `name` does not exist.
+  DosError TakeAccessOf(std::string_view name);
 
  private:
   // Create and CreateNew differ only in the open flags (emptying or refusing an existing file).

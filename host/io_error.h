@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 
 #include "host/dos_error.h"
 
@@ -29,6 +30,11 @@ enum class [[nodiscard]] IoError : std::uint8_t {
 constexpr IoError IoErrorOf(DosError error) { return static_cast<IoError>(DosErrorNumber(error)); }
 
 constexpr int IoErrorNumber(IoError error) { return static_cast<int>(error); }
+
+// The failure in words, with its number, for messages to the sysop: "path not found (error 3)".
+// DOS error numbers that are no run-time numbers of their own (21 drive not ready, 29 write
+// fault and the rest) are described too.
+std::string DescribeIoError(IoError error);
 
 // Writes the number (for test failures and diagnostics).
 std::ostream& operator<<(std::ostream& out, IoError error);

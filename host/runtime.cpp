@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -145,13 +146,45 @@ SearchResult SearchFile(std::string_view name) {
   return result;
 }
 
+namespace {
+
+// The first loss of standard output's text; a terminal's failures never count (one that hung
+// up has no reader left).
+IoError standardOutputLoss = IoError::kOk;
+
+bool StandardOutputWasTerminal() {
+  static const bool terminal = StandardOutputIsTerminal();
+  return terminal;
+}
+
+// Right after a write or flush of stdout: errno still holds the failing write's reason.
+void NoteStandardOutputFailure() {
+  if (std::ferror(stdout) == 0) return;
+  const int failure = errno;
+  std::clearerr(stdout);
+  if (failure == EPIPE || standardOutputLoss != IoError::kOk || StandardOutputWasTerminal()) return;
+  const DosError error = DosErrorFromErrno(failure);
+  standardOutputLoss = error == DosError::kWriteFault ? IoError::kDiskWrite : IoErrorOf(error);
+}
+
+}  // namespace
+
 void WriteStandardOutput(std::string_view text) {
+  StandardOutputWasTerminal();
   std::fwrite(text.data(), 1, text.size(), stdout);
+  NoteStandardOutputFailure();
 }
 
 void WriteStandardOutputLine(std::string_view line) {
+  StandardOutputWasTerminal();
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
+  NoteStandardOutputFailure();
+}
+
+IoError StandardOutputLoss() {
+  if (std::fflush(stdout) != 0) NoteStandardOutputFailure();
+  return standardOutputLoss;
 }
 
 namespace {

@@ -68,6 +68,11 @@ void FlushStandardOutput();
 // Standard output goes out first, so that the two streams keep their order on one console.
 void WriteStandardErrorLine(std::string_view line);
 void WriteStandardOutput(std::string_view text);
+// Flushes standard output and tells whether text written to it was lost for another reason
+// than a reader that went away (who stopped reading on purpose): a redirection to a full disk
+// or a failing device. The console is not a file, so a loss never ends a run; only a program
+// whose listing is its result (vdisam list, vdsetup --show) reports it, at its end.
+[[nodiscard]] IoError StandardOutputLoss();
 bool StandardOutputIsTerminal();
 bool StandardInputIsTerminal();
 

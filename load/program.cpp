@@ -23,6 +23,17 @@
 namespace load {
 namespace {
 
+// The preview and the column proposal are the run's result on standard output: one that a full
+// disk took only a part of fails the run, where a reader that went away stopped on purpose. The
+// import's progress lines are only the console.
+int ListingExitCode(int exitCode) {
+  const host::IoError lost = host::StandardOutputLoss();
+  if (lost == host::IoError::kOk) return exitCode;
+  host::WriteStandardErrorLine("vdload: the listing could not be written in full: " +
+                               host::DescribeIoError(lost));
+  return common::kFatalExitCode;
+}
+
 StartMonth NoteStartMonth() {
   host::LocalTime now = host::Now();
   return StartMonth{now.year, now.month};
@@ -115,17 +126,17 @@ int RunImport(const RunSettings& settings, StartMonth startMonth, bool dryRun) {
   // close. The preview's summary ends its listing; the import's stays off the progress lines.
   if (dryRun) {
     host::WriteStandardOutputLine(summary);
-  } else {
-    StopProgress();
-    host::WriteStandardErrorLine(summary);
+    return ListingExitCode(0);
   }
+  StopProgress();
+  host::WriteStandardErrorLine(summary);
   return 0;
 }
 
 }  // namespace
 
 int RunProgram(const Request& request) {
-  if (request.action == Action::kColumns) return RunColumns(request);
+  if (request.action == Action::kColumns) return ListingExitCode(RunColumns(request));
   const StartMonth startMonth = NoteStartMonth();
 
   // The usage text and the option errors are plain lines on the console, so the screen view is

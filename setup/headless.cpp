@@ -5,6 +5,7 @@
 
 #include "common/config_record.h"
 #include "host/dos_error.h"
+#include "host/io_error.h"
 #include "host/runtime.h"
 #include "setup/ascii_config.h"
 #include "setup/config_file.h"
@@ -15,40 +16,20 @@ namespace {
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-// The file services report a failure by its DOS or run-time error number; 0 is success.
-constexpr int kFileNotFound = host::DosErrorNumber(host::DosError::kFileNotFound);
-
-bool Failed(auto code) { return static_cast<int>(code) != 0; }
+bool Failed(host::IoError error) { return error != host::IoError::kOk; }
+bool Failed(host::DosError error) { return error != host::DosError::kOk; }
 
 // A failure in words, with its number: "path not found (error 3)".
-std::string Reason(auto code) {
-  struct Words {
-    int number;
-    std::string_view text;
-  };
-  constexpr Words kWords[] = {
-      {kFileNotFound, "file not found"},
-      {3, "path not found"},
-      {4, "too many open files"},
-      {5, "access denied"},
-      {6, "invalid handle"},
-      {12, "invalid access"},
-      {21, "drive not ready"},
-      {29, "write fault"},
-      {30, "read fault"},
-      {31, "general failure"},
-      {32, "sharing violation"},
-      {33, "lock violation"},
-      {100, "read past the end of the file"},
-      {101, "disk full"},
-      {103, "file not open"},
-  };
-  const int number = static_cast<int>(code);
-  std::string_view text = "failure";
-  for (const Words& words : kWords) {
-    if (words.number == number) text = words.text;
-  }
-  return std::string(text) + " (error " + std::to_string(number) + ")";
+std::string Reason(host::IoError error) { return host::DescribeIoError(error); }
+std::string Reason(host::DosError error) { return Reason(host::IoErrorOf(error)); }
+
+// Standard output carries the result of --show and --get: a full disk that took only a part of
+// it fails the run (a reader that went away does not).
+int Shown() {
+  const host::IoError lost = host::StandardOutputLoss();
+  if (!Failed(lost)) return kDoneExitCode;
+  SayProblem("cannot write standard output: " + Reason(lost));
+  return kFileFailureExitCode;
 }
 
 void SayUnreadable(const std::string& name, LoadOutcome outcome, host::DosError dosError) {
@@ -85,7 +66,7 @@ int Show(const Request& request) {
   common::ConfigRecord record;
   if (!ReadExisting(request.configName, &record)) return kFileFailureExitCode;
   for (const std::string& line : AsciiConfigLines(record)) host::WriteStandardOutputLine(line);
-  return kDoneExitCode;
+  return Shown();
 }
 
 int Get(const Request& request) {
@@ -97,7 +78,7 @@ int Get(const Request& request) {
   common::ConfigRecord record;
   if (!ReadExisting(request.configName, &record)) return kFileFailureExitCode;
   host::WriteStandardOutputLine(AsciiConfigValue(record, *field));
-  return kDoneExitCode;
+  return Shown();
 }
 
 struct Change {

@@ -25,6 +25,7 @@ TEST(CodePageTest, CharactersBecomeTheirOwnFormOrTheClosestPlainOne) {
                 "c\xE2\x80\xA6",
                 "a-b-c."},
            Case{"thin\xE2\x80\x89space", "thin space"},
+           Case{"\xEF\xBC\xA6\xEF\xBD\x81\xEF\xBC\x91\xEF\xBC\x8E", "Fa1."},  // full-width forms
            Case{"\xE2\x84\xA2 \xD0\x96 \xE4\xB8\xAD", "? ? ?"},  // no form and no plain letter
            Case{"tab\there", "tab\there"},                       // control characters stay
            // Accents written after their letter: joined where the code page has the letter.

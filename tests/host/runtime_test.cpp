@@ -1,7 +1,11 @@
 #include "host/runtime.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -73,6 +77,43 @@ TEST(RuntimeErrorTest, MessageText) {
   });
   EXPECT_EQ(child.exitCode, 103);
   EXPECT_EQ(child.out, "handler ran\nRuntime error 103 at READ LIST.TXT.\n");
+}
+
+enum class Output { kFullDisk, kClosedPipe, kFile };
+
+// In a child: standard output made the one asked for.
+void RedirectStandardOutput(Output output, const std::string& fileName) {
+  int descriptor = -1;
+  if (output == Output::kFullDisk) descriptor = open("/dev/full", O_WRONLY);
+  if (output == Output::kFile) descriptor = open(fileName.c_str(), O_WRONLY | O_CREAT, 0600);
+  if (output == Output::kClosedPipe) {
+    int unread[2];
+    if (pipe(unread) != 0) _exit(96);
+    close(unread[0]);
+    descriptor = unread[1];
+    signal(SIGPIPE, SIG_IGN);
+  }
+  dup2(descriptor, STDOUT_FILENO);
+}
+
+// Standard output that loses text on a full disk is a loss the listing programs report; a reader
+// that went away is not (it stopped reading on purpose), nor is a file that took everything.
+TEST(StandardOutputLossTest, AFullDiskIsALossAClosedPipeIsNot) {
+  TempDir dir;
+  const auto lossWith = [&dir](Output output) {
+    return testing_support::RunInChild([&] {
+      RedirectStandardOutput(output, dir.File("out"));
+      // More than one buffer's worth, so that the loss comes while writing, and a last line
+      // that only the final flush sends.
+      for (int line = 0; line < 2000; ++line) host::WriteStandardOutputLine("a line of a listing");
+      host::WriteStandardOutput("the last line\n");
+      return host::IoErrorNumber(host::StandardOutputLoss());
+    });
+  };
+  EXPECT_EQ(lossWith(Output::kFullDisk).exitCode, host::IoErrorNumber(host::IoError::kDiskWrite));
+  EXPECT_EQ(lossWith(Output::kClosedPipe).exitCode, 0);
+  EXPECT_EQ(lossWith(Output::kFile).exitCode, 0);
+  EXPECT_EQ(dir.Read("out").size(), 2000 * 20 + 14u);
 }
 
 }  // namespace

@@ -593,6 +593,31 @@ TEST_F(VdloadTest, AReaderThatGoesAwayEndsNothing) {
   EXPECT_EQ(VdisamCheck(), 0) << checkOutput_;
 }
 
+// The preview and the column proposal are the run's result: a full disk that cuts them short
+// fails the run. The import's progress lines are only the console: lost, they cost nothing.
+TEST_F(VdloadTest, APreviewThatCannotBeWrittenInFullFailsButAnImportGoesOn) {
+  dir_.Write("BOARD/LIST.TXT", NumberedList(50));
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--dry-run", "LIST.TXT", "1", "1", "14", "24", "33", "0", "N",
+                                 "Y"},
+        std::vector<std::string>{"--columns", "LIST.TXT"}}) {
+    SCOPED_TRACE(arguments[0]);
+    testing_support::RunOptions options = VdloadOptions(arguments);
+    options.outputOnFullDisk = true;
+    const ProgramRun run = testing_support::RunProgram(options);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, "vdload: the listing could not be written in full: disk full (error 101)\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("VD/FILEDAT.DAT")));
+  testing_support::RunOptions import =
+      VdloadOptions({"LIST.TXT", "1", "1", "14", "24", "33", "0", "N", "Y"});
+  import.outputOnFullDisk = true;
+  const ProgramRun run = testing_support::RunProgram(import);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.err, "vdload: 50 entries added, 0 already in the database, 0 other lines\n");
+  EXPECT_EQ(StoredRecords().size(), 50u);
+}
+
 // Every file under the directory with its bytes.
 std::map<std::string, std::string> Snapshot(const std::string& directory) {
   std::map<std::string, std::string> files;

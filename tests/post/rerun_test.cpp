@@ -344,13 +344,26 @@ TEST(VdpostRerun, AnAreaDirectoryThatCannotBeReadEndsTheRunBeforeTheFirstLine) {
   }
 }
 
+// Permissions do not bind root: run as root, the test runs vdpost as an unprivileged user, for
+// whom the board's files are opened up and the area directory's reading is not.
 TEST(VdpostRerun, AnAreaDirectoryWithoutReadPermissionEndsTheRun) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  namespace fs = std::filesystem;
   SampleBoard board;
   Prepare(board, kRecreditList);
-  std::filesystem::permissions(board.Path(kAreaDirectory), std::filesystem::perms::owner_exec);
-  const ProgramRun run = board.Post();
-  std::filesystem::permissions(board.Path(kAreaDirectory), std::filesystem::perms::owner_all);
+  RunOptions options = board.PostOptions();
+  if (::geteuid() == 0) {
+    constexpr uid_t kNobody = 65534;
+    options.user = kNobody;
+    const fs::path root = board.Path("");
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+      fs::permissions(entry.path(), fs::perms::all, fs::perm_options::add);
+    }
+    fs::permissions(root, fs::perms::all, fs::perm_options::add);
+  }
+  fs::permissions(board.Path(kAreaDirectory), fs::perms::owner_exec | fs::perms::others_exec);
+  const ProgramRun run = RunProgram(options);
+  fs::permissions(board.Path(kAreaDirectory), fs::perms::owner_all);
+  ASSERT_NE(run.exitCode, 95) << "cannot become an unprivileged user";
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_EQ(board.Read("VD.ERR"), "Could Not Read Area Directory AREA\r\n");
 }

@@ -27,9 +27,10 @@ using Environment = std::vector<std::pair<std::string, std::optional<std::string
 
 // Runs vdsetup in the directory with no terminal anywhere, not even a terminal type.
 ProgramRun Vdsetup(const TempDir& dir, std::vector<std::string> arguments,
-                   Environment environment = {}) {
+                   Environment environment = {}, bool outputOnFullDisk = false) {
   testing_support::RunOptions options(kProgram, std::move(arguments));
   options.directory = dir.path();
+  options.outputOnFullDisk = outputOnFullDisk;
   options.environment = std::move(environment);
   options.environment.push_back({"TERM", std::nullopt});
   options.environment.push_back({"PATH", "/usr/bin:/bin"});
@@ -121,9 +122,13 @@ TEST(VdsetupHeadless, SetChangesOnlyTheBytesOfItsFields) {
   original[common::kBadKeyPath.offset + 20] = 'x';
   original[common::kUserDatabase.offset + 40] = 'y';
   dir.Write("VD.CFG", original + "trailing");
+  std::filesystem::permissions(dir.File("VD.CFG"), std::filesystem::perms(0600));
   const ProgramRun run = Vdsetup(dir, {"--set", "USYSOP=258", "VDUSERDB=c:\\vd\\u"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.err, "");
+  // Saved through a scratch file and a rename, it keeps the permissions it had.
+  EXPECT_EQ(std::filesystem::status(dir.File("VD.CFG")).permissions(),
+            std::filesystem::perms(0600));
 
   std::string expected = original;
   expected[common::kSysopSecurity.offset] = 2;
@@ -240,6 +245,7 @@ TEST(VdsetupHeadless, FilesThatCannotBeReadOrWritten) {
     std::string vdCfg;  // "" for none
     std::string err;
     Environment environment = {};
+    bool outputOnFullDisk = false;  // standard output on a full disk
   };
   const std::string defaults = Bytes(ConfigRecord::Defaults());
   const Case cases[] = {
@@ -266,12 +272,22 @@ TEST(VdsetupHeadless, FilesThatCannotBeReadOrWritten) {
        defaults,
        "vdsetup: cannot write VD.CFG: write fault (error 29)\n",
        {{"VD_FAULT", "fail-writes-to:VD.CFG.NEW"}}},
+      {{"--show"},
+       defaults,
+       "vdsetup: cannot write standard output: disk full (error 101)\n",
+       {},
+       true},
+      {{"--get", "USYSOP"},
+       defaults,
+       "vdsetup: cannot write standard output: disk full (error 101)\n",
+       {},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);
     TempDir dir;
     if (!c.vdCfg.empty()) dir.Write("VD.CFG", c.vdCfg);
-    const ProgramRun run = Vdsetup(dir, c.arguments, c.environment);
+    const ProgramRun run = Vdsetup(dir, c.arguments, c.environment, c.outputOnFullDisk);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(run.out, "");

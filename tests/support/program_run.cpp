@@ -1,6 +1,7 @@
 #include "tests/support/program_run.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +21,10 @@ namespace {
 // In the child: never returns.
 [[noreturn]] void Exec(const RunOptions& options, int outFd, int errFd) {
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(97);
+  if (options.user &&
+      (setgroups(0, nullptr) != 0 || setgid(*options.user) != 0 || setuid(*options.user) != 0)) {
+    _exit(95);
+  }
   unsetenv("WCNODEID");
   unsetenv("VD_FAULT");
   for (const auto& [name, value] : options.environment) {
@@ -45,6 +50,7 @@ namespace {
     close(unread[0]);
     outFd = unread[1];
   }
+  if (options.outputOnFullDisk) outFd = open("/dev/full", O_WRONLY);
   dup2(outFd, 1);
   dup2(errFd, 2);
   std::string path = options.program;

@@ -39,6 +39,11 @@ struct RunOptions {
   // Standard output is a pipe that nobody reads (its reader closed it before the program
   // started), so that every write to it fails as a write to a reader that went away.
   bool outputClosed = false;
+  // Standard output is /dev/full, where every write fails as on a full disk.
+  bool outputOnFullDisk = false;
+  // Runs the program as this user (with the group of the same number), so that a test run as
+  // root can meet the permissions that bind every other user; unset: as the test runs.
+  std::optional<uid_t> user;
 };
 
 ProgramRun RunProgram(const RunOptions& options);

@@ -341,4 +341,31 @@ TEST(ListRefusals, UsageDamageAndMissingTables) {
   EXPECT_EQ(run({"list", "T", "--csv"}).out, "record,data\r\n1,41" + std::string(46, '0') + "\r\n");
 }
 
+// A listing is the run's result: one that a full disk cut short fails, where a reader that went
+// away (`vdisam list T | head -1`) ends nothing.
+TEST(ListRefusals, AListingThatCannotBeWrittenInFullFails) {
+  TempDir directory;
+  directory.Write("s.txt",
+                  "init 0 8\ncreate T 24 3:0\nopen T\naddrec 41\naddkey 1 1 41\nclose\nexit\n");
+  testing_support::RunOptions script("vdisam", {"script", "s.txt"});
+  script.directory = directory.path();
+  ASSERT_EQ(testing_support::RunProgram(script).exitCode, 0);
+  for (std::vector<std::string> arguments : std::vector<std::vector<std::string>>{
+           {"list", "T"}, {"list", "T", "--json"}, {"dump", "T"}, {"dump", "T", "--index", "1"}}) {
+    SCOPED_TRACE(arguments[0] + " " + arguments.back());
+    testing_support::RunOptions options("vdisam", arguments);
+    options.directory = directory.path();
+    options.outputOnFullDisk = true;
+    const ProgramRun full = testing_support::RunProgram(options);
+    EXPECT_EQ(full.exitCode, 2);
+    EXPECT_EQ(full.err,
+              "vdisam: the listing could not be written in full: disk full (error 101)\n");
+    options.outputOnFullDisk = false;
+    options.outputClosed = true;
+    const ProgramRun unread = testing_support::RunProgram(options);
+    EXPECT_EQ(unread.Status(), 0) << unread.err;
+    EXPECT_EQ(unread.err, "");
+  }
+}
+
 }  // namespace

@@ -50,16 +50,25 @@ int main(int argc, char** argv) {
     host::StopHereIfRequested();
     return exitCode;
   };
+  // A listing is the run's result: one that a full disk took only a part of is a failure, where
+  // a reader that went away (`| head`) stopped reading on purpose.
+  const auto listing = [&readOnly](int exitCode) {
+    const host::IoError lost = host::StandardOutputLoss();
+    if (exitCode != 0 || lost == host::IoError::kOk) return readOnly(exitCode);
+    host::WriteStandardErrorLine("vdisam: the listing could not be written in full: " +
+                                 host::DescribeIoError(lost));
+    return readOnly(2);
+  };
   if (command == "check" && count == 2) return readOnly(vdisam::RunCheck(arguments[1]));
-  if (command == "list") return readOnly(vdisam::RunList(std::span(arguments).subspan(1)));
-  if (command == "dump" && count == 2) return readOnly(vdisam::RunDump(arguments[1], 0));
+  if (command == "list") return listing(vdisam::RunList(std::span(arguments).subspan(1)));
+  if (command == "dump" && count == 2) return listing(vdisam::RunDump(arguments[1], 0));
   if (command == "dump" && count == 4 && arguments[2] == "--index") {
     const std::string& text = arguments[3];
     if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos ||
         std::stoi(text) < 1) {
       return Usage();
     }
-    return readOnly(vdisam::RunDump(arguments[1], std::stoi(text)));
+    return listing(vdisam::RunDump(arguments[1], std::stoi(text)));
   }
   return Usage();
 }
