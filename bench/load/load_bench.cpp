@@ -29,9 +29,14 @@ struct BoardFiles {
 std::size_t generatedEntries = 0;
 void Generate(const std::string& directory) { GenerateBoard(directory, generatedEntries); }
 
+std::map<std::size_t, BoardFiles>& Boards() {
+  static std::map<std::size_t, BoardFiles> boards;
+  return boards;
+}
+
 // One board per list size, made at its first use and kept for the run.
 const BoardFiles& Board(std::size_t entries) {
-  static std::map<std::size_t, BoardFiles> boards;
+  std::map<std::size_t, BoardFiles>& boards = Boards();
   auto found = boards.find(entries);
   if (found != boards.end()) return found->second;
   BoardFiles files;
@@ -178,6 +183,10 @@ int main(int argc, char** argv) {
   bench_load::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
+  // The lists and scripts of a million entries take hundreds of megabytes.
+  for (const auto& [entries, board] : bench_load::Boards()) {
+    std::filesystem::remove_all(board.directory);
+  }
   benchmark::Shutdown();
   return 0;
 }
