@@ -209,8 +209,9 @@ BENCHMARK(BM_VdpostRun)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-// range(0): 1 for a posting's eight entries (three forced to the disk), 0 for a re-credit's two
-// (one forced).
+// range(0): 1 for a posting's eight entries (two forced to the disk: before the record is added,
+// and once for both bulletins' sizes before either is appended to), 0 for a re-credit's two (one
+// forced).
 void BM_JournalSteps(benchmark::State& state) {
   Scratch scratch;
   const fs::path previous = fs::current_path();
@@ -226,9 +227,9 @@ void BM_JournalSteps(benchmark::State& state) {
       state.range(0) == 1 ? std::vector<std::pair<Step, bool>>{{Step::kPostingBegun, true},
                                                                {Step::kRecordAdded, false},
                                                                {Step::kPostingReported, false},
+                                                               {Step::kAnnouncing, false},
                                                                {Step::kAnnouncing, true},
                                                                {Step::kAnnounced, false},
-                                                               {Step::kAnnouncing, true},
                                                                {Step::kAnnounced, false},
                                                                {Step::kFinished, false}}
                           : std::vector<std::pair<Step, bool>>{{Step::kRecreditIntended, true},
