@@ -25,6 +25,33 @@ std::string OptionColumn(std::string_view name, std::string_view valueName) {
   return column;
 }
 
+// Help lines are kept within 79 columns, so that an 80-column terminal shows them as written:
+// the text is broken at spaces, and each further line starts with the continuation indent.
+constexpr std::size_t kHelpWidth = 79;
+
+void AddWrapped(std::string_view text, const std::string& firstIndent,
+                const std::string& nextIndent, std::vector<std::string>* lines) {
+  std::string line = firstIndent;
+  bool lineHasWord = false;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t space = text.find(' ', at);
+    const std::size_t end = space == std::string_view::npos ? text.size() : space;
+    const std::string_view word = text.substr(at, end - at);
+    at = end + 1;
+    if (word.empty()) continue;
+    if (lineHasWord && line.size() + 1 + word.size() > kHelpWidth) {
+      lines->push_back(line);
+      line = nextIndent;
+      lineHasWord = false;
+    }
+    if (lineHasWord) line += ' ';
+    line += word;
+    lineHasWord = true;
+  }
+  lines->push_back(line);
+}
+
 }  // namespace
 
 bool CommandLine::Has(std::string_view name) const {
@@ -45,11 +72,16 @@ std::string VersionLine(std::string_view program) {
 
 std::vector<std::string> HelpLines(const ProgramUsage& usage) {
   std::vector<std::string> lines;
+  const std::string synopsisIndent = "       ";
+  // A long command line goes on under its first argument.
+  const std::string continuationIndent =
+      synopsisIndent + std::string(usage.program.size() + 1, ' ');
   for (std::size_t i = 0; i < usage.synopsis.size(); ++i) {
-    lines.push_back((i == 0 ? "Usage: " : "       ") + std::string(usage.synopsis[i]));
+    AddWrapped(usage.synopsis[i], i == 0 ? "Usage: " : synopsisIndent, continuationIndent,
+               &lines);
   }
-  lines.push_back("       " + std::string(usage.program) + " --help | --version");
-  lines.push_back(std::string(usage.summary));
+  lines.push_back(synopsisIndent + std::string(usage.program) + " --help | --version");
+  AddWrapped(usage.summary, "", "", &lines);
   lines.emplace_back();
   lines.emplace_back("Options, taken only in front of the command line:");
   std::vector<LeadingOption> all(usage.options.begin(), usage.options.end());
@@ -62,7 +94,7 @@ std::vector<std::string> HelpLines(const ProgramUsage& usage) {
   for (const LeadingOption& option : all) {
     std::string column = OptionColumn(option.name, option.valueName);
     column.resize(width, ' ');
-    lines.push_back("  " + column + "  " + std::string(option.description));
+    AddWrapped(option.description, "  " + column + "  ", std::string(width + 4, ' '), &lines);
   }
   if (!usage.notes.empty()) {
     lines.emplace_back();

@@ -1,5 +1,7 @@
 #include "host/clock.h"
 
+#include "host/runtime.h"
+
 #include <time.h>
 
 #include <cerrno>
@@ -98,6 +100,8 @@ std::uint32_t BiosTicks() {
 
 void DelayMilliseconds(std::uint32_t milliseconds) {
   if (milliseconds == 0) return;
+  // Whoever watches the console sees what was written before the program waits.
+  FlushStandardOutput();
   timespec deadline{};
   clock_gettime(CLOCK_MONOTONIC, &deadline);
   deadline.tv_sec += milliseconds / 1000;

@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>  // rename, renameat2
 #include <utility>
@@ -11,6 +13,8 @@
 #include "host/dos_error.h"
 #include "host/dos_path.h"
 #include "host/fault.h"
+#include "host/interrupt_timer.h"
+#include "host/stop.h"
 
 namespace host {
 namespace {
@@ -44,15 +48,20 @@ DosError OpenDescriptor(const std::string& path, int flags, int* descriptor) {
   return DosError::kOk;
 }
 
-DosError RegionLock(int descriptor, short type, std::uint64_t offset, std::uint64_t length,
-                    bool wait = false) {
-  if (length == 0) return DosError::kOk;
+struct flock Region(short type, std::uint64_t offset, std::uint64_t length) {
   struct flock region {};
   region.l_type = type;
   region.l_whence = SEEK_SET;
   region.l_start = static_cast<off_t>(offset);
   region.l_len = static_cast<off_t>(length);
   region.l_pid = 0;
+  return region;
+}
+
+DosError RegionLock(int descriptor, short type, std::uint64_t offset, std::uint64_t length,
+                    bool wait = false) {
+  if (length == 0) return DosError::kOk;
+  struct flock region = Region(type, offset, length);
   const int command = wait ? F_OFD_SETLKW : F_OFD_SETLK;
   int result;
   do {
@@ -61,6 +70,36 @@ DosError RegionLock(int descriptor, short type, std::uint64_t offset, std::uint6
   if (result == 0) return DosError::kOk;
   if (errno == EAGAIN || errno == EACCES) return DosError::kLockViolation;
   return LastError();
+}
+
+std::int64_t MonotonicNanoseconds() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// A blocking lock that the interrupt timer cuts into ticks, each a look at the deadline and at
+// stop requests.
+DosError RegionLockWithin(int descriptor, short type, std::uint64_t offset, std::uint64_t length,
+                          std::uint32_t milliseconds) {
+  const DosError first = RegionLock(descriptor, type, offset, length);
+  if (first != DosError::kLockViolation || milliseconds == 0 || StopRequested()) return first;
+  const std::int64_t deadline =
+      MonotonicNanoseconds() + static_cast<std::int64_t>(milliseconds) * 1000000LL;
+  InterruptTimer timer;
+  if (!timer.Arm(static_cast<std::int64_t>(milliseconds) * 1000000LL)) {
+    // Without a timer the wait is a plain one, and the attempt after it the last.
+    if (!WaitUnlessStopRequested(milliseconds)) return DosError::kLockViolation;
+    return RegionLock(descriptor, type, offset, length);
+  }
+  struct flock region = Region(type, offset, length);
+  for (;;) {
+    if (::fcntl(descriptor, F_OFD_SETLKW, &region) == 0) return DosError::kOk;
+    if (errno != EINTR) {
+      return errno == EAGAIN || errno == EACCES ? DosError::kLockViolation : LastError();
+    }
+    if (StopRequested() || MonotonicNanoseconds() >= deadline) return DosError::kLockViolation;
+  }
 }
 
 }  // namespace
@@ -192,6 +231,33 @@ DosError File::WriteAt(std::uint64_t position, const void* buffer, std::size_t l
   return DosError::kOk;
 }
 
+DosError File::WriteZeros(std::uint64_t position, std::uint64_t length,
+                          std::uint64_t* transferred) {
+  *transferred = 0;
+  if (descriptor_ < 0) return DosError::kInvalidHandle;
+  if (readOnly_) return DosError::kAccessDenied;
+  if (length == 0) return DosError::kOk;
+  if (fault::BeforeWrite(hostPath_) == fault::Verdict::kFail) return DosError::kOk;
+  // Written out: a range operation of the file system (fallocate) costs more than the writing
+  // of the few kilobytes that the tables ask for at a time.
+  static const unsigned char zeros[65536] = {};
+  while (*transferred < length) {
+    const std::size_t piece =
+        static_cast<std::size_t>(std::min<std::uint64_t>(length - *transferred, sizeof zeros));
+    const ssize_t put =
+        ::pwrite(descriptor_, zeros, piece, static_cast<off_t>(position + *transferred));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;
+      return LastError();
+    }
+    if (put == 0) break;
+    *transferred += static_cast<std::uint64_t>(put);
+  }
+  fault::AfterWrite();
+  return DosError::kOk;
+}
+
 DosError File::Truncate(std::uint64_t position) {
   if (descriptor_ < 0) return DosError::kInvalidHandle;
   if (readOnly_) return DosError::kAccessDenied;
@@ -230,9 +296,31 @@ DosError File::LockRegionWaiting(std::uint64_t offset, std::uint64_t length) {
                     /*wait=*/true);
 }
 
+DosError File::LockRegionWithin(std::uint64_t offset, std::uint64_t length,
+                                std::uint32_t milliseconds) {
+  if (descriptor_ < 0) return DosError::kInvalidHandle;
+  return RegionLockWithin(descriptor_, exclusiveLocks_ ? F_WRLCK : F_RDLCK, offset, length,
+                          milliseconds);
+}
+
 DosError File::UnlockRegion(std::uint64_t offset, std::uint64_t length) {
   if (descriptor_ < 0) return DosError::kInvalidHandle;
   return RegionLock(descriptor_, F_UNLCK, offset, length);
+}
+
+DosError File::FindRegionHolder(std::uint64_t offset, std::uint64_t length, bool* held,
+                                std::uint64_t* heldAt) const {
+  *held = false;
+  *heldAt = 0;
+  if (descriptor_ < 0) return DosError::kInvalidHandle;
+  if (length == 0) return DosError::kOk;
+  struct flock region = Region(F_WRLCK, offset, length);
+  if (::fcntl(descriptor_, F_OFD_GETLK, &region) != 0) return LastError();
+  if (region.l_type != F_UNLCK) {
+    *held = true;
+    *heldAt = static_cast<std::uint64_t>(region.l_start);
+  }
+  return DosError::kOk;
 }
 
 FileIdentity File::Identity() const { return IdentifyDescriptor(descriptor_); }

@@ -45,6 +45,9 @@ class File {
   // Writes length bytes at position; *transferred below length means the disk is full.
   DosError WriteAt(std::uint64_t position, const void* buffer, std::size_t length,
                    std::size_t* transferred);
+  // Writes length zero bytes at position, as one write (for fault injection, one write in all).
+  // *transferred below length means the disk is full.
+  DosError WriteZeros(std::uint64_t position, std::uint64_t length, std::uint64_t* transferred);
   DosError Truncate(std::uint64_t position);
   DosError Size(std::uint64_t* size) const;
   // Forces data to the disk (fdatasync).
@@ -55,7 +58,16 @@ class File {
   // The same lock, but waiting while another open holds part of the region: only for locks that
   // every holder keeps for a moment and takes no other lock under, so the wait always ends.
   DosError LockRegionWaiting(std::uint64_t offset, std::uint64_t length);
+  // The same lock, but a refused lock is waited for, up to the given time: the lock is taken the
+  // moment the other open releases its lock (woken by the system, not by polling), and refused
+  // with kLockViolation once the time is over or a stop is requested (host/stop.h).
+  DosError LockRegionWithin(std::uint64_t offset, std::uint64_t length,
+                            std::uint32_t milliseconds);
   DosError UnlockRegion(std::uint64_t offset, std::uint64_t length);
+  // Whether another open holds a lock on part of the region, and where the first such lock
+  // starts (nothing is locked or unlocked).
+  DosError FindRegionHolder(std::uint64_t offset, std::uint64_t length, bool* held,
+                            std::uint64_t* heldAt) const;
   // The identity of the open file itself, whatever its name now names (exists is false for a
   // file that is not open).
   FileIdentity Identity() const;

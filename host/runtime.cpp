@@ -202,7 +202,31 @@ IoError StandardOutputLoss() {
   return standardOutputLoss;
 }
 
+namespace {
+
+std::int64_t MonotonicMilliseconds() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+std::int64_t lastProgressFlush = 0;
+
+}  // namespace
+
+void WriteProgressLine(std::string_view line) {
+  WriteStandardOutputLine(line);
+  const std::int64_t now = MonotonicMilliseconds();
+  if (now - lastProgressFlush >= kProgressFlushMilliseconds) {
+    std::fflush(stdout);
+    lastProgressFlush = now;
+  }
+}
+
+void FlushStandardOutput() { std::fflush(stdout); }
+
 void WriteStandardErrorLine(std::string_view line) {
+  std::fflush(stdout);
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fputc('\n', stderr);
   std::fflush(stderr);

@@ -64,6 +64,16 @@ SearchResult SearchFile(std::string_view name);
 std::vector<std::string> SplitSearchPath(std::string_view path);
 
 void WriteStandardOutputLine(std::string_view line);
+// A line for whoever watches the console when it is not a terminal (progress as it happens). It
+// goes into standard output's buffer, which goes out when it is full, once
+// kProgressFlushMilliseconds have passed since it last went out, before every wait of the
+// program (DelayMilliseconds, WaitUnlessStopRequested), before every line on standard error,
+// and at exit (ExitProgram, a stop, a fatal error or a run-time error): every line is written,
+// in order, in a few large writes.
+void WriteProgressLine(std::string_view line);
+inline constexpr int kProgressFlushMilliseconds = 50;
+void FlushStandardOutput();
+// Standard output goes out first, so that the two streams keep their order on one console.
 void WriteStandardErrorLine(std::string_view line);
 void WriteStandardOutput(std::string_view text);
 // Flushes standard output and tells whether text written to it was lost for another reason

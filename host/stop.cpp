@@ -112,6 +112,7 @@ std::string StoppedBy(std::string_view program) {
 
 bool WaitUnlessStopRequested(std::uint32_t milliseconds) {
   if (StopRequested()) return false;
+  FlushStandardOutput();
   if (acting || wakeRead < 0) {
     DelayMilliseconds(milliseconds);
     return !StopRequested();

@@ -1,5 +1,7 @@
 #include "host/text_file.h"
 
+#include <algorithm>
+
 #include "host/dos_error.h"
 #include "host/io_error.h"
 
@@ -7,7 +9,7 @@ namespace host {
 namespace {
 
 constexpr char kControlZ = 0x1A;
-constexpr std::size_t kReadChunk = 8192;
+constexpr std::size_t kReadChunk = 65536;
 constexpr std::size_t kWriteChunk = 8192;
 // Appending looks for a Ctrl-Z in this many bytes at the end of the file.
 constexpr std::uint64_t kAppendScan = 128;
@@ -55,20 +57,26 @@ IoError TextReader::ReadLine(std::string* line) {
       if (const DosError error = Fill(); error != DosError::kOk) return IoErrorOf(error);
       if (bufferPosition_ >= buffer_.size()) return IoError::kOk;  // end of file
     }
-    const char c = buffer_[bufferPosition_];
+    // The run of characters up to the line's end, or the buffer's, goes in at once.
+    const char* const start = buffer_.data() + bufferPosition_;
+    const char* const end = buffer_.data() + buffer_.size();
+    const char* stop = start;
+    while (stop < end && *stop != '\n' && *stop != '\r' && *stop != kControlZ) ++stop;
+    // Past the limit the rest of the line is passed over, so that a file without line ends
+    // cannot take all memory.
+    const std::size_t room = kMaxLineLength - std::min(line->size(), kMaxLineLength);
+    line->append(start, std::min(static_cast<std::size_t>(stop - start), room));
+    bufferPosition_ += static_cast<std::size_t>(stop - start);
+    if (stop == end) continue;
+    const char c = *stop;
     if (c == kControlZ) return IoError::kOk;  // stays put: the file ends here
     ++bufferPosition_;
     if (c == '\n') return IoError::kOk;
-    if (c == '\r') {
-      if (bufferPosition_ >= buffer_.size()) {
-        if (const DosError error = Fill(); error != DosError::kOk) return IoErrorOf(error);
-      }
-      if (bufferPosition_ < buffer_.size() && buffer_[bufferPosition_] == '\n') ++bufferPosition_;
-      return IoError::kOk;
+    if (bufferPosition_ >= buffer_.size()) {
+      if (const DosError error = Fill(); error != DosError::kOk) return IoErrorOf(error);
     }
-    // Past the limit the rest of the line is passed over, so that a file without line ends
-    // cannot take all memory.
-    if (line->size() < kMaxLineLength) line->push_back(c);
+    if (bufferPosition_ < buffer_.size() && buffer_[bufferPosition_] == '\n') ++bufferPosition_;
+    return IoError::kOk;
   }
 }
 

@@ -70,6 +70,9 @@ struct EngineStatistics {
   std::uint64_t fileReads = 0;
   std::uint64_t fileWrites = 0;
   int pageBuffers = 0;
+  // Memory the page stack's resident pages and their nodes take now, and the most they took.
+  std::int64_t pageMemory = 0;
+  std::int64_t mostPageMemory = 0;
   int openTables = 0;
   // Over the open shared tables: headers re-read, and indexes whose cached pages were dropped,
   // because another station changed them.
@@ -109,6 +112,10 @@ class Engine {
   // Only while not initialised; the heap starts at kDefaultHeapBytes.
   void SetHeapSize(std::int64_t bytes);
   static constexpr std::int64_t kDefaultHeapBytes = 300000;
+  // Only while not initialised: the page stack's pages (each in a buffer of its own size) and
+  // their nodes take at most this much memory, besides the count of buffers that InitIsam gets
+  // from the heap; never less than eight of the largest pages; 0 (the start) for no limit.
+  void SetPageStackMemoryLimit(std::int64_t bytes);
 
   Status CreateTable(std::string_view name, std::int32_t recordLength, std::uint16_t keyCount,
                      const KeyDefinitions& keys);
@@ -159,10 +166,12 @@ class Engine {
   std::unique_ptr<EngineState> state_;
 };
 
-// KeepFree for InitIsam so that about kDefaultPageStackBytes (or the bytes set in the
-// environment variable VD_PAGE_STACK_BYTES) go to the page stack; enlarges the modelled heap
-// when needed.
-inline constexpr std::int64_t kDefaultPageStackBytes = 30000;
+// The programs' page stack: index pages in at most kDefaultPageStackBytes of memory (or the bytes
+// set in the environment variable VD_PAGE_STACK_BYTES). Sets the engine's memory limit to it and
+// returns the KeepFree for InitIsam that gives as many buffers as that memory can hold pages
+// (enlarging the modelled heap as needed); below eight of the largest pages the count is the DOS
+// heap's, so that too little memory fails InitIsam with 10000.
+inline constexpr std::int64_t kDefaultPageStackBytes = 10 * 1024 * 1024;
 std::int32_t PageStackKeepFree(Engine& engine);
 // KeepFree for InitIsam so that exactly `pages` page buffers fit (tools and tests).
 std::int32_t KeepFreeForPageCount(Engine& engine, int pages);

@@ -1,14 +1,23 @@
 #include "isam/keys.h"
 
+#include <array>
+
 namespace isam {
 namespace {
 
 // Space, control characters, the grave accent and everything from 0x7B up pack as 0.
-unsigned PackCode(unsigned char c) {
+constexpr unsigned PackCode(unsigned char c) {
   if (c >= 0x21 && c <= 0x5F) return c - 0x20u;
   if (c >= 0x61 && c <= 0x7A) return c - 0x40u;
   return 0;
 }
+
+constexpr std::array<std::uint8_t, 256> kPackCodes = [] {
+  std::array<std::uint8_t, 256> codes{};
+  for (unsigned c = 0; c < 256; ++c)
+    codes[c] = static_cast<std::uint8_t>(PackCode(static_cast<unsigned char>(c)));
+  return codes;
+}();
 
 }  // namespace
 
@@ -31,19 +40,17 @@ KeyString PackKey(std::string_view text, std::uint8_t length) {
   key.Resize(keyLength);
   char* out = key.MutableData();
   std::size_t position = 0;
-  unsigned accumulator = 0;
+  // Six bits a character, the first character's highest bit first; whole bytes go out as soon
+  // as they are complete.
+  std::uint32_t accumulator = 0;
   int bits = 0;
   for (std::size_t i = 0; i < text.size() && position < keyLength; ++i) {
-    const unsigned code = PackCode(static_cast<unsigned char>(text[i]));
-    for (int bit = 5; bit >= 0; --bit) {
-      if (bits == 8) {
-        out[position++] = static_cast<char>(accumulator);
-        accumulator = 0;
-        bits = 0;
-        if (position == keyLength) break;
-      }
-      accumulator = (accumulator << 1) | ((code >> bit) & 1u);
-      ++bits;
+    accumulator = (accumulator << 6) | kPackCodes[static_cast<unsigned char>(text[i])];
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out[position++] = static_cast<char>((accumulator >> bits) & 0xFF);
+      accumulator &= (1u << bits) - 1;
     }
   }
   // Bits still held when the key is full are beyond its end and are dropped.

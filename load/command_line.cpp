@@ -29,9 +29,9 @@ constexpr std::string_view kNotes[] = {
     "any other list byte for byte. --dry-run prints, tab-separated: add, exists or",
     "repeat, the area, name, size, date (YYYY-MM-DD, - for none), description and",
     "keywords; then a summary. --columns knows lists of one entry a line: a DOS file",
-    "name, a size (right-aligned, commas allowed) and a date (mm/dd/yy or mm-dd-yy) in",
-    "either order, then the description, which may go on in a second line; with any",
-    "header lines and area headings (a third character * or the shade block).",
+    "name, a size (right-aligned, commas allowed) and a date (mm/dd/yy or mm-dd-yy)",
+    "in either order, then the description, which may go on in a second line; with",
+    "any header lines and area headings (a third character * or the shade block).",
     "Exit status: 0 done; 1 usage, or --columns cannot tell; 2 a fatal error; N for",
     "Runtime error N.",
 };

@@ -37,7 +37,9 @@ void RemoveDuplicateKeywords(common::VdFileRecord* record) {
     originalKeys[i] = common::VdFileKeywordKey(record->keywords[i]);
   }
   for (std::size_t i = 0; i < kSlots; ++i) {
-    isam::KeyString key = common::VdFileKeywordKey(cleaned[i]);
+    // Slots as BuildKeywords fills them are clean already (unless emptied just now).
+    const isam::KeyString key =
+        cleaned[i] == record->keywords[i] ? originalKeys[i] : common::VdFileKeywordKey(cleaned[i]);
     for (std::size_t j = 0; j < kSlots; ++j) {
       if (j == i || !(originalKeys[j] == key)) continue;
       if (j >= 1) cleaned[j].clear();

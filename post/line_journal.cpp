@@ -53,12 +53,12 @@ void LineJournal::PostingReported() {
   Append(entry, /*forced=*/false);
 }
 
-void LineJournal::Announcing(BulletinKind bulletin, std::uint64_t sizeBefore) {
+void LineJournal::Announcing(BulletinKind bulletin, std::uint64_t sizeBefore, Force force) {
   journal::Entry entry;
   entry.step = journal::Step::kAnnouncing;
   entry.detail = BulletinDetail(bulletin);
   entry.bulletinSize = sizeBefore;
-  Append(entry, /*forced=*/true);
+  Append(entry, /*forced=*/force == Force::kYes);
 }
 
 void LineJournal::Announced(BulletinKind bulletin) {

@@ -29,7 +29,10 @@ class LineJournal final : public PostingSteps {
   void RecreditIntended(std::int32_t recordNumber, const journal::AccountImage& before,
                         const journal::AccountImage& after);
   void PostingReported();
-  void Announcing(BulletinKind bulletin, std::uint64_t sizeBefore);
+  // An announcement's bulletin size. Several are recorded before any bulletin is appended to, and
+  // only the last of them is forced: one forced write then covers them all.
+  enum class Force { kNo, kYes };
+  void Announcing(BulletinKind bulletin, std::uint64_t sizeBefore, Force force);
   void Announced(BulletinKind bulletin);
 
   void BeforeAdd(std::int32_t expectedRecordNumber,

@@ -1,6 +1,7 @@
 #include "post/posting_report.h"
 
 #include <array>
+#include <vector>
 
 #include "common/reporting.h"
 #include "post/bulletins.h"
@@ -36,6 +37,13 @@ void ReportPosting(const common::ConfigRecord& config, const std::string& fileNa
     common::LogLine(fileName + " Was Added To Wildcat Database By VdPost");
     line.PostingReported();
   }
+  // Every bulletin still to be announced has its size recorded first, under one forced write,
+  // and only then is any of them appended to: a cut-short run finds each size before its append.
+  struct Pending {
+    BulletinKind bulletin;
+    std::uint64_t sizeBefore;
+  };
+  std::vector<Pending> pending;
   for (std::size_t at = 0; at < kBulletins.size(); ++at) {
     const BulletinKind bulletin = kBulletins[at];
     if (done.announced[at]) continue;
@@ -47,9 +55,16 @@ void ReportPosting(const common::ConfigRecord& config, const std::string& fileNa
     }
     const std::optional<std::uint64_t> size = BulletinSize(config, bulletin);
     if (!size) continue;  // a bulletin that does not exist is skipped
-    line.Announcing(bulletin, *size);
-    AppendAnnouncement(config, bulletin, fileName);
-    line.Announced(bulletin);
+    pending.push_back({bulletin, *size});
+  }
+  for (std::size_t at = 0; at < pending.size(); ++at) {
+    const bool last = at + 1 == pending.size();
+    line.Announcing(pending[at].bulletin, pending[at].sizeBefore,
+                    last ? LineJournal::Force::kYes : LineJournal::Force::kNo);
+  }
+  for (const Pending& announcement : pending) {
+    AppendAnnouncement(config, announcement.bulletin, fileName);
+    line.Announced(announcement.bulletin);
   }
   LogBulletinsUpdated();
 }

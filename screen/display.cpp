@@ -117,9 +117,8 @@ void ClearScreen(std::uint8_t attribute) {
 
 void EchoLine(std::string_view text) {
   if (State().mode != DisplayMode::kHeadless) return;
-  host::WriteStandardOutputLine(text);
-  // Each line reaches a pipe at once, so that a watcher sees progress as it happens.
-  std::fflush(stdout);
+  // A watcher sees the lines as they come, in writes of many lines each.
+  host::WriteProgressLine(text);
 }
 
 void Refresh() {

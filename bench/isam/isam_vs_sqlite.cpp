@@ -1,12 +1,15 @@
 // The engine and SQLite side by side on the same generated data: 100,000 records of 154 bytes
 // with a 9-byte packed name key in random order and three more keys as in the VD file database
 // (a 4-byte long key, a 2-byte integer key and an 8-byte packed keyword, all with duplicates).
-// (a) adding every record with its keys, (b) 100,000 exact finds of present names, (c) an
-// ordered scan of the name index by successive next-key searches. SQLite gets the same columns
-// and indexes, prepared statements, one transaction, no journal and no syncing.
-// At the end both figures, their ratio and the engine's file reads and writes per operation are
-// printed. Both run with the programs' page stack size (about 30000 bytes) as their cache, and
-// again with 2 MB, SQLite's default page cache.
+// (a) adding every record with its keys, (b) 100,000 exact finds of present names in random
+// order, (c) an ordered walk through the name index. The engine runs as the programs run it:
+// their default page stack, and the walk as successive next-key searches, which is the engine's
+// only way through an index. SQLite gets its best honest setup for the same job: the same
+// columns and indexes, prepared statements reused, one transaction, no journal, no syncing and
+// the file locked once for the whole run, the finds in one read transaction, the walk as one
+// stepping SELECT ... ORDER BY, with its default page cache (2000 KiB) and with
+// a large one (64 MiB). At the end the engine/SQLite time ratios and the engine's file reads and
+// writes per operation are printed.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -94,15 +97,19 @@ isam::KeyString Successor(const isam::KeyString& key, bool* wrapped) {
 // Engine side.
 class IsamTable {
  public:
+  // pageStackBytes 0: the programs' default page stack.
   explicit IsamTable(std::int64_t pageStackBytes) {
-    const int pages = static_cast<int>(pageStackBytes / 2472);
     isam::KeyDefinitions keys{};
     keys[0] = {9, 0};
     keys[1] = {4, 1};
     keys[2] = {2, 1};
     keys[3] = {8, 1};
     // A table that cannot be made leaves the handle nil: AddAll then reports the failure.
-    if (engine_.InitIsam(0, isam::KeepFreeForPageCount(engine_, pages), 0) == 0) return;
+    const std::int32_t keepFree =
+        pageStackBytes == 0
+            ? isam::PageStackKeepFree(engine_)
+            : isam::KeepFreeForPageCount(engine_, static_cast<int>(pageStackBytes / 2472));
+    if (engine_.InitIsam(0, keepFree, 0) == 0) return;
     if (!engine_.CreateTable(directory_.File("VDFILES"), kRecordLength, 4, keys).ok()) return;
     static_cast<void>(engine_.OpenTable(table_, directory_.File("VDFILES"), {}));
   }
@@ -158,11 +165,11 @@ class IsamTable {
 // SQLite side.
 class SqliteTable {
  public:
-  explicit SqliteTable(std::int64_t cacheBytes) {
+  explicit SqliteTable(std::int64_t cacheKibibytes) {
     sqlite3_open(directory_.File("vdfiles.db").c_str(), &db_);
-    Exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
+    Exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE;");
     // A negative cache size is in KiB.
-    Exec(("PRAGMA cache_size=-" + std::to_string(std::max<std::int64_t>(cacheBytes / 1024, 1)) + ";").c_str());
+    Exec(("PRAGMA cache_size=-" + std::to_string(cacheKibibytes) + ";").c_str());
     Exec("CREATE TABLE files(id INTEGER PRIMARY KEY, name BLOB, date BLOB, area BLOB, "
          "keyword BLOB, record BLOB);"
          "CREATE UNIQUE INDEX files_name ON files(name);"
@@ -172,13 +179,12 @@ class SqliteTable {
     sqlite3_prepare_v2(db_, "INSERT INTO files(name, date, area, keyword, record) VALUES(?,?,?,?,?)",
                        -1, &insert_, nullptr);
     sqlite3_prepare_v2(db_, "SELECT id FROM files WHERE name = ?", -1, &find_, nullptr);
-    sqlite3_prepare_v2(db_, "SELECT id, name FROM files WHERE name >= ? ORDER BY name LIMIT 1", -1,
-                       &next_, nullptr);
+    sqlite3_prepare_v2(db_, "SELECT id, name FROM files ORDER BY name", -1, &scan_, nullptr);
   }
   ~SqliteTable() {
     sqlite3_finalize(insert_);
     sqlite3_finalize(find_);
-    sqlite3_finalize(next_);
+    sqlite3_finalize(scan_);
     sqlite3_close(db_);
   }
   bool AddAll() {
@@ -195,32 +201,29 @@ class SqliteTable {
     Exec("COMMIT");
     return true;
   }
+  // In one read transaction, as a program doing many lookups would: otherwise every statement
+  // takes and drops the file lock and checks the file for changes by others.
   std::int64_t FindAll(const std::vector<int>& order) {
     std::int64_t sum = 0;
+    Exec("BEGIN");
     for (int i : order) {
-      Bind(find_, 1, Rows()[i].name);
+      sqlite3_bind_blob(find_, 1, Rows()[i].name.data(), Rows()[i].name.size(), SQLITE_STATIC);
       if (sqlite3_step(find_) == SQLITE_ROW) sum += sqlite3_column_int64(find_, 0);
       sqlite3_reset(find_);
     }
+    Exec("COMMIT");
     return sum;
   }
+  // Every row in name order, each name taken out as the engine's walk hands each key back.
   std::int64_t Scan() {
     std::int64_t count = 0;
-    isam::KeyString key;
-    for (;;) {
-      Bind(next_, 1, key);
-      if (sqlite3_step(next_) != SQLITE_ROW) {
-        sqlite3_reset(next_);
-        break;
-      }
+    std::int64_t bytes = 0;
+    while (sqlite3_step(scan_) == SQLITE_ROW) {
       ++count;
-      key = isam::KeyString(sqlite3_column_blob(next_, 1),
-                            static_cast<std::size_t>(sqlite3_column_bytes(next_, 1)));
-      sqlite3_reset(next_);
-      bool wrapped = false;
-      key = Successor(key, &wrapped);
-      if (wrapped) break;
+      bytes += sqlite3_column_int64(scan_, 0) + sqlite3_column_bytes(scan_, 1);
     }
+    sqlite3_reset(scan_);
+    benchmark::DoNotOptimize(bytes);
     return count;
   }
 
@@ -233,7 +236,7 @@ class SqliteTable {
   sqlite3* db_ = nullptr;
   sqlite3_stmt* insert_ = nullptr;
   sqlite3_stmt* find_ = nullptr;
-  sqlite3_stmt* next_ = nullptr;
+  sqlite3_stmt* scan_ = nullptr;
 };
 
 std::vector<int> FindOrder() {
@@ -243,8 +246,9 @@ std::vector<int> FindOrder() {
   return order;
 }
 
-constexpr std::int64_t kProgramPageStack = 30000;
-constexpr std::int64_t kLargePageStack = 2 * 1024 * 1024;
+constexpr std::int64_t kProgramsDefault = 0;           // the engine's argument
+constexpr std::int64_t kSqliteDefaultCache = 2000;     // KiB, SQLite's default
+constexpr std::int64_t kSqliteLargeCache = 64 * 1024;  // KiB
 
 void SetIoCounters(benchmark::State& state, const IsamTable& table, std::uint64_t reads,
                    std::uint64_t writes, std::int64_t operations) {
@@ -340,12 +344,12 @@ void SqliteScan(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-BENCHMARK(IsamAdd)->Arg(kProgramPageStack)->Arg(kLargePageStack)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(SqliteAdd)->Arg(kProgramPageStack)->Arg(kLargePageStack)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(IsamFind)->Arg(kProgramPageStack)->Arg(kLargePageStack)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(SqliteFind)->Arg(kProgramPageStack)->Arg(kLargePageStack)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(IsamScan)->Arg(kProgramPageStack)->Arg(kLargePageStack)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(SqliteScan)->Arg(kProgramPageStack)->Arg(kLargePageStack)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(IsamAdd)->Arg(kProgramsDefault)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqliteAdd)->Arg(kSqliteDefaultCache)->Arg(kSqliteLargeCache)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(IsamFind)->Arg(kProgramsDefault)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqliteFind)->Arg(kSqliteDefaultCache)->Arg(kSqliteLargeCache)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(IsamScan)->Arg(kProgramsDefault)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqliteScan)->Arg(kSqliteDefaultCache)->Arg(kSqliteLargeCache)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // Collects each run's time per iteration so that the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -360,19 +364,22 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
   }
   void PrintRatios() const {
-    std::printf("\nEngine against SQLite (time per 100,000 operations; ratio = SQLite / engine, "
-                "above 1 means the engine is faster)\n");
+    std::printf("\nEngine (programs' default page stack) against SQLite (time per 100,000 "
+                "operations; ratio = engine / SQLite, below 1 means the engine is faster)\n");
     for (const char* operation : {"Add", "Find", "Scan"}) {
-      for (std::int64_t stack : {kProgramPageStack, kLargePageStack}) {
-        const std::string suffix = std::string(operation) + "/" + std::to_string(stack) + "/iterations:3";
-        const std::string name = "Isam" + suffix;
-        const auto mine = times_.find(name);
-        const auto peer = times_.find("Sqlite" + suffix);
-        if (mine == times_.end() || peer == times_.end()) continue;
-        const auto io = io_.find(name);
-        std::printf("  %-5s cache %7lld bytes: engine %9.1f ms, SQLite %9.1f ms, ratio %.2f;%s\n",
-                    operation, static_cast<long long>(stack), mine->second, peer->second,
-                    peer->second / mine->second, io == io_.end() ? "" : io->second.c_str());
+      const std::string engine =
+          "Isam" + std::string(operation) + "/" + std::to_string(kProgramsDefault) + "/iterations:3";
+      const auto mine = times_.find(engine);
+      if (mine == times_.end()) continue;
+      const auto io = io_.find(engine);
+      std::printf("  %-5s engine %8.1f ms;%s\n", operation, mine->second,
+                  io == io_.end() ? "" : io->second.c_str());
+      for (std::int64_t cache : {kSqliteDefaultCache, kSqliteLargeCache}) {
+        const auto peer = times_.find("Sqlite" + std::string(operation) + "/" +
+                                      std::to_string(cache) + "/iterations:3");
+        if (peer == times_.end()) continue;
+        std::printf("        SQLite cache %6lld KiB %8.1f ms, ratio %.2f\n",
+                    static_cast<long long>(cache), peer->second, mine->second / peer->second);
       }
     }
   }

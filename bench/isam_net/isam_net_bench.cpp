@@ -3,6 +3,10 @@
 // with keys to one table under the write lock.
 #include <benchmark/benchmark.h>
 
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -124,6 +128,106 @@ BENCHMARK(BM_StressWriters)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+
+// What one process of BM_SharedWriters reports through shared memory.
+struct WriterReport {
+  std::int64_t entries = 0;
+  std::int64_t longestWaitNanoseconds = 0;  // the longest LockTable
+  std::int64_t pageDrops = 0;
+  int failed = 0;
+};
+
+std::int64_t NowNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// range(0) processes add entries (a record with three keys, each under its own LockTable /
+// UnlockTable) to one table for the same second: the sum of their entries against one process
+// alone, how evenly they shared the table (the fewest and the most entries of a process against
+// the mean) and the longest any of them waited for the write lock.
+void BM_SharedWriters(benchmark::State& state) {
+  const int processes = static_cast<int>(state.range(0));
+  constexpr std::int64_t kRunNanoseconds = 1'000'000'000;
+  auto* reports = static_cast<WriterReport*>(::mmap(nullptr, sizeof(WriterReport) * processes,
+                                                    PROT_READ | PROT_WRITE,
+                                                    MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+  if (reports == MAP_FAILED) {
+    state.SkipWithError("no shared memory");
+    return;
+  }
+  double entriesPerSecond = 0;
+  double fewest = 0;
+  double most = 0;
+  double longestWait = 0;
+  for (auto _ : state) {
+    Scratch scratch;
+    const std::string name = scratch.File("SHARED");
+    if (!CreateTestTable(name).ok()) state.SkipWithError("create failed");
+    for (int p = 0; p < processes; ++p) reports[p] = WriterReport{};
+    Pipe start;
+    std::vector<ChildProcess> writers;
+    for (int p = 1; p <= processes; ++p) {
+      writers.emplace_back([&, p] {
+        WriterReport& report = reports[p - 1];
+        StationEngine station(static_cast<std::uint16_t>(p));
+        if (!station.Open(name)) return report.failed = 1;
+        start.Receive();
+        const std::int64_t end = NowNanoseconds() + kRunNanoseconds;
+        for (std::int32_t serial = 1; NowNanoseconds() < end; ++serial) {
+          const std::int64_t asked = NowNanoseconds();
+          if (!station.Retry([&] { return station.engine.LockTable(station.table); })) {
+            return report.failed = 2;
+          }
+          report.longestWaitNanoseconds =
+              std::max(report.longestWaitNanoseconds, NowNanoseconds() - asked);
+          const std::string record = RecordFor(static_cast<std::uint8_t>(p), serial);
+          std::int32_t number = 0;
+          if (!station.engine.AddRecord(station.table, number, record.data()).ok() ||
+              !station.engine.AddKey(station.table, 1, number,
+                                     Key1(static_cast<std::uint8_t>(p), serial))
+                   .ok() ||
+              !station.engine.AddKey(station.table, 2, number,
+                                     Key2(static_cast<std::uint8_t>(p)))
+                   .ok() ||
+              !station.engine.AddKey(station.table, 3, number, Key3(serial)).ok() ||
+              !station.Retry([&] { return station.engine.UnlockTable(station.table); })) {
+            return report.failed = 3;
+          }
+          ++report.entries;
+        }
+        report.pageDrops = static_cast<std::int64_t>(station.engine.Statistics().pageDrops);
+        return 0;
+      });
+    }
+    for (int p = 0; p < processes; ++p) start.Send();
+    for (auto& writer : writers) {
+      if (writer.Wait() != 0) state.SkipWithError("writer failed");
+    }
+    std::int64_t total = 0;
+    std::int64_t low = reports[0].entries;
+    std::int64_t high = 0;
+    std::int64_t wait = 0;
+    for (int p = 0; p < processes; ++p) {
+      total += reports[p].entries;
+      low = std::min(low, reports[p].entries);
+      high = std::max(high, reports[p].entries);
+      wait = std::max(wait, reports[p].longestWaitNanoseconds);
+    }
+    const double mean = static_cast<double>(total) / processes;
+    entriesPerSecond = static_cast<double>(total) * 1e9 / kRunNanoseconds;
+    fewest = mean > 0 ? static_cast<double>(low) / mean : 0;
+    most = mean > 0 ? static_cast<double>(high) / mean : 0;
+    longestWait = static_cast<double>(wait) / 1e6;
+  }
+  ::munmap(reports, sizeof(WriterReport) * processes);
+  state.counters["entries_per_s"] = entriesPerSecond;
+  state.counters["fewest_of_mean"] = fewest;
+  state.counters["most_of_mean"] = most;
+  state.counters["longest_wait_ms"] = longestWait;
+}
+BENCHMARK(BM_SharedWriters)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace isam::testing

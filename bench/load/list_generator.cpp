@@ -19,6 +19,9 @@
 namespace bench_load {
 namespace {
 
+// 200 area headings in a list of 100,000 entries.
+constexpr std::size_t kEntriesPerArea = 500;
+
 void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
@@ -88,8 +91,15 @@ GeneratedBoard GenerateBoard(const std::string& directory, std::size_t entries) 
       badKeysPath, std::filesystem::last_write_time(badKeysPath) - std::chrono::hours(1));
   load::BadKeyList badKeyList(directory);
 
-  std::string list = "Generated list for the import benchmark\r\n\r\n";
-  std::string sql =
+  // Both written as they are made: a list of a million entries and its script are hundreds of
+  // megabytes.
+  board.listFile = directory + "/LIST.TXT";
+  board.sqlScript = directory + "/IMPORT.SQL";
+  std::ofstream list(board.listFile, std::ios::binary | std::ios::trunc);
+  std::ofstream sql(board.sqlScript, std::ios::binary | std::ios::trunc);
+  list << "Generated list for the import benchmark\r\n\r\n";
+  sql <<
+      "PRAGMA journal_mode=OFF;\n"
       "CREATE TABLE files(id INTEGER PRIMARY KEY, name TEXT NOT NULL, size INTEGER, "
       "file_date INTEGER, second_date INTEGER, description TEXT, area INTEGER);\n"
       "CREATE UNIQUE INDEX files_name ON files(name COLLATE NOCASE);\n"
@@ -101,8 +111,8 @@ GeneratedBoard GenerateBoard(const std::string& directory, std::size_t entries) 
   const load::StartMonth startMonth{2026, 12};
   std::uint16_t area = 0;
   for (std::size_t n = 0; n < entries; ++n) {
-    if (n % 1000 == 0) {
-      list += "  * Area " + std::to_string(area + 1) + "\r\n";
+    if (n % kEntriesPerArea == 0) {
+      list << "  * Area " << area + 1 << "\r\n";
       ++area;
     }
     char name[32];
@@ -127,27 +137,22 @@ GeneratedBoard GenerateBoard(const std::string& directory, std::size_t entries) 
     std::string line = Pad(name, 12, false) + " " + Pad(WithCommas(size), 9, true) + " " +
                        TwoDigits(month) + "/" + TwoDigits(day) + "/" + TwoDigits(year) + " " +
                        description;
-    list += line + "\r\n";
+    list << line << "\r\n";
 
     common::VdFileRecord record =
         load::BuildEntryRecord(line, nullptr, {1, 14, 24, 33}, area, startMonth);
     load::BuildKeywords(&record, &badKeyList);
     std::size_t id = n + 1;
-    sql += "INSERT INTO files VALUES(" + std::to_string(id) + "," + SqlText(record.fileName) +
-           "," + std::to_string(record.fileSize) + "," + std::to_string(record.fileDate) + "," +
-           std::to_string(record.secondDate) + "," + SqlText(record.description) + "," +
-           std::to_string(record.areaNumber) + ");\n";
+    sql << "INSERT INTO files VALUES(" << id << "," << SqlText(record.fileName) << ","
+        << record.fileSize << "," << record.fileDate << "," << record.secondDate << ","
+        << SqlText(record.description) << "," << record.areaNumber << ");\n";
     for (const std::string& keyword : record.keywords) {
       if (keyword.empty()) continue;
-      sql += "INSERT INTO keywords VALUES(" + std::to_string(id) + "," + SqlText(keyword) + ");\n";
+      sql << "INSERT INTO keywords VALUES(" << id << "," << SqlText(keyword) << ");\n";
       ++board.keywords;
     }
   }
-  sql += "COMMIT;\n";
-  board.listFile = directory + "/LIST.TXT";
-  board.sqlScript = directory + "/IMPORT.SQL";
-  WriteBytes(board.listFile, list);
-  WriteBytes(board.sqlScript, sql);
+  sql << "COMMIT;\n";
   return board;
 }
 

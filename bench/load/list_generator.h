@@ -1,5 +1,5 @@
 // Builds the benchmark's board in a directory: MAKEWILD.DAT, VD.CFG, a file list of N entries in
-// areas of 1,000, a BADKEYS.LST of 500 words (dated an hour back, as a sysop's list would be),
+// areas of 500, a BADKEYS.LST of 500 words (dated an hour back, as a sysop's list would be),
 // and an SQL script that stores the same rows and keywords with the sqlite3 tool.
 #pragma once
 

@@ -1,10 +1,16 @@
-// Imports a generated list of 100,000 entries with keywords and a 500-word BADKEYS.LST, end to
-// end, with the built vdload, and the same rows with the sqlite3 command-line tool, each into a
-// fresh table. Reports wall time per import and the peak resident memory of each program.
+// Imports a generated list (100,000 entries, and 1,000,000 to show how the cost grows) with
+// keywords, 200 area headings per 100,000 entries and a 500-word BADKEYS.LST, end to end, with the
+// built vdload at the programs' defaults, and the same rows with the sqlite3 command-line tool
+// (the same three indexes plus a keyword table with its index, one transaction, journal off),
+// each into a fresh table. Reports wall time per import and the peak resident memory of each
+// program, and at the end the vdload/sqlite3 time ratio for each list.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,26 +20,34 @@
 namespace bench_load {
 namespace {
 
-constexpr std::size_t kEntries = 100000;
-
-void Generate(const std::string& directory) { GenerateBoard(directory, kEntries); }
-
 struct BoardFiles {
   std::string directory;
   std::string sqlScript;
   bool ready = false;
 };
 
-const BoardFiles& Board() {
-  static BoardFiles board = [] {
-    BoardFiles files;
-    files.directory = (std::filesystem::temp_directory_path() / "vd_bench_load").string();
-    std::filesystem::remove_all(files.directory);
-    files.ready = RunInChild(Generate, files.directory);
-    files.sqlScript = files.directory + "/IMPORT.SQL";
-    return files;
-  }();
-  return board;
+std::size_t generatedEntries = 0;
+void Generate(const std::string& directory) { GenerateBoard(directory, generatedEntries); }
+
+std::map<std::size_t, BoardFiles>& Boards() {
+  static std::map<std::size_t, BoardFiles> boards;
+  return boards;
+}
+
+// One board per list size, made at its first use and kept for the run.
+const BoardFiles& Board(std::size_t entries) {
+  std::map<std::size_t, BoardFiles>& boards = Boards();
+  auto found = boards.find(entries);
+  if (found != boards.end()) return found->second;
+  BoardFiles files;
+  files.directory =
+      (std::filesystem::temp_directory_path() / ("vd_bench_load_" + std::to_string(entries)))
+          .string();
+  std::filesystem::remove_all(files.directory);
+  generatedEntries = entries;
+  files.ready = RunInChild(Generate, files.directory);
+  files.sqlScript = files.directory + "/IMPORT.SQL";
+  return boards.emplace(entries, files).first->second;
 }
 
 void RemoveTables(const BoardFiles& board) {
@@ -48,49 +62,51 @@ void Report(benchmark::State& state, const ChildResult& result) {
   state.counters["max_rss_kb"] = static_cast<double>(result.maxResidentKilobytes);
 }
 
-// The argument is the page stack in bytes: 30000 is what the programs take by default, 2048000
-// matches the page cache the sqlite3 tool takes by default.
+std::vector<std::string> ImportCommand() {
+  return {std::string(VD_BIN_DIR) + "/vdload", "LIST.TXT", "0", "1", "14", "24", "33", "2",
+          "N", "Y"};
+}
+
+// range(0): the entries; range(1): the page stack in bytes, 0 for the programs' default (no
+// environment variable), 30000 for the twelve buffers that the DOS heap gave.
 void BM_VdloadImport(benchmark::State& state) {
-  const BoardFiles& board = Board();
+  const BoardFiles& board = Board(static_cast<std::size_t>(state.range(0)));
   if (!board.ready) {
     state.SkipWithError("the board could not be generated");
     return;
   }
-  const std::string pageStack = "VD_PAGE_STACK_BYTES=" + std::to_string(state.range(0));
+  std::vector<std::string> environment;
+  if (state.range(1) != 0) {
+    environment.push_back("VD_PAGE_STACK_BYTES=" + std::to_string(state.range(1)));
+  }
   for (auto _ : state) {
     RemoveTables(board);
-    ChildResult result = RunChild(board.directory,
-                                  {std::string(VD_BIN_DIR) + "/vdload", "LIST.TXT", "0", "1", "14",
-                                   "24", "33", "2", "N", "Y"},
-                                  {pageStack}, "");
-    Report(state, result);
+    Report(state, RunChild(board.directory, ImportCommand(), environment, ""));
   }
-  state.counters["entries"] = static_cast<double>(kEntries);
+  state.counters["entries"] = static_cast<double>(state.range(0));
 }
 
 // The preview of the same list against the table that holds it all: every name looked up
 // without locks, every entry printed (to /dev/null).
 void BM_VdloadDryRun(benchmark::State& state) {
-  const BoardFiles& board = Board();
+  const BoardFiles& board = Board(static_cast<std::size_t>(state.range(0)));
   if (!board.ready) {
     state.SkipWithError("the board could not be generated");
     return;
   }
-  const std::vector<std::string> import = {
-      std::string(VD_BIN_DIR) + "/vdload", "LIST.TXT", "0", "1", "14", "24", "33", "2", "N", "Y"};
   if (!std::filesystem::exists(board.directory + "/VD/FILEDAT.DAT") &&
-      RunChild(board.directory, import, {}, "").exitCode != 0) {
+      RunChild(board.directory, ImportCommand(), {}, "").exitCode != 0) {
     state.SkipWithError("the import failed");
     return;
   }
-  std::vector<std::string> preview = import;
+  std::vector<std::string> preview = ImportCommand();
   preview.insert(preview.begin() + 1, "--dry-run");
   for (auto _ : state) Report(state, RunChild(board.directory, preview, {}, ""));
-  state.counters["entries"] = static_cast<double>(kEntries);
+  state.counters["entries"] = static_cast<double>(state.range(0));
 }
 
 void BM_Sqlite3Import(benchmark::State& state) {
-  const BoardFiles& board = Board();
+  const BoardFiles& board = Board(static_cast<std::size_t>(state.range(0)));
   if (!board.ready) {
     state.SkipWithError("the board could not be generated");
     return;
@@ -101,22 +117,76 @@ void BM_Sqlite3Import(benchmark::State& state) {
   }
   for (auto _ : state) {
     RemoveTables(board);
-    ChildResult result = RunChild(board.directory, {"sqlite3", "bench.db"}, {}, board.sqlScript);
-    Report(state, result);
+    Report(state, RunChild(board.directory, {"sqlite3", "bench.db"}, {}, board.sqlScript));
   }
-  state.counters["entries"] = static_cast<double>(kEntries);
+  state.counters["entries"] = static_cast<double>(state.range(0));
 }
 
+constexpr std::int64_t kSmall = 100000;
+constexpr std::int64_t kLarge = 1000000;
+
 BENCHMARK(BM_VdloadImport)
-    ->Arg(30000)
-    ->Arg(2048000)
+    ->Args({kSmall, 0})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
-BENCHMARK(BM_VdloadDryRun)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Sqlite3Import)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Sqlite3Import)->Arg(kSmall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_VdloadImport)
+    ->Args({kSmall, 30000})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_VdloadDryRun)->Arg(kSmall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_VdloadImport)
+    ->Args({kLarge, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_Sqlite3Import)->Arg(kLarge)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Collects each run's time so that the ratios can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      const std::string name = run.run_name.function_name;
+      const std::string args = run.run_name.args;
+      const auto entries = std::stoll(args.substr(0, args.find('/')));
+      if (name == "BM_VdloadImport" && args == std::to_string(entries) + "/0") {
+        vdload_[entries] = run.GetAdjustedRealTime();
+      } else if (name == "BM_Sqlite3Import") {
+        sqlite_[entries] = run.GetAdjustedRealTime();
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void PrintRatios() const {
+    std::printf("\nvdload at its defaults against the sqlite3 tool (ratio = vdload / sqlite3)\n");
+    for (const auto& [entries, mine] : vdload_) {
+      const auto peer = sqlite_.find(entries);
+      if (peer == sqlite_.end()) continue;
+      std::printf("  %8lld entries: vdload %8.1f ms, sqlite3 %8.1f ms, ratio %.2f\n",
+                  static_cast<long long>(entries), mine, peer->second, mine / peer->second);
+    }
+  }
+
+ private:
+  std::map<long long, double> vdload_;
+  std::map<long long, double> sqlite_;
+};
 
 }  // namespace
 }  // namespace bench_load
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  bench_load::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  // The lists and scripts of a million entries take hundreds of megabytes.
+  for (const auto& [entries, board] : bench_load::Boards()) {
+    std::filesystem::remove_all(board.directory);
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -20,7 +20,10 @@
 #include "common/wildcat_config.h"
 #include "isam/engine.h"
 #include "isam/keys.h"
+#include "common/wildcat_file_record.h"
 #include "post/journal.h"
+#include "post/program.h"
+#include "post/wildcat_database.h"
 #include "tests/support/program_run.h"
 
 namespace {
@@ -112,6 +115,38 @@ bool MakeBoard(const fs::path& board, int lines, bool received) {
   return made;
 }
 
+// Fills the board's file database with `records` files listed before the run (other names than
+// the run's), added as vdpost adds them, without a network so that it goes fast.
+bool FillFileDatabase(const fs::path& board, int records) {
+  if (records == 0) return true;
+  const fs::path previous = fs::current_path();
+  fs::current_path(board);
+  isam::Engine engine;
+  bool filled = engine.InitIsam(0, isam::PageStackKeepFree(engine), 0) > 0 &&
+                engine.AllocVarBuffer(post::kRecordBufferSize);
+  common::MakewildRecord makewild;
+  std::ifstream("MAKEWILD.DAT", std::ios::binary)
+      .read(reinterpret_cast<char*>(makewild.MutableBytes()), common::kMakewildRecordSize);
+  makewild.MutableBytes()[common::kMakewildNetworkType] = 0;
+  if (filled) {
+    post::WildcatDatabase database(engine);
+    database.Open(makewild);
+    for (int i = 0; i < records; ++i) {
+      common::wildcat::FileRecord record;
+      record.SetFileName("E" + std::to_string(100000 + i) + ".ZIP");
+      record.SetDescription("A file listed before the run");
+      record.SetAreaNumber(static_cast<std::uint16_t>(1 + i % 200));
+      record.SetFileSize(2048);
+      record.SetUploader("SYSOP");
+      if (!database.AddFileRecord(record, nullptr)) filled = false;
+    }
+    database.Close();
+  }
+  filled = engine.ExitIsam().ok() && filled;
+  fs::current_path(previous);
+  return filled;
+}
+
 double RunVdpost(const fs::path& board, bool* ok) {
   testing_support::RunOptions options("vdpost", {"1", "AREA", "N"});
   options.directory = board.string();
@@ -123,16 +158,22 @@ double RunVdpost(const fs::path& board, bool* ok) {
 }
 
 // range(0): lines; range(1): 1 for received files (postings), 0 for missing ones (re-credits);
-// range(2): 1 for a second run over the same list (every line handled before).
+// range(2): 1 for a second run over the same list (every line handled before); range(3): the
+// records in the board's file database before the run.
 void BM_VdpostRun(benchmark::State& state) {
   const int lines = static_cast<int>(state.range(0));
   const bool received = state.range(1) == 1;
   const bool again = state.range(2) == 1;
+  const int listed = static_cast<int>(state.range(3));
   for (auto _ : state) {
     Scratch scratch;
     const fs::path board = scratch.Path();
     if (!MakeBoard(board, lines, received)) {
       state.SkipWithError("the board could not be made");
+      return;
+    }
+    if (!FillFileDatabase(board, listed)) {
+      state.SkipWithError("the file database could not be filled");
       return;
     }
     bool ok = true;
@@ -152,17 +193,25 @@ void BM_VdpostRun(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_VdpostRun)
-    ->ArgNames({"lines", "received", "again"})
-    ->Args({100, 0, 0})
-    ->Args({100, 1, 0})
-    ->Args({100, 0, 1})
-    ->Args({100, 1, 1})
+    ->ArgNames({"lines", "received", "again", "listed"})
+    ->Args({100, 0, 0, 0})
+    ->Args({100, 1, 0, 0})
+    ->Args({100, 0, 1, 0})
+    ->Args({100, 1, 1, 0})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+// 5,000 received files posted into a board file database of 100,000 records.
+BENCHMARK(BM_VdpostRun)
+    ->ArgNames({"lines", "received", "again", "listed"})
+    ->Args({5000, 1, 0, 100000})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
-// range(0): 1 for a posting's eight entries (three forced to the disk), 0 for a re-credit's two
-// (one forced).
+// range(0): 1 for a posting's eight entries (two forced to the disk: before the record is added,
+// and once for both bulletins' sizes before either is appended to), 0 for a re-credit's two (one
+// forced).
 void BM_JournalSteps(benchmark::State& state) {
   Scratch scratch;
   const fs::path previous = fs::current_path();
@@ -178,9 +227,9 @@ void BM_JournalSteps(benchmark::State& state) {
       state.range(0) == 1 ? std::vector<std::pair<Step, bool>>{{Step::kPostingBegun, true},
                                                                {Step::kRecordAdded, false},
                                                                {Step::kPostingReported, false},
+                                                               {Step::kAnnouncing, false},
                                                                {Step::kAnnouncing, true},
                                                                {Step::kAnnounced, false},
-                                                               {Step::kAnnouncing, true},
                                                                {Step::kAnnounced, false},
                                                                {Step::kFinished, false}}
                           : std::vector<std::pair<Step, bool>>{{Step::kRecreditIntended, true},

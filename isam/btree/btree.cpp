@@ -39,7 +39,7 @@ struct Index {
   Code Get(std::int32_t pageNumber, PageNode** node) {
     return state.pages.Get(state, table, number, pageNumber, node);
   }
-  PageView View(PageNode* node) const { return PageView(node->bytes, descriptor.keyLength); }
+  PageView View(PageNode* node) const { return PageView(node->Bytes(), descriptor.keyLength); }
 };
 
 // Descends from the root recording the key position. *found when an item equals the entry.
@@ -136,7 +136,7 @@ class InsertionUndo {
     }
     Saved& saved = saved_[savedCount_++];
     saved.page = node->pageNumber;
-    std::memcpy(saved.bytes, node->bytes, static_cast<std::size_t>(pageSize));
+    std::memcpy(saved.bytes, node->buffer.get(), static_cast<std::size_t>(pageSize));
   }
   void Allocated(std::int32_t page) { allocated_[allocatedCount_++] = page; }
 
@@ -155,7 +155,8 @@ class InsertionUndo {
       }
       PageNode* node = nullptr;
       if (index.Get(saved_[i].page, &node) != Code::kOk) continue;
-      std::memcpy(node->bytes, saved_[i].bytes, static_cast<std::size_t>(index.descriptor.unitSize));
+      std::memcpy(node->buffer.get(), saved_[i].bytes,
+                  static_cast<std::size_t>(index.descriptor.unitSize));
       PageStack::MarkDirty(node);
     }
     IndexDescriptor& d = index.descriptor;
@@ -364,7 +365,7 @@ Code InsertUpwards(Index& index, const PathEntry* levels, int depth, Pending& pe
     PageView q = index.View(node);
     const int count = q.Count();
     if (count < kMaxItems) {
-      undo.Save(node, d.unitSize);
+      // The last change of the insertion: nothing after it can fail, so it needs no undo image.
       const host::ByteSpan moving = q.Items(after + 1, count - after);
       std::copy_backward(moving.begin(), moving.end(), q.Items(after + 2, count - after).end());
       CopyItems(pending.Item(static_cast<std::size_t>(q.ItemSize())), q.Item(after + 1));

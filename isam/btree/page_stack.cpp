@@ -1,5 +1,6 @@
 #include "isam/btree/page_stack.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -10,7 +11,11 @@ namespace isam {
 namespace {
 
 bool SharedOnNetwork(const EngineState& state, const Table& table) {
-  return table.network != nullptr && state.network.netType != 0;
+  return table.network != nullptr && state.network.Active();
+}
+
+std::int64_t NodeMemory(std::uint32_t capacity) {
+  return static_cast<std::int64_t>(capacity) + kPageNodeOverheadBytes;
 }
 
 }  // namespace
@@ -29,37 +34,40 @@ int PageStack::Build(EngineState& state, std::int32_t keepFree) {
     eightOnly = true;
   }
   HeapModel& heap = state.heap;
+  count_ = 0;
+  mostMemoryUsed_ = memoryInUse_;
   while (heap.Free() >= std::int64_t{keepFree} + kPageBufferAndNodeRounded &&
-         heap.LargestBlock() >= kPageBufferBytes &&
-         !(eightOnly && Count() >= kMinPageBuffers)) {
+         heap.LargestBlock() >= kPageBufferBytes && !(eightOnly && count_ >= kMinPageBuffers)) {
     if (!heap.Take(kPageBufferBytes)) break;
     if (!heap.Take(kPageNodeBytes)) {
       heap.Give(kPageBufferBytes);
       break;
     }
-    auto node = std::make_unique<PageNode>();  // value-initialised: the buffer is zero-filled
-    PageNode* raw = node.get();
-    nodes_.push_back(std::move(node));
-    // New nodes join at the least recently used end.
-    raw->newer = lru_;
-    if (lru_ != nullptr) lru_->older = raw;
-    lru_ = raw;
-    if (mru_ == nullptr) mru_ = raw;
+    ++count_;
+  }
+  // Buckets for as many pages as can be resident at once.
+  std::int64_t mostResident = count_;
+  if (memoryLimit_ > 0) {
+    const std::int64_t smallestPage = page::PageSize(1);
+    mostResident = std::min(mostResident, memoryLimit_ / NodeMemory(smallestPage) + 1);
   }
   std::size_t bucketCount = 16;
-  while (bucketCount < nodes_.size() * 2) bucketCount *= 2;
+  while (static_cast<std::int64_t>(bucketCount) < mostResident * 2) bucketCount *= 2;
   buckets_.assign(bucketCount, nullptr);
-  return Count();
+  return count_;
 }
 
 void PageStack::Release(EngineState& state) {
-  for (std::size_t i = 0; i < nodes_.size(); ++i) {
+  for (int i = 0; i < count_; ++i) {
     state.heap.Give(kPageBufferBytes);
     state.heap.Give(kPageNodeBytes);
   }
+  count_ = 0;
   nodes_.clear();
+  logged_.clear();
   buckets_.clear();
   mru_ = lru_ = nullptr;
+  memoryInUse_ = 0;
 }
 
 std::size_t PageStack::Bucket(const Table* table, int index, std::int32_t pageNumber) const {
@@ -71,6 +79,7 @@ std::size_t PageStack::Bucket(const Table* table, int index, std::int32_t pageNu
 }
 
 PageNode* PageStack::Lookup(const Table* table, int index, std::int32_t pageNumber) const {
+  if (buckets_.empty()) return nullptr;
   for (PageNode* node = buckets_[Bucket(table, index, pageNumber)]; node != nullptr;
        node = node->hashNext) {
     if (node->table == table && node->pageNumber == pageNumber && node->index == index) {
@@ -78,6 +87,17 @@ PageNode* PageStack::Lookup(const Table* table, int index, std::int32_t pageNumb
     }
   }
   return nullptr;
+}
+
+void PageStack::Attach(PageNode* node, Table& table, int index, std::int32_t pageNumber) {
+  node->table = &table;
+  node->index = static_cast<std::uint8_t>(index);
+  node->pageNumber = pageNumber;
+  HashInsert(node);
+  node->tablePrevious = nullptr;
+  node->tableNext = table.firstPage;
+  if (table.firstPage != nullptr) table.firstPage->tablePrevious = node;
+  table.firstPage = node;
 }
 
 void PageStack::HashInsert(PageNode* node) {
@@ -94,38 +114,125 @@ void PageStack::HashRemove(PageNode* node) {
   node->hashNext = nullptr;
 }
 
-void PageStack::MoveToFront(PageNode* node) {
-  if (node == mru_) return;
-  // Unlink (node is not the most recently used, so it has a newer neighbour).
-  node->newer->older = node->older;
-  if (node->older != nullptr) {
-    node->older->newer = node->newer;
-  } else {
-    lru_ = node->newer;
-  }
-  node->older = mru_;
-  node->newer = nullptr;
-  mru_->newer = node;
-  mru_ = node;
-}
-
-void PageStack::MoveToBack(PageNode* node) {
-  if (node == lru_) return;
-  node->older->newer = node->newer;
+void PageStack::Unlink(PageNode* node) {
   if (node->newer != nullptr) {
     node->newer->older = node->older;
   } else {
     mru_ = node->older;
   }
+  if (node->older != nullptr) {
+    node->older->newer = node->newer;
+  } else {
+    lru_ = node->newer;
+  }
+  node->newer = node->older = nullptr;
+}
+
+void PageStack::MoveToFront(PageNode* node) {
+  if (node == mru_) return;
+  Unlink(node);
+  node->older = mru_;
+  if (mru_ != nullptr) mru_->newer = node;
+  mru_ = node;
+  if (lru_ == nullptr) lru_ = node;
+}
+
+void PageStack::MoveToBack(PageNode* node) {
+  if (node == lru_) return;
+  Unlink(node);
   node->newer = lru_;
-  node->older = nullptr;
-  lru_->older = node;
+  if (lru_ != nullptr) lru_->older = node;
   lru_ = node;
+  if (mru_ == nullptr) mru_ = node;
 }
 
 void PageStack::Free(PageNode* node) {
   Detach(node);
   MoveToBack(node);
+}
+
+void PageStack::Account(std::int64_t bytes) {
+  memoryInUse_ += bytes;
+  mostMemoryUsed_ = std::max(mostMemoryUsed_, memoryInUse_);
+}
+
+bool PageStack::RoomForNewNode(std::uint32_t size) const {
+  if (nodes_.size() >= static_cast<std::size_t>(count_)) return false;
+  return memoryLimit_ == 0 || memoryInUse_ + NodeMemory(size) <= memoryLimit_;
+}
+
+// A node that was never used stands at the least recently used end, as the free buffers of a
+// page stack built whole would.
+PageNode* PageStack::MakeNode(std::uint32_t size) {
+  auto owned = std::make_unique<PageNode>();
+  PageNode* node = owned.get();
+  node->buffer = std::make_unique<std::uint8_t[]>(size);  // zero-filled
+  node->capacity = size;
+  node->place = nodes_.size();
+  nodes_.push_back(std::move(owned));
+  Account(NodeMemory(size));
+  node->newer = lru_;
+  if (lru_ != nullptr) lru_->older = node;
+  lru_ = node;
+  if (mru_ == nullptr) mru_ = node;
+  return node;
+}
+
+void PageStack::DestroyNode(PageNode* node) {
+  Detach(node);
+  Unlink(node);
+  if (!logged_.empty()) std::erase(logged_, node);
+  Account(-NodeMemory(node->capacity));
+  const std::size_t place = node->place;
+  if (place + 1 != nodes_.size()) {
+    nodes_[place] = std::move(nodes_.back());
+    nodes_[place]->place = place;
+  }
+  nodes_.pop_back();
+}
+
+void PageStack::Resize(PageNode* node, std::uint32_t size) {
+  if (node->capacity == size) return;
+  node->buffer = std::make_unique<std::uint8_t[]>(size);
+  Account(NodeMemory(size) - NodeMemory(node->capacity));
+  node->capacity = size;
+}
+
+Code PageStack::TakeNode(EngineState& state, std::uint32_t size, PageNode** out) {
+  // Under a memory limit the least recently used pages give their memory back first; the most
+  // recent ones, which the operation under way may still use, always stay.
+  while (memoryLimit_ > 0 && memoryInUse_ + NodeMemory(size) > memoryLimit_ &&
+         nodes_.size() > static_cast<std::size_t>(kMinPageBuffers)) {
+    PageNode* oldest = lru_;
+    if (oldest->table != nullptr && oldest->dirty) {
+      const Code stored = Store(state, oldest);
+      if (stored != Code::kOk) return stored;
+    }
+    DestroyNode(oldest);
+  }
+  if (RoomForNewNode(size)) {
+    *out = MakeNode(size);
+    return Code::kOk;
+  }
+  PageNode* node = lru_;
+  if (node->table != nullptr && node->dirty) {
+    const Code stored = Store(state, node);
+    if (stored != Code::kOk) return stored;
+  }
+  Detach(node);
+  Resize(node, size);
+  *out = node;
+  return Code::kOk;
+}
+
+void PageStack::ClearLoggedMarks() {
+  for (PageNode* node : logged_) node->logged = false;
+  logged_.clear();
+}
+
+void PageStack::MarkLogged(PageNode* node) {
+  if (!node->logged) logged_.push_back(node);
+  node->logged = true;
 }
 
 Code PageStack::Store(EngineState& state, PageNode* node) {
@@ -134,9 +241,9 @@ Code PageStack::Store(EngineState& state, PageNode* node) {
     // The page's old image must be on the disk before the page itself changes there.
     const Code flushed = state.files.Flush(table.diaFile, false);
     if (flushed != Code::kOk) return flushed;
-    for (auto& other : nodes_) other->logged = false;
+    ClearLoggedMarks();
   }
-  const PageView page(node->bytes, table.descriptors[node->index].keyLength);
+  const PageView page(node->Bytes(), table.descriptors[node->index].keyLength);
   const Code result = WritePageBytes(state, table, node->index, node->pageNumber, page);
   if (result == Code::kOk) node->dirty = false;
   return result;
@@ -144,6 +251,12 @@ Code PageStack::Store(EngineState& state, PageNode* node) {
 
 Code PageStack::Get(EngineState& state, Table& table, int index, std::int32_t pageNumber,
                     PageNode** out) {
+  // An insertion takes the page it has just searched once more.
+  if (mru_ != nullptr && mru_->table == &table && mru_->pageNumber == pageNumber &&
+      mru_->index == index) {
+    *out = mru_;
+    return Code::kOk;
+  }
   if (PageNode* hit = Lookup(&table, index, pageNumber)) {
     MoveToFront(hit);
     *out = hit;
@@ -151,27 +264,21 @@ Code PageStack::Get(EngineState& state, Table& table, int index, std::int32_t pa
   }
   const IndexDescriptor& descriptor = table.descriptors[index];
   if (pageNumber < 1 || pageNumber > descriptor.used) return Code::kCorruptIndexPage;
-  PageNode* node = lru_;
-  if (node->table != nullptr && node->dirty) {
-    const Code stored = Store(state, node);
-    if (stored != Code::kOk) return stored;
-  }
-  Detach(node);
-  const Code result =
-      state.files.Read(table.indexFile, table.PagePosition(index, pageNumber), node->bytes,
-                       static_cast<std::uint32_t>(descriptor.unitSize));
+  const auto size = static_cast<std::uint32_t>(descriptor.unitSize);
+  PageNode* node = nullptr;
+  const Code taken = TakeNode(state, size, &node);
+  if (taken != Code::kOk) return taken;
+  const Code result = state.files.Read(table.indexFile, table.PagePosition(index, pageNumber),
+                                       node->buffer.get(), size);
   if (result != Code::kOk) return result;
   // A page from the file is trusted only as far as the buffer's bounds are concerned.
-  const PageView page(node->bytes, descriptor.keyLength);
+  const PageView page(node->Bytes(), descriptor.keyLength);
   const int count = page.Count();
   if (count < 1 || count > page::kMaxItems) return Code::kCorruptIndexPage;
   for (int j = 1; j <= count; ++j) {
     if (ItemKeyLength(page.Item(j)) > descriptor.keyLength) return Code::kCorruptIndexPage;
   }
-  node->table = &table;
-  node->index = static_cast<std::uint8_t>(index);
-  node->pageNumber = pageNumber;
-  HashInsert(node);
+  Attach(node, table, index, pageNumber);
   MoveToFront(node);
   *out = node;
   return Code::kOk;
@@ -179,12 +286,10 @@ Code PageStack::Get(EngineState& state, Table& table, int index, std::int32_t pa
 
 Code PageStack::New(EngineState& state, Table& table, int index, std::int32_t* pageNumber,
                     PageNode** out) {
-  PageNode* node = lru_;
-  if (node->table != nullptr && node->dirty) {
-    const Code stored = Store(state, node);
-    if (stored != Code::kOk) return stored;
-  }
   IndexDescriptor& descriptor = table.descriptors[index];
+  PageNode* node = nullptr;
+  const Code taken = TakeNode(state, static_cast<std::uint32_t>(descriptor.unitSize), &node);
+  if (taken != Code::kOk) return taken;
   descriptor.headerModified = true;
   std::int32_t number = 0;
   if (descriptor.freeHead == kEndOfChain) {
@@ -220,15 +325,9 @@ Code PageStack::New(EngineState& state, Table& table, int index, std::int32_t* p
   }
   // A stale copy of a page that another program freed must not answer for the new one.
   if (PageNode* stale = Lookup(&table, index, number)) Free(stale);
-  if (node->table != nullptr) {
-    HashRemove(node);
-  }
-  node->table = &table;
-  node->index = static_cast<std::uint8_t>(index);
-  node->pageNumber = number;
+  Attach(node, table, index, number);
   node->dirty = false;
   node->logged = false;
-  HashInsert(node);
   MoveToFront(node);
   *pageNumber = number;
   *out = node;
@@ -237,33 +336,36 @@ Code PageStack::New(EngineState& state, Table& table, int index, std::int32_t* p
 
 PageNode* PageStack::Adopt(Table& table, int index, std::int32_t pageNumber,
                            const std::uint8_t* bytes, int length) {
+  const auto size = static_cast<std::uint32_t>(length);
   PageNode* node = Lookup(&table, index, pageNumber);
   if (node == nullptr) {
-    for (node = lru_; node != nullptr && node->dirty; node = node->newer) {
+    if (RoomForNewNode(size)) {
+      node = MakeNode(size);
+    } else {
+      for (node = lru_; node != nullptr && node->dirty; node = node->newer) {
+      }
+      if (node == nullptr) return nullptr;
+      Detach(node);
+      Resize(node, size);
     }
-    if (node == nullptr) return nullptr;
-    HashRemove(node);
-    node->table = &table;
-    node->index = static_cast<std::uint8_t>(index);
-    node->pageNumber = pageNumber;
-    node->logged = false;
-    HashInsert(node);
+    Attach(node, table, index, pageNumber);
   }
-  std::memcpy(node->bytes, bytes, static_cast<std::size_t>(length));
+  if (node->capacity < size) Resize(node, size);
+  std::memcpy(node->buffer.get(), bytes, size);
   node->dirty = true;
   MoveToFront(node);
   return node;
 }
 
 Code PageStack::WriteBack(EngineState& state, Table& table, bool release) {
-  for (auto& owned : nodes_) {
-    PageNode* node = owned.get();
-    if (node->table != &table) continue;
+  for (PageNode* node = table.firstPage; node != nullptr;) {
+    PageNode* next = node->tableNext;  // a release takes the node off the list
     if (node->dirty) {
       const Code result = Store(state, node);
       if (result != Code::kOk) return result;
     }
     if (release) Free(node);
+    node = next;
   }
   for (int i = 1; i <= table.keyCount; ++i) {
     IndexDescriptor& descriptor = table.descriptors[i];
@@ -278,6 +380,15 @@ Code PageStack::WriteBack(EngineState& state, Table& table, bool release) {
 
 void PageStack::Detach(PageNode* node) {
   HashRemove(node);
+  if (node->table != nullptr) {
+    if (node->tablePrevious != nullptr) {
+      node->tablePrevious->tableNext = node->tableNext;
+    } else {
+      node->table->firstPage = node->tableNext;
+    }
+    if (node->tableNext != nullptr) node->tableNext->tablePrevious = node->tablePrevious;
+    node->tableNext = node->tablePrevious = nullptr;
+  }
   node->table = nullptr;
   node->dirty = false;
   node->logged = false;
@@ -286,14 +397,14 @@ void PageStack::Detach(PageNode* node) {
 // Dropped nodes stay where they are in the ring: only a release sends them to the least
 // recently used end, so eviction takes the same pages as the board's programs do.
 void PageStack::Drop(Table& table) {
-  for (auto& node : nodes_) {
-    if (node->table == &table) Detach(node.get());
-  }
+  while (table.firstPage != nullptr) Detach(table.firstPage);
 }
 
 void PageStack::Drop(Table& table, int index) {
-  for (auto& node : nodes_) {
-    if (node->table == &table && node->index == index) Detach(node.get());
+  for (PageNode* node = table.firstPage; node != nullptr;) {
+    PageNode* next = node->tableNext;
+    if (node->index == index) Detach(node);
+    node = next;
   }
 }
 

@@ -1,12 +1,15 @@
-// The page stack: a fixed set of page buffers caching index pages of all open tables, in
-// least-recently-used order, with dirty pages written back on eviction or on request. Pages are
-// held in their file layout, so a read or a store is one transfer and no repacking.
+// The page stack: the cache of index pages of all open tables, in least-recently-used order, with
+// dirty pages written back on eviction or on request. Pages are held in their file layout, so a
+// read or a store is one transfer and no repacking; each buffer takes the size of the page it
+// holds, and the stack keeps to a count of buffers (the DOS heap's rule) and, when set, to a
+// limit on the memory its buffers take.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "host/byte_fields.h"
 #include "isam/btree/btree_page.h"
 #include "isam/error_codes.h"
 
@@ -19,12 +22,20 @@ struct PageNode {
   PageNode* newer = nullptr;  // towards the most recently used
   PageNode* older = nullptr;  // towards the least recently used
   PageNode* hashNext = nullptr;
+  // The other resident pages of the same table (Table::firstPage), for the walks over one
+  // table's pages.
+  PageNode* tableNext = nullptr;
+  PageNode* tablePrevious = nullptr;
   Table* table = nullptr;  // nullptr while free
   std::int32_t pageNumber = 0;
   std::uint8_t index = 0;
   bool dirty = false;
-  bool logged = false;          // its image is in the change log, not yet flushed
-  alignas(8) std::uint8_t bytes[page::kLargestPageSize];
+  bool logged = false;  // its image is in the change log, not yet flushed
+  std::uint32_t capacity = 0;
+  std::unique_ptr<std::uint8_t[]> buffer;  // capacity bytes, zero-filled when made
+  std::size_t place = 0;                   // its place in the stack's list of nodes
+
+  host::ByteSpan Bytes() { return host::ByteSpan(buffer.get(), capacity); }
 };
 
 // Bytes one buffer and one node cost on the modelled heap, rounded to 8 for the free test.
@@ -34,6 +45,12 @@ inline constexpr std::int64_t kPageBufferAndNodeRounded = 2440 + 32;
 inline constexpr int kMinPageBuffers = 8;
 // A KeepFree with this bit set limits the page stack to kMinPageBuffers buffers.
 inline constexpr std::int32_t kEightBuffersOnlyBit = 0x40000000;
+// What a resident page costs besides its bytes: its node and the allocator's share.
+inline constexpr std::int64_t kPageNodeOverheadBytes =
+    static_cast<std::int64_t>(sizeof(PageNode)) + 16;
+// A memory limit never keeps fewer than kMinPageBuffers of the largest pages.
+inline constexpr std::int64_t kSmallestPageMemoryLimit =
+    kMinPageBuffers * (page::kLargestPageSize + kPageNodeOverheadBytes);
 
 class PageStack {
  public:
@@ -41,11 +58,21 @@ class PageStack {
   PageStack(const PageStack&) = delete;
   PageStack& operator=(const PageStack&) = delete;
 
-  // Takes buffers from the heap while the size rule allows; returns how many.
+  // Takes buffers from the modelled heap while the size rule allows; returns how many. Their
+  // memory is taken only as pages come in.
   int Build(EngineState& state, std::int32_t keepFree);
   // Gives every buffer back to the heap.
   void Release(EngineState& state);
-  int Count() const { return static_cast<int>(nodes_.size()); }
+  int Count() const { return count_; }
+  // At most this many bytes of memory for the resident pages and their nodes (0: no limit
+  // besides the count); raised to kSmallestPageMemoryLimit. Set before Build.
+  void SetMemoryLimit(std::int64_t bytes) {
+    memoryLimit_ = bytes <= 0 ? 0 : std::max(bytes, kSmallestPageMemoryLimit);
+  }
+  std::int64_t MemoryLimit() const { return memoryLimit_; }
+  // The memory the resident pages and their nodes take now, and the most they took.
+  std::int64_t MemoryInUse() const { return memoryInUse_; }
+  std::int64_t MostMemoryUsed() const { return mostMemoryUsed_; }
 
   // The page, read on a miss (evicting the least recently used page, stored first if dirty).
   // A page whose count or key lengths cannot be valid gives 10171.
@@ -67,10 +94,15 @@ class PageStack {
     return Lookup(&table, index, pageNumber);
   }
   void Forget(PageNode* node) { Free(node); }
-  // Puts a page image into a node without reading or storing anything, taking the least
-  // recently used node that is not dirty; nullptr when every node is dirty.
+  // Puts a page image into a node without reading or storing anything, taking a node that is
+  // not dirty (a new one while the count allows, else the least recently used clean one);
+  // nullptr when every node is dirty.
   PageNode* Adopt(Table& table, int index, std::int32_t pageNumber, const std::uint8_t* bytes,
                   int length);
+  // Clears the logged mark of every node (the change log reached the disk, or was cut).
+  void ClearLoggedMarks();
+  // Notes a node whose image went to the change log.
+  void MarkLogged(PageNode* node);
 
   // Walks nodes from the most recently used; for the change log and the network layer.
   template <typename Visit>
@@ -80,15 +112,32 @@ class PageStack {
 
  private:
   PageNode* Lookup(const Table* table, int index, std::int32_t pageNumber) const;
+  // Gives a free node its page: hashed, and on its table's list.
+  void Attach(PageNode* node, Table& table, int index, std::int32_t pageNumber);
   void HashInsert(PageNode* node);
   void HashRemove(PageNode* node);
   void MoveToFront(PageNode* node);
   void MoveToBack(PageNode* node);
+  void Unlink(PageNode* node);
   void Free(PageNode* node);    // forgotten and sent to the least recently used end
   void Detach(PageNode* node);  // forgotten where it stands
   std::size_t Bucket(const Table* table, int index, std::int32_t pageNumber) const;
+  // A node ready to take a page of `size` bytes: a new one while the count and the memory
+  // limit allow, else the least recently used one (stored first if dirty), after the least
+  // recently used ones have given their memory back as far as the limit asks.
+  Code TakeNode(EngineState& state, std::uint32_t size, PageNode** out);
+  bool RoomForNewNode(std::uint32_t size) const;
+  PageNode* MakeNode(std::uint32_t size);
+  void DestroyNode(PageNode* node);
+  void Resize(PageNode* node, std::uint32_t size);
+  void Account(std::int64_t bytes);
 
+  int count_ = 0;  // buffers the heap gave; nodes are made up to this many
+  std::int64_t memoryLimit_ = 0;
+  std::int64_t memoryInUse_ = 0;
+  std::int64_t mostMemoryUsed_ = 0;
   std::vector<std::unique_ptr<PageNode>> nodes_;
+  std::vector<PageNode*> logged_;  // nodes whose logged mark may be set
   std::vector<PageNode*> buckets_;
   PageNode* mru_ = nullptr;
   PageNode* lru_ = nullptr;

@@ -129,12 +129,18 @@ void Engine::SetHeapSize(std::int64_t bytes) {
   }
 }
 
+void Engine::SetPageStackMemoryLimit(std::int64_t bytes) {
+  if (!state_->initialised) state_->pages.SetMemoryLimit(bytes);
+}
+
 EngineStatistics Engine::Statistics() const {
   const EngineState& state = *state_;
   EngineStatistics statistics;
   statistics.fileReads = state.files.reads;
   statistics.fileWrites = state.files.writes;
   statistics.pageBuffers = state.pages.Count();
+  statistics.pageMemory = state.pages.MemoryInUse();
+  statistics.mostPageMemory = state.pages.MostMemoryUsed();
   statistics.openTables = state.openTables.Count();
   state.openTables.ForEach([&](const Table& table) {
     if (table.network == nullptr) return;
@@ -220,12 +226,17 @@ std::int32_t PageStackKeepFree(Engine& engine) {
   if (auto setting = host::GetEnvironment("VD_PAGE_STACK_BYTES")) {
     if (auto value = host::ParseWholeNumber(*setting); value && *value > 0) bytes = *value;
   }
-  // The modelled heap always leaves room for the page stack asked for and the rest of the run.
-  const std::int64_t needed = bytes + Engine::kDefaultHeapBytes;
-  if (engine.LargestFreeBlock() < needed) engine.SetHeapSize(needed);
-  const std::int64_t keepFree = engine.LargestFreeBlock() - bytes;
-  // Below the bit that would limit the page stack to eight buffers.
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(keepFree, 0, kEightBuffersOnlyBit - 1));
+  if (bytes < kMinPageBuffers * kPageBufferAndNodeRounded) {
+    // The DOS heap's rule decides, and refuses a page stack of fewer than eight buffers.
+    engine.SetPageStackMemoryLimit(0);
+    return KeepFreeForPageCount(engine, static_cast<int>(bytes / kPageBufferAndNodeRounded));
+  }
+  engine.SetPageStackMemoryLimit(bytes);
+  // As many buffers as pages of the smallest kind fit in the memory; the limit does the rest.
+  constexpr std::int64_t kSmallestPageMemory = page::PageSize(1) + kPageNodeOverheadBytes;
+  constexpr std::int64_t kMostBuffers = (kEightBuffersOnlyBit - 1) / kPageBufferAndNodeRounded / 2;
+  return KeepFreeForPageCount(
+      engine, static_cast<int>(std::min(bytes / kSmallestPageMemory + 1, kMostBuffers)));
 }
 
 std::int32_t KeepFreeForPageCount(Engine& engine, int pages) {

@@ -15,6 +15,8 @@
 
 namespace isam {
 
+struct PageNode;
+
 // The first word of every open table's block; the guard refuses a block without it.
 inline constexpr std::uint32_t kTableMagic = 0x11195851;
 
@@ -54,6 +56,7 @@ struct Table {
   bool readOnly = false;
   bool saveMode = false;
   std::unique_ptr<NetworkBlock> network;  // nullptr for a table opened without Net
+  PageNode* firstPage = nullptr;          // its resident pages in the page stack
 
   IndexDescriptor& Data() { return descriptors[0]; }
   std::int32_t RecordLength() const { return descriptors[0].unitSize; }

@@ -7,7 +7,6 @@ namespace {
 
 // Transfers longer than this are split, as the DOS services took at most this much at once.
 constexpr std::uint32_t kLargestTransfer = 65520;
-constexpr std::uint32_t kZeroPiece = 1024;
 
 }  // namespace
 
@@ -108,15 +107,13 @@ Code FileLayer::Write(FileRecord& record, std::uint64_t position, const void* bu
 
 Code FileLayer::WriteZeros(FileRecord& record, std::uint64_t position, std::uint32_t length) {
   if (position + length > kFileSizeLimit) return Code::kShortWrite;
-  static const std::uint8_t zeros[kZeroPiece] = {};
-  while (length > 0) {
-    const std::uint32_t piece = std::min(length, kZeroPiece);
-    const Code result = Write(record, position, zeros, piece);
-    if (result != Code::kOk) return result;
-    position += piece;
-    length -= piece;
-  }
-  return Code::kOk;
+  if (length == 0) return Code::kOk;
+  ++writes;
+  std::uint64_t put = 0;
+  const Code result =
+      CodeFromDos(record.file.WriteZeros(position, length, &put), FileOperation::kOther);
+  if (result != Code::kOk) return result;
+  return put < length ? Code::kShortWrite : Code::kOk;
 }
 
 Code FileLayer::Truncate(FileRecord& record, std::uint32_t position) {

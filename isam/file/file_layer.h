@@ -46,6 +46,7 @@ class FileLayer {
   // files is one the file cannot serve: a read 10070, a write 10075, and nothing is moved.
   Code Read(FileRecord& record, std::uint64_t position, void* buffer, std::uint32_t length);
   Code Write(FileRecord& record, std::uint64_t position, const void* buffer, std::uint32_t length);
+  // One write of zeros.
   Code WriteZeros(FileRecord& record, std::uint64_t position, std::uint32_t length);
   Code Truncate(FileRecord& record, std::uint32_t position);
   // Commit first; without it, reopening when allowed; 10150 when neither works.

@@ -68,13 +68,13 @@ Code KeyChange::BeforePageChange(PageNode& node) {
   if (log_.PageLogged(node.index, node.pageNumber)) return Code::kOk;
   logAttempted_ = true;
   const int keyLength = table_.descriptors[node.index].keyLength;
-  const PageView page(node.bytes, keyLength);
+  const PageView page(node.Bytes(), keyLength);
   const Code result = change_log::Append(
       table_.diaFile.file,
       change_log::EncodePageImage(node.index, node.pageNumber, page.Stored(), keyLength));
   if (result != Code::kOk) return result;
   log_.MarkPageLogged(node.index, node.pageNumber);
-  node.logged = true;
+  state_.pages.MarkLogged(&node);
   return Code::kOk;
 }
 
@@ -91,13 +91,13 @@ Code KeyChange::Finish(Code result) {
   // Every image of this operation is on the disk before the first page or header write.
   if (result == Code::kOk && !shared) result = state_.files.Flush(table_.diaFile, false);
   if (result == Code::kOk) {
-    state_.pages.ForEachNode([](PageNode& node) { node.logged = false; });
+    state_.pages.ClearLoggedMarks();
     result = state_.pages.WriteBack(state_, table_, false);
   }
   if (result == Code::kOk && !shared) result = state_.files.Flush(table_.indexFile, false);
   if (result == Code::kOk) result = ResetChangeLog(state_, table_);
   if (result == Code::kOk) {
-    state_.pages.ForEachNode([](PageNode& node) { node.logged = false; });
+    state_.pages.ClearLoggedMarks();
     return Code::kOk;
   }
   // Nothing was logged yet (a duplicate entry, a failed read on the way down): nothing changed.

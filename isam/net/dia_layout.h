@@ -12,6 +12,11 @@
 // bit position b mod 8 (least significant first): bit i (0..key count) means another station
 // changed header i (0 is the data file header); bit key count + 1 means something changed.
 // Slot 0 belongs to no network station. The valid size of a DIA file is 3 + the station area.
+//
+// Far past the end of every DIA file, where the board's programs never lock, these programs
+// take turns at the write lock (write_turns.h): byte kTurnOffset is held by the station whose
+// turn it is, and byte kTurnOffset + s by station s while it waits for a turn. Nothing is ever
+// written there.
 #pragma once
 
 #include <array>
@@ -32,6 +37,8 @@ inline constexpr std::uint16_t kStationAreaMarker = 2000;
 inline constexpr std::uint64_t kFreshSize = kGate.End();
 // A broadcast rewrites the station area in pieces of at most this many bytes.
 inline constexpr std::uint32_t kBroadcastPiece = 513;
+inline constexpr std::uint64_t kTurnOffset = std::uint64_t{1} << 40;
+inline std::uint64_t TurnWaitPlace(std::uint16_t station) { return kTurnOffset + station; }
 
 inline std::uint16_t SlotSize(int keyCount) {
   return static_cast<std::uint16_t>((keyCount + 1) / 8 + 1);

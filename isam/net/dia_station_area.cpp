@@ -17,19 +17,21 @@ constexpr int kAttemptsToRead = 2;
 
 }  // namespace
 
-StationArea::StationArea(const NetworkLayer& network, host::File& diaFile, int keyCount)
+StationArea::StationArea(const NetworkLayer& network, host::File& diaFile, int keyCount,
+                         WriteTurn* turn)
     : network_(network),
       dia_(diaFile),
+      turn_(turn),
       keyCount_(keyCount),
       slotSize_(SlotSize(keyCount)),
       areaLength_(StationAreaLength(keyCount, network.maxStations)) {}
 
 bool StationArea::LockWithAttempts(std::uint64_t offset, std::uint64_t length, int attempts) {
-  for (int attempt = 1;; ++attempt) {
-    if (network_.LockRegion(dia_, offset, length)) return true;
-    if (attempt >= attempts) return false;
-    network_.WaitBeforeRetry();
+  if (network_.LockRegion(dia_, offset, length)) return true;
+  for (int attempt = 2; attempt <= attempts; ++attempt) {
+    if (network_.LockRegionAfterWait(dia_, offset, length)) return true;
   }
+  return false;
 }
 
 bool StationArea::LockGate() { return network_.LockRegion(dia_, kGate.offset, kGate.width); }
@@ -37,21 +39,46 @@ bool StationArea::LockGate() { return network_.LockRegion(dia_, kGate.offset, kG
 bool StationArea::UnlockGate() { return network_.UnlockRegion(dia_, kGate.offset, kGate.width); }
 
 bool StationArea::LockAreaWithRetries() {
-  for (int attempt = 0;; ++attempt) {
-    if (network_.LockRegion(dia_, kStationAreaOffset, areaLength_)) return true;
-    network_.WaitBeforeRetry();
-    if (attempt >= network_.lockRetries) return false;
+  if (network_.LockRegion(dia_, kStationAreaOffset, areaLength_)) return true;
+  for (int retry = 1; retry <= network_.lockRetries; ++retry) {
+    if (network_.LockRegionAfterWait(dia_, kStationAreaOffset, areaLength_)) return true;
   }
+  return false;
 }
 
 bool StationArea::UnlockArea() {
   return network_.UnlockRegion(dia_, kStationAreaOffset, areaLength_);
 }
 
+void StationArea::AfterWriteLock(bool refused) {
+  if (turn_ != nullptr) WriteTurns(network_, dia_, *turn_).AfterRelease(refused);
+}
+
+bool StationArea::LockGateToWrite(std::uint32_t waitedForTurn) {
+  if (network_.LockRegion(dia_, kGate.offset, kGate.width)) return true;
+  // The waits between the gate's attempts, less the time the turn took: the write lock is
+  // refused after no more time than without turns.
+  const std::uint32_t delay = network_.lockRetryDelayMilliseconds;
+  std::uint32_t left = (kGateAttemptsToWrite - 1) * delay;
+  left -= std::min(left, waitedForTurn);
+  for (int attempt = 2; attempt <= kGateAttemptsToWrite && left > 0; ++attempt) {
+    const std::uint32_t wait = std::min(left, delay);
+    if (network_.LockRegionWithin(dia_, kGate.offset, kGate.width, wait)) return true;
+    left -= wait;
+  }
+  return false;
+}
+
 Code StationArea::TakeWriteLock() {
-  if (!LockWithAttempts(kGate.offset, kGate.width, kGateAttemptsToWrite)) return Code::kLockFailed;
+  const std::uint32_t waitedForTurn =
+      turn_ != nullptr ? WriteTurns(network_, dia_, *turn_).Begin() : 0;
+  if (!LockGateToWrite(waitedForTurn)) {
+    AfterWriteLock(true);
+    return Code::kLockFailed;
+  }
   if (!LockAreaWithRetries()) {
     UnlockGate();
+    AfterWriteLock(true);
     return Code::kLockFailed;
   }
   return Code::kOk;
@@ -60,6 +87,7 @@ Code StationArea::TakeWriteLock() {
 Code StationArea::ReleaseWriteLock() {
   bool areaReleased = UnlockArea();
   bool gateReleased = UnlockGate();
+  AfterWriteLock(false);
   return areaReleased && gateReleased ? Code::kOk : Code::kReleaseFailed;
 }
 

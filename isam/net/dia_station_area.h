@@ -11,12 +11,17 @@
 //       the gate until UnlockTable; or this station's own slot for a read lock, after which the
 //       gate is released at once. The write lock thus excludes every reader and writer, a read
 //       lock only writers.
+//   Before the gate of a write lock comes this programs' turn at it (write_turns.h), a byte past
+//   the file's end that the board's programs never lock.
 //   (3) Innermost, the record read region (4 bytes at RecNo x L of the data file), taken around
 //       the one read of GetRecord inside whatever the operation holds (its read lock, or the
 //       write lock).
 //   Release runs the other way: record region, then slot or station area, then gate. Attempts:
 //   the gate 3 times when writing and 2 when reading, the own slot 2 times, the station area
-//   the engine's lock retries (40) plus one, with the retry delay (50 ms) after each refusal.
+//   the engine's lock retries (40) plus one. Between two attempts the station waits up to the
+//   retry delay (50 ms) for the region, and takes it the moment its holder lets it go
+//   (NetworkLayer::LockRegionAfterWait): a refusal still comes after the same attempts and
+//   time, a lock that comes free is taken at once.
 #pragma once
 
 #include <cstdint>
@@ -25,12 +30,15 @@
 #include "isam/error_codes.h"
 #include "isam/net/dia_layout.h"
 #include "isam/net/network_layer.h"
+#include "isam/net/write_turns.h"
 
 namespace isam::dia {
 
 class StationArea {
  public:
-  StationArea(const NetworkLayer& network, host::File& diaFile, int keyCount);
+  // turn: the table's turn at the write lock (write_turns.h); nullptr for none.
+  StationArea(const NetworkLayer& network, host::File& diaFile, int keyCount,
+              WriteTurn* turn = nullptr);
 
   std::uint16_t SlotSizeBytes() const { return slotSize_; }
   std::uint32_t AreaLength() const { return areaLength_; }
@@ -38,13 +46,14 @@ class StationArea {
   // One attempt each.
   bool LockGate();
   bool UnlockGate();
-  // Up to lock retries + 1 attempts with the retry delay after each failure.
+  // Up to lock retries + 1 attempts, each after a wait of up to the retry delay.
   bool LockAreaWithRetries();
   bool UnlockArea();
 
-  // Gate (3 attempts) then the whole station area; 10330 when either is refused.
+  // The turn (when there is one), the gate (3 attempts, its waits shortened by the time the
+  // turn took) then the whole station area; 10330 when either is refused.
   Code TakeWriteLock();
-  // 10340 when either unlock fails.
+  // 10340 when either unlock fails; then the turn is kept or handed on.
   Code ReleaseWriteLock();
   // Gate (2 attempts), own slot (2 attempts), gate released again: 10140 when refused, 10341
   // when the gate cannot be released.
@@ -62,9 +71,13 @@ class StationArea {
 
  private:
   bool LockWithAttempts(std::uint64_t offset, std::uint64_t length, int attempts);
+  bool LockGateToWrite(std::uint32_t waitedForTurn);
+
+  void AfterWriteLock(bool refused);
 
   const NetworkLayer& network_;
   host::File& dia_;
+  WriteTurn* turn_;
   int keyCount_;
   std::uint16_t slotSize_;
   std::uint32_t areaLength_;

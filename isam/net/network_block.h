@@ -10,6 +10,7 @@
 #include "host/file.h"
 #include "isam/error_codes.h"
 #include "isam/net/network_layer.h"
+#include "isam/net/write_turns.h"
 
 namespace isam {
 
@@ -24,6 +25,8 @@ struct NetworkBlock {
   bool rereadAllPending = false;
   // The next UnlockTable sets all bits for every other station.
   bool broadcastAllPending = false;
+  // This station's turn at the write lock among the stations of these programs.
+  dia::WriteTurn writeTurn;
 
   // How often each header was re-read and each index's cached pages dropped because another
   // station changed them; lets tests and tools see what a refresh did.

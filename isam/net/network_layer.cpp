@@ -1,7 +1,6 @@
 #include "isam/net/network_layer.h"
 
 #include "host/dos_error.h"
-#include "host/stop.h"
 
 namespace isam {
 
@@ -46,11 +45,22 @@ bool NetworkLayer::UnlockRegion(host::File& file, std::uint64_t offset,
   return file.UnlockRegion(offset, length) == host::DosError::kOk;
 }
 
-// A stop request ends the wait at once: the remaining attempts follow without waiting, so the
-// lock is refused (class 2) at once and the program, which sees the request, stops at its safe
-// point instead of retrying. Nothing is held or changed while a lock is being waited for.
-void NetworkLayer::WaitBeforeRetry() const {
-  static_cast<void>(host::WaitUnlessStopRequested(lockRetryDelayMilliseconds));
+bool NetworkLayer::LockRegionAfterWait(host::File& file, std::uint64_t offset,
+                                       std::uint64_t length) const {
+  return LockRegionWithin(file, offset, length, lockRetryDelayMilliseconds);
+}
+
+bool NetworkLayer::LockRegionWithin(host::File& file, std::uint64_t offset, std::uint64_t length,
+                                    std::uint32_t milliseconds) const {
+  if (!Active()) return true;
+  return file.LockRegionWithin(offset, length, milliseconds) == host::DosError::kOk;
+}
+
+bool NetworkLayer::FindRegionHolder(host::File& file, std::uint64_t offset, std::uint64_t length,
+                                    std::uint64_t* heldAt) const {
+  if (!Active()) return false;
+  bool held = false;
+  return file.FindRegionHolder(offset, length, &held, heldAt) == host::DosError::kOk && held;
 }
 
 }  // namespace isam

@@ -41,8 +41,19 @@ struct NetworkLayer {
   bool LockRegion(host::File& file, std::uint64_t offset, std::uint64_t length) const;
   bool UnlockRegion(host::File& file, std::uint64_t offset, std::uint64_t length) const;
 
-  // The pause between two attempts at a refused lock.
-  void WaitBeforeRetry() const;
+  // The pause between two attempts at a refused lock and the attempt after it, in one: the
+  // region is waited for up to the retry delay and taken the moment its holder releases it,
+  // so a waiting station comes in at the next release instead of after a fixed sleep. A stop
+  // request ends the wait at once (the attempts left then come without waiting, so the lock is
+  // refused at once and the program, which sees the request, stops at its safe point).
+  bool LockRegionAfterWait(host::File& file, std::uint64_t offset, std::uint64_t length) const;
+  // The same with a wait of up to the given time.
+  bool LockRegionWithin(host::File& file, std::uint64_t offset, std::uint64_t length,
+                        std::uint32_t milliseconds) const;
+  // Whether another station holds part of the region, and where its lock starts. False
+  // without a network.
+  bool FindRegionHolder(host::File& file, std::uint64_t offset, std::uint64_t length,
+                        std::uint64_t* heldAt) const;
 };
 
 }  // namespace isam

@@ -9,7 +9,9 @@ namespace {
 constexpr std::uint64_t kRecordRegionLength = 4;
 
 dia::StationArea AreaOf(SharedTable& table) {
-  return dia::StationArea(table.Network(), table.DiaFile(), table.KeyCount());
+  NetworkBlock* block = table.Block();
+  return dia::StationArea(table.Network(), table.DiaFile(), table.KeyCount(),
+                          block != nullptr ? &block->writeTurn : nullptr);
 }
 
 // Step 4 of a refresh: the DIA file holds a change log (or could not be read as a station area).

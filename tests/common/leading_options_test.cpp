@@ -139,6 +139,8 @@ TEST(LeadingOptionsTest, EveryProgramAnswersVersionAndHelp) {
     bool versionListed = false;
     std::istringstream lines(help.out);
     for (std::string line; std::getline(lines, line);) {
+      // The help fits an 80-column terminal without the terminal's own wrapping.
+      EXPECT_LE(line.size(), 79u) << line;
       versionListed = versionListed || (line.starts_with("  --version  ") &&
                                         line.ends_with("  show the version and exit"));
     }

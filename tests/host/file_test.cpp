@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstring>
+#include <thread>
 
 #include "host/dos_error.h"
+#include "host/stop.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -81,6 +85,42 @@ TEST(FileTest, RegionLocksConflictBetweenOpensOfOneProcess) {
   EXPECT_EQ(first.LockRegion(10, 6), host::DosError::kOk);
   // Regions beyond the end of the file lock too, as DOS allowed.
   EXPECT_EQ(first.LockRegion(0x7FFFFFF0u, 4), host::DosError::kOk);
+}
+
+// A waiting lock is refused no sooner than its time and at once on a stop request, and taken as
+// soon as the holder lets go (the release may come before or during the wait: either way the
+// lock is had, so the test takes no guess at timing).
+TEST(FileTest, AWaitingLockEndsAtTheReleaseTheTimeOrAStop) {
+  TempDir dir;
+  dir.Write("l.dat", std::string(100, '\0'));
+  host::File holder, waiter;
+  ASSERT_EQ(host::File::Open(dir.File("l.dat"), host::Access::kReadWrite, &holder),
+            host::DosError::kOk);
+  ASSERT_EQ(host::File::Open(dir.File("l.dat"), host::Access::kReadWrite, &waiter),
+            host::DosError::kOk);
+  ASSERT_EQ(holder.LockRegion(10, 5), host::DosError::kOk);
+  bool held = false;
+  std::uint64_t heldAt = 0;
+  ASSERT_EQ(waiter.FindRegionHolder(0, 100, &held, &heldAt), host::DosError::kOk);
+  EXPECT_TRUE(held);
+  EXPECT_EQ(heldAt, 10u);
+
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(waiter.LockRegionWithin(12, 1, 30), host::DosError::kLockViolation);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+
+  host::RequestStopForTesting(SIGTERM);
+  EXPECT_EQ(waiter.LockRegionWithin(12, 1, 600000), host::DosError::kLockViolation);
+  host::ResetStopForTesting();
+
+  std::thread release([&] { EXPECT_EQ(holder.UnlockRegion(10, 5), host::DosError::kOk); });
+  EXPECT_EQ(waiter.LockRegionWithin(10, 5, 600000), host::DosError::kOk);
+  release.join();
+  EXPECT_EQ(holder.LockRegion(14, 1), host::DosError::kLockViolation);  // the waiter has it
+  ASSERT_EQ(holder.FindRegionHolder(0, 100, &held, &heldAt), host::DosError::kOk);
+  EXPECT_TRUE(held);
+  ASSERT_EQ(waiter.FindRegionHolder(0, 100, &held, &heldAt), host::DosError::kOk);
+  EXPECT_FALSE(held);  // its own lock is no other's
 }
 
 }  // namespace

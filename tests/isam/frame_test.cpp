@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include "isam/btree/page_stack.h"
 #include "isam/error_codes.h"
 #include "isam/table_check.h"
 #include "tests/isam/table_fixture.h"
@@ -26,8 +29,10 @@ TEST_F(FrameTest, FewerThanEightBuffersFailAndLeaveNothingAllocated) {
 }
 
 TEST_F(FrameTest, PageStackSizeRule) {
-  // About 30000 bytes for the page stack: 12 buffers of 2472 bytes fit.
-  EXPECT_EQ(engine.InitIsam(0, isam::PageStackKeepFree(engine), 0), 12);
+  // About 30000 bytes for the page stack, as the board's programs leave it: 12 buffers of 2472
+  // bytes fit.
+  EXPECT_EQ(engine.InitIsam(0, static_cast<std::int32_t>(engine.LargestFreeBlock() - 30000), 0),
+            12);
   ASSERT_OK(engine.ExitIsam());
   // The 0x40000000 bit limits the stack to 8 buffers, whatever memory is free.
   EXPECT_EQ(engine.InitIsam(0, 0x40000000, 0), 8);
@@ -39,6 +44,40 @@ TEST_F(FrameTest, PageStackSizeRule) {
   EXPECT_EQ(engine.InitIsam(0, free - 10 * 2472 - 1, 0), 10);
   EXPECT_OK(engine.ExitIsam());
   EXPECT_EQ(engine.InitIsam(0, free - 11 * 2472, 0), 11);
+}
+
+// The programs' page stack: as many buffers as its memory holds pages of the smallest size, the
+// memory limit doing the rest; too little memory for eight of the largest pages is the DOS
+// heap's rule again, down to its 10000 below eight buffers.
+TEST_F(FrameTest, TheProgramsPageStackIsItsMemory) {
+  const std::int64_t smallestPage = isam::page::PageSize(1) + isam::kPageNodeOverheadBytes;
+  const struct {
+    const char* setting;
+    int buffers;
+  } cases[] = {
+      {nullptr, static_cast<int>(isam::kDefaultPageStackBytes / smallestPage + 1)},
+      {"1000000", static_cast<int>(1000000 / smallestPage + 1)},
+      {"30000", static_cast<int>(30000 / smallestPage + 1)},
+      {"19775", 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting == nullptr ? "default" : c.setting);
+    if (c.setting == nullptr) {
+      ::unsetenv("VD_PAGE_STACK_BYTES");
+    } else {
+      ::setenv("VD_PAGE_STACK_BYTES", c.setting, 1);
+    }
+    isam::Engine program;
+    const std::int32_t buffers = program.InitIsam(0, isam::PageStackKeepFree(program), 0);
+    if (c.buffers < 8) {
+      EXPECT_EQ(buffers, 0);
+      EXPECT_EQ(program.OpError(), isam::Code::kTooFewPageBuffers);
+    } else {
+      EXPECT_EQ(buffers, c.buffers);
+      EXPECT_OK(program.ExitIsam());
+    }
+  }
+  ::unsetenv("VD_PAGE_STACK_BYTES");
 }
 
 TEST_F(FrameTest, OperationsBeforeInitAndAfterExitFail) {

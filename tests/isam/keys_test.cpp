@@ -41,9 +41,13 @@ TEST(KeyEncodings, PackKeyCases) {
       {"abc", 9, "8628C0000000000000"},
       {"ABC", 9, "8628C0000000000000"},
       {"ABC   ", 9, "8628C0000000000000"},
-      {"AB", 1, "86"},  // 100001 then the first two bits of 100010
+      {"AB", 1, "86"},    // 100001 then the first two bits of 100010
       {"\x80", 1, "00"},  // codes from 0x80 up pack as a space
       {"`{~", 3, "000000"},
+      {"AB", 2, "8620"},                          // the last four bits are padding
+      {"XYZ", 2, "E39E"},                         // the third character's last two bits are lost
+      {"ABCDEFGHIJ", 8, "8628E49669E8A6A0"},      // a keyword: ten characters in 60 of 64 bits
+      {"F0000001.ZIP", 9, "9904104104113BAA70"},  // a file name fills its nine bytes
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Hex(isam::PackKey(c.text, static_cast<std::uint8_t>(c.length))), c.hex) << c.text;

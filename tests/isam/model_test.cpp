@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "isam/btree/btree_page.h"
 #include "isam/table_check.h"
 #include "tests/isam/table_fixture.h"
+#include "tests/support/table_files.h"
 
 namespace isam_testing {
 namespace {
@@ -55,30 +57,13 @@ std::vector<KeyString> MakeKeys(const Config& config, std::mt19937& random) {
   return keys;
 }
 
-// The bytes of an index file that carry meaning: row 0, and of each page in use its count,
-// leftmost child and items.
-std::string SignificantBytes(const std::string& file, const std::vector<int>& keyLengths) {
-  std::size_t row = 0;
-  for (int n : keyLengths) row += 62 * n + 564;
-  std::string result = file.substr(0, row);
-  std::size_t base = 0;
-  for (int n : keyLengths) {
-    const std::int32_t used = LongAt(file, base + 8);
-    for (std::int32_t p = 1; p <= used; ++p) {
-      const std::size_t at = p * row + base;
-      const int count = static_cast<unsigned char>(file[at]) | (static_cast<unsigned char>(file[at + 1]) << 8);
-      result += file.substr(at, 6 + count * (n + 9));
-    }
-    base += 62 * n + 564;
-  }
-  return result;
-}
 
 class ModelTest : public EngineTest, public ::testing::WithParamInterface<Config> {
  protected:
   // Adds every key to index 1 (no duplicates) and index 2 (duplicates) and checks each result
   // against the model; returns the index file.
-  std::string Run(int pages, const std::vector<KeyString>& keys) {
+  std::string Run(int pages, const std::vector<KeyString>& keys, std::int64_t memoryLimit = 0) {
+    engine.SetPageStackMemoryLimit(memoryLimit);
     Start(pages);
     const Config config = GetParam();
     const std::uint8_t n = static_cast<std::uint8_t>(config.keyLength);
@@ -135,8 +120,11 @@ class ModelTest : public EngineTest, public ::testing::WithParamInterface<Config
     isam::ListIndexEntries("M", 2, [&](const KeyString& k, std::int32_t r) { listed.emplace_back(k, r); },
                            &error);
     EXPECT_TRUE(std::equal(listed.begin(), listed.end(), duplicates.begin(), duplicates.end()));
+    if (memoryLimit > 0) {
+      EXPECT_LE(engine.Statistics().mostPageMemory, memoryLimit);
+    }
     EXPECT_OK(engine.ExitIsam());
-    return SignificantBytes(Bytes("M.IX"), {config.keyLength, config.keyLength});
+    return testing_support::SignificantIndexBytes(Bytes("M.IX"), {config.keyLength, config.keyLength});
   }
 };
 
@@ -146,6 +134,9 @@ TEST_P(ModelTest, AddsMatchTheModelWhateverThePageStackSize) {
   const std::string small = Run(8, keys);
   const std::string large = Run(300, keys);
   EXPECT_TRUE(small == large) << "index files differ between page stack sizes";
+  // Many buffers in little memory: the oldest pages give theirs back as newer ones come in.
+  const std::string limited = Run(300, keys, 12 * (isam::page::kLargestPageSize + 100));
+  EXPECT_TRUE(small == limited) << "index files differ under a memory limit";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -456,9 +456,9 @@ TEST_F(CrashTest, FailedInsertionOutsideSaveModeNeverReachesTheFiles) {
     if (!ok) ++failures;
     if (ok && writes <= k) break;
   }
-  // Each new page grows the index file by a row of zeros, written in three pieces: the split's
-  // page (writes 1 to 3), then the new root above it (writes 4 to 6).
-  EXPECT_EQ(failures, 6);
+  // Each new page grows the index file by a row of zeros, one write each: the split's page
+  // (write 1), then the new root above it (write 2).
+  EXPECT_EQ(failures, 2);
 }
 
 }  // namespace

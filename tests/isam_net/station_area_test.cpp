@@ -6,6 +6,7 @@
 #include "isam/error_codes.h"
 #include "isam/net/dia_layout.h"
 #include "isam/net/dia_station_area.h"
+#include "isam/net/write_turns.h"
 #include "tests/isam_net/fake_table.h"
 #include "tests/support/temp_dir.h"
 
@@ -14,14 +15,17 @@ namespace {
 
 using isam::testing::Station;
 
+// withTurns: a station of these programs, which takes turns at the write lock; without, one
+// of the board's programs, which knows nothing of them.
 struct Node {
-  Node(const std::string& path, std::uint16_t number, int keyCount)
+  Node(const std::string& path, std::uint16_t number, int keyCount, bool withTurns = false)
       : network(Station(number)) {
     EXPECT_EQ(host::File::Open(path, host::Access::kReadWrite, &file), host::DosError::kOk);
-    area = std::make_unique<StationArea>(network, file, keyCount);
+    area = std::make_unique<StationArea>(network, file, keyCount, withTurns ? &turn : nullptr);
   }
   NetworkLayer network;
   host::File file;
+  WriteTurn turn;
   std::unique_ptr<StationArea> area;
 };
 
@@ -134,6 +138,43 @@ TEST_F(StationAreaTest, OwnSlotOfALogIsNotValid) {
   dir.Write("T.DIA", std::string(1, '\0') + "\xE8\x03" + std::string(40, '\0'));
   EXPECT_EQ(a.area->ReadOwnSlot(&valid, &bits), Code::kOk);
   EXPECT_FALSE(valid);
+}
+
+// Turns only order these programs among themselves: a write lock that another station holds
+// (one of them or one of the board's) is refused as without turns, a refused station keeps no
+// turn, and a turn held by a station that is not writing keeps no one out for longer than the
+// wait for it.
+TEST_F(StationAreaTest, TurnsNeverKeepAWriterOutNorLetOneIn) {
+  Node board(path, 1, 2), a(path, 2, 2, true), b(path, 3, 2, true);
+  ASSERT_EQ(board.area->TakeWriteLock(), Code::kOk);
+  EXPECT_EQ(a.area->TakeWriteLock(), Code::kLockFailed);
+  EXPECT_FALSE(a.turn.held);
+  ASSERT_EQ(board.area->ReleaseWriteLock(), Code::kOk);
+
+  ASSERT_EQ(a.area->TakeWriteLock(), Code::kOk);
+  EXPECT_TRUE(a.turn.held);
+  EXPECT_EQ(b.area->TakeWriteLock(), Code::kLockFailed);
+  EXPECT_EQ(board.area->TakeReadLock(), Code::kDosFailure);
+  EXPECT_FALSE(b.turn.held);
+  // Nobody waits: the turn goes with the write lock.
+  ASSERT_EQ(a.area->ReleaseWriteLock(), Code::kOk);
+  EXPECT_FALSE(a.turn.held);
+
+  // a keeps a turn without writing: c waits for it once, for its whole wait, and its next
+  // write lock does not wait for the turn again; b writes all the same.
+  EXPECT_LE(WriteTurns(a.network, a.file, a.turn).Begin(), a.network.lockRetryDelayMilliseconds);
+  ASSERT_TRUE(a.turn.held);
+  Node c(path, 4, 2, true);
+  c.network.lockRetryDelayMilliseconds = 1000;
+  EXPECT_EQ(WriteTurns(c.network, c.file, c.turn).Begin(), kLongestWaitForTurnMilliseconds);
+  EXPECT_FALSE(c.turn.held);
+  EXPECT_EQ(WriteTurns(c.network, c.file, c.turn).Begin(), 0u);
+  ASSERT_EQ(b.area->TakeWriteLock(), Code::kOk);
+  EXPECT_FALSE(b.turn.held);
+  EXPECT_EQ(a.area->TakeWriteLock(), Code::kLockFailed);
+  ASSERT_EQ(b.area->ReleaseWriteLock(), Code::kOk);
+  ASSERT_EQ(board.area->TakeWriteLock(), Code::kOk);  // the board's program never sees a turn
+  ASSERT_EQ(board.area->ReleaseWriteLock(), Code::kOk);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -213,6 +214,58 @@ TEST_F(VdloadTest, ImportsASampleListWithHeadingsKeywordsAndDuplicates) {
   EXPECT_EQ(run.err, "vdload: 0 entries added, 6 already in the database, 6 other lines\n");
   EXPECT_EQ(StoredRecords().size(), 5u);
   EXPECT_EQ(VdisamCheck(), 0) << checkOutput_;
+}
+
+// The page stack's size changes how often pages go out, never what the files hold: a list large
+// enough that the DOS page stack of 30000 bytes evicts a dirty page at nearly every key stores
+// the same bytes as the default page stack, which holds the whole index.
+TEST_F(VdloadTest, ALargeImportWritesTheSameFilesWhateverThePageStack) {
+  dir_.Write("BAD/BADKEYS.LST", "DEMO\r\nUTILITY\r\n");
+  static const char* const kWords[] = {"Demo",  "utility", "GAME",  "archive", "Viewer", "text",
+                                       "SOUND", "modem",   "Paint", "editor",  "Disk",   "font"};
+  std::string list = "Generated list\r\n\r\n";
+  std::uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFFFF; };
+  for (int n = 0; n < 20000; ++n) {
+    if (n % 500 == 0) list += "  * Area " + std::to_string(n / 500) + "\r\n";
+    char name[16];
+    std::snprintf(name, sizeof name, "%c%06u.ZIP", 'A' + static_cast<char>(next() % 26),
+                  static_cast<unsigned>(next() % 1000000));
+    std::string description;
+    for (int w = 0; w < 5; ++w) description += std::string(kWords[next() % 12]) + " ";
+    char date[9];
+    std::snprintf(date, sizeof date, "%02u/%02u/9%u", static_cast<unsigned>(1 + next() % 12),
+                  static_cast<unsigned>(1 + next() % 28), static_cast<unsigned>(next() % 10));
+    list += Entry(name, std::to_string(next() % 100000), date, description) + "\r\n";
+  }
+  dir_.Write("BOARD/FILES.LST", list);
+  const std::vector<std::string> import = {"FILES.LST", "1", "1", "14", "24", "33", "2", "n", "y"};
+
+  struct Files {
+    std::string data;
+    std::string index;
+  };
+  auto importWith = [&](std::optional<std::string> pageStack) {
+    for (const char* name : {"VD/FILEDAT.DAT", "VD/FILEDAT.IX", "VD/FILEDAT.DIA"}) {
+      std::filesystem::remove(dir_.File(name));
+    }
+    testing_support::RunOptions options = VdloadOptions(import);
+    options.environment.push_back({"VD_PAGE_STACK_BYTES", pageStack});
+    const ProgramRun run = testing_support::RunProgram(options);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const testing_support::TableFiles table =
+        testing_support::ReadTableFiles(dir_.File("VD/FILEDAT"));
+    EXPECT_EQ(table.problem, "");
+    std::vector<int> keyLengths;
+    for (const auto& header : table.indexHeaders) keyLengths.push_back(header.keyLength);
+    return Files{dir_.Read("VD/FILEDAT.DAT"),
+                 testing_support::SignificantIndexBytes(dir_.Read("VD/FILEDAT.IX"), keyLengths)};
+  };
+  const Files twelveBuffers = importWith("30000");
+  const Files byDefault = importWith(std::nullopt);
+  EXPECT_GT(twelveBuffers.data.size(), 19000u * 154);
+  EXPECT_TRUE(byDefault.data == twelveBuffers.data) << "data files differ";
+  EXPECT_TRUE(byDefault.index == twelveBuffers.index) << "index files differ";
 }
 
 TEST_F(VdloadTest, TwoLineDescriptionsWithoutKeywords) {
@@ -482,8 +535,13 @@ TEST_F(VdloadTest, AStopAtAnyWriteLeavesASoundClosedTableThatARerunCompletes) {
     }
     EXPECT_TRUE(completed);
     EXPECT_GT(stops, 10);
-    // Stops came before the first entry and after each one but the last: at the next safe point.
-    for (int entries = 0; entries <= 3; ++entries) {
+    // Stops came at the next safe point: on a network, where every entry is written back under
+    // its lock, before the first entry and after each one but the last; without one, where the
+    // run writes its first change (the dirty byte) and then nothing until it closes the table,
+    // before the first entry, after the first and once all four are stored.
+    const std::vector<int> reachable =
+        networkType != 0 ? std::vector<int>{0, 1, 2, 3} : std::vector<int>{0, 1, 4};
+    for (int entries : reachable) {
       EXPECT_TRUE(storedSeen.contains(entries)) << entries;
     }
   }

@@ -64,6 +64,7 @@ class VdloadKill : public testing::Test {
     if (mapDrive) options.environment.push_back({"VD_DRIVE_C", dir_.path()});
     options.environment.push_back({"PATH", "/nonexistent"});
     if (!fault.empty()) options.environment.push_back({"VD_FAULT", fault});
+    if (!pageStack_.empty()) options.environment.push_back({"VD_PAGE_STACK_BYTES", pageStack_});
     return testing_support::RunProgram(options);
   }
   ProgramRun Vdload(const std::string& fault = "") {
@@ -141,13 +142,18 @@ class VdloadKill : public testing::Test {
   }
 
   testing_support::TempDir dir_;
+  std::string pageStack_;  // VD_PAGE_STACK_BYTES of every run; empty for the default
 };
 
 TEST_F(VdloadKill, AKillAtAnyWriteIsRepairedByARebuildAndARerunCompletes) {
   WriteMakewild(0);
-  // A few hundred entries take some 700 writes: records, index pages the page stack gives up,
-  // the headers at the end.
-  EXPECT_GT(Sweep(200), 500);
+  // With the smallest page stack a few hundred entries take some 320 writes: records, index
+  // pages the page stack gives up, the pages and headers at the end.
+  pageStack_ = "20000";
+  EXPECT_GT(Sweep(200), 300);
+  // The default page stack holds every page: the records, then the pages and headers at the end.
+  pageStack_.clear();
+  EXPECT_GT(Sweep(200), 250);
 }
 
 // On a network every entry reaches the files when its lock is released; a kill inside one leaves

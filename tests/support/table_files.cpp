@@ -202,4 +202,22 @@ bool IndexesAreOrdered(const TableFiles& table, const std::vector<bool>& duplica
   return true;
 }
 
+std::string SignificantIndexBytes(const std::string& file, const std::vector<int>& keyLengths) {
+  std::size_t row = 0;
+  for (int n : keyLengths) row += kItemsPerPage * n + kPageBase;
+  std::string result = file.substr(0, std::min(row, file.size()));
+  std::size_t base = 0;
+  for (int n : keyLengths) {
+    const std::int32_t used = LongAt(file, base + 8);
+    for (std::int32_t p = 1; p <= used; ++p) {
+      const std::size_t at = static_cast<std::size_t>(p) * row + base;
+      if (at >= file.size()) break;
+      const std::size_t count = WordAt(file, at);
+      result += file.substr(at, 6 + count * (static_cast<std::size_t>(n) + 9));
+    }
+    base += kItemsPerPage * n + kPageBase;
+  }
+  return result;
+}
+
 }  // namespace testing_support

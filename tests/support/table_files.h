@@ -56,4 +56,9 @@ TableDump DumpTable(const std::string& base);
 // the index allows duplicates) and holds as many entries as its header says.
 bool IndexesAreOrdered(const TableFiles& table, const std::vector<bool>& duplicatesAllowed);
 
+// The bytes of an index file that carry meaning: row 0, and of each page in use its count,
+// leftmost child and items (the rest of a page is whatever it held before). keyLengths: each
+// index's key length, index 1 first.
+std::string SignificantIndexBytes(const std::string& file, const std::vector<int>& keyLengths);
+
 }  // namespace testing_support
