@@ -21,6 +21,25 @@ namespace {
 
 DosError LastError() { return DosErrorFromErrno(errno); }
 
+// Writes the bytes at position as far as the disk takes them. A full disk is no error here: the
+// write stops short and *transferred says how far it got, as a DOS write does.
+DosError WriteOut(int descriptor, const unsigned char* bytes, std::size_t length,
+                  std::uint64_t position, std::size_t* transferred) {
+  *transferred = 0;
+  while (*transferred < length) {
+    const ssize_t put = ::pwrite(descriptor, bytes + *transferred, length - *transferred,
+                                 static_cast<off_t>(position + *transferred));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;
+      return LastError();
+    }
+    if (put == 0) break;
+    *transferred += static_cast<std::size_t>(put);
+  }
+  return DosError::kOk;
+}
+
 DosError OpenDescriptor(const std::string& path, int flags, int* descriptor) {
   int fd;
   do {
@@ -215,18 +234,9 @@ DosError File::WriteAt(std::uint64_t position, const void* buffer, std::size_t l
   if (readOnly_) return DosError::kAccessDenied;
   // A refused write behaves like a full disk: nothing written, no error.
   if (fault::BeforeWrite(hostPath_) == fault::Verdict::kFail) return DosError::kOk;
-  const auto* bytes = static_cast<const unsigned char*>(buffer);
-  while (*transferred < length) {
-    const ssize_t put = ::pwrite(descriptor_, bytes + *transferred, length - *transferred,
-                                 static_cast<off_t>(position + *transferred));
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;
-      return LastError();
-    }
-    if (put == 0) break;
-    *transferred += static_cast<std::size_t>(put);
-  }
+  const DosError written =
+      WriteOut(descriptor_, static_cast<const unsigned char*>(buffer), length, position, transferred);
+  if (written != DosError::kOk) return written;
   fault::AfterWrite();
   return DosError::kOk;
 }
@@ -244,15 +254,11 @@ DosError File::WriteZeros(std::uint64_t position, std::uint64_t length,
   while (*transferred < length) {
     const std::size_t piece =
         static_cast<std::size_t>(std::min<std::uint64_t>(length - *transferred, sizeof zeros));
-    const ssize_t put =
-        ::pwrite(descriptor_, zeros, piece, static_cast<off_t>(position + *transferred));
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;
-      return LastError();
-    }
-    if (put == 0) break;
-    *transferred += static_cast<std::uint64_t>(put);
+    std::size_t put = 0;
+    const DosError written = WriteOut(descriptor_, zeros, piece, position + *transferred, &put);
+    *transferred += put;
+    if (written != DosError::kOk) return written;
+    if (put < piece) break;  // the disk is full
   }
   fault::AfterWrite();
   return DosError::kOk;
