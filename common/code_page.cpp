@@ -4,8 +4,8 @@
 #include <array>
 #include <optional>
 
-#include "host/utf8.h"
 #include "host/code_page.h"
+#include "host/utf8.h"
 
 namespace common {
 namespace {

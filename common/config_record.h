@@ -43,9 +43,9 @@ inline constexpr ConfigField kUseRtsCts{"USERTSCTS", 328, 2, ConfigFieldType::kS
 
 // All twelve fields in file order; they cover the record without gaps.
 inline constexpr std::array<ConfigField, 12> kConfigFields = {
-    kUserSecurity,  kSysopSecurity, kBulletinAscii, kBulletinAnsi,
-    kStartingBalance, kAmountCredit, kCostPerKilobyte, kUserDatabase,
-    kFileDatabase,  kBadKeyPath,    kListPath,      kUseRtsCts};
+    kUserSecurity,    kSysopSecurity, kBulletinAscii,   kBulletinAnsi,
+    kStartingBalance, kAmountCredit,  kCostPerKilobyte, kUserDatabase,
+    kFileDatabase,    kBadKeyPath,    kListPath,        kUseRtsCts};
 
 class ConfigRecord {
  public:

@@ -77,8 +77,7 @@ std::vector<std::string> HelpLines(const ProgramUsage& usage) {
   const std::string continuationIndent =
       synopsisIndent + std::string(usage.program.size() + 1, ' ');
   for (std::size_t i = 0; i < usage.synopsis.size(); ++i) {
-    AddWrapped(usage.synopsis[i], i == 0 ? "Usage: " : synopsisIndent, continuationIndent,
-               &lines);
+    AddWrapped(usage.synopsis[i], i == 0 ? "Usage: " : synopsisIndent, continuationIndent, &lines);
   }
   lines.push_back(synopsisIndent + std::string(usage.program) + " --help | --version");
   AddWrapped(usage.summary, "", "", &lines);

@@ -20,10 +20,10 @@ struct LeadingOption {
 
 // What --help and --version tell about a program.
 struct ProgramUsage {
-  std::string_view program;                    // "vdload"
-  std::span<const std::string_view> synopsis;  // command lines, each starting with the program
-  std::string_view summary;                    // one line on what the program does
-  std::span<const LeadingOption> options;      // the program's own leading options
+  std::string_view program;                      // "vdload"
+  std::span<const std::string_view> synopsis;    // command lines, each starting with the program
+  std::string_view summary;                      // one line on what the program does
+  std::span<const LeadingOption> options;        // the program's own leading options
   std::span<const std::string_view> notes = {};  // lines after the options, for what they need
 };
 

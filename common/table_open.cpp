@@ -40,8 +40,7 @@ isam::TableHandle OpenExistingTable(isam::Engine& engine, std::string_view name,
   isam::TableHandle table = nullptr;
   // Another node's write lock holds the table's gate, which refuses opens (class 2) for as long
   // as it lasts: the open waits as any other locked call does.
-  const isam::Status opened =
-      Repeat(retry, [&] { return engine.OpenTable(table, name, options); });
+  const isam::Status opened = Repeat(retry, [&] { return engine.OpenTable(table, name, options); });
   if (!opened.ok()) EndRun(report.openFailed, opened.code());
   // Records travel through buffers of the definition's length: a table whose header gives
   // another length is damaged or foreign, and using it would move bytes past those buffers.

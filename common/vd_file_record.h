@@ -24,14 +24,14 @@ inline constexpr std::size_t kVdFileKeywordCapacity = 10;
 
 // Byte offsets within the record (integers little-endian, strings length-prefixed).
 namespace vd_file_offset {
-inline constexpr std::size_t kRecordLink = 0;   // 4 bytes, the engine's deleted-record chain
-inline constexpr std::size_t kFileSize = 4;     // signed 32-bit
-inline constexpr std::size_t kFileName = 8;     // string[12]
-inline constexpr std::size_t kFileDate = 21;    // day number
-inline constexpr std::size_t kSecondDate = 23;  // day number
-inline constexpr std::size_t kDescription = 25; // string[60]
-inline constexpr std::size_t kAreaNumber = 86;  // unsigned 16-bit
-inline constexpr std::size_t kKeywords = 88;    // 6 x string[10]
+inline constexpr std::size_t kRecordLink = 0;    // 4 bytes, the engine's deleted-record chain
+inline constexpr std::size_t kFileSize = 4;      // signed 32-bit
+inline constexpr std::size_t kFileName = 8;      // string[12]
+inline constexpr std::size_t kFileDate = 21;     // day number
+inline constexpr std::size_t kSecondDate = 23;   // day number
+inline constexpr std::size_t kDescription = 25;  // string[60]
+inline constexpr std::size_t kAreaNumber = 86;   // unsigned 16-bit
+inline constexpr std::size_t kKeywords = 88;     // 6 x string[10]
 inline constexpr std::size_t kKeywordStride = kVdFileKeywordCapacity + 1;
 }  // namespace vd_file_offset
 

@@ -28,9 +28,9 @@ void LoadMakewild(WildcatConfig* config) {
   host::CheckIo(host::File::Open(hit.name, host::Access::kReadOnly, &config->makewildFile),
                 "OPEN " + place);
   std::size_t got = 0;
-  host::CheckIo(config->makewildFile.ReadAt(0, config->makewild.MutableBytes(),
-                                            kMakewildRecordSize, &got),
-                "READ " + place);
+  host::CheckIo(
+      config->makewildFile.ReadAt(0, config->makewild.MutableBytes(), kMakewildRecordSize, &got),
+      "READ " + place);
   if (got < kMakewildRecordSize) host::RuntimeError(host::IoError::kDiskRead, "READ " + place);
 }
 
@@ -53,9 +53,9 @@ void LoadNodeInfo(WildcatConfig* config) {
                 "OPEN " + place);
   std::size_t got = 0;
   const std::uint64_t position = std::uint64_t{config->nodeNumber} * kNodeInfoRecordSize;
-  host::CheckIo(config->nodeInfoFile.ReadAt(position, config->nodeInfo.data(),
-                                            kNodeInfoRecordSize, &got),
-                "READ " + place);
+  host::CheckIo(
+      config->nodeInfoFile.ReadAt(position, config->nodeInfo.data(), kNodeInfoRecordSize, &got),
+      "READ " + place);
   if (got < kNodeInfoRecordSize) host::RuntimeError(host::IoError::kDiskRead, "READ " + place);
 }
 

@@ -155,9 +155,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   const auto& descriptions = ScratchBoard::CatalogueDescriptions();
   for (const auto& [name, description] : board.PostedFiles()) {
     if (recordsDamaged || (name != "GOOD.ZIP" && name != "KEYS.ARC")) continue;
-    FUZZ_CHECK_SAYING(std::find(descriptions.begin(), descriptions.end(), description) !=
-                          descriptions.end(),
-                      name + " posted with the description \"" + description + "\"");
+    FUZZ_CHECK_SAYING(
+        std::find(descriptions.begin(), descriptions.end(), description) != descriptions.end(),
+        name + " posted with the description \"" + description + "\"");
   }
 
   const PostingRun again = board.Post(choices);

@@ -115,8 +115,8 @@ PristineTable MakePristine(const Layout& layout) {
       for (int j = 0; j < layout.keys[k].keyLength; ++j) {
         key.push_back(static_cast<char>('A' + (i * 7 + j * 3 + static_cast<int>(k)) % 26));
       }
-      static_cast<void>(engine.AddKey(table, static_cast<std::uint16_t>(k + 1), number,
-                                      isam::KeyString(key)));
+      static_cast<void>(
+          engine.AddKey(table, static_cast<std::uint16_t>(k + 1), number, isam::KeyString(key)));
     }
   }
   FUZZ_CHECK(engine.CloseTable(table).ok());
@@ -182,8 +182,8 @@ class Station {
  public:
   Station(std::uint16_t number, bool saveMode) : saveMode_(saveMode) {
     engine_.SetStationNumber(number);
-    FUZZ_CHECK(engine_.InitIsam(isam::kNetTypeDosSharing, isam::KeepFreeForPageCount(engine_, 8),
-                                0) == 8);
+    FUZZ_CHECK(
+        engine_.InitIsam(isam::kNetTypeDosSharing, isam::KeepFreeForPageCount(engine_, 8), 0) == 8);
     engine_.SetStationNumber(number);
     // The script never lets one station wait for the other (it unlocks the holder first), and
     // a refused lock need not cost time.
@@ -279,15 +279,33 @@ class Script {
       if (!opened.ok()) return;
     }
     switch ((code >> 1) % 9) {
-      case 0: Expect(station.Lock(), Code::kOk, "LockTable"); break;
-      case 1: Expect(station.Unlock(), Code::kOk, "UnlockTable"); break;
-      case 2: AddRecord(station, a); break;
-      case 3: AddKey(station, a, b, c); break;
-      case 4: GetRecord(station, a); break;
-      case 5: FindKey(station, a, b, c); break;
-      case 6: SearchKey(station, a, b, c); break;
-      case 7: AddEntry(station, a, b, c); break;
-      case 8: Expect(station.Close(), Code::kOk, "CloseTable"); break;
+      case 0:
+        Expect(station.Lock(), Code::kOk, "LockTable");
+        break;
+      case 1:
+        Expect(station.Unlock(), Code::kOk, "UnlockTable");
+        break;
+      case 2:
+        AddRecord(station, a);
+        break;
+      case 3:
+        AddKey(station, a, b, c);
+        break;
+      case 4:
+        GetRecord(station, a);
+        break;
+      case 5:
+        FindKey(station, a, b, c);
+        break;
+      case 6:
+        SearchKey(station, a, b, c);
+        break;
+      case 7:
+        AddEntry(station, a, b, c);
+        break;
+      case 8:
+        Expect(station.Close(), Code::kOk, "CloseTable");
+        break;
     }
   }
 
@@ -414,23 +432,21 @@ class Script {
       const isam::KeyString key =
           KeyFrom(b, static_cast<std::uint8_t>(c + k), layout_.keys[k - 1].keyLength);
       if (key.size() > layout_.keys[k - 1].keyLength) continue;
-      const Status added = station.Check(station.Engine().AddKey(
-          station.Table(), static_cast<std::uint16_t>(k), number, key));
-      const Code expected =
-          Holds() ? model_.indexes[k - 1].Add(key, number) : Code::kOk;
+      const Status added = station.Check(
+          station.Engine().AddKey(station.Table(), static_cast<std::uint16_t>(k), number, key));
+      const Code expected = Holds() ? model_.indexes[k - 1].Add(key, number) : Code::kOk;
       static_cast<void>(ExpectWrite(station, added, expected, "AddKey"));
     }
     Expect(station.Unlock(), Code::kOk, "UnlockTable");
   }
 
   void GetRecord(Station& station, std::uint8_t a) {
-    const std::int32_t number = a >= 0xF0 || model_.records.empty()
-                                    ? static_cast<std::int32_t>(a) * 1000
-                                    : LiveRecord(a);
+    const std::int32_t number =
+        a >= 0xF0 || model_.records.empty() ? static_cast<std::int32_t>(a) * 1000 : LiveRecord(a);
     // Exactly the record length the station opened with: a longer read overruns it.
     std::vector<char> buffer(static_cast<std::size_t>(station.OpenedRecordLength()));
-    const Status read = station.Check(
-        station.Engine().GetRecord(station.Table(), number, buffer.data(), false));
+    const Status read =
+        station.Check(station.Engine().GetRecord(station.Table(), number, buffer.data(), false));
     if (!Holds()) return;
     const auto stored = model_.records.find(number);
     if (stored == model_.records.end()) return;
@@ -475,7 +491,7 @@ class Script {
   }
 
   // What a writer leaves in a station's slot when it lets go of the write lock: a station told of
-// a change that did not happen re-reads headers that are as they were.
+  // a change that did not happen re-reads headers that are as they were.
   void Notify(int which, std::uint8_t a, std::uint8_t b) {
     const std::uint16_t slotSize = isam::dia::SlotSize(static_cast<int>(layout_.keys.size()));
     const std::uint64_t slot =
@@ -486,7 +502,8 @@ class Script {
     bits[0] = static_cast<char>(bits[0] | a);
     if (slotSize > 1) bits[1] = static_cast<char>(bits[1] | b);
     // Only a station area has slots: bits written into a change log damage it.
-    const std::string marker = raw_.Read(".DIA", isam::dia::kMarker.offset, isam::dia::kMarker.width);
+    const std::string marker =
+        raw_.Read(".DIA", isam::dia::kMarker.offset, isam::dia::kMarker.width);
     if (marker.size() != isam::dia::kMarker.width ||
         !isam::dia::MarksStationArea(host::ConstByteSpan(
             reinterpret_cast<const std::uint8_t*>(marker.data()), marker.size()))) {
@@ -516,9 +533,8 @@ class Script {
       for (int i = 1; i < header; ++i) {
         base += static_cast<std::uint32_t>(isam::page::PageSize(layout_.keys[i - 1].keyLength));
       }
-      const std::string bytes =
-          header == 0 ? raw_.Read(".DAT", 0, isam::data_header::kSize)
-                      : raw_.Read(".IX", base, isam::index_header::kSize);
+      const std::string bytes = header == 0 ? raw_.Read(".DAT", 0, isam::data_header::kSize)
+                                            : raw_.Read(".IX", base, isam::index_header::kSize);
       const host::ConstByteSpan headerBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                             bytes.size());
       std::vector<std::uint8_t> image;
@@ -536,10 +552,9 @@ class Script {
         if (count < 1 || count > isam::page::kMaxItems) continue;
         image = isam::change_log::EncodePageImage(
             header, root, pageBytes.first(isam::page::StoredLength(count, keyLength)), keyLength);
-      } else if (bytes.size() == (header == 0 ? isam::data_header::kSize
-                                              : isam::index_header::kSize)) {
-        image = isam::change_log::EncodeHeaderImage(header, headerBytes,
-                                                    isam::change_log::kNoLink);
+      } else if (bytes.size() ==
+                 (header == 0 ? isam::data_header::kSize : isam::index_header::kSize)) {
+        image = isam::change_log::EncodeHeaderImage(header, headerBytes, isam::change_log::kNoLink);
       }
       log.append(image.begin(), image.end());
     }

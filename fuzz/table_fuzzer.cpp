@@ -91,11 +91,12 @@ class TableModel {
       indexes_.emplace_back(summary.indexes[i].keyLength, summary.indexes[i].duplicates);
       IndexModel& model = indexes_.back();
       bool listed = true;
-      if (!isam::ListIndexEntries(name, static_cast<int>(i) + 1,
-                                  [&](const isam::KeyString& key, std::int32_t record) {
-                                    listed = listed && model.Add(key, record) == Code::kOk;
-                                  },
-                                  &error) ||
+      if (!isam::ListIndexEntries(
+              name, static_cast<int>(i) + 1,
+              [&](const isam::KeyString& key, std::int32_t record) {
+                listed = listed && model.Add(key, record) == Code::kOk;
+              },
+              &error) ||
           !listed) {
         return false;
       }
@@ -145,16 +146,36 @@ class Script {
   void Run(std::uint8_t code, std::uint8_t a, std::uint8_t b, std::uint8_t c) {
     if (!Open()) return;
     switch (code % 10) {
-      case 0: AddRecord(a); break;
-      case 1: GetRecord(a, b, c); break;
-      case 2: PutRecord(a, b, c); break;
-      case 3: AddKey(a, b, c); break;
-      case 4: FindKey(a, b, c); break;
-      case 5: SearchKey(a, b, c); break;
-      case 6: LockTable(); break;
-      case 7: UnlockTable(); break;
-      case 8: AddVarRecord(a, b); break;
-      case 9: Reopen(); break;
+      case 0:
+        AddRecord(a);
+        break;
+      case 1:
+        GetRecord(a, b, c);
+        break;
+      case 2:
+        PutRecord(a, b, c);
+        break;
+      case 3:
+        AddKey(a, b, c);
+        break;
+      case 4:
+        FindKey(a, b, c);
+        break;
+      case 5:
+        SearchKey(a, b, c);
+        break;
+      case 6:
+        LockTable();
+        break;
+      case 7:
+        UnlockTable();
+        break;
+      case 8:
+        AddVarRecord(a, b);
+        break;
+      case 9:
+        Reopen();
+        break;
     }
   }
 
@@ -202,9 +223,12 @@ class Script {
       case 0:
         if (model_ != nullptr && model_->LiveRecord(a) != 0) return model_->LiveRecord(a);
         [[fallthrough]];
-      case 1: return a % (engine_.HighestRecordNumber(table_) + 2);
-      case 2: return engine_.HighestRecordNumber(table_) + 1 + a % 4;
-      default: return static_cast<std::int32_t>((a | (b << 8)) * 0x01010101u);
+      case 1:
+        return a % (engine_.HighestRecordNumber(table_) + 2);
+      case 2:
+        return engine_.HighestRecordNumber(table_) + 1 + a % 4;
+      default:
+        return static_cast<std::int32_t>((a | (b << 8)) * 0x01010101u);
     }
   }
   std::uint16_t KeyNumber(std::uint8_t a) const {
@@ -331,8 +355,8 @@ class Script {
     }
     writeLocked_ = false;
     const Status opened = Check(engine_.OpenTable(table_, name_, options_));
-    FUZZ_CHECK_SAYING(opened.ok(), "opening again: " +
-                                       std::to_string(isam::CodeNumber(opened.code())));
+    FUZZ_CHECK_SAYING(opened.ok(),
+                      "opening again: " + std::to_string(isam::CodeNumber(opened.code())));
   }
 
   isam::Engine& engine_;
@@ -350,9 +374,8 @@ void CheckAgainstModel(const std::string& name, TableModel& model) {
     std::vector<IndexModel::Entry> listed;
     std::string error;
     FUZZ_CHECK(isam::ListIndexEntries(
-        name, i, [&](const isam::KeyString& key, std::int32_t record) {
-          listed.emplace_back(key, record);
-        },
+        name, i,
+        [&](const isam::KeyString& key, std::int32_t record) { listed.emplace_back(key, record); },
         &error));
     std::size_t at = 0;
     model.Index(i).ForEach([&](const isam::KeyString& key, std::int32_t record) {
@@ -362,13 +385,14 @@ void CheckAgainstModel(const std::string& name, TableModel& model) {
     FUZZ_CHECK(at == listed.size());
   }
   host::File data;
-  FUZZ_CHECK(host::File::Open(name + ".DAT", host::Access::kReadOnly, &data) == host::DosError::kOk);
+  FUZZ_CHECK(host::File::Open(name + ".DAT", host::Access::kReadOnly, &data) ==
+             host::DosError::kOk);
   for (const auto& [number, bytes] : model.Records()) {
     if (bytes.empty()) continue;
     std::string stored(bytes.size(), '\0');
     std::size_t got = 0;
-    FUZZ_CHECK(data.ReadAt(static_cast<std::uint64_t>(number) * model.RecordLength(),
-                           stored.data(), stored.size(), &got) == host::DosError::kOk);
+    FUZZ_CHECK(data.ReadAt(static_cast<std::uint64_t>(number) * model.RecordLength(), stored.data(),
+                           stored.size(), &got) == host::DosError::kOk);
     FUZZ_CHECK(got == stored.size() && stored == bytes);
   }
 }
@@ -410,8 +434,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   isam::TableHandle table = nullptr;
   const Status opened = CheckOutcome(engine, engine.OpenTable(table, name, options));
   if (sound && !options.readOnly && !options.noLocking) {
-    FUZZ_CHECK_SAYING(opened.ok(), "a sound table refused: " +
-                                       std::to_string(isam::CodeNumber(opened.code())));
+    FUZZ_CHECK_SAYING(opened.ok(),
+                      "a sound table refused: " + std::to_string(isam::CodeNumber(opened.code())));
   }
   if (opened.ok()) {
     // A read-only open writes nothing, so the model's files stay as they were, sound or not.
@@ -428,8 +452,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
       if (modelHolds) CheckAgainstModel(name, model);
       // Whatever the table held, what the engine wrote describes its files.
       const Status again = CheckOutcome(engine, engine.OpenTable(table, name, options));
-      FUZZ_CHECK_SAYING(again.ok(), "opening again: " +
-                                        std::to_string(isam::CodeNumber(again.code())));
+      FUZZ_CHECK_SAYING(again.ok(),
+                        "opening again: " + std::to_string(isam::CodeNumber(again.code())));
       static_cast<void>(CheckOutcome(engine, engine.CloseTable(table)));
     }
   }

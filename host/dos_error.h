@@ -9,21 +9,21 @@
 namespace host {
 
 // [[nodiscard]]: a caller that drops one drops a failure.
-enum class [[nodiscard]] DosError : std::uint8_t {
-  kOk = 0,
-  kFileNotFound = 2,
-  kPathNotFound = 3,
-  kTooManyOpenFiles = 4,
-  kAccessDenied = 5,
-  kInvalidHandle = 6,
-  kInvalidAccess = 12,
-  kDriveNotReady = 21,
-  kWriteFault = 29,
-  kReadFault = 30,
-  kGeneralFailure = 31,
-  kSharingViolation = 32,
-  kLockViolation = 33,
-  kFileExists = 80,  // a rename that may not replace found its target
+enum class [[nodiscard]] DosError : std::uint8_t{
+    kOk = 0,
+    kFileNotFound = 2,
+    kPathNotFound = 3,
+    kTooManyOpenFiles = 4,
+    kAccessDenied = 5,
+    kInvalidHandle = 6,
+    kInvalidAccess = 12,
+    kDriveNotReady = 21,
+    kWriteFault = 29,
+    kReadFault = 30,
+    kGeneralFailure = 31,
+    kSharingViolation = 32,
+    kLockViolation = 33,
+    kFileExists = 80,  // a rename that may not replace found its target
 };
 
 DosError DosErrorFromErrno(int errnoValue);

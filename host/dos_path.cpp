@@ -97,7 +97,8 @@ std::string MatchComponent(const std::string& directory, const std::string& comp
 bool NamesEqualIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (UpperChar(static_cast<unsigned char>(a[i])) != UpperChar(static_cast<unsigned char>(b[i]))) {
+    if (UpperChar(static_cast<unsigned char>(a[i])) !=
+        UpperChar(static_cast<unsigned char>(b[i]))) {
       return false;
     }
   }

@@ -234,8 +234,8 @@ DosError File::WriteAt(std::uint64_t position, const void* buffer, std::size_t l
   if (readOnly_) return DosError::kAccessDenied;
   // A refused write behaves like a full disk: nothing written, no error.
   if (fault::BeforeWrite(hostPath_) == fault::Verdict::kFail) return DosError::kOk;
-  const DosError written =
-      WriteOut(descriptor_, static_cast<const unsigned char*>(buffer), length, position, transferred);
+  const DosError written = WriteOut(descriptor_, static_cast<const unsigned char*>(buffer), length,
+                                    position, transferred);
   if (written != DosError::kOk) return written;
   fault::AfterWrite();
   return DosError::kOk;

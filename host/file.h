@@ -61,8 +61,7 @@ class File {
   // The same lock, but a refused lock is waited for, up to the given time: the lock is taken the
   // moment the other open releases its lock (woken by the system, not by polling), and refused
   // with kLockViolation once the time is over or a stop is requested (host/stop.h).
-  DosError LockRegionWithin(std::uint64_t offset, std::uint64_t length,
-                            std::uint32_t milliseconds);
+  DosError LockRegionWithin(std::uint64_t offset, std::uint64_t length, std::uint32_t milliseconds);
   DosError UnlockRegion(std::uint64_t offset, std::uint64_t length);
   // Whether another open holds a lock on part of the region, and where the first such lock
   // starts (nothing is locked or unlocked).

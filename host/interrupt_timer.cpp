@@ -39,7 +39,9 @@ bool InterruptTimer::Arm(std::int64_t firstTickNanoseconds) {
   const long first = firstTickNanoseconds > 0 && firstTickNanoseconds < kTick
                          ? static_cast<long>(firstTickNanoseconds)
                          : kTick;
-  const struct itimerspec every{{0, kTick}, {0, first}};
+  const struct itimerspec every {
+    {0, kTick}, { 0, first }
+  };
   if (::timer_settime(timer_, 0, &every, nullptr) != 0) {
     ::timer_delete(timer_);
     return false;

@@ -13,17 +13,17 @@
 namespace host {
 
 // [[nodiscard]]: a caller that drops one drops a failure.
-enum class [[nodiscard]] IoError : std::uint8_t {
-  kOk = 0,
-  kFileNotFound = DosErrorNumber(DosError::kFileNotFound),
-  kPathNotFound = DosErrorNumber(DosError::kPathNotFound),
-  kTooManyOpenFiles = DosErrorNumber(DosError::kTooManyOpenFiles),
-  kAccessDenied = DosErrorNumber(DosError::kAccessDenied),
-  kInvalidHandle = DosErrorNumber(DosError::kInvalidHandle),
-  kInvalidAccess = DosErrorNumber(DosError::kInvalidAccess),
-  kDiskRead = 100,
-  kDiskWrite = 101,
-  kFileNotOpen = 103,
+enum class [[nodiscard]] IoError : std::uint8_t{
+    kOk = 0,
+    kFileNotFound = DosErrorNumber(DosError::kFileNotFound),
+    kPathNotFound = DosErrorNumber(DosError::kPathNotFound),
+    kTooManyOpenFiles = DosErrorNumber(DosError::kTooManyOpenFiles),
+    kAccessDenied = DosErrorNumber(DosError::kAccessDenied),
+    kInvalidHandle = DosErrorNumber(DosError::kInvalidHandle),
+    kInvalidAccess = DosErrorNumber(DosError::kInvalidAccess),
+    kDiskRead = 100,
+    kDiskWrite = 101,
+    kFileNotOpen = 103,
 };
 
 // A DOS error keeps its number as a run-time error.

@@ -121,8 +121,8 @@ std::vector<std::string> SplitSearchPath(std::string_view path) {
   std::string current;
   for (std::size_t i = 0; i < path.size(); ++i) {
     const char c = path[i];
-    const bool driveColon = c == ':' && current.size() == 1 &&
-                            std::isalpha(static_cast<unsigned char>(current[0]));
+    const bool driveColon =
+        c == ':' && current.size() == 1 && std::isalpha(static_cast<unsigned char>(current[0]));
     if ((c == ';' || c == ':') && !driveColon) {
       if (!current.empty()) entries.push_back(current);
       current.clear();

@@ -55,8 +55,8 @@ constexpr char kMotionTrackingOff[] = "\033[?1003l";
 // Signals after which the terminal is put back before the process ends. A program that handles
 // the stop signals itself or ignores SIGPIPE (host/stop.h) keeps them: only a signal left at its
 // default action is taken over.
-constexpr int kFatalSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE,
-                                 SIGABRT, SIGSEGV, SIGBUS, SIGFPE};
+constexpr int kFatalSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGPIPE,
+                                 SIGABRT, SIGSEGV, SIGBUS,  SIGFPE};
 
 void RestoreOnSignal(int signalNumber) {
   State().leaveLastScreen = false;  // no stdio inside a signal handler
@@ -72,11 +72,12 @@ void StopAtExit() { Stop(); }
 std::string LastScreenAsText(const TerminalState& state) {
   if (state.shownColumns <= 0) return {};
   std::vector<std::string> rows;
-  for (std::size_t start = 0; start + static_cast<std::size_t>(state.shownColumns) <= state.shown.size();
+  for (std::size_t start = 0;
+       start + static_cast<std::size_t>(state.shownColumns) <= state.shown.size();
        start += static_cast<std::size_t>(state.shownColumns)) {
     std::size_t end = start + static_cast<std::size_t>(state.shownColumns);
-    while (end > start && (state.shown[end - 1].character == U' ' ||
-                           state.shown[end - 1].character == 0)) {
+    while (end > start &&
+           (state.shown[end - 1].character == U' ' || state.shown[end - 1].character == 0)) {
       --end;
     }
     std::string row;
@@ -98,14 +99,22 @@ void LearnExtendedKeys() {
     NamedKey key;
   };
   static const Known kKnown[] = {
-      {"kPRV5", "\033[5;5~", NamedKey::kCtrlPageUp},  {"kNXT5", "\033[6;5~", NamedKey::kCtrlPageDown},
-      {"kHOM5", "\033[1;5H", NamedKey::kCtrlHome},    {"kEND5", "\033[1;5F", NamedKey::kCtrlEnd},
-      {"kLFT5", "\033[1;5D", NamedKey::kCtrlLeft},    {"kRIT5", "\033[1;5C", NamedKey::kCtrlRight},
-      {nullptr, "\033[5^", NamedKey::kCtrlPageUp},    {nullptr, "\033[6^", NamedKey::kCtrlPageDown},
-      {nullptr, "\033[1;3P", NamedKey::kAltF1},       {nullptr, "\033O3P", NamedKey::kAltF1},
-      {nullptr, "\033[1~", NamedKey::kHome},          {nullptr, "\033[4~", NamedKey::kEnd},
-      {nullptr, "\033[H", NamedKey::kHome},           {nullptr, "\033[F", NamedKey::kEnd},
-      {nullptr, "\033[11~", NamedKey::kF1},           {nullptr, "\033[Z", NamedKey::kShiftTab},
+      {"kPRV5", "\033[5;5~", NamedKey::kCtrlPageUp},
+      {"kNXT5", "\033[6;5~", NamedKey::kCtrlPageDown},
+      {"kHOM5", "\033[1;5H", NamedKey::kCtrlHome},
+      {"kEND5", "\033[1;5F", NamedKey::kCtrlEnd},
+      {"kLFT5", "\033[1;5D", NamedKey::kCtrlLeft},
+      {"kRIT5", "\033[1;5C", NamedKey::kCtrlRight},
+      {nullptr, "\033[5^", NamedKey::kCtrlPageUp},
+      {nullptr, "\033[6^", NamedKey::kCtrlPageDown},
+      {nullptr, "\033[1;3P", NamedKey::kAltF1},
+      {nullptr, "\033O3P", NamedKey::kAltF1},
+      {nullptr, "\033[1~", NamedKey::kHome},
+      {nullptr, "\033[4~", NamedKey::kEnd},
+      {nullptr, "\033[H", NamedKey::kHome},
+      {nullptr, "\033[F", NamedKey::kEnd},
+      {nullptr, "\033[11~", NamedKey::kF1},
+      {nullptr, "\033[Z", NamedKey::kShiftTab},
   };
   int nextCode = KEY_MAX + 200;
   for (const Known& known : kKnown) {
@@ -128,22 +137,44 @@ void LearnExtendedKeys() {
 
 std::optional<NamedKey> NamedKeyOf(int code) {
   switch (code) {
-    case KEY_UP: return NamedKey::kUp;
-    case KEY_DOWN: return NamedKey::kDown;
-    case KEY_LEFT: return NamedKey::kLeft;
-    case KEY_RIGHT: return NamedKey::kRight;
-    case KEY_HOME: case KEY_FIND: case KEY_A1: return NamedKey::kHome;
-    case KEY_END: case KEY_SELECT: case KEY_C1: return NamedKey::kEnd;
-    case KEY_PPAGE: case KEY_A3: return NamedKey::kPageUp;
-    case KEY_NPAGE: case KEY_C3: return NamedKey::kPageDown;
-    case KEY_IC: return NamedKey::kInsert;
-    case KEY_DC: return NamedKey::kDelete;
-    case KEY_BACKSPACE: return NamedKey::kBackspace;
-    case KEY_BTAB: return NamedKey::kShiftTab;
-    case KEY_ENTER: return NamedKey::kEnter;
-    case KEY_F(1): return NamedKey::kF1;
-    case KEY_F(49): return NamedKey::kAltF1;  // xterm: F49 to F60 are Alt and F1 to F12
-    default: break;
+    case KEY_UP:
+      return NamedKey::kUp;
+    case KEY_DOWN:
+      return NamedKey::kDown;
+    case KEY_LEFT:
+      return NamedKey::kLeft;
+    case KEY_RIGHT:
+      return NamedKey::kRight;
+    case KEY_HOME:
+    case KEY_FIND:
+    case KEY_A1:
+      return NamedKey::kHome;
+    case KEY_END:
+    case KEY_SELECT:
+    case KEY_C1:
+      return NamedKey::kEnd;
+    case KEY_PPAGE:
+    case KEY_A3:
+      return NamedKey::kPageUp;
+    case KEY_NPAGE:
+    case KEY_C3:
+      return NamedKey::kPageDown;
+    case KEY_IC:
+      return NamedKey::kInsert;
+    case KEY_DC:
+      return NamedKey::kDelete;
+    case KEY_BACKSPACE:
+      return NamedKey::kBackspace;
+    case KEY_BTAB:
+      return NamedKey::kShiftTab;
+    case KEY_ENTER:
+      return NamedKey::kEnter;
+    case KEY_F(1):
+      return NamedKey::kF1;
+    case KEY_F(49):
+      return NamedKey::kAltF1;  // xterm: F49 to F60 are Alt and F1 to F12
+    default:
+      break;
   }
   const auto found = State().extendedKeys.find(code);
   if (found != State().extendedKeys.end()) return found->second;

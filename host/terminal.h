@@ -54,9 +54,27 @@ void Invalidate();
 void Beep();
 
 enum class NamedKey {
-  kUp, kDown, kLeft, kRight, kHome, kEnd, kPageUp, kPageDown,
-  kCtrlPageUp, kCtrlPageDown, kCtrlHome, kCtrlEnd, kCtrlLeft, kCtrlRight,
-  kInsert, kDelete, kBackspace, kShiftTab, kEnter, kF1, kAltF1,
+  kUp,
+  kDown,
+  kLeft,
+  kRight,
+  kHome,
+  kEnd,
+  kPageUp,
+  kPageDown,
+  kCtrlPageUp,
+  kCtrlPageDown,
+  kCtrlHome,
+  kCtrlEnd,
+  kCtrlLeft,
+  kCtrlRight,
+  kInsert,
+  kDelete,
+  kBackspace,
+  kShiftTab,
+  kEnter,
+  kF1,
+  kAltF1,
 };
 
 struct Input {

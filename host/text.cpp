@@ -8,15 +8,24 @@ unsigned char UpperChar(unsigned char c) {
   if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
   // The lower-case letters of code page 437 that have an upper-case form in the same page.
   switch (c) {
-    case 0x81: return 0x9A;  // u diaeresis
-    case 0x82: return 0x90;  // e acute
-    case 0x84: return 0x8E;  // a diaeresis
-    case 0x86: return 0x8F;  // a ring
-    case 0x87: return 0x80;  // c cedilla
-    case 0x91: return 0x92;  // ae
-    case 0x94: return 0x99;  // o diaeresis
-    case 0xA4: return 0xA5;  // n tilde
-    default: return c;
+    case 0x81:
+      return 0x9A;  // u diaeresis
+    case 0x82:
+      return 0x90;  // e acute
+    case 0x84:
+      return 0x8E;  // a diaeresis
+    case 0x86:
+      return 0x8F;  // a ring
+    case 0x87:
+      return 0x80;  // c cedilla
+    case 0x91:
+      return 0x92;  // ae
+    case 0x94:
+      return 0x99;  // o diaeresis
+    case 0xA4:
+      return 0xA5;  // n tilde
+    default:
+      return c;
   }
 }
 
@@ -41,7 +50,8 @@ std::optional<std::int32_t> ParseWholeNumber(std::string_view text) {
   }
   if (i >= text.size()) return std::nullopt;
   std::int64_t value = 0;
-  const std::int64_t limit = static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max()) + 1;
+  const std::int64_t limit =
+      static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max()) + 1;
   for (; i < text.size(); ++i) {
     const char c = text[i];
     int digit;

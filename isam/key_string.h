@@ -16,7 +16,7 @@ class KeyString {
   KeyString() = default;
   // Longer texts are cut to 30 bytes.
   KeyString(std::string_view bytes) { Assign(bytes.data(), bytes.size()); }  // NOLINT: implicit
-  KeyString(const char* text) : KeyString(std::string_view(text)) {}        // NOLINT: implicit
+  KeyString(const char* text) : KeyString(std::string_view(text)) {}         // NOLINT: implicit
   KeyString(const void* data, std::size_t length) { Assign(data, length); }
 
   std::uint8_t size() const { return length_; }

@@ -28,9 +28,9 @@ KeyString IntKey(std::uint16_t value) {
 
 KeyString LongKey(std::int32_t value) {
   const std::uint32_t flipped = static_cast<std::uint32_t>(value) ^ 0x80000000u;
-  const char bytes[4] = {static_cast<char>(flipped >> 24), static_cast<char>((flipped >> 16) & 0xFF),
-                         static_cast<char>((flipped >> 8) & 0xFF),
-                         static_cast<char>(flipped & 0xFF)};
+  const char bytes[4] = {
+      static_cast<char>(flipped >> 24), static_cast<char>((flipped >> 16) & 0xFF),
+      static_cast<char>((flipped >> 8) & 0xFF), static_cast<char>(flipped & 0xFF)};
   return KeyString(bytes, 4);
 }
 

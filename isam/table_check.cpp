@@ -235,8 +235,8 @@ class TreeWalk {
     if (leaf) {
       if (leafDepth_ == 0) leafDepth_ = depth;
       if (depth != leafDepth_) {
-        Problem(Text("leaf page %lld at depth %lld, others at %lld", pageNumber, depth,
-                     leafDepth_));
+        Problem(
+            Text("leaf page %lld at depth %lld, others at %lld", pageNumber, depth, leafDepth_));
       }
     }
     if (!leaf) Visit(view.LeftChild(), depth + 1);
@@ -258,7 +258,8 @@ class TreeWalk {
     }
     if (havePrevious_) {
       int c = CompareKeys(previousKey_, key);
-      if (c == 0 && header_.duplicates) c = previousRecord_ < record ? -1 : (previousRecord_ > record);
+      if (c == 0 && header_.duplicates)
+        c = previousRecord_ < record ? -1 : (previousRecord_ > record);
       if (c >= 0) {
         Problem(Text("page %lld: entry %lld out of order", pageNumber, entries_));
       }
@@ -333,9 +334,10 @@ TableCheck CheckTable(std::string_view tableName) {
     return check;
   }
   std::vector<bool> freeRecords(static_cast<std::size_t>(s.recordsInUse) + 1, false);
-  WalkFreeChain("data", s.freeHead, s.freeCount, s.recordsInUse,
-                [&](std::int32_t r, std::int32_t* link) { return raw.ReadDataLink(r, link); },
-                &freeRecords, &problems);
+  WalkFreeChain(
+      "data", s.freeHead, s.freeCount, s.recordsInUse,
+      [&](std::int32_t r, std::int32_t* link) { return raw.ReadDataLink(r, link); }, &freeRecords,
+      &problems);
   for (int i = 1; i <= s.keyCount; ++i) {
     const HeaderSummary::Index& index = s.indexes[i - 1];
     const std::string what = Text("index %lld", i);
@@ -344,8 +346,8 @@ TableCheck CheckTable(std::string_view tableName) {
       continue;
     }
     if ((static_cast<std::uint64_t>(index.pagesInUse) + 1) * raw.RowSize() > raw.IndexSize()) {
-      problems.push_back(what + Text(": %lld pages in use, the file holds fewer rows",
-                                     index.pagesInUse));
+      problems.push_back(what +
+                         Text(": %lld pages in use, the file holds fewer rows", index.pagesInUse));
       continue;
     }
     std::vector<bool> freePages(static_cast<std::size_t>(index.pagesInUse) + 1, false);
@@ -364,7 +366,8 @@ TableCheck CheckTable(std::string_view tableName) {
     for (std::int32_t p = 1; p <= index.pagesInUse; ++p) {
       if (freePages[p]) {
         ++freeMembers;
-        if (walk.Visited()[p]) problems.push_back(what + Text(": page %lld is in the tree and free", p));
+        if (walk.Visited()[p])
+          problems.push_back(what + Text(": page %lld is in the tree and free", p));
       }
     }
     if (walk.PagesReached() + freeMembers != index.pagesInUse) {
@@ -380,17 +383,18 @@ bool ListLiveRecords(std::string_view tableName, std::vector<std::int32_t>* reco
   RawTable raw;
   if (!raw.Open(tableName, error)) return false;
   const HeaderSummary& s = raw.Summary();
-  if (s.recordsInUse < 0 ||
-      (static_cast<std::uint64_t>(s.recordsInUse) + 1) * static_cast<std::uint64_t>(s.recordLength) >
-          raw.DataSize()) {
+  if (s.recordsInUse < 0 || (static_cast<std::uint64_t>(s.recordsInUse) + 1) *
+                                    static_cast<std::uint64_t>(s.recordLength) >
+                                raw.DataSize()) {
     *error = "the data header claims more records than the file holds";
     return false;
   }
   std::vector<bool> freeRecords(static_cast<std::size_t>(s.recordsInUse) + 1, false);
   std::vector<std::string> problems;
-  WalkFreeChain("data", s.freeHead, s.freeCount, s.recordsInUse,
-                [&](std::int32_t r, std::int32_t* link) { return raw.ReadDataLink(r, link); },
-                &freeRecords, &problems);
+  WalkFreeChain(
+      "data", s.freeHead, s.freeCount, s.recordsInUse,
+      [&](std::int32_t r, std::int32_t* link) { return raw.ReadDataLink(r, link); }, &freeRecords,
+      &problems);
   for (std::int32_t r = 1; r <= s.recordsInUse; ++r) {
     if (!freeRecords[r]) records->push_back(r);
   }

@@ -106,8 +106,7 @@ common::VdFileRecord BuildEntryRecord(std::string_view line, const std::string* 
   record.fileDate = ConvertDate(TakeField(line, columns.date, kDateWidth), startMonth);
   record.fileSize = ConvertSize(TakeField(line, columns.size, kSizeWidth));
   record.secondDate = record.fileDate;
-  std::string description =
-      TrimControls(TakeField(line, columns.description, kDescriptionWidth));
+  std::string description = TrimControls(TakeField(line, columns.description, kDescriptionWidth));
   if (continuation != nullptr) {
     description += ' ';
     description += TrimControls(TakeField(*continuation, columns.description, kDescriptionWidth));

@@ -55,8 +55,8 @@ int RunImport(const RunSettings& settings, StartMonth startMonth, bool dryRun) {
   // Before the file database is open (a stop in its open's lock wait) nothing has been stored.
   host::SetStopRoutine([dryRun] {
     static_cast<void>(common::ShutProgramEngine());
-    return host::StoppedBy("vdload") +
-           (dryRun ? " during the preview; nothing was written" : " during start-up; no entry was stored");
+    return host::StoppedBy("vdload") + (dryRun ? " during the preview; nothing was written"
+                                               : " during start-up; no entry was stored");
   });
   if (dryRun) {
     common::KeepFatalErrorsOffTheRecord();

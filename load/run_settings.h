@@ -15,15 +15,15 @@ namespace load {
 inline constexpr const char* kProgramVersion = "1.02";
 
 struct RunSettings {
-  std::string listFileName;           // option 1
-  std::uint16_t startingArea = 0;     // option 2
-  std::int32_t nameColumn = 1;        // option 3
-  std::int32_t sizeColumn = 1;        // option 4
-  std::int32_t dateColumn = 1;        // option 5
-  std::int32_t descriptionColumn = 1; // option 6
-  std::int32_t linesToSkip = 0;       // option 7
-  bool twoLineDescriptions = false;   // option 8
-  bool keywordsWanted = false;        // option 9
+  std::string listFileName;            // option 1
+  std::uint16_t startingArea = 0;      // option 2
+  std::int32_t nameColumn = 1;         // option 3
+  std::int32_t sizeColumn = 1;         // option 4
+  std::int32_t dateColumn = 1;         // option 5
+  std::int32_t descriptionColumn = 1;  // option 6
+  std::int32_t linesToSkip = 0;        // option 7
+  bool twoLineDescriptions = false;    // option 8
+  bool keywordsWanted = false;         // option 9
   ListEncoding listEncoding = ListEncoding::kDetect;
 };
 

@@ -147,8 +147,9 @@ void WildcatDatabase::AddKeys(std::int32_t recordNumber, const common::wildcat::
   for (int slot = 1; slot <= common::wildcat::kKeywordSlots; ++slot) {
     const std::string keyword = record.Keyword(slot);
     if (keyword.empty()) continue;
-    const isam::Status keyAdded = engine_.AddKey(handle_, common::wildcat::kKeywordIndex,
-                                                 recordNumber, common::wildcat::KeywordKey(keyword));
+    const isam::Status keyAdded =
+        engine_.AddKey(handle_, common::wildcat::kKeywordIndex, recordNumber,
+                       common::wildcat::KeywordKey(keyword));
     // Two slots whose keywords pack alike give the same entry twice; the first stands for both.
     if (!keyAdded.ok() && keyAdded.code() != isam::Code::kDuplicateEntry) {
       WildcatError(engine_, keyAdded.code(),

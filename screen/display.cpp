@@ -58,9 +58,9 @@ void StartDisplay(DisplayOptions options) {
                             options.signalKeys ? host::terminal::SignalKeys::kSendSignals
                                                : host::terminal::SignalKeys::kAreKeys);
   if (report.outcome == host::terminal::StartOutcome::kTooSmall) {
-    host::WriteStandardErrorLine("This program needs a terminal of at least 80 columns and 25 rows; this one has " +
-                                 std::to_string(report.columns) + " columns and " +
-                                 std::to_string(report.rows) + " rows.");
+    host::WriteStandardErrorLine(
+        "This program needs a terminal of at least 80 columns and 25 rows; this one has " +
+        std::to_string(report.columns) + " columns and " + std::to_string(report.rows) + " rows.");
     host::ExitProgram(1);
   }
   if (report.outcome != host::terminal::StartOutcome::kStarted) {
@@ -144,8 +144,8 @@ void Refresh() {
   const CursorStyle style = !cursor.visible || !OnScreen(cursor.row, cursor.column)
                                 ? CursorStyle::kHidden
                                 : (cursor.block ? CursorStyle::kBlock : CursorStyle::kUnderline);
-  host::terminal::Present(glyphs.data(), kRows, kColumns, cursor.row - 1, cursor.column - 1,
-                          style, state.blink);
+  host::terminal::Present(glyphs.data(), kRows, kColumns, cursor.row - 1, cursor.column - 1, style,
+                          state.blink);
 }
 
 void Repaint() {

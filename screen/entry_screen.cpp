@@ -79,12 +79,11 @@ int EntryScreen::AddField(Field field) {
   if (length == 0) return kErrorBadField;
   if (place.displayWidth <= 0 || place.displayWidth > length) place.displayWidth = length;
   const Rect interior = window_.Interior();
-  const bool fits = place.fieldRow >= 1 && place.fieldRow <= interior.Height() &&
-                    place.fieldColumn >= 1 &&
-                    place.fieldColumn + place.displayWidth - 1 <= interior.Width() &&
-                    place.promptRow >= 1 && place.promptRow <= interior.Height() &&
-                    place.promptColumn >= 1 &&
-                    place.promptColumn + static_cast<int>(place.prompt.size()) - 1 <= interior.Width();
+  const bool fits =
+      place.fieldRow >= 1 && place.fieldRow <= interior.Height() && place.fieldColumn >= 1 &&
+      place.fieldColumn + place.displayWidth - 1 <= interior.Width() && place.promptRow >= 1 &&
+      place.promptRow <= interior.Height() && place.promptColumn >= 1 &&
+      place.promptColumn + static_cast<int>(place.prompt.size()) - 1 <= interior.Width();
   if (!fits) return kErrorBadField;
   fields_.push_back(std::move(field));
   return 0;
@@ -139,8 +138,12 @@ std::string EntryScreen::ShownText(const Field& field) const {
   const std::string& picture = field.placement.picture;
   PictureText text(picture);
   switch (field.kind) {
-    case Kind::kText: text.SetText(field.getText()); break;
-    case Kind::kWord: text.SetText(UnderPicture(std::to_string(field.getWord()), picture)); break;
+    case Kind::kText:
+      text.SetText(field.getText());
+      break;
+    case Kind::kWord:
+      text.SetText(UnderPicture(std::to_string(field.getWord()), picture));
+      break;
     case Kind::kReal:
       text.SetText(UnderPicture(FormatFixed(field.getReal(), field.decimals), picture));
       break;
@@ -173,10 +176,10 @@ void EntryScreen::DrawField(int index, bool current) {
   } else {
     shown = ShownText(field);
   }
-  window_.WriteAt(place.fieldRow, place.fieldColumn,
-                  shown.substr(static_cast<std::size_t>(offset),
-                               static_cast<std::size_t>(place.displayWidth)),
-                  current ? ColourRole::kCurrentField : ColourRole::kField);
+  window_.WriteAt(
+      place.fieldRow, place.fieldColumn,
+      shown.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(place.displayWidth)),
+      current ? ColourRole::kCurrentField : ColourRole::kField);
 }
 
 void EntryScreen::DrawScrollBar() {
@@ -244,7 +247,8 @@ EntryScreen::Conversion EntryScreen::LeaveField() {
     case Kind::kReal: {
       const std::optional<double> value = ParseReal(text);
       if (!value) return Conversion::kInvalid;
-      if (field.realRange && (*value < field.realRange->first || *value > field.realRange->second)) {
+      if (field.realRange &&
+          (*value < field.realRange->first || *value > field.realRange->second)) {
         return Conversion::kInvalid;
       }
       field.setReal(*value);
@@ -257,7 +261,8 @@ EntryScreen::Conversion EntryScreen::LeaveField() {
 
 bool EntryScreen::StoredValueValid(const Field& field) const {
   switch (field.kind) {
-    case Kind::kText: return true;
+    case Kind::kText:
+      return true;
     case Kind::kWord: {
       const std::int32_t value = field.getWord();
       return value >= field.low && value <= field.high;
@@ -354,8 +359,8 @@ void EntryScreen::EditKey(Key key) {
   } else if (TypesOverTheDecimalPoint(key)) {
     // The point is fixed in the picture: typing it goes to the first decimal, and typed first
     // into an untouched field it starts the value afresh (".5" gives 0.50).
-    const int point = static_cast<int>(
-        fields_[static_cast<std::size_t>(current_)].placement.picture.find('.'));
+    const int point =
+        static_cast<int>(fields_[static_cast<std::size_t>(current_)].placement.picture.find('.'));
     if (!changed_ && cursor_ == text_->FirstTypable()) text_->SetText("");
     changed_ = true;
     pastEnd_ = false;

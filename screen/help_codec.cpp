@@ -79,8 +79,7 @@ DecodingTable ChooseDecodingTable(const std::vector<std::string>& texts) {
   }
   std::array<int, 256> order;
   for (int i = 0; i < 256; ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](int a, int b) { return counts[a] > counts[b]; });
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return counts[a] > counts[b]; });
   DecodingTable table{};
   for (int code = 0; code < help_format::kTableCodes && counts[order[code]] > 0; ++code) {
     table[code] = static_cast<std::uint8_t>(order[code]);

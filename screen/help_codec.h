@@ -17,8 +17,8 @@ using DecodingTable = std::array<std::uint8_t, help_format::kDecodingTableSize>;
 
 enum class DecodeResult {
   kOk,
-  kTooLong,          // the decoded text would not fit the text buffer
-  kLiteralCutOff,    // the input ends inside a literal escape, before the end byte
+  kTooLong,        // the decoded text would not fit the text buffer
+  kLiteralCutOff,  // the input ends inside a literal escape, before the end byte
 };
 
 // Decodes every code of the compressed text into *text, which never grows beyond capacity

@@ -28,10 +28,10 @@ struct HelpHeader {
 
 enum class HelpStatus {
   kOk,
-  kNoSuchTopic,   // the number lies outside 1..topic count
-  kAbsentTopic,   // the topic table marks the topic as absent
-  kCorrupt,       // an offset, length or text that does not fit the file or the buffer
-  kReadError,     // the file services failed
+  kNoSuchTopic,  // the number lies outside 1..topic count
+  kAbsentTopic,  // the topic table marks the topic as absent
+  kCorrupt,      // an offset, length or text that does not fit the file or the buffer
+  kReadError,    // the file services failed
 };
 
 class HelpFile {

@@ -17,17 +17,17 @@ inline constexpr std::size_t kHeaderSize = 34;
 inline constexpr std::size_t kMagicOffset = 0;
 inline constexpr std::size_t kMagicSize = 4;
 inline constexpr char kMagic[kMagicSize + 1] = "OPH1";
-inline constexpr std::size_t kTopicCountOffset = 4;        // word: topics run from 1 to this
-inline constexpr std::size_t kBufferSizeOffset = 6;        // word: largest decoded topic text
-inline constexpr std::size_t kIndexCountOffset = 8;        // word: entries of the topic index
-inline constexpr std::size_t kNameTableSizeOffset = 10;    // word: 0 when topics have no names
-inline constexpr std::size_t kLongestNameOffset = 12;      // byte: longest of all names
-inline constexpr std::size_t kLongestIndexNameOffset = 13; // byte: longest name in the index
-inline constexpr std::size_t kTextWidthOffset = 14;        // byte: width of a window without edge
-inline constexpr std::size_t kReservedOffset = 15;         // byte: always 0
-inline constexpr std::size_t kLongestLineOffset = 16;      // word: sideways scrolling stops here
+inline constexpr std::size_t kTopicCountOffset = 4;         // word: topics run from 1 to this
+inline constexpr std::size_t kBufferSizeOffset = 6;         // word: largest decoded topic text
+inline constexpr std::size_t kIndexCountOffset = 8;         // word: entries of the topic index
+inline constexpr std::size_t kNameTableSizeOffset = 10;     // word: 0 when topics have no names
+inline constexpr std::size_t kLongestNameOffset = 12;       // byte: longest of all names
+inline constexpr std::size_t kLongestIndexNameOffset = 13;  // byte: longest name in the index
+inline constexpr std::size_t kTextWidthOffset = 14;         // byte: width of a window without edge
+inline constexpr std::size_t kReservedOffset = 15;          // byte: always 0
+inline constexpr std::size_t kLongestLineOffset = 16;       // word: sideways scrolling stops here
 inline constexpr std::size_t kDecodingTableOffset = 18;
-inline constexpr std::size_t kDecodingTableSize = 16;      // 15 codes used, the 16th byte is not
+inline constexpr std::size_t kDecodingTableSize = 16;  // 15 codes used, the 16th byte is not
 
 // Tables after the header, in this order:
 //   name offsets  2 bytes per topic (kNoName when the topic has no name)
@@ -58,7 +58,7 @@ inline constexpr std::uint8_t kEndOfTopic = 0x00;
 inline constexpr std::uint8_t kEmphasisA = 0x01;
 inline constexpr std::uint8_t kEmphasisB = 0x02;
 inline constexpr std::uint8_t kEmphasisC = 0x03;
-inline constexpr std::uint8_t kCrossReference = 0x04;  // followed by the 16-bit topic number
+inline constexpr std::uint8_t kCrossReference = 0x04;      // followed by the 16-bit topic number
 inline constexpr std::uint8_t kCrossReferenceText = 0x05;  // around the visible text
 inline constexpr std::uint8_t kLineEndFormFeed = 0x0C;
 inline constexpr std::uint8_t kLineEnd = 0x0D;

@@ -55,8 +55,8 @@ HelpWindow::Next HelpWindow::RunIndex(TopicView* view) {
       int row = at.row - kHelpInterior.top;
       int column = (at.column - kHelpInterior.left) / cellWidth;
       int clicked = (top + row) * columns + column;
-      if (row >= 0 && row < kHelpPageLines && at.column >= kHelpInterior.left &&
-          column < columns && clicked < count) {
+      if (row >= 0 && row < kHelpPageLines && at.column >= kHelpInterior.left && column < columns &&
+          clicked < count) {
         selected = clicked;
         const Reached reached = GoTo(topics[selected], view);
         if (reached != Reached::kRefused) return AfterMiss(reached);
@@ -68,7 +68,8 @@ HelpWindow::Next HelpWindow::RunIndex(TopicView* view) {
     if (key == keys::kRight || IsCtrl(key, 'D')) target = selected + 1;
     if (key == keys::kUp || IsCtrl(key, 'E')) target = selected - columns;
     if (key == keys::kDown || IsCtrl(key, 'X')) target = selected + columns;
-    if (key == keys::kPageUp || IsCtrl(key, 'R')) target = std::max(selected % columns, selected - page);
+    if (key == keys::kPageUp || IsCtrl(key, 'R'))
+      target = std::max(selected % columns, selected - page);
     if (key == keys::kPageDown || IsCtrl(key, 'C')) target = std::min(count - 1, selected + page);
     if (key == keys::kHome || key == keys::kCtrlPageUp) target = 0;
     if (key == keys::kEnd || key == keys::kCtrlPageDown) target = count - 1;

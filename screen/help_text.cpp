@@ -8,9 +8,12 @@ namespace {
 
 HelpStyle StyleOfEmphasis(std::uint8_t code) {
   switch (code) {
-    case help_format::kEmphasisA: return HelpStyle::kEmphasisA;
-    case help_format::kEmphasisB: return HelpStyle::kEmphasisB;
-    default: return HelpStyle::kEmphasisC;
+    case help_format::kEmphasisA:
+      return HelpStyle::kEmphasisA;
+    case help_format::kEmphasisB:
+      return HelpStyle::kEmphasisB;
+    default:
+      return HelpStyle::kEmphasisC;
   }
 }
 
@@ -44,8 +47,8 @@ HelpText LayOutHelpText(std::string_view decoded) {
           openReference = -1;
         } else {
           openReference = static_cast<int>(text.crossReferences.size());
-          text.crossReferences.push_back(HelpCrossReference{
-              pendingTopic, text.LineCount(), static_cast<int>(line.size())});
+          text.crossReferences.push_back(
+              HelpCrossReference{pendingTopic, text.LineCount(), static_cast<int>(line.size())});
           pendingTopic = 0;
         }
         lineOpen = true;

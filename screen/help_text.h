@@ -20,7 +20,7 @@ struct HelpCell {
 
 struct HelpCrossReference {
   int topic = 0;
-  int line = 0;    // 0-based line and column where its visible text starts
+  int line = 0;  // 0-based line and column where its visible text starts
   int column = 0;
   bool operator==(const HelpCrossReference&) const = default;
 };

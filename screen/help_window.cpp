@@ -15,9 +15,7 @@ constexpr Rect kCovered{kHelpInterior.left - 1, kHelpInterior.top - 1, kHelpInte
 
 int MaxTop(const HelpText& text) { return std::max(0, text.LineCount() - kHelpPageLines); }
 
-bool LineShown(int line, int top) {
-  return line >= top && line < top + kHelpPageLines;
-}
+bool LineShown(int line, int top) { return line >= top && line < top + kHelpPageLines; }
 
 }  // namespace
 
@@ -43,9 +41,12 @@ HelpStatus HelpWindow::Load(int topic, TopicView* view) {
 HelpWindow::Reached HelpWindow::GoTo(int topic, TopicView* view) {
   TopicView next;
   switch (Load(topic, &next)) {
-    case HelpStatus::kOk: break;
-    case HelpStatus::kNoSuchTopic: return Reached::kRefused;
-    default: return Reached::kFailed;
+    case HelpStatus::kOk:
+      break;
+    case HelpStatus::kNoSuchTopic:
+      return Reached::kRefused;
+    default:
+      return Reached::kFailed;
   }
   history_.push_back(Place{view->topic, view->top, view->left, view->selected});
   *view = std::move(next);
@@ -177,8 +178,7 @@ HelpWindow::Next HelpWindow::HandleTopicKey(Key key, TopicView* view) {
     int column = view->left + at.column - kHelpTextColumn;
     if (at.row >= kHelpInterior.top && at.row <= kHelpInterior.bottom &&
         at.column >= kHelpTextColumn && at.column < kHelpTextColumn + kHelpTextWidth &&
-        line < view->text.LineCount() &&
-        column < static_cast<int>(view->text.lines[line].size())) {
+        line < view->text.LineCount() && column < static_cast<int>(view->text.lines[line].size())) {
       int reference = view->text.lines[line][column].crossReference;
       if (reference >= 0) {
         view->selected = reference;

@@ -51,9 +51,9 @@ class HelpWindow {
     int topic = 0;
     HelpText text;
     std::string name;
-    int top = 0;       // first line shown
-    int left = 0;      // first column shown
-    int selected = -1; // the cross-reference under the cursor
+    int top = 0;        // first line shown
+    int left = 0;       // first column shown
+    int selected = -1;  // the cross-reference under the cursor
   };
   struct Place {
     int topic, top, left, selected;

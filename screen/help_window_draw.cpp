@@ -39,8 +39,8 @@ void HelpWindow::DrawFrame(std::string_view title, std::string_view bottom) cons
              title, attributes_.frame);
   }
   if (!bottom.empty()) {
-    DrawText(kHelpInterior.bottom + 1,
-             kHelpInterior.right - static_cast<int>(bottom.size()) + 1, bottom, attributes_.frame);
+    DrawText(kHelpInterior.bottom + 1, kHelpInterior.right - static_cast<int>(bottom.size()) + 1,
+             bottom, attributes_.frame);
   }
   if (Headless() && !title.empty()) EchoLine(title);
 }
@@ -52,8 +52,8 @@ void HelpWindow::DrawTopic(const TopicView& view) const {
   if (view.text.LineCount() > kHelpPageLines) {
     more = kMoreText;
     more[1] = view.top > 0 ? static_cast<char>(kArrowUp) : ' ';
-    more[2] = view.top + kHelpPageLines < view.text.LineCount() ? static_cast<char>(kArrowDown)
-                                                                 : ' ';
+    more[2] =
+        view.top + kHelpPageLines < view.text.LineCount() ? static_cast<char>(kArrowDown) : ' ';
   }
   DrawFrame(title, more);
   for (int row = 0; row < kHelpPageLines; ++row) {
@@ -67,10 +67,17 @@ void HelpWindow::DrawTopic(const TopicView& view) const {
       const HelpCell& cell = line[at];
       std::uint8_t attribute = attributes_.text;
       switch (cell.style) {
-        case HelpStyle::kText: break;
-        case HelpStyle::kEmphasisA: attribute = attributes_.emphasisA; break;
-        case HelpStyle::kEmphasisB: attribute = attributes_.emphasisB; break;
-        case HelpStyle::kEmphasisC: attribute = attributes_.emphasisC; break;
+        case HelpStyle::kText:
+          break;
+        case HelpStyle::kEmphasisA:
+          attribute = attributes_.emphasisA;
+          break;
+        case HelpStyle::kEmphasisB:
+          attribute = attributes_.emphasisB;
+          break;
+        case HelpStyle::kEmphasisC:
+          attribute = attributes_.emphasisC;
+          break;
         case HelpStyle::kCrossReference:
           attribute = cell.crossReference == view.selected ? attributes_.selectedCrossReference
                                                            : attributes_.crossReference;

@@ -107,10 +107,12 @@ int Menu::HotItem(Key key) const {
   for (int step = 1; step <= count; ++step) {
     const int index = (current_ + step) % count;
     const Item& item = items_[static_cast<std::size_t>(index)];
-    if (!item.available || item.hotLetter < 1 || item.hotLetter > static_cast<int>(item.text.size())) {
+    if (!item.available || item.hotLetter < 1 ||
+        item.hotLetter > static_cast<int>(item.text.size())) {
       continue;
     }
-    const unsigned char letter = static_cast<unsigned char>(item.text[static_cast<std::size_t>(item.hotLetter - 1)]);
+    const unsigned char letter =
+        static_cast<unsigned char>(item.text[static_cast<std::size_t>(item.hotLetter - 1)]);
     if (host::UpperChar(letter) == wanted) return index;
   }
   return -1;
@@ -122,7 +124,8 @@ int Menu::ItemAt(int row, int column) const {
   for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
     const Item& item = items_[static_cast<std::size_t>(i)];
     if (row != ItemRow(item)) continue;
-    const int first = orientation_ == MenuOrientation::kHorizontal ? ItemColumn(item) : interior.left;
+    const int first =
+        orientation_ == MenuOrientation::kHorizontal ? ItemColumn(item) : interior.left;
     const int last = orientation_ == MenuOrientation::kHorizontal
                          ? first + static_cast<int>(item.text.size()) - 1
                          : interior.right;

@@ -7,7 +7,7 @@
 namespace screen {
 
 struct ScrollBarColours {
-  std::uint8_t track;   // arrows and track
+  std::uint8_t track;  // arrows and track
   std::uint8_t slider;
 };
 

@@ -50,8 +50,8 @@ std::string FormatFixed(double value, int decimals, int minWidth) {
     value = std::copysign((std::floor(scaled) + 1) / scale, value);
   }
   char buffer[400];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
-                              decimals);
+  auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
   std::string text = result.ec == std::errc() ? std::string(buffer, result.ptr) : "0";
   if (static_cast<int>(text.size()) < minWidth) {
     text.insert(0, static_cast<std::size_t>(minWidth) - text.size(), ' ');
@@ -122,8 +122,9 @@ std::vector<std::string> AsciiConfigLines(const common::ConfigRecord& record) {
 void ApplyAsciiConfigLine(std::string_view line, common::ConfigRecord* record) {
   if (line.size() > kAsciiLineLimit) line = line.substr(0, kAsciiLineLimit);
   const std::string key = host::UpperCase(TrimControls(line.substr(0, kAsciiKeyWidth)));
-  std::string value =
-      line.size() > kAsciiKeyWidth ? host::UpperCase(TrimControls(line.substr(kAsciiKeyWidth))) : "";
+  std::string value = line.size() > kAsciiKeyWidth
+                          ? host::UpperCase(TrimControls(line.substr(kAsciiKeyWidth)))
+                          : "";
   if (value.size() > kAsciiValueLimit) value.resize(kAsciiValueLimit);
   if (value.empty()) return;
 

@@ -27,7 +27,8 @@ LoadOutcome ReadConfigFile(std::string_view name, common::ConfigRecord* record,
   // The file was only read: a failing close loses nothing of it; the read's outcome stands.
   static_cast<void>(file.Close());
   if (*dosError != host::DosError::kOk) return LoadOutcome::kNotConfiguration;
-  *record = common::ConfigRecord::FromBytes(std::span<const std::uint8_t>(buffer.data(), transferred));
+  *record =
+      common::ConfigRecord::FromBytes(std::span<const std::uint8_t>(buffer.data(), transferred));
   return transferred == buffer.size() ? LoadOutcome::kRead : LoadOutcome::kNotConfiguration;
 }
 

@@ -32,7 +32,7 @@ struct EntryFieldLayout {
   int displayWidth;
   std::string_view picture;
   EntryKind kind;
-  std::int32_t low;   // range of a word field
+  std::int32_t low;  // range of a word field
   std::int32_t high;
   int helpIndex;
   const common::ConfigField* field;

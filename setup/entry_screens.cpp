@@ -53,10 +53,9 @@ int RunEntryScreen(const EntryScreenLayout& layout, common::ConfigRecord* record
   style.frame = screen::kDoubleFrame;
   style.shadow = true;
   style.clearInterior = true;
-  screen::EntryScreen entry(
-      screen::Rect{layout.interior.left, layout.interior.top, layout.interior.right,
-                   layout.interior.bottom},
-      style);
+  screen::EntryScreen entry(screen::Rect{layout.interior.left, layout.interior.top,
+                                         layout.interior.right, layout.interior.bottom},
+                            style);
   entry.SetHeader(layout.header);
   entry.SetWrap(true);
   if (layout.verticalScrollBar) entry.AddVerticalScrollBar();

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "host/directory.h"
-#include "host/dos_path.h"
 #include "host/dos_error.h"
+#include "host/dos_path.h"
 #include "host/text.h"
 #include "screen/display.h"
 #include "screen/keyboard.h"
@@ -182,9 +182,8 @@ class Browser {
       }
     }
     const screen::Rect interior = kPickListInterior;
-    const screen::ScrollBarColours colours{
-        window_.Attribute(screen::ColourRole::kScrollBar),
-        window_.Attribute(screen::ColourRole::kSlider)};
+    const screen::ScrollBarColours colours{window_.Attribute(screen::ColourRole::kScrollBar),
+                                           window_.Attribute(screen::ColourRole::kSlider)};
     screen::DrawVerticalScrollBar(interior.right + 1, interior.top, interior.bottom, row,
                                   RowOf(entries_.size() - 1) + 1, colours);
     screen::DrawHorizontalScrollBar(interior.bottom + 1, interior.left, interior.right,
@@ -204,13 +203,20 @@ class Browser {
 
 int PickListResult(int browserOutcome) {
   switch (browserOutcome % 10000) {
-    case 0: return kPickChosen;
-    case kBrowserEscaped: return kPickEscaped;
-    case host::DosErrorNumber(host::DosError::kFileNotFound): return kPickFileNotFound;
-    case 8: return kPickNoMemory;
-    case kBrowserNoFiles: return kPickNoFiles;
-    case host::DosErrorNumber(host::DosError::kPathNotFound): return kPickPathNotFound;
-    default: return kPickOtherError;
+    case 0:
+      return kPickChosen;
+    case kBrowserEscaped:
+      return kPickEscaped;
+    case host::DosErrorNumber(host::DosError::kFileNotFound):
+      return kPickFileNotFound;
+    case 8:
+      return kPickNoMemory;
+    case kBrowserNoFiles:
+      return kPickNoFiles;
+    case host::DosErrorNumber(host::DosError::kPathNotFound):
+      return kPickPathNotFound;
+    default:
+      return kPickOtherError;
   }
 }
 

@@ -170,14 +170,16 @@ class SqliteTable {
     Exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE;");
     // A negative cache size is in KiB.
     Exec(("PRAGMA cache_size=-" + std::to_string(cacheKibibytes) + ";").c_str());
-    Exec("CREATE TABLE files(id INTEGER PRIMARY KEY, name BLOB, date BLOB, area BLOB, "
-         "keyword BLOB, record BLOB);"
-         "CREATE UNIQUE INDEX files_name ON files(name);"
-         "CREATE INDEX files_date ON files(date);"
-         "CREATE INDEX files_area ON files(area);"
-         "CREATE INDEX files_keyword ON files(keyword);");
-    sqlite3_prepare_v2(db_, "INSERT INTO files(name, date, area, keyword, record) VALUES(?,?,?,?,?)",
-                       -1, &insert_, nullptr);
+    Exec(
+        "CREATE TABLE files(id INTEGER PRIMARY KEY, name BLOB, date BLOB, area BLOB, "
+        "keyword BLOB, record BLOB);"
+        "CREATE UNIQUE INDEX files_name ON files(name);"
+        "CREATE INDEX files_date ON files(date);"
+        "CREATE INDEX files_area ON files(area);"
+        "CREATE INDEX files_keyword ON files(keyword);");
+    sqlite3_prepare_v2(db_,
+                       "INSERT INTO files(name, date, area, keyword, record) VALUES(?,?,?,?,?)", -1,
+                       &insert_, nullptr);
     sqlite3_prepare_v2(db_, "SELECT id FROM files WHERE name = ?", -1, &find_, nullptr);
     sqlite3_prepare_v2(db_, "SELECT id, name FROM files ORDER BY name", -1, &scan_, nullptr);
   }
@@ -345,11 +347,23 @@ void SqliteScan(benchmark::State& state) {
 }
 
 BENCHMARK(IsamAdd)->Arg(kProgramsDefault)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(SqliteAdd)->Arg(kSqliteDefaultCache)->Arg(kSqliteLargeCache)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqliteAdd)
+    ->Arg(kSqliteDefaultCache)
+    ->Arg(kSqliteLargeCache)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(IsamFind)->Arg(kProgramsDefault)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(SqliteFind)->Arg(kSqliteDefaultCache)->Arg(kSqliteLargeCache)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqliteFind)
+    ->Arg(kSqliteDefaultCache)
+    ->Arg(kSqliteLargeCache)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(IsamScan)->Arg(kProgramsDefault)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(SqliteScan)->Arg(kSqliteDefaultCache)->Arg(kSqliteLargeCache)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqliteScan)
+    ->Arg(kSqliteDefaultCache)
+    ->Arg(kSqliteLargeCache)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // Collects each run's time per iteration so that the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -358,17 +372,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       times_[run.benchmark_name()] = run.GetAdjustedRealTime();
       for (const auto& [name, counter] : run.counters) {
-        if (name == "reads/op" || name == "writes/op") io_[run.benchmark_name()] += " " + name + "=" + std::to_string(counter.value);
+        if (name == "reads/op" || name == "writes/op")
+          io_[run.benchmark_name()] += " " + name + "=" + std::to_string(counter.value);
       }
     }
     ConsoleReporter::ReportRuns(runs);
   }
   void PrintRatios() const {
-    std::printf("\nEngine (programs' default page stack) against SQLite (time per 100,000 "
-                "operations; ratio = engine / SQLite, below 1 means the engine is faster)\n");
+    std::printf(
+        "\nEngine (programs' default page stack) against SQLite (time per 100,000 "
+        "operations; ratio = engine / SQLite, below 1 means the engine is faster)\n");
     for (const char* operation : {"Add", "Find", "Scan"}) {
-      const std::string engine =
-          "Isam" + std::string(operation) + "/" + std::to_string(kProgramsDefault) + "/iterations:3";
+      const std::string engine = "Isam" + std::string(operation) + "/" +
+                                 std::to_string(kProgramsDefault) + "/iterations:3";
       const auto mine = times_.find(engine);
       if (mine == times_.end()) continue;
       const auto io = io_.find(engine);

@@ -150,9 +150,9 @@ std::int64_t NowNanoseconds() {
 void BM_SharedWriters(benchmark::State& state) {
   const int processes = static_cast<int>(state.range(0));
   constexpr std::int64_t kRunNanoseconds = 1'000'000'000;
-  auto* reports = static_cast<WriterReport*>(::mmap(nullptr, sizeof(WriterReport) * processes,
-                                                    PROT_READ | PROT_WRITE,
-                                                    MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+  auto* reports =
+      static_cast<WriterReport*>(::mmap(nullptr, sizeof(WriterReport) * processes,
+                                        PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
   if (reports == MAP_FAILED) {
     state.SkipWithError("no shared memory");
     return;
@@ -185,11 +185,10 @@ void BM_SharedWriters(benchmark::State& state) {
           const std::string record = RecordFor(static_cast<std::uint8_t>(p), serial);
           std::int32_t number = 0;
           if (!station.engine.AddRecord(station.table, number, record.data()).ok() ||
-              !station.engine.AddKey(station.table, 1, number,
-                                     Key1(static_cast<std::uint8_t>(p), serial))
+              !station.engine
+                   .AddKey(station.table, 1, number, Key1(static_cast<std::uint8_t>(p), serial))
                    .ok() ||
-              !station.engine.AddKey(station.table, 2, number,
-                                     Key2(static_cast<std::uint8_t>(p)))
+              !station.engine.AddKey(station.table, 2, number, Key2(static_cast<std::uint8_t>(p)))
                    .ok() ||
               !station.engine.AddKey(station.table, 3, number, Key3(serial)).ok() ||
               !station.Retry([&] { return station.engine.UnlockTable(station.table); })) {

@@ -33,8 +33,7 @@ ChildResult RunChild(const std::string& directory, const std::vector<std::string
   int status = 0;
   struct rusage usage {};
   ::wait4(child, &status, 0, &usage);
-  result.seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.maxResidentKilobytes = usage.ru_maxrss;
   return result;

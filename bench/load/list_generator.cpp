@@ -98,16 +98,15 @@ GeneratedBoard GenerateBoard(const std::string& directory, std::size_t entries) 
   std::ofstream list(board.listFile, std::ios::binary | std::ios::trunc);
   std::ofstream sql(board.sqlScript, std::ios::binary | std::ios::trunc);
   list << "Generated list for the import benchmark\r\n\r\n";
-  sql <<
-      "PRAGMA journal_mode=OFF;\n"
-      "CREATE TABLE files(id INTEGER PRIMARY KEY, name TEXT NOT NULL, size INTEGER, "
-      "file_date INTEGER, second_date INTEGER, description TEXT, area INTEGER);\n"
-      "CREATE UNIQUE INDEX files_name ON files(name COLLATE NOCASE);\n"
-      "CREATE INDEX files_area_date ON files(area, file_date);\n"
-      "CREATE INDEX files_date ON files(file_date);\n"
-      "CREATE TABLE keywords(file_id INTEGER NOT NULL, keyword TEXT NOT NULL);\n"
-      "CREATE INDEX keywords_keyword ON keywords(keyword);\n"
-      "BEGIN;\n";
+  sql << "PRAGMA journal_mode=OFF;\n"
+         "CREATE TABLE files(id INTEGER PRIMARY KEY, name TEXT NOT NULL, size INTEGER, "
+         "file_date INTEGER, second_date INTEGER, description TEXT, area INTEGER);\n"
+         "CREATE UNIQUE INDEX files_name ON files(name COLLATE NOCASE);\n"
+         "CREATE INDEX files_area_date ON files(area, file_date);\n"
+         "CREATE INDEX files_date ON files(file_date);\n"
+         "CREATE TABLE keywords(file_id INTEGER NOT NULL, keyword TEXT NOT NULL);\n"
+         "CREATE INDEX keywords_keyword ON keywords(keyword);\n"
+         "BEGIN;\n";
   const load::StartMonth startMonth{2026, 12};
   std::uint16_t area = 0;
   for (std::size_t n = 0; n < entries; ++n) {

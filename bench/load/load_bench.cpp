@@ -63,8 +63,8 @@ void Report(benchmark::State& state, const ChildResult& result) {
 }
 
 std::vector<std::string> ImportCommand() {
-  return {std::string(VD_BIN_DIR) + "/vdload", "LIST.TXT", "0", "1", "14", "24", "33", "2",
-          "N", "Y"};
+  return {
+      std::string(VD_BIN_DIR) + "/vdload", "LIST.TXT", "0", "1", "14", "24", "33", "2", "N", "Y"};
 }
 
 // range(0): the entries; range(1): the page stack in bytes, 0 for the programs' default (no
@@ -130,19 +130,31 @@ BENCHMARK(BM_VdloadImport)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
-BENCHMARK(BM_Sqlite3Import)->Arg(kSmall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Sqlite3Import)
+    ->Arg(kSmall)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_VdloadImport)
     ->Args({kSmall, 30000})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK(BM_VdloadDryRun)->Arg(kSmall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_VdloadDryRun)
+    ->Arg(kSmall)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_VdloadImport)
     ->Args({kLarge, 0})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK(BM_Sqlite3Import)->Arg(kLarge)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Sqlite3Import)
+    ->Arg(kLarge)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // Collects each run's time so that the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {

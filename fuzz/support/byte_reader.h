@@ -17,17 +17,15 @@ class ByteReader {
   bool AtEnd() const { return position_ >= text_.size(); }
   std::size_t Left() const { return AtEnd() ? 0 : text_.size() - position_; }
 
-  std::uint8_t Byte() {
-    return AtEnd() ? 0 : static_cast<std::uint8_t>(text_[position_++]);
-  }
+  std::uint8_t Byte() { return AtEnd() ? 0 : static_cast<std::uint8_t>(text_[position_++]); }
   std::uint16_t Word() {
     const std::uint16_t low = Byte();
     return static_cast<std::uint16_t>(low | (Byte() << 8));
   }
   // Up to length bytes (fewer at the end of the input).
   std::string_view Bytes(std::size_t length) {
-    const std::string_view part = text_.substr(position_ < text_.size() ? position_ : text_.size(),
-                                               length);
+    const std::string_view part =
+        text_.substr(position_ < text_.size() ? position_ : text_.size(), length);
     position_ += part.size();
     return part;
   }

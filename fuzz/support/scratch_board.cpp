@@ -154,9 +154,7 @@ ScratchBoard& ScratchBoard::Get() {
   return board;
 }
 
-ScratchBoard::ScratchBoard() : directory_(ScratchDirectory() + "/board") {
-  Build();
-}
+ScratchBoard::ScratchBoard() : directory_(ScratchDirectory() + "/board") { Build(); }
 
 void ScratchBoard::Write(std::string_view name, std::string_view bytes) const {
   const fs::path path = fs::path(directory_) / HostName(name);
@@ -236,8 +234,8 @@ void ScratchBoard::Build() {
       AddRecordWithKeys(engine, catalogue, common::EncodeVdFileRecord(file).data(), keys);
     }
   });
-  FUZZ_CHECK_SAYING(!ended, "building the board ended with exit code " +
-                                std::to_string(ended.value_or(0)));
+  FUZZ_CHECK_SAYING(!ended,
+                    "building the board ended with exit code " + std::to_string(ended.value_or(0)));
   FUZZ_CHECK_SAYING(CheckTables().empty(), CheckTables());
 
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(directory_)) {
@@ -250,8 +248,7 @@ void ScratchBoard::Build() {
 
 void ScratchBoard::Reset(const BoardChoices& choices) {
   for (const char* folder : {"", "WC30/FILES", "VD", "AREA", "BULL"}) {
-    for (const fs::directory_entry& entry :
-         fs::directory_iterator(fs::path(directory_) / folder)) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(directory_) / folder)) {
       if (entry.is_regular_file()) fs::remove(entry.path());
     }
   }
@@ -335,7 +332,8 @@ std::vector<std::pair<std::string, std::string>> ScratchBoard::PostedFiles() con
   if (!isam::ListLiveRecords(name, &live, &error)) return files;
   const std::string data = Read(HostName(kWildcatTable) + ".DAT");
   for (std::int32_t number : live) {
-    const std::size_t at = static_cast<std::size_t>(number) * common::wildcat::kPhysicalRecordLength;
+    const std::size_t at =
+        static_cast<std::size_t>(number) * common::wildcat::kPhysicalRecordLength;
     if (at + common::wildcat::kLogicalRecordLength > data.size()) continue;
     common::wildcat::FileRecord record;
     std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(at),

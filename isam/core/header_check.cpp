@@ -31,8 +31,7 @@ Code CheckDataHeader(EngineState& state, Table& table, const DataHeader& header)
 
 Code CheckIndexHeader(EngineState& state, Table& table, int index, const IndexHeader& header) {
   if (header.pageSize != table.descriptors[index].unitSize || header.used < 0 ||
-      header.freeCount < 0 || header.keyTotal < 0 || header.root < 0 ||
-      header.root > header.used) {
+      header.freeCount < 0 || header.keyTotal < 0 || header.root < 0 || header.root > header.used) {
     return Code::kCorruptHeader;
   }
   std::uint32_t fileSize = 0;

@@ -14,8 +14,8 @@ namespace {
 // The file position of a record, or false when it lies past what 32-bit positions reach.
 bool RecordPosition(const Table& table, std::int32_t recordNumber, std::uint32_t* position) {
   if (recordNumber < 0) return false;
-  const std::uint64_t at = static_cast<std::uint64_t>(recordNumber) *
-                           static_cast<std::uint64_t>(table.RecordLength());
+  const std::uint64_t at =
+      static_cast<std::uint64_t>(recordNumber) * static_cast<std::uint64_t>(table.RecordLength());
   if (at + static_cast<std::uint64_t>(table.RecordLength()) > kFileSizeLimit) return false;
   *position = static_cast<std::uint32_t>(at);
   return true;

@@ -49,8 +49,8 @@ struct Table {
   FileRecord indexFile;  // not opened when there are no keys
   FileRecord diaFile;
   std::int8_t keyCount = 0;
-  std::uint32_t rowSize = 0;        // sum of the page sizes of all indexes
-  std::int32_t rowsAllocated = 0;   // page rows after row 0 that exist in the index file
+  std::uint32_t rowSize = 0;       // sum of the page sizes of all indexes
+  std::int32_t rowsAllocated = 0;  // page rows after row 0 that exist in the index file
   std::array<IndexDescriptor, kMaxKeys + 1> descriptors{};
   bool dirty = false;  // a change has begun since the headers were last written back
   bool readOnly = false;

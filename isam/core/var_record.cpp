@@ -31,7 +31,8 @@ Status Engine::AddVarRecord(TableHandle handle, std::int32_t& recordNumber, cons
   const Table* table = state.initialised ? state.openTables.Find(handle) : nullptr;
   if (table == nullptr) return AddRecord(handle, recordNumber, buffer);  // the handle's fault
   const int recordLength = table->RecordLength();
-  if (!state.varBufferAllocated || state.varBuffer.size() < static_cast<std::size_t>(recordLength)) {
+  if (!state.varBufferAllocated ||
+      state.varBuffer.size() < static_cast<std::size_t>(recordLength)) {
     state.Fail(Code::kNoVarBuffer);
     return state.Outcome();
   }

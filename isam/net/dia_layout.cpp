@@ -11,8 +11,8 @@ ChangeBits ChangeBits::FromBytes(int keyCount, host::ConstByteSpan slot) {
   ChangeBits bits(keyCount, false);
   const std::size_t length = std::min(slot.size(), bits.bytes_.size());
   std::copy_n(slot.begin(), length, bits.bytes_.begin());
-  bits.allOnes_ = std::all_of(bits.bytes_.begin(), bits.bytes_.end(),
-                              [](std::uint8_t b) { return b == 0xFF; });
+  bits.allOnes_ =
+      std::all_of(bits.bytes_.begin(), bits.bytes_.end(), [](std::uint8_t b) { return b == 0xFF; });
   return bits;
 }
 

@@ -141,7 +141,8 @@ Code StationArea::Broadcast(const ChangeBits& bits) {
   for (std::uint32_t station = 1; station <= network_.maxStations; ++station) {
     const host::ByteSpan slot = image.Slot(static_cast<std::uint16_t>(station));
     for (std::uint16_t i = 0; i < slotSize_; ++i) {
-      slot[i] = station == network_.stationNumber ? 0 : static_cast<std::uint8_t>(slot[i] | pattern[i]);
+      slot[i] =
+          station == network_.stationNumber ? 0 : static_cast<std::uint8_t>(slot[i] | pattern[i]);
     }
   }
   // The marker goes first with the first piece, so that a broadcast cut short leaves a DIA file

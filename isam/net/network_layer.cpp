@@ -33,8 +33,7 @@ bool NetworkLayer::Start(std::uint8_t type) {
 
 void NetworkLayer::Stop() { temporaryConditionHook = false; }
 
-bool NetworkLayer::LockRegion(host::File& file, std::uint64_t offset,
-                              std::uint64_t length) const {
+bool NetworkLayer::LockRegion(host::File& file, std::uint64_t offset, std::uint64_t length) const {
   if (!Active()) return true;
   return file.LockRegion(offset, length) == host::DosError::kOk;
 }

@@ -27,8 +27,8 @@ TEST(ConfigRecord, DefaultsMatchTheBytesVdsetupWrites) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[5]), 22), "C:\\WC30\\BULL\\BULL1.BBS");
   EXPECT_EQ(bytes[27], 0);  // the unused tail of the field is zero
   const std::vector<std::uint8_t> reals(bytes.begin() + 106, bytes.begin() + 124);
-  const std::vector<std::uint8_t> expected = {0x7F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                              0x79, 0x71, 0x3D, 0x0A, 0xD7, 0x23};
+  const std::vector<std::uint8_t> expected = {0x7F, 0, 0, 0,    0,    0,    0,    0,    0,
+                                              0,    0, 0, 0x79, 0x71, 0x3D, 0x0A, 0xD7, 0x23};
   EXPECT_EQ(reals, expected);
   EXPECT_EQ(record.StartingBalance(), 0.25);
   EXPECT_EQ(record.AmountCredit(), 0.0);
@@ -66,7 +66,7 @@ TEST(ConfigRecord, LengthByteAboveCapacityStaysInsideTheField) {
   std::vector<std::uint8_t> data(kConfigRecordSize, 'x');
   data[kBadKeyPath.offset] = 200;  // capacity 50; the next field starts with 'x' as well
   data[kListPath.offset] = 3;
-  data[kUseRtsCts.offset] = 255;   // capacity 1, last byte of the record
+  data[kUseRtsCts.offset] = 255;  // capacity 1, last byte of the record
   const ConfigRecord record = ConfigRecord::FromBytes(data);
   EXPECT_EQ(record.BadKeyPath(), std::string(50, 'x'));
   EXPECT_EQ(record.ListPath(), "xxx");
@@ -93,7 +93,8 @@ TEST(ConfigRecord, NumbersRoundTripThroughTheirFields) {
   record.SetReal(kCostPerKilobyte, 0.005);
   record.SetReal(kAmountCredit, 12.5);
   EXPECT_EQ(record.SysopSecurity(), 9999);
-  EXPECT_EQ(record.RealBytes(kCostPerKilobyte), ConfigRecord::Defaults().RealBytes(kCostPerKilobyte));
+  EXPECT_EQ(record.RealBytes(kCostPerKilobyte),
+            ConfigRecord::Defaults().RealBytes(kCostPerKilobyte));
   EXPECT_EQ(record.AmountCredit(), 12.5);
   EXPECT_EQ(ConfigRecord::FromBytes(record.RawBytes()).RawBytes(), record.RawBytes());
 }

@@ -20,8 +20,7 @@ constexpr LeadingOption kOptions[] = {
     {"--config", "FILE", "read FILE instead of VD.CFG"},
 };
 constexpr std::string_view kNotes[] = {"What the options need to say", "beyond one line."};
-constexpr ProgramUsage kUsage{"vdtest", kSynopsis, "Tests the leading options.", kOptions,
-                              kNotes};
+constexpr ProgramUsage kUsage{"vdtest", kSynopsis, "Tests the leading options.", kOptions, kNotes};
 
 struct Case {
   std::vector<std::string> arguments;

@@ -79,8 +79,8 @@ TEST_F(MessageWindowTest, DrawsFrameShadowTitlesAndTheCentredMessage) {
     EXPECT_EQ(CellAt(13, 55).attribute, 0x3F);
     // The message on the middle row: 20 blanks, 21 characters, in the window text colour.
     EXPECT_EQ(RowText(10, 10, 70), std::string(61, ' '));
-    EXPECT_EQ(RowText(11, 10, 70), std::string(19, ' ') + "Could Not Find VD.CFG" +
-                                       std::string(21, ' '));
+    EXPECT_EQ(RowText(11, 10, 70),
+              std::string(19, ' ') + "Could Not Find VD.CFG" + std::string(21, ' '));
     EXPECT_EQ(CellAt(11, 30).attribute, 0x1B);
     EXPECT_EQ(RowText(12, 10, 70), std::string(61, ' '));
     // Solid shadow: a column right of the frame from its second row, a row below it.
@@ -120,8 +120,8 @@ TEST_F(MessageWindowTest, DelayShowsForThatLongWithoutReadingTheKeyboard) {
 
 TEST_F(MessageWindowTest, KeyWaitConsumesThePressedKeyOnly) {
   std::string bottomWhileWaiting;
-  auto source = std::make_unique<WatchingKeys>(
-      [&] { bottomWhileWaiting = RowText(13, 25, 55); }, screen::CharKey('x'));
+  auto source = std::make_unique<WatchingKeys>([&] { bottomWhileWaiting = RowText(13, 25, 55); },
+                                               screen::CharKey('x'));
   WatchingKeys* watching = source.get();
   screen::SetKeySource(std::move(source));
   screen::SetCursor(5, 7);

@@ -14,8 +14,8 @@ namespace {
 using testing_support::RunInChild;
 using testing_support::TempDir;
 
-std::string Makewild(const std::string& fileDatabaseDirectory,
-                     const std::string& nodeInfoDirectory, std::uint8_t defaultNode) {
+std::string Makewild(const std::string& fileDatabaseDirectory, const std::string& nodeInfoDirectory,
+                     std::uint8_t defaultNode) {
   std::string bytes(kMakewildRecordSize, '\0');
   bytes[kMakewildFileDatabaseDirectory] = static_cast<char>(fileDatabaseDirectory.size());
   bytes.replace(kMakewildFileDatabaseDirectory + 1, fileDatabaseDirectory.size(),
@@ -116,8 +116,8 @@ TEST_F(WildcatConfigTest, NodeNumberFromTheEnvironmentOrTheDefault) {
     int node;
   };
   const Case cases[] = {
-      {std::nullopt, 6}, {"", 6},     {"3", 3},    {"  12", 12}, {"300", 44},
-      {"$0A", 10},       {"X3", 1},   {"3 ", 1},   {"-1", 255},  {"+2", 2},
+      {std::nullopt, 6}, {"", 6},   {"3", 3},  {"  12", 12}, {"300", 44},
+      {"$0A", 10},       {"X3", 1}, {"3 ", 1}, {"-1", 255},  {"+2", 2},
   };
   for (const Case& c : cases) {
     ScopedEnvironment node("WCNODEID", c.environment);

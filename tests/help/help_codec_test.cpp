@@ -27,8 +27,7 @@ TEST(HelpCodec, DecodedTextNeverOutgrowsTheBuffer) {
             DecodeResult::kTooLong);
   EXPECT_LE(text.size(), 3u);
   // The end byte that finds the buffer full ends the text.
-  ASSERT_EQ(DecodeHelpText(std::string("\x10\x2F\xF4\x00", 4), table, 3, &text),
-            DecodeResult::kOk);
+  ASSERT_EQ(DecodeHelpText(std::string("\x10\x2F\xF4\x00", 4), table, 3, &text), DecodeResult::kOk);
   EXPECT_EQ(text, "et\x42");
   // A last half byte of filler is dropped rather than overflowing.
   ASSERT_EQ(DecodeHelpText("\x10\x01", table, 3, &text), DecodeResult::kOk);

@@ -91,7 +91,8 @@ TEST(HelpCompiler, CrossReferenceInsideEmphasis) {
   HelpSource source;
   std::vector<SourceError> errors;
   ASSERT_TRUE(ParseHelpSource({".topic 1 A", "{a:{b:{c:{1:x}}}}"}, &source, &errors));
-  EXPECT_EQ(source.topics[1].text, std::string("\x01\x02\x03\x04\x01\x00\x05x\x05\x03\x02\x01\r\0", 14));
+  EXPECT_EQ(source.topics[1].text,
+            std::string("\x01\x02\x03\x04\x01\x00\x05x\x05\x03\x02\x01\r\0", 14));
 }
 
 TEST(HelpCompiler, SourceErrorsNameTheirLine) {

@@ -14,10 +14,12 @@ namespace screen {
 namespace {
 
 TEST(HelpDamage, RandomlyDamagedFilesAreSafe) {
-  std::vector<std::string> source = {".topic 1 One", "{a:a}{b:b}{c:c} see {2:two}", ".topic 2 Two",
-                                     "{1:back} and {3:three}", ".topic 3 Three", "text",
+  std::vector<std::string> source = {".topic 1 One",   "{a:a}{b:b}{c:c} see {2:two}",
+                                     ".topic 2 Two",   "{1:back} and {3:three}",
+                                     ".topic 3 Three", "text",
                                      ".index 1 2 3"};
-  for (int i = 0; i < 15; ++i) source.push_back("more text with {1:a reference} " + std::to_string(i));
+  for (int i = 0; i < 15; ++i)
+    source.push_back("more text with {1:a reference} " + std::to_string(i));
   const std::string good = help_testing::CompileHelp(source);
   testing_support::TempDir dir;
   std::mt19937 random(20261224);

@@ -29,9 +29,7 @@ const std::vector<std::string> kSource = {
 class HelpFileTest : public ::testing::Test {
  protected:
   void SetUp() override { bytes_ = CompileHelp(kSource); }
-  int OpenBytes(const std::string& bytes) {
-    return file_.Open(dir_.Write("VDSETUP.HLP", bytes));
-  }
+  int OpenBytes(const std::string& bytes) { return file_.Open(dir_.Write("VDSETUP.HLP", bytes)); }
   std::size_t TopicEntry(int topic) const {
     return LayoutOf(bytes_).topicTable + help_format::kTopicEntrySize * (topic - 1);
   }

@@ -42,9 +42,9 @@ std::string ListFailure(const std::string& bytes) {
 
 TEST(HelpListing, ListingCompilesToTheSameFile) {
   std::vector<std::string> tricky = {
-      ".topic 3 Tricky", ".nosearch", "..dot and ;;semicolon lines", ";;", "{{braces{} {}",
-      "{a:open across", "lines} {b:x{c:y}z} {2:ref {a:inside}}", ".topic 2", "no name",
-      ".index 3 2 3"};
+      ".topic 3 Tricky", ".nosearch",      "..dot and ;;semicolon lines",           ";;",
+      "{{braces{} {}",   "{a:open across", "lines} {b:x{c:y}z} {2:ref {a:inside}}", ".topic 2",
+      "no name",         ".index 3 2 3"};
   // Markup that shows nothing still gives codes: an emphasis opened and closed on a last line
   // keeps that line, and one closed and opened again stays two.
   std::vector<std::string> emptyMarkup = {".topic 1 Beta", "h", "{c:}"};
@@ -65,14 +65,23 @@ TEST(HelpListing, ForeignCodesShowTheSame) {
     std::string decoded;
   };
   const Case cases[] = {
-      {"codes that do not nest", Codes("\x01" "a\x04\x02\x00\x05" "b\x01" "c\x05" "d\r"
-                                       "\x01\x02\x03\x01\x02" "e\x01" "f\r" "\x03" "g")},
+      {"codes that do not nest", Codes("\x01"
+                                       "a\x04\x02\x00\x05"
+                                       "b\x01"
+                                       "c\x05"
+                                       "d\r"
+                                       "\x01\x02\x03\x01\x02"
+                                       "e\x01"
+                                       "f\r"
+                                       "\x03"
+                                       "g")},
       {"an empty last line", Codes("h\r\r\0")},
       {"blanks on the last line", Codes("h\r   \r\0")},
       {"codes after the last line end", Codes("x\r\x01\0")},
       {"an emphasis left open", Codes("\x01x\r\0")},
       {"a reference left open", Codes("\x04\x02\x00\x05x\r\0")},
-      {"a form feed", Codes("a\x0c" "b\x0c\0")},
+      {"a form feed", Codes("a\x0c"
+                            "b\x0c\0")},
   };
   for (const Case& c : cases) {
     std::vector<std::string> lines = {".topic 1 T"};
@@ -96,7 +105,10 @@ TEST(HelpListing, ForeignCodesShowTheSame) {
 TEST(HelpListing, EachNumberServesOneReference) {
   std::vector<std::string> text;
   std::string failure;
-  ASSERT_TRUE(ListTopicText(Codes("\x04\x02\x00\x05" "a\x05\x05" "b\x05\0"), &text, &failure));
+  ASSERT_TRUE(ListTopicText(Codes("\x04\x02\x00\x05"
+                                  "a\x05\x05"
+                                  "b\x05\0"),
+                            &text, &failure));
   EXPECT_EQ(text, std::vector<std::string>{"{2:a}{0:b}"});
 }
 
@@ -109,8 +121,9 @@ TEST(HelpListing, RefusesCharactersASourceLineCannotCarry) {
       layout.nameTable + help_testing::WordAt(bytes, layout.nameOffsets + 2);
   std::string brokenName = bytes;
   brokenName[nameOfTwo + 2] = static_cast<char>(~'\r');
-  EXPECT_EQ(ListFailure(brokenName), "the name of topic 2 holds the character 0D, which a line of "
-                                     "source cannot carry");
+  EXPECT_EQ(ListFailure(brokenName),
+            "the name of topic 2 holds the character 0D, which a line of "
+            "source cannot carry");
 
   for (char c : {'\t', '\n', '\x1a'}) {
     std::vector<std::string> text;
@@ -120,7 +133,9 @@ TEST(HelpListing, RefusesCharactersASourceLineCannotCarry) {
   // The bytes of a cross-reference's number are no characters.
   std::vector<std::string> text;
   std::string failure;
-  EXPECT_TRUE(ListTopicText(Codes("\x04\x0a\x00\x05" "x\x05"), &text, &failure));
+  EXPECT_TRUE(ListTopicText(Codes("\x04\x0a\x00\x05"
+                                  "x\x05"),
+                            &text, &failure));
 }
 
 }  // namespace

@@ -18,7 +18,11 @@ std::string Styles(const HelpText& text, int line) {
 }
 
 TEST(HelpText, LineEndsCloseLines) {
-  EXPECT_EQ(LayOutHelpText(std::string("a\rb\x0c" "c\r\0ignored", 14)).LineCount(), 3);
+  EXPECT_EQ(LayOutHelpText(std::string("a\rb\x0c"
+                                       "c\r\0ignored",
+                                       14))
+                .LineCount(),
+            3);
   EXPECT_EQ(LayOutHelpText("a\rb").LineCount(), 2);
   EXPECT_EQ(LayOutHelpText("a\r\r").LineCount(), 2);  // an empty line between
   EXPECT_EQ(LayOutHelpText(std::string("\0", 1)).LineCount(), 0);
@@ -28,21 +32,36 @@ TEST(HelpText, LineEndsCloseLines) {
 
 TEST(HelpText, EmphasisNestsUpToFourDeep) {
   // A opens, B opens inside, B closes, A closes.
-  HelpText text = LayOutHelpText("a\x01" "b\x02" "c\x02" "d\x01" "e");
+  HelpText text = LayOutHelpText(
+      "a\x01"
+      "b\x02"
+      "c\x02"
+      "d\x01"
+      "e");
   EXPECT_EQ(LineText(text, 0), "abcde");
   EXPECT_EQ(Styles(text, 0), "tABAt");
   // A fifth open is ignored; the innermost closes first.
-  text = LayOutHelpText("\x01\x02\x03\x01" "\x02" "x" "\x01" "y");
+  text = LayOutHelpText(
+      "\x01\x02\x03\x01"
+      "\x02"
+      "x"
+      "\x01"
+      "y");
   EXPECT_EQ(Styles(text, 0), "AC");
   // A code that is open but not innermost opens again.
-  text = LayOutHelpText("\x01\x02\x01" "z");
+  text = LayOutHelpText(
+      "\x01\x02\x01"
+      "z");
   EXPECT_EQ(Styles(text, 0), "A");
 }
 
 TEST(HelpText, CrossReferencesKeepTheirTopicAndPlace) {
   // Topic 256 is 00 01: its low byte is no end of the topic.
   HelpText text =
-      LayOutHelpText(std::string("see \x04\x00\x01\x05" "this\x05 and\r\x04\x07\x00\x05" "x\x05", 24));
+      LayOutHelpText(std::string("see \x04\x00\x01\x05"
+                                 "this\x05 and\r\x04\x07\x00\x05"
+                                 "x\x05",
+                                 24));
   ASSERT_EQ(text.crossReferences.size(), 2u);
   EXPECT_EQ(text.crossReferences[0].topic, 256);
   EXPECT_EQ(text.crossReferences[0].line, 0);
@@ -58,7 +77,9 @@ TEST(HelpText, CrossReferencesKeepTheirTopicAndPlace) {
 TEST(HelpText, CutOffCrossReferenceIsHarmless) {
   HelpText text = LayOutHelpText("ab\x04\x07");
   EXPECT_EQ(LineText(text, 0), "ab");
-  text = LayOutHelpText("ab\x05" "cd");  // visible text without a topic and without its end
+  text = LayOutHelpText(
+      "ab\x05"
+      "cd");  // visible text without a topic and without its end
   ASSERT_EQ(text.crossReferences.size(), 1u);
   EXPECT_EQ(text.crossReferences[0].topic, 0);
 }

@@ -24,7 +24,8 @@ Screen Capture() {
 
 std::string Text(const Screen& shot, int row, int first, int last) {
   std::string s;
-  for (int column = first; column <= last; ++column) s.push_back(static_cast<char>(shot[row][column].character));
+  for (int column = first; column <= last; ++column)
+    s.push_back(static_cast<char>(shot[row][column].character));
   return s;
 }
 
@@ -122,7 +123,8 @@ TEST_F(HelpWindowTest, FrameTitleShadowAndRestore) {
   // One page: the bottom line is plain frame.
   EXPECT_EQ(Text(s, 19, 9, 72), std::string(64, '\xCD'));
   // See-through shadow: characters stay, attribute 07.
-  for (auto [row, column] : std::vector<std::pair<int, int>>{{8, 74}, {8, 75}, {20, 75}, {20, 10}, {14, 74}}) {
+  for (auto [row, column] :
+       std::vector<std::pair<int, int>>{{8, 74}, {8, 75}, {20, 75}, {20, 10}, {14, 74}}) {
     EXPECT_EQ(s[row][column].character, 0xB0) << row << "," << column;
     EXPECT_EQ(s[row][column].attribute, 0x07) << row << "," << column;
   }
@@ -139,11 +141,13 @@ TEST_F(HelpWindowTest, CursorHiddenWhileShownThenBack) {
   bool hiddenWhileShown = true;
   class Probe : public RecordingKeys {
    public:
-    Probe(std::vector<Screen>* shots, bool* hidden) : RecordingKeys(std::vector<Key>{keys::kEscape}, shots), hidden_(hidden) {}
+    Probe(std::vector<Screen>* shots, bool* hidden)
+        : RecordingKeys(std::vector<Key>{keys::kEscape}, shots), hidden_(hidden) {}
     std::optional<KeyEvent> Next(int timeout) override {
       *hidden_ = !Cursor().visible;
       return RecordingKeys::Next(timeout);
     }
+
    private:
     bool* hidden_;
   };
@@ -235,18 +239,19 @@ TEST_F(HelpWindowTest, CrossReferencesAndHistory) {
   std::vector<std::string> source = {".topic 1 One", "to {2:two} or {3:three}"};
   for (int i = 0; i < 20; ++i) source.push_back("filler");
   source.push_back("late {3:three again}");
-  for (auto& line : std::vector<std::string>{".topic 2 Two", "at two, {3:on}", ".topic 3 Three", "end"}) {
+  for (auto& line :
+       std::vector<std::string>{".topic 2 Two", "at two, {3:on}", ".topic 3 Three", "end"}) {
     source.push_back(line);
   }
   Build(source);
   int bells = BellCount();
-  auto shots = Show(1, {keys::kEnter,        // to two
-                        keys::kEnter,        // to three
-                        keys::kAltF1,        // back to two
-                        keys::kAltF1,        // back to one
-                        keys::kAltF1,        // nothing left: bell
-                        keys::kShiftTab,     // the last reference, far down: scrolls
-                        keys::kTab,          // wraps to the first
+  auto shots = Show(1, {keys::kEnter,     // to two
+                        keys::kEnter,     // to three
+                        keys::kAltF1,     // back to two
+                        keys::kAltF1,     // back to one
+                        keys::kAltF1,     // nothing left: bell
+                        keys::kShiftTab,  // the last reference, far down: scrolls
+                        keys::kTab,       // wraps to the first
                         keys::kEscape});
   ASSERT_EQ(shots.size(), 8u);
   EXPECT_EQ(Text(shots[1], 7, 38, 42), " Two ");
@@ -305,9 +310,9 @@ TEST_F(HelpWindowTest, TopicIndex) {
   EXPECT_EQ(Text(index, 9, 9, 15), " Alpha ");
   EXPECT_EQ(shots[2][8][31].attribute, 0x70);
   EXPECT_EQ(Text(shots[3], 7, 38, 43), " Beta ");
-  EXPECT_EQ(Text(shots[5], 7, 38, 43), " Beta ");   // Alt-F1 left the index
+  EXPECT_EQ(Text(shots[5], 7, 38, 43), " Beta ");  // Alt-F1 left the index
   EXPECT_EQ(Text(shots[8], 7, 37, 43), " Alpha ");
-  EXPECT_EQ(Text(shots[9], 7, 38, 43), " Beta ");   // Alt-F1 after a choice from the index
+  EXPECT_EQ(Text(shots[9], 7, 38, 43), " Beta ");  // Alt-F1 after a choice from the index
   EXPECT_EQ(Text(shots[10], 7, 34, 46), " Topic Index ");
 }
 
@@ -346,8 +351,8 @@ TEST_F(HelpWindowTest, LongIndexScrolls) {
   }
   source.push_back(index);
   Build(source);
-  auto shots = Show(1, {keys::kF1, keys::kEnd, keys::kPageUp, keys::kUp, keys::kEnter,
-                        keys::kEscape});
+  auto shots =
+      Show(1, {keys::kF1, keys::kEnd, keys::kPageUp, keys::kUp, keys::kEnter, keys::kEscape});
   ASSERT_EQ(shots.size(), 6u);
   EXPECT_EQ(Text(shots[1], 8, 10, 24), "Topic number 1.");
   EXPECT_EQ(Text(shots[2], 18, 10, 25), "Topic number 30.");

@@ -7,7 +7,8 @@ namespace {
 
 TEST(Utf8Source, ConvertsToCodePageAndBack) {
   std::string codePage, problem;
-  ASSERT_TRUE(CodePageFromUtf8("Caf\xC3\xA9 \xE2\x95\x94\xE2\x95\x90 {a:x}\t", &codePage, &problem));
+  ASSERT_TRUE(
+      CodePageFromUtf8("Caf\xC3\xA9 \xE2\x95\x94\xE2\x95\x90 {a:x}\t", &codePage, &problem));
   EXPECT_EQ(codePage, "Caf\x82 \xC9\xCD {a:x}\t");
   EXPECT_EQ(Utf8FromCodePage(codePage), "Caf\xC3\xA9 \xE2\x95\x94\xE2\x95\x90 {a:x}\t");
   std::string all;
@@ -18,7 +19,8 @@ TEST(Utf8Source, ConvertsToCodePageAndBack) {
 
 TEST(Utf8Source, RejectsWhatTheCodePageCannotHold) {
   std::string codePage, problem;
-  for (const char* text : {"\xE2\x82\xAC", "\xC3", "\x82", "\xC3\x28", "\xC0\x80", "\xF0\x9F\x98\x80"}) {
+  for (const char* text :
+       {"\xE2\x82\xAC", "\xC3", "\x82", "\xC3\x28", "\xC0\x80", "\xF0\x9F\x98\x80"}) {
     SCOPED_TRACE(text);
     EXPECT_FALSE(CodePageFromUtf8(text, &codePage, &problem));
     EXPECT_FALSE(problem.empty());

@@ -38,7 +38,9 @@ TEST(TextReaderTest, LineEndsAndControlZ) {
       {"a\n\nb\n", {"a", "", "b"}},
       {"", {""}},
       {"one\r\ntwo\x1Athree\r\n", {"one", "two"}},
-      {"\x1A" "after", {""}},
+      {"\x1A"
+       "after",
+       {""}},
       {"cr at end\r", {"cr at end"}},
   };
   for (const Case& c : cases) {

@@ -57,11 +57,13 @@ TEST_F(BTreeTest, EmptyIndexSearchesAndFirstAdd) {
   EXPECT_EQ(engine.FindKey(table, 1, record, "AB").code(), isam::Code::kKeyNotFound);
   Add(1, 5, "AB");
   const std::string file = IndexFileAfterWriteBack();
-  EXPECT_EQ(LongAt(file, 8), 1);    // pages used
-  EXPECT_EQ(LongAt(file, 16), 1);   // root
-  EXPECT_EQ(LongAt(file, 22), 1);   // entries
+  EXPECT_EQ(LongAt(file, 8), 1);   // pages used
+  EXPECT_EQ(LongAt(file, 16), 1);  // root
+  EXPECT_EQ(LongAt(file, 22), 1);  // entries
   const std::string page = file.substr(kRow, 6 + kItem);
-  EXPECT_EQ(page, LittleWord(1) + LittleLong(0) + LittleLong(5) + LittleLong(0) + "\x02" "AB");
+  EXPECT_EQ(page, LittleWord(1) + LittleLong(0) + LittleLong(5) + LittleLong(0) +
+                      "\x02"
+                      "AB");
 }
 
 TEST_F(BTreeTest, The63rdAscendingKeySplitsTheRoot) {
@@ -71,13 +73,13 @@ TEST_F(BTreeTest, The63rdAscendingKeySplitsTheRoot) {
   EXPECT_EQ(LongAt(file, 16), 3);  // the new root
   const std::string root = file.substr(3 * kRow, kPage);
   EXPECT_EQ(root.substr(0, 2), LittleWord(1));
-  EXPECT_EQ(LongAt(root, 2), 1);                   // leftmost child: the old root
-  EXPECT_EQ(LongAt(root, 6), 32);                  // item 32 went up
-  EXPECT_EQ(LongAt(root, 10), 2);                  // over the new page
+  EXPECT_EQ(LongAt(root, 2), 1);   // leftmost child: the old root
+  EXPECT_EQ(LongAt(root, 6), 32);  // item 32 went up
+  EXPECT_EQ(LongAt(root, 10), 2);  // over the new page
   EXPECT_EQ(root.substr(14, 3), "\x02" + Key2(32).str());
   EXPECT_EQ(file.substr(kRow, 2), LittleWord(31));
   EXPECT_EQ(file.substr(2 * kRow, 2), LittleWord(31));
-  EXPECT_EQ(LongAt(file, 2 * kRow + 6), 33);       // first item of the new page
+  EXPECT_EQ(LongAt(file, 2 * kRow + 6), 33);  // first item of the new page
 }
 
 TEST_F(BTreeTest, AFullLeafShiftsIntoItsRightSibling) {
@@ -132,8 +134,8 @@ TEST_F(BTreeTest, DuplicatesSitInRecordOrder) {
   std::vector<std::int32_t> order;
   EXPECT_OK(engine.CloseTable(table));
   std::string error;
-  isam::ListIndexEntries("T", 2, [&](const KeyString&, std::int32_t r) { order.push_back(r); },
-                         &error);
+  isam::ListIndexEntries(
+      "T", 2, [&](const KeyString&, std::int32_t r) { order.push_back(r); }, &error);
   EXPECT_EQ(order, (std::vector<std::int32_t>{3, 5, 7}));
   EXPECT_OK(engine.OpenTable(table, "T", {}));
 }
@@ -297,9 +299,9 @@ TEST_F(FreePageTest, PagesFreedByAnotherProgramAreReusedHeadFirst) {
   constexpr int kPage = 62 * 2 + 564;
   std::string index = Bytes("R.IX");
   index.resize(4 * kPage, '\0');
-  index.replace(0, 4, LittleLong(3));   // free head
-  index.replace(4, 4, LittleLong(2));   // free count
-  index.replace(8, 4, LittleLong(3));   // pages in use
+  index.replace(0, 4, LittleLong(3));  // free head
+  index.replace(4, 4, LittleLong(2));  // free count
+  index.replace(8, 4, LittleLong(3));  // pages in use
   index.replace(3 * kPage, 4, LittleLong(2));
   index.replace(2 * kPage, 4, LittleLong(-1));
   directory.Write("R.IX", index);
@@ -313,8 +315,8 @@ TEST_F(FreePageTest, PagesFreedByAnotherProgramAreReusedHeadFirst) {
   EXPECT_EQ(LongAt(file, 4), 0);
   EXPECT_EQ(LongAt(file, 8), 3);
   EXPECT_EQ(LongAt(file, 16), 2);  // the root took the second free page
-  EXPECT_EQ(file.substr(2 * kPage, 14), LittleWord(1) + LittleLong(1) + LittleLong(32) +
-                                             LittleLong(3));
+  EXPECT_EQ(file.substr(2 * kPage, 14),
+            LittleWord(1) + LittleLong(1) + LittleLong(32) + LittleLong(3));
   EXPECT_EQ(file.substr(3 * kPage, 2), LittleWord(31));
   EXPECT_EQ(LongAt(file, 3 * kPage + 6), 33);
   const isam::TableCheck check = isam::CheckTable("R");

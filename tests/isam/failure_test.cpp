@@ -57,8 +57,8 @@ TEST_F(FailureTest, FailedInsertionsChangeNothing) {
   EXPECT_TRUE(check.Sound()) << (check.problems.empty() ? "" : check.problems.front());
   std::vector<isam::KeyString> listed;
   std::string error;
-  isam::ListIndexEntries("F", 1, [&](const isam::KeyString& k, std::int32_t) { listed.push_back(k); },
-                         &error);
+  isam::ListIndexEntries(
+      "F", 1, [&](const isam::KeyString& k, std::int32_t) { listed.push_back(k); }, &error);
   EXPECT_TRUE(std::equal(listed.begin(), listed.end(), model.begin(), model.end()));
 }
 

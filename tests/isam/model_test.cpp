@@ -57,7 +57,6 @@ std::vector<KeyString> MakeKeys(const Config& config, std::mt19937& random) {
   return keys;
 }
 
-
 class ModelTest : public EngineTest, public ::testing::WithParamInterface<Config> {
  protected:
   // Adds every key to index 1 (no duplicates) and index 2 (duplicates) and checks each result
@@ -117,19 +116,21 @@ class ModelTest : public EngineTest, public ::testing::WithParamInterface<Config
     // The tree order is the model's order.
     std::vector<Entry> listed;
     std::string error;
-    isam::ListIndexEntries("M", 2, [&](const KeyString& k, std::int32_t r) { listed.emplace_back(k, r); },
-                           &error);
+    isam::ListIndexEntries(
+        "M", 2, [&](const KeyString& k, std::int32_t r) { listed.emplace_back(k, r); }, &error);
     EXPECT_TRUE(std::equal(listed.begin(), listed.end(), duplicates.begin(), duplicates.end()));
     if (memoryLimit > 0) {
       EXPECT_LE(engine.Statistics().mostPageMemory, memoryLimit);
     }
     EXPECT_OK(engine.ExitIsam());
-    return testing_support::SignificantIndexBytes(Bytes("M.IX"), {config.keyLength, config.keyLength});
+    return testing_support::SignificantIndexBytes(Bytes("M.IX"),
+                                                  {config.keyLength, config.keyLength});
   }
 };
 
 TEST_P(ModelTest, AddsMatchTheModelWhateverThePageStackSize) {
-  std::mt19937 random(static_cast<unsigned>(GetParam().keyLength * 31 + static_cast<int>(GetParam().order)));
+  std::mt19937 random(
+      static_cast<unsigned>(GetParam().keyLength * 31 + static_cast<int>(GetParam().order)));
   const std::vector<KeyString> keys = MakeKeys(GetParam(), random);
   const std::string small = Run(8, keys);
   const std::string large = Run(300, keys);

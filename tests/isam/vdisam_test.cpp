@@ -43,7 +43,8 @@ TEST(Vdisam, ScriptPrintsOneResultPerOperation) {
   EXPECT_EQ(run.exitCode, 1);  // the bogus line
   EXPECT_EQ(run.out,
             "ok 8\nok\nok\nok 1\nok\nerror 10230\nok\nok 1\nok 1 414243\nok 1 -\n"
-            "ok 414243" + std::string(42, '0') + "\nerror 10130\nerror syntax\nok\nok\n");
+            "ok 414243" +
+                std::string(42, '0') + "\nerror 10130\nerror syntax\nok\nok\n");
   EXPECT_EQ(RunTool(directory, {"check", "T"}).exitCode, 0);
   const ProgramRun dump = RunTool(directory, {"dump", "T", "--index", "1"});
   EXPECT_EQ(dump.out, "414243 1\n");

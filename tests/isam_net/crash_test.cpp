@@ -116,8 +116,8 @@ class CrashTest : public ::testing::Test {
         EXPECT_TRUE(reader.Close());
       } else {
         StationEngine next(3, network ? 2 : 0);
-        ASSERT_TRUE(next.Open(name, true, network)) << "after write " << k << ": "
-                                                    << next.Failure();
+        ASSERT_TRUE(next.Open(name, true, network))
+            << "after write " << k << ": " << next.Failure();
       }
       const TableDump now = DumpTable(name);
       ASSERT_EQ(now.problem, "") << "after write " << k;

@@ -14,7 +14,11 @@ namespace {
 TEST(DiaOpenTest, PlanFollowsNetLockingAndSaveMode) {
   NetworkLayer none;
   NetworkLayer dos = isam::testing::Station(1);
-  struct Case { const NetworkLayer* net; bool noLocking, saveMode, netFlag; OpenPlan plan; };
+  struct Case {
+    const NetworkLayer* net;
+    bool noLocking, saveMode, netFlag;
+    OpenPlan plan;
+  };
   const Case cases[] = {
       {&dos, false, false, true, {true, true, true}},
       {&dos, true, false, true, {true, false, false}},
@@ -49,7 +53,10 @@ TEST(DiaOpenTest, StatesAndReadOnlyRefusals) {
   testing_support::TempDir dir;
   NetworkLayer dos = isam::testing::Station(1);
   const OpenPlan wanted{true, true, true};
-  struct Case { std::string bytes; State state; };
+  struct Case {
+    std::string bytes;
+    State state;
+  };
   const Case cases[] = {
       {std::string(1, '\0'), State::kFresh},
       {std::string(1, '\0') + "\xD0\x07" + std::string(251, '\0'), State::kClean},

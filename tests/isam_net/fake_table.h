@@ -49,8 +49,7 @@ class FakeTable : public SharedTable {
   }
   Code WriteDataHeaderAfterReplay() override { return Code::kOk; }
 
-  std::vector<std::uint8_t> ReadBytes(host::File& file, std::uint64_t position,
-                                      std::size_t length);
+  std::vector<std::uint8_t> ReadBytes(host::File& file, std::uint64_t position, std::size_t length);
   void WriteBytes(host::File& file, std::uint64_t position, const std::vector<std::uint8_t>& b);
   std::uint64_t SizeOf(host::File& file);
 

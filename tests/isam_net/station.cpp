@@ -61,8 +61,7 @@ KeyString Key3(std::int32_t serial) {
   return KeyString(std::string_view(text, 10));
 }
 
-bool StationEngine::AddEntry(std::uint8_t owner, std::int32_t serial,
-                             std::int32_t* recordNumber) {
+bool StationEngine::AddEntry(std::uint8_t owner, std::int32_t serial, std::int32_t* recordNumber) {
   if (!Retry([&] { return engine.LockTable(table); })) return false;
   const std::string record = RecordFor(owner, serial);
   std::int32_t number = 0;

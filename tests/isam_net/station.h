@@ -21,8 +21,7 @@ struct StationEngine {
   // NetType 2 with the given station; netType 0 for a table used without a network.
   explicit StationEngine(std::uint16_t station, std::uint8_t netType = 2);
   ~StationEngine();
-  bool Open(const std::string& name, bool saveMode = false, bool net = true,
-            bool readOnly = false);
+  bool Open(const std::string& name, bool saveMode = false, bool net = true, bool readOnly = false);
   // True when the table closed (or none was open).
   [[nodiscard]] bool Close();
   // Repeats the operation (an engine call returning its Status) while it is refused with class 2

@@ -38,7 +38,10 @@ class StationAreaTest : public ::testing::Test {
 };
 
 TEST(DiaLayoutTest, SlotSizesAndValidSize) {
-  struct { int keys; std::uint16_t slot; } cases[] = {{0, 1}, {6, 1}, {7, 2}, {10, 2}};
+  struct {
+    int keys;
+    std::uint16_t slot;
+  } cases[] = {{0, 1}, {6, 1}, {7, 2}, {10, 2}};
   for (auto c : cases) EXPECT_EQ(SlotSize(c.keys), c.slot) << c.keys;
   EXPECT_EQ(ValidSize(6, 250), 3u + 251u);
   EXPECT_EQ(ValidSize(10, 250), 3u + 502u);
@@ -53,9 +56,14 @@ TEST(DiaLayoutTest, SlotSizesAndValidSize) {
 }
 
 TEST(NetworkLayerTest, StartChecksTypeAndStation) {
-  struct Case { std::uint8_t type; std::uint16_t station; bool started; std::uint16_t most; };
-  const Case cases[] = {{0, 7, true, 0},     {1, 5, true, 250},  {2, 250, true, 250},
-                        {2, 0, false, 0},    {2, 251, false, 0}, {1, 0, false, 0},
+  struct Case {
+    std::uint8_t type;
+    std::uint16_t station;
+    bool started;
+    std::uint16_t most;
+  };
+  const Case cases[] = {{0, 7, true, 0},  {1, 5, true, 250},  {2, 250, true, 250},
+                        {2, 0, false, 0}, {2, 251, false, 0}, {1, 0, false, 0},
                         {3, 1, false, 0}};
   for (const auto& c : cases) {
     NetworkLayer network;
@@ -95,8 +103,7 @@ TEST_F(StationAreaTest, BroadcastOrsBitsIntoOtherSlotsOnly) {
   ASSERT_EQ(a.area->Broadcast(bits), Code::kOk);
   std::string file = Bytes();
   ASSERT_EQ(file.size(), ValidSize(2, 250));
-  EXPECT_EQ(static_cast<unsigned char>(file[1]) | (static_cast<unsigned char>(file[2]) << 8),
-            2000);
+  EXPECT_EQ(static_cast<unsigned char>(file[1]) | (static_cast<unsigned char>(file[2]) << 8), 2000);
   EXPECT_EQ(file[3 + 0], 0);  // slot 0 kept (zeros)
   EXPECT_EQ(file[3 + 1], 0);  // own slot
   for (int s = 2; s <= 250; ++s) ASSERT_EQ(file[3 + s], 0x0C) << s;

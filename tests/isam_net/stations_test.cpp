@@ -191,8 +191,7 @@ TEST_F(StationsTest, ChangeNotificationRereadsOnlyWhatChanged) {
     const bool changed = header == 0 || header == 2;
     EXPECT_EQ(after.headerRereads[header] - before.headerRereads[header], changed ? 1u : 0u)
         << header;
-    EXPECT_EQ(after.pageDrops[header] - before.pageDrops[header], header == 2 ? 1u : 0u)
-        << header;
+    EXPECT_EQ(after.pageDrops[header] - before.pageDrops[header], header == 2 ? 1u : 0u) << header;
   }
   EXPECT_GT(CachedPages(b, 1), 0);  // index 1 kept its pages
   host::File file;
@@ -249,12 +248,10 @@ TEST_F(StationsTest, HeadersRereadOnANoticePassTheOpensChecks) {
   for (const Case& c : cases) {
     putLong(*c.file, c.offset, c.damaged);
     notify(c.header);
-    EXPECT_EQ(a.engine.GetRecord(a.table, 1, record, false).code(), Code::kCorruptHeader)
-        << c.what;
+    EXPECT_EQ(a.engine.GetRecord(a.table, 1, record, false).code(), Code::kCorruptHeader) << c.what;
     EXPECT_EQ(a.engine.RecordLength(a.table), kRecordLength) << c.what;
     std::int32_t number = 0;
-    EXPECT_EQ(a.engine.FindKey(a.table, 2, number, Key2(2)).code(), Code::kCorruptHeader)
-        << c.what;
+    EXPECT_EQ(a.engine.FindKey(a.table, 2, number, Key2(2)).code(), Code::kCorruptHeader) << c.what;
     putLong(*c.file, c.offset, c.sound);
     ASSERT_OK(a.engine.FindKey(a.table, 2, number, Key2(2))) << c.what;
     EXPECT_EQ(number, 1) << c.what;

@@ -94,8 +94,8 @@ TEST_F(BadKeysTest, ChangesToTheFileAreNoticed) {
 TEST_F(BadKeysTest, AListThatAppearsUnderAnyCaseOfItsNameIsNoticed) {
   std::filesystem::create_directories(dir.File("keys"));
   auto age = [](const std::string& path) {
-    std::filesystem::last_write_time(path,
-                                     std::filesystem::last_write_time(path) - std::chrono::hours(1));
+    std::filesystem::last_write_time(
+        path, std::filesystem::last_write_time(path) - std::chrono::hours(1));
   };
   age(dir.File("keys"));
   BadKeyList badKeys(dir.File("keys"));

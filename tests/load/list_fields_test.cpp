@@ -39,8 +39,8 @@ TEST(ListFields, EntryTestLooksTwoAndThreeColumnsAfterTheDateColumn) {
   };
   for (Case c : {Case{"01/15/93", 1, true}, Case{"01-15-93", 1, true}, Case{"01//5/93", 1, false},
                  Case{"01--5", 1, false}, Case{"01/", 1, true}, Case{"01", 1, false},
-                 Case{"01.15.93", 1, false}, Case{"x 01/15/93", 3, true},
-                 Case{"01/-5", 1, true}, Case{"", 1, false}, Case{"/", -1, true}}) {
+                 Case{"01.15.93", 1, false}, Case{"x 01/15/93", 3, true}, Case{"01/-5", 1, true},
+                 Case{"", 1, false}, Case{"/", -1, true}}) {
     EXPECT_EQ(IsEntryLine(c.line, c.dateColumn), c.entry) << c.line << " @" << c.dateColumn;
   }
 }
@@ -82,8 +82,14 @@ TEST(ListFields, ShortDateFieldMeansFirstOfTheStartMonth) {
 }
 
 TEST(ListFields, WorkedExampleLine) {
-  std::string line = "FILE0001.ZIP" " " "  123,456" " " "01/15/93" " "
-                     "Best DOS utility for you, with a long description going past forty";
+  std::string line =
+      "FILE0001.ZIP"
+      " "
+      "  123,456"
+      " "
+      "01/15/93"
+      " "
+      "Best DOS utility for you, with a long description going past forty";
   ASSERT_TRUE(IsEntryLine(line, 24));
   common::VdFileRecord record = BuildEntryRecord(line, nullptr, {1, 14, 24, 33}, 7, kStart);
   EXPECT_EQ(record.fileName, "FILE0001.ZIP");

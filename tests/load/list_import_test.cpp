@@ -98,8 +98,8 @@ TEST_F(ListImportTest, SkippedLinesCountEvenWhenEmptyAndTheirHeadingsDoNot) {
 }
 
 TEST_F(ListImportTest, SkipCountUsesItsLowSixteenBitsAsSignedNumber) {
-  std::string list = Entry("A.ZIP", "1", "01/01/93", "a") + "\r\n" +
-                     Entry("B.ZIP", "1", "01/01/93", "b") + "\r\n";
+  std::string list =
+      Entry("A.ZIP", "1", "01/01/93", "a") + "\r\n" + Entry("B.ZIP", "1", "01/01/93", "b") + "\r\n";
   Import(list, 65536 + 1);
   ASSERT_EQ(catalogue.records.size(), 1u);
   EXPECT_EQ(catalogue.records[0].fileName, "B.ZIP");
@@ -156,14 +156,13 @@ TEST_F(ListImportTest, CountsForTheSummary) {
 TEST_F(ListImportTest, TwoLineModeTakesTheNextLineWhateverItIs) {
   std::string list = Entry("ONE.ZIP", "1", "01/01/93", "first half") + "\r\n" +
                      std::string(32, ' ') + "second half\r\n" +
-                     Entry("TWO.ZIP", "1", "01/01/93", "two") + "\r\n" +
-                     "  * games\r\n" +
+                     Entry("TWO.ZIP", "1", "01/01/93", "two") + "\r\n" + "  * games\r\n" +
                      Entry("THREE.ZIP", "1", "01/01/93", "three") + "\r\n";
   Import(list, 0, true);
   ASSERT_EQ(catalogue.records.size(), 3u);
   EXPECT_EQ(catalogue.records[0].description, "first half second half");
   EXPECT_EQ(catalogue.records[1].description, "two ");
-  EXPECT_EQ(catalogue.records[2].areaNumber, 1);  // the heading's mark was lost
+  EXPECT_EQ(catalogue.records[2].areaNumber, 1);          // the heading's mark was lost
   EXPECT_EQ(catalogue.records[2].description, "three ");  // continuation at end of file: empty
 }
 

@@ -139,16 +139,14 @@ TEST_F(VdloadTest, ImportsASampleListWithHeadingsKeywordsAndDuplicates) {
   dir_.Write("BAD/BADKEYS.LST", "shareware\r\nDEMO \r\nCOMMUNICAT\r\n");
   std::string tetris = Entry("TETRIS.ZIP", "45,002", "12-31-99", "Tetris the game, version b");
   tetris[2] = '*';  // a heading mark on an entry line: the area moves on first
-  std::string list = std::string("Sample BBS file list\r\n") + "\r\n" + "  * skipped heading\r\n" +
-                     Entry("EARLY.ZIP", "1,234,567", "01/15/93",
-                           "The best DOS utility for you") + "\r\n" +
-                     "  * Utilities\r\n" +
-                     Entry("PKZ204G.EXE", "  12,345", "02/29/00",
-                           "Shareware demo Communications compressor") + "\r\n" +
-                     "\xB2\xB2\xB2 Games\r\n" + "  * More games\r\n" +
-                     Entry("pkz204g.exe", "1", "01/01/93", "the same name in another case") +
-                     "\r\n" + tetris + "\r\n" +
-                     Entry("SHORT.ZIP", "1234     ", "13/01/93", "zip zip zip") + "\r\n";
+  std::string list =
+      std::string("Sample BBS file list\r\n") + "\r\n" + "  * skipped heading\r\n" +
+      Entry("EARLY.ZIP", "1,234,567", "01/15/93", "The best DOS utility for you") + "\r\n" +
+      "  * Utilities\r\n" +
+      Entry("PKZ204G.EXE", "  12,345", "02/29/00", "Shareware demo Communications compressor") +
+      "\r\n" + "\xB2\xB2\xB2 Games\r\n" + "  * More games\r\n" +
+      Entry("pkz204g.exe", "1", "01/01/93", "the same name in another case") + "\r\n" + tetris +
+      "\r\n" + Entry("SHORT.ZIP", "1234     ", "13/01/93", "zip zip zip") + "\r\n";
   std::string cut = Entry("CUT.ZIP", "10", "01/", "");
   cut.pop_back();  // the line ends right after the "/" two columns into the date
   list += cut + "\r\n";
@@ -402,8 +400,9 @@ TEST_F(VdloadTest, TwoNodesImportingOverlappingListsStoreEveryNameOnce) {
     for (int n = first; n <= last; ++n) {
       char name[16];
       std::snprintf(name, sizeof name, "N%04d.ZIP", n % 10000);
-      list += Entry(name, std::to_string(n), "01/15/93", "shared file number " + std::to_string(n)) +
-              "\r\n";
+      list +=
+          Entry(name, std::to_string(n), "01/15/93", "shared file number " + std::to_string(n)) +
+          "\r\n";
     }
     return list;
   };

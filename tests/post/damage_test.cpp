@@ -15,9 +15,9 @@ namespace {
 
 TEST(VdpostDamage, RandomlyDamagedTablesNeverCrashTheRun) {
   std::mt19937 random(20261224);  // a fixed seed: every run damages the same bytes
-  const std::vector<std::string> files = {
-      "WC30\\FILES\\ALLFILES.DAT", "WC30\\FILES\\ALLFILES.IX", "VD\\USERDAT.DAT",
-      "VD\\USERDAT.IX",           "VD\\FILEDAT.DAT",         "VD\\FILEDAT.IX"};
+  const std::vector<std::string> files = {"WC30\\FILES\\ALLFILES.DAT", "WC30\\FILES\\ALLFILES.IX",
+                                          "VD\\USERDAT.DAT",           "VD\\USERDAT.IX",
+                                          "VD\\FILEDAT.DAT",           "VD\\FILEDAT.IX"};
   for (int round = 0; round < 36; ++round) {
     SampleBoard board;
     board.AddAccounts({{"SMITH JOHN", 5, 300000, 1.0, 2.0}});
@@ -126,10 +126,9 @@ TEST(VdpostDamage, ACatalogueHeaderRewrittenUnderARunningNodeIsRefused) {
 
   // Line 1 is held as another run holds it: vdpost, its tables open, waits for it.
   post::Journal holder;
-  ASSERT_TRUE(post::Journal::Open(board.Path("DOWNLOAD.VDJ"),
-                                  post::IdentityOfList(host::IdentifyFile(
-                                      board.Path("DOWNLOAD.DAT"))),
-                                  &holder)
+  ASSERT_TRUE(post::Journal::Open(
+                  board.Path("DOWNLOAD.VDJ"),
+                  post::IdentityOfList(host::IdentifyFile(board.Path("DOWNLOAD.DAT"))), &holder)
                   .ok());
   bool claimed = false;
   ASSERT_TRUE(holder.Claim(1, &claimed).ok());

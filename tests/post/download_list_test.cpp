@@ -43,8 +43,8 @@ TEST(DownloadLine, NamesThatCouldLeaveTheAreaDirectoryAreNotPlain) {
   for (const char* name : {"README.TXT", "A", "...", "X..Y", "NAME.", "*.*"}) {
     EXPECT_TRUE(IsPlainFileName(name)) << name;
   }
-  for (const char* name : {"", ".", "..", "..\\SECRET", "../SECRET", "SUB/FILE", "C:FILE",
-                           "\\ROOT.TXT", "A\tB"}) {
+  for (const char* name :
+       {"", ".", "..", "..\\SECRET", "../SECRET", "SUB/FILE", "C:FILE", "\\ROOT.TXT", "A\tB"}) {
     EXPECT_FALSE(IsPlainFileName(name)) << name;
   }
   EXPECT_FALSE(IsPlainFileName(std::string("A\0B", 3)));
@@ -64,8 +64,9 @@ TEST(Arguments, AreaNumberConversion) {
     const char* text;
     std::optional<std::uint16_t> number;
   } cases[] = {
-      {"12", 12}, {"12  ", 12}, {"  12", 12}, {"$1F", 31}, {"65536", 0}, {"70000", 4464},
-      {"-1", 65535}, {"X", std::nullopt}, {"", std::nullopt}, {"1 2", std::nullopt},
+      {"12", 12},         {"12  ", 12},          {"  12", 12},  {"$1F", 31},
+      {"65536", 0},       {"70000", 4464},       {"-1", 65535}, {"X", std::nullopt},
+      {"", std::nullopt}, {"1 2", std::nullopt},
   };
   for (const auto& c : cases) {
     Arguments arguments{c.text, "", ""};

@@ -44,7 +44,8 @@ TEST(VdpostFailures, AMissingListIsAnIoFailureAfterTheStartingLine) {
   SampleBoard board;
   const ProgramRun run = board.Post();
   EXPECT_EQ(run.exitCode, 2);
-  EXPECT_EQ(run.out.substr(run.out.find("Runtime error")), "Runtime error 2 at OPEN DOWNLOAD.DAT.\n");
+  EXPECT_EQ(run.out.substr(run.out.find("Runtime error")),
+            "Runtime error 2 at OPEN DOWNLOAD.DAT.\n");
   EXPECT_EQ(board.Read("VD.LOG"), "File Received By Vandrel - Starting VdPost Routine\r\n");
 }
 
@@ -66,9 +67,8 @@ TEST(VdpostFailures, BothDoorTablesAreCreatedWhenMissing) {
   SampleBoard board;
   board.WriteDownloads({});
   ASSERT_EQ(board.Post().exitCode, 0);
-  for (const char* file : {"VD\\USERDAT.DAT", "VD\\USERDAT.IX", "VD\\FILEDAT.DAT",
-                           "VD\\FILEDAT.IX", "WC30\\FILES\\ALLFILES.DAT",
-                           "WC30\\FILES\\ALLFILES.IX"}) {
+  for (const char* file : {"VD\\USERDAT.DAT", "VD\\USERDAT.IX", "VD\\FILEDAT.DAT", "VD\\FILEDAT.IX",
+                           "WC30\\FILES\\ALLFILES.DAT", "WC30\\FILES\\ALLFILES.IX"}) {
     EXPECT_TRUE(board.Exists(file)) << file;
   }
   EXPECT_EQ(board.Users().recordLength, 51);

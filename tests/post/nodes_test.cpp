@@ -30,9 +30,9 @@ TEST(VdpostNodes, NodeNumberSelectsTheNodeInformationRecord) {
       {"", 3, 3, 100},            // empty is as unset
       {"2", 7, 3, 0},
       {"3", 1, 3, 100},
-      {"X3", 7, 3, 0},  // not a number: node 1, not MAKEWILD.DAT's 7
-      {"2 ", 7, 3, 0},  // a trailing blank makes it invalid: node 1
-      {"300", 1, 45, 0},   // node 44
+      {"X3", 7, 3, 0},    // not a number: node 1, not MAKEWILD.DAT's 7
+      {"2 ", 7, 3, 0},    // a trailing blank makes it invalid: node 1
+      {"300", 1, 45, 0},  // node 44
       {"300", 1, 44, 100},
   };
   for (const auto& c : cases) {
@@ -146,14 +146,13 @@ TEST(VdpostNodes, TwoNodesPostingTheSameListAddEachFileOnce) {
   EXPECT_EQ(allfiles.indexes[0].size(), 5u);
   EXPECT_TRUE(IndexesAreOrdered(allfiles, kAllfilesDuplicates));
   EXPECT_TRUE(IndexesAreOrdered(board.Users(), {false}));
-  EXPECT_TRUE(IndexesAreOrdered(ReadTableFiles(board.Path(kFileDatabase)),
-                                {false, true, true, true}));
+  EXPECT_TRUE(
+      IndexesAreOrdered(ReadTableFiles(board.Path(kFileDatabase)), {false, true, true, true}));
   EXPECT_EQ(board.CheckTables(), "");
   // Each file was added by exactly one of the nodes; the other only reported it, or found it
   // under the lock and said nothing.
   EXPECT_EQ(Occurrences(resultOne.out + resultTwo.out, " Added To Wildcat Database"), 5u);
-  EXPECT_LE(Occurrences(resultOne.out + resultTwo.out, " Already Exists In Wildcat Database "),
-            5u);
+  EXPECT_LE(Occurrences(resultOne.out + resultTwo.out, " Already Exists In Wildcat Database "), 5u);
   // The missing file's line was re-credited once, by one of the nodes; each line was handled by
   // one node, which the other passed over, while it was being handled or after.
   EXPECT_EQ(board.Account("SMITH JOHN")->FileCount(), filesBefore - 1);

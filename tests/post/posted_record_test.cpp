@@ -53,8 +53,7 @@ TEST(PostedRecord, WithoutPasswordsAndWithoutAnAreaNumber) {
   record.SetPassword("OLD");
   record.SetAreaNumber(3);
   std::vector<int> calls;
-  FillPostedRecord("A.ZIP", "JOHN", 10, {}, {std::nullopt, false}, CountingClock(&calls),
-                   &record);
+  FillPostedRecord("A.ZIP", "JOHN", 10, {}, {std::nullopt, false}, CountingClock(&calls), &record);
   EXPECT_EQ(record.Password(), "");
   EXPECT_EQ(record.Flags(), 0);
   EXPECT_EQ(record.AreaNumber(), 3);  // kept: the argument was not a number
@@ -77,15 +76,15 @@ TEST(BulletinLines, PlainAndAnsiAnnouncements) {
 }
 
 TEST(Recredit, AmountCountsWholeKilobytes) {
-  const double cost = common::DecodeReal48(
-      common::Real48Bytes{0x79, 0x71, 0x3D, 0x0A, 0xD7, 0x23});  // 0.005
+  const double cost =
+      common::DecodeReal48(common::Real48Bytes{0x79, 0x71, 0x3D, 0x0A, 0xD7, 0x23});  // 0.005
   EXPECT_EQ(RecreditAmount(1023, cost), 0.0);
   EXPECT_EQ(RecreditAmount(0, cost), 0.0);
   EXPECT_NEAR(RecreditAmount(2048, cost), 0.01, 1e-12);
   EXPECT_EQ(RecreditAmount(2047, cost), RecreditAmount(1024, cost));
   EXPECT_NEAR(RecreditAmount(2047, cost), 0.005, 1e-12);
   EXPECT_EQ(RecreditAmount(3071, cost), RecreditAmount(2048, cost));  // two whole kilobytes
-  EXPECT_EQ(RecreditAmount(-2047, cost), -cost);  // div truncates toward zero
+  EXPECT_EQ(RecreditAmount(-2047, cost), -cost);                      // div truncates toward zero
   EXPECT_EQ(RecreditAmount(2048, 0.0), 0.0);
 }
 

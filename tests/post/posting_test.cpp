@@ -243,7 +243,8 @@ TEST_F(PostingRun, NamesReachingOutsideTheAreaCountAsMissing) {
   const std::vector<std::string> names = {"..\\SECR.TXT", "../SECR.TXT", "SUB\\IN.TXT",
                                           "C:SECR.TXT", ".."};
   std::vector<std::string> lines;
-  for (const std::string& name : names) lines.push_back(SampleBoard::DownloadLine(name, "ODD USER"));
+  for (const std::string& name : names)
+    lines.push_back(SampleBoard::DownloadLine(name, "ODD USER"));
   board_.WriteDownloads(lines);
   const ProgramRun run = board_.Post();
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
@@ -296,17 +297,30 @@ TEST_F(PostingRun, APostedRecordAndItsKeysByteForByte) {
   const std::string clock = stored.substr(36, 12);
   EXPECT_EQ(clock.substr(0, 6), clock.substr(6, 6));  // date 2 and time 2 as date 1 and time 1
 
-  const std::string expected =
-      Zeros(4) + FromHex("00100000") +                            // link, size 4096
-      "\x0A" "README.TXT" + Zeros(2) +                            // name, upper case
-      "\x0A" "JOHN SMITH" + Zeros(4) +                            // password
-      clock +                                                     // date 1, time 1, date 2, time 2
-      "\x07" "VANDREL" + Zeros(18) +                              // uploader
-      "\x0D" "Read me first" + Zeros(47) +                        // description
-      Zeros(2) + FromHex("0800") + Zeros(4) + FromHex("0700") +   // extension, flags, area 7
-      "\x04" "READ" + Zeros(6) + Zeros(11) + "\x02" "ME" + Zeros(8) +  // "X" is not carried
-      Zeros(33) + Zeros(80) +                                     // slots 4 to 6, remainder
-      FromHex("2301") + Zeros(4);                                 // 291 bytes, no continuation
+  const std::string expected = Zeros(4) + FromHex("00100000") +  // link, size 4096
+                               "\x0A"
+                               "README.TXT" +
+                               Zeros(2) +  // name, upper case
+                               "\x0A"
+                               "JOHN SMITH" +
+                               Zeros(4) +  // password
+                               clock +     // date 1, time 1, date 2, time 2
+                               "\x07"
+                               "VANDREL" +
+                               Zeros(18) +  // uploader
+                               "\x0D"
+                               "Read me first" +
+                               Zeros(47) +  // description
+                               Zeros(2) + FromHex("0800") + Zeros(4) +
+                               FromHex("0700") +  // extension, flags, area 7
+                               "\x04"
+                               "READ" +
+                               Zeros(6) + Zeros(11) +
+                               "\x02"
+                               "ME" +
+                               Zeros(8) +                   // "X" is not carried
+                               Zeros(33) + Zeros(80) +      // slots 4 to 6, remainder
+                               FromHex("2301") + Zeros(4);  // 291 bytes, no continuation
   EXPECT_EQ(stored, expected);
 
   const std::string name = FromHex("CA5864B653B4E34000");

@@ -108,9 +108,10 @@ void SampleBoard::WriteMakewild() {
   makewild[common::kMakewildFileDatabaseMode] = static_cast<char>(settings_.fileDatabaseMode);
   makewild[common::kMakewildDefaultNodeNumber] = static_cast<char>(settings_.defaultNode);
   Write("MAKEWILD.DAT", makewild);
-  Write(std::string(kNodeInfoDirectory) + "NODEINFO.DAT",
-        std::string(common::kNodeInfoRecordSize * static_cast<std::size_t>(settings_.nodeInfoRecords),
-                    '\0'));
+  Write(
+      std::string(kNodeInfoDirectory) + "NODEINFO.DAT",
+      std::string(common::kNodeInfoRecordSize * static_cast<std::size_t>(settings_.nodeInfoRecords),
+                  '\0'));
 }
 
 void SampleBoard::WriteConfig(const common::ConfigRecord& config) {
@@ -213,9 +214,8 @@ ProgramRun SampleBoard::Post(
 
 std::string SampleBoard::CheckTables() const {
   std::string report;
-  for (const std::string& table :
-       {std::string(kFileDatabaseDirectory) + "ALLFILES", std::string(kUserDatabase),
-        std::string(kFileDatabase)}) {
+  for (const std::string& table : {std::string(kFileDatabaseDirectory) + "ALLFILES",
+                                   std::string(kUserDatabase), std::string(kFileDatabase)}) {
     RunOptions options("vdisam", {"check", table});
     options.directory = Directory();
     const ProgramRun check = RunProgram(options);

@@ -31,13 +31,13 @@ class EntryScreenTest : public ::testing::Test {
     auto entry = std::make_unique<EntryScreen>(Rect{6, 4, 73, 6});
     entry->SetHeader(" Security Levels ");
     entry->AddVerticalScrollBar();
-    EXPECT_EQ(entry->AddWordField({"User Security Level  : ", 1, 2, 1, 60, "9999", 0, 8}, 0, 9999,
-                                  [this] { return record_.user; },
-                                  [this](std::int32_t v) { record_.user = v; }),
+    EXPECT_EQ(entry->AddWordField(
+                  {"User Security Level  : ", 1, 2, 1, 60, "9999", 0, 8}, 0, 9999,
+                  [this] { return record_.user; }, [this](std::int32_t v) { record_.user = v; }),
               0);
-    EXPECT_EQ(entry->AddWordField({"Sysop Security Level : ", 2, 2, 2, 60, "9999", 0, 9}, 0, 9999,
-                                  [this] { return record_.sysop; },
-                                  [this](std::int32_t v) { record_.sysop = v; }),
+    EXPECT_EQ(entry->AddWordField(
+                  {"Sysop Security Level : ", 2, 2, 2, 60, "9999", 0, 9}, 0, 9999,
+                  [this] { return record_.sysop; }, [this](std::int32_t v) { record_.sysop = v; }),
               0);
     EXPECT_EQ(entry->Open(), 0);
     return entry;
@@ -47,9 +47,11 @@ class EntryScreenTest : public ::testing::Test {
     auto entry = std::make_unique<EntryScreen>(Rect{6, 4, 73, 7});
     entry->SetHeader(" Misc ");
     entry->AddVerticalScrollBar();
-    const auto add = [&](const char* prompt, int row, const char* picture, int help, double* value) {
-      EXPECT_EQ(entry->AddRealField({prompt, row, 2, row, 60, picture, 0, help},
-                                    [value] { return *value; }, [value](double v) { *value = v; }),
+    const auto add = [&](const char* prompt, int row, const char* picture, int help,
+                         double* value) {
+      EXPECT_EQ(entry->AddRealField(
+                    {prompt, row, 2, row, 60, picture, 0, help}, [value] { return *value; },
+                    [value](double v) { *value = v; }),
                 0);
     };
     add("Starting Balance  : ", 1, "9.99", 10, &record_.balance);
@@ -62,15 +64,16 @@ class EntryScreenTest : public ::testing::Test {
   std::unique_ptr<EntryScreen> Paths() {
     auto entry = std::make_unique<EntryScreen>(Rect{4, 4, 78, 11});
     entry->SetHeader(" Paths To Files ");
-    EXPECT_EQ(entry->AddTextField({"Drive/Path to WC Asci Bulletin :", 1, 2, 1, 45,
-                                   std::string(50, '!'), 30, 1},
-                                  [this] { return record_.path; },
-                                  [this](const std::string& v) { record_.path = v; }),
-              0);
-    EXPECT_EQ(entry->AddTextField({"Use RTS/CTS (Y or N)           :", 7, 2, 7, 45, "!", 1, 7},
-                                  [this] { return record_.flag; },
-                                  [this](const std::string& v) { record_.flag = v; }),
-              0);
+    EXPECT_EQ(
+        entry->AddTextField(
+            {"Drive/Path to WC Asci Bulletin :", 1, 2, 1, 45, std::string(50, '!'), 30, 1},
+            [this] { return record_.path; }, [this](const std::string& v) { record_.path = v; }),
+        0);
+    EXPECT_EQ(
+        entry->AddTextField(
+            {"Use RTS/CTS (Y or N)           :", 7, 2, 7, 45, "!", 1, 7},
+            [this] { return record_.flag; }, [this](const std::string& v) { record_.flag = v; }),
+        0);
     EXPECT_EQ(entry->Open(), 0);
     return entry;
   }
@@ -130,18 +133,28 @@ TEST_F(EntryScreenTest, TypedLevelIsStoredWhenTheFieldIsLeft) {
 }
 
 TEST_F(EntryScreenTest, EveryExitKeyStoresTheChangedField) {
-  const std::vector<std::vector<Key>> exits = {
-      {keys::kEscape}, {CtrlKey('C')}, {CtrlKey('J')}, {CtrlKey('K'), CtrlKey('D')},
-      {CtrlKey('K'), CtrlKey('Q')}, {keys::kTab}, {keys::kEnter}, {CtrlKey('X')},
-      {keys::kShiftTab}, {keys::kUp}, {CtrlKey('E')}, {keys::kCtrlPageDown},
-      {CtrlKey('Q'), CtrlKey('C')}, {}};
+  const std::vector<std::vector<Key>> exits = {{keys::kEscape},
+                                               {CtrlKey('C')},
+                                               {CtrlKey('J')},
+                                               {CtrlKey('K'), CtrlKey('D')},
+                                               {CtrlKey('K'), CtrlKey('Q')},
+                                               {keys::kTab},
+                                               {keys::kEnter},
+                                               {CtrlKey('X')},
+                                               {keys::kShiftTab},
+                                               {keys::kUp},
+                                               {CtrlKey('E')},
+                                               {keys::kCtrlPageDown},
+                                               {CtrlKey('Q'), CtrlKey('C')},
+                                               {}};
   for (const auto& exit : exits) {
     record_ = Record{};
     auto entry = Security();
     ScriptedKeys* script = UseScriptedKeys();
     script->Type("5").Add(exit);
     entry->Edit();
-    EXPECT_EQ(record_.user, 5) << "exit of " << exit.size() << " keys, first " << (exit.empty() ? 0 : exit[0]);
+    EXPECT_EQ(record_.user, 5) << "exit of " << exit.size() << " keys, first "
+                               << (exit.empty() ? 0 : exit[0]);
   }
 }
 
@@ -314,7 +327,8 @@ TEST_F(EntryScreenTest, InsertModeAndDeletion) {
   record_.path = "C:\\WC\\BULL";
   auto entry = Paths();
   ScriptedKeys* script = UseScriptedKeys();
-  script->Add({keys::kRight, keys::kRight, keys::kRight, keys::kRight, keys::kRight, keys::kInsert});
+  script->Add(
+      {keys::kRight, keys::kRight, keys::kRight, keys::kRight, keys::kRight, keys::kInsert});
   script->Then([] { EXPECT_TRUE(Cursor().block); });  // the large cursor of insert mode
   script->Type("30").Add(keys::kEnd).Add(keys::kBackspace).Type("L");  // C:\WC30\BULL
   script->Add({keys::kHome, keys::kDelete, keys::kDelete}).Type("d:").Add(keys::kEscape);
@@ -346,9 +360,12 @@ TEST_F(EntryScreenTest, FieldsThatDoNotFitAreRefused) {
   std::int32_t value = 0;
   const auto get = [&] { return value; };
   const auto set = [&](std::int32_t v) { value = v; };
-  EXPECT_EQ(entry.AddWordField({"x", 1, 2, 1, 66, "9999", 0, 0}, 0, 9999, get, set), kErrorBadField);
-  EXPECT_EQ(entry.AddWordField({"x", 4, 2, 4, 60, "9999", 0, 0}, 0, 9999, get, set), kErrorBadField);
-  EXPECT_EQ(entry.AddWordField({"x", 1, 2, 1, 60, "9.99", 0, 0}, 0, 9999, get, set), kErrorBadField);
+  EXPECT_EQ(entry.AddWordField({"x", 1, 2, 1, 66, "9999", 0, 0}, 0, 9999, get, set),
+            kErrorBadField);
+  EXPECT_EQ(entry.AddWordField({"x", 4, 2, 4, 60, "9999", 0, 0}, 0, 9999, get, set),
+            kErrorBadField);
+  EXPECT_EQ(entry.AddWordField({"x", 1, 2, 1, 60, "9.99", 0, 0}, 0, 9999, get, set),
+            kErrorBadField);
   EXPECT_EQ(entry.AddWordField({"x", 1, 2, 1, 65, "9999", 0, 0}, 0, 9999, get, set), 0);
 }
 

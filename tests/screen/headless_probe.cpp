@@ -17,8 +17,9 @@ int main() {
   const bool pressed = screen::KeyPressed();
   const auto waited = screen::WaitForKey(546);
   const screen::Key key = screen::ReadKey();
-  screen::WriteAt(2, 1,
-                  std::string("keys: ") + (pressed || waited || key != screen::keys::kNone ? "some" : "none"),
-                  0x07);
+  screen::WriteAt(
+      2, 1,
+      std::string("keys: ") + (pressed || waited || key != screen::keys::kNone ? "some" : "none"),
+      0x07);
   return 0;
 }

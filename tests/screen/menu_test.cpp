@@ -91,7 +91,7 @@ TEST_F(MenuTest, OpenSubMenuShowsItsFrameItemsAndHighlight) {
     EXPECT_EQ(CellAt(5, 75).attribute, 0x3E);
     EXPECT_EQ(CellAt(5, 76), (Cell{' ', 0x1B}));  // the highlight covers the item text only
     EXPECT_EQ(CellAt(6, 60), (Cell{'E', 0x1F}));
-    EXPECT_EQ(CellAt(2, 66).attribute, 0x3E);     // its bar item stays selected
+    EXPECT_EQ(CellAt(2, 66).attribute, 0x3E);  // its bar item stays selected
   });
   bar_.Run();
   ASSERT_EQ(rows.size(), 5u);
@@ -99,8 +99,11 @@ TEST_F(MenuTest, OpenSubMenuShowsItsFrameItemsAndHighlight) {
   EXPECT_EQ(rows[0], "\xD5" + std::string(19, '\xCD') + "\xB8");
   EXPECT_EQ(rows[1], "\xB3Save Config        \xB3");
   EXPECT_EQ(rows[2], "\xB3Load Config        \xB3");
-  EXPECT_EQ(rows[3], "\xB3" "Exit (No Save)     \xB3");
-  EXPECT_EQ(rows[4], "\xD4\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBE");
+  EXPECT_EQ(rows[3],
+            "\xB3"
+            "Exit (No Save)     \xB3");
+  EXPECT_EQ(rows[4],
+            "\xD4\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBE");
   EXPECT_EQ(CellAt(4, 60), (Cell{0xB0, 0x07}));  // closed again afterwards
 }
 

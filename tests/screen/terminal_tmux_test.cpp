@@ -66,7 +66,8 @@ class TerminalTest : public ::testing::Test {
     return rows;
   }
 
-  // Waits (up to half a minute: a loaded machine can be slow) until some row of the pane contains the text.
+  // Waits (up to half a minute: a loaded machine can be slow) until some row of the pane contains
+  // the text.
   bool WaitForAnywhere(const std::string& text) const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -90,7 +91,8 @@ class TerminalTest : public ::testing::Test {
     Tmux(command);
   }
 
-  // Waits (up to half a minute: a loaded machine can be slow) until a row of the pane contains the text.
+  // Waits (up to half a minute: a loaded machine can be slow) until a row of the pane contains the
+  // text.
   bool WaitFor(int row, const std::string& text) const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -126,12 +128,30 @@ TEST_F(TerminalTest, ShowsCodePage437AndDecodesTheKeysOfTheKeyMaps) {
     const char* code;
   };
   const Case cases[] = {
-      {"Up", "4800"},     {"Down", "5000"},   {"Left", "4B00"},    {"Right", "4D00"},
-      {"Home", "4700"},   {"End", "4F00"},    {"PPage", "4900"},   {"NPage", "5100"},
-      {"C-PPage", "8400"}, {"C-NPage", "7600"}, {"IC", "5200"},     {"DC", "5300"},
-      {"BSpace", "0E08"}, {"Tab", "0F09"},    {"BTab", "0F00"},    {"Enter", "1C0D"},
-      {"Escape", "011B"}, {"F1", "3B00"},     {"M-F1", "6800"},    {"C-x", "2D18"},
-      {"C-j", "240A"},    {"C-q", "1011"},    {"C-k", "250B"},     {"y", "1579"},
+      {"Up", "4800"},
+      {"Down", "5000"},
+      {"Left", "4B00"},
+      {"Right", "4D00"},
+      {"Home", "4700"},
+      {"End", "4F00"},
+      {"PPage", "4900"},
+      {"NPage", "5100"},
+      {"C-PPage", "8400"},
+      {"C-NPage", "7600"},
+      {"IC", "5200"},
+      {"DC", "5300"},
+      {"BSpace", "0E08"},
+      {"Tab", "0F09"},
+      {"BTab", "0F00"},
+      {"Enter", "1C0D"},
+      {"Escape", "011B"},
+      {"F1", "3B00"},
+      {"M-F1", "6800"},
+      {"C-x", "2D18"},
+      {"C-j", "240A"},
+      {"C-q", "1011"},
+      {"C-k", "250B"},
+      {"y", "1579"},
       // Esc and F1 arriving together are two keys (Alt-F1 comes as its own sequence): the
       // last one shown is F1.
       {"Escape F1", "3B00"},
@@ -146,12 +166,14 @@ TEST_F(TerminalTest, ShowsCodePage437AndDecodesTheKeysOfTheKeyMaps) {
   // 32): a left press at row 5 column 10 and its release, a move to row 7 column 12, a right
   // press.
   const auto mouse = [](char button, int row, int column) {
-    return std::string("\x1b[M") + button + static_cast<char>(32 + column) + static_cast<char>(32 + row);
+    return std::string("\x1b[M") + button + static_cast<char>(32 + column) +
+           static_cast<char>(32 + row);
   };
   SendLiteral(mouse(' ', 5, 10) + mouse('#', 5, 10));
   EXPECT_TRUE(WaitFor(25, "click 5 10"));
   SendLiteral(mouse('C', 7, 12));
-  EXPECT_TRUE(WaitFor(7, "\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2666"));
+  EXPECT_TRUE(
+      WaitFor(7, "\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2666"));
   SendLiteral(mouse('"', 5, 10));
   EXPECT_TRUE(WaitFor(25, "key 011B"));
 
@@ -180,8 +202,9 @@ TEST_F(TerminalTest, ATerminalShrunkWhileRunningShowsANoticeUntilItIsLargeAgain)
 TEST_F(TerminalTest, TerminalIsRestoredWhenTheProgramIsKilled) {
   // The shell prints the terminal's line mode after the probe ends: "icanon" (restored) or
   // "-icanon" (left raw).
-  Start(80, 25, std::string(VD_TERMINAL_PROBE) +
-                    "; stty -a | tr ' ' '\\n' | grep -x -- '-*icanon' | sed 's/^/mode=/'; read line");
+  Start(80, 25,
+        std::string(VD_TERMINAL_PROBE) +
+            "; stty -a | tr ' ' '\\n' | grep -x -- '-*icanon' | sed 's/^/mode=/'; read line");
   ASSERT_TRUE(WaitFor(11, "probe ready"));
   const std::string shell = Tmux({"display-message", "-p", "-t", "probe", "#{pane_pid}"});
   const std::string probe =

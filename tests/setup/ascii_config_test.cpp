@@ -102,9 +102,14 @@ TEST(AsciiConfig, ImportLineRules) {
     ApplyAsciiConfigLine(c.line, &record);
     std::string value;
     switch (c.field->type) {
-      case common::ConfigFieldType::kWord: value = std::to_string(record.Word(*c.field)); break;
-      case common::ConfigFieldType::kString: value = record.String(*c.field); break;
-      case common::ConfigFieldType::kReal: value = FormatFixed(record.Real(*c.field), 2, 0);
+      case common::ConfigFieldType::kWord:
+        value = std::to_string(record.Word(*c.field));
+        break;
+      case common::ConfigFieldType::kString:
+        value = record.String(*c.field);
+        break;
+      case common::ConfigFieldType::kReal:
+        value = FormatFixed(record.Real(*c.field), 2, 0);
         if (value.ends_with(".00")) value.resize(value.size() - 3);
         break;
     }
@@ -185,8 +190,8 @@ TEST(AsciiConfig, LinesCountedUpToTheEndOfTheFile) {
   // A line end right before the end (or before a Ctrl-Z) ends the last line; an empty line in
   // the middle is counted like any other.
   const std::pair<const char*, int> cases[] = {
-      {"A\r\n", 1},     {"A", 1},           {"A\r\nB", 2},   {"A\r\n\r\n", 2},
-      {"A\r\n\x1A", 1}, {"A\x1A\r\nB", 1}, {"\r\n", 1},     {"\r\n\r\nA\r\n", 3},
+      {"A\r\n", 1},     {"A", 1},          {"A\r\nB", 2}, {"A\r\n\r\n", 2},
+      {"A\r\n\x1A", 1}, {"A\x1A\r\nB", 1}, {"\r\n", 1},   {"\r\n\r\nA\r\n", 3},
   };
   for (const auto& [content, lines] : cases) {
     TempDir dir;

@@ -147,14 +147,7 @@ TEST_F(Editor, PickListErrorsAreShownWithTheirNumber) {
 }
 
 TEST_F(Editor, ExportThenImportThroughTheMenu) {
-  Keys()
-      ->Type("ie")
-      .Type("conf.txt")
-      .Add(kEnter)
-      .Type("ii")
-      .Type("c")
-      .Add(kEnter)
-      .Type("fe");
+  Keys()->Type("ie").Type("conf.txt").Add(kEnter).Type("ii").Type("c").Add(kEnter).Type("fe");
   EditorState state;
   EXPECT_EQ(RunEditor(&state), 0);
   // Import replaced the record from the file: the defaults come back unchanged.

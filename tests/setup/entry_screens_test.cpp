@@ -114,9 +114,11 @@ TEST_F(EntryScreens, MiscAmountsTakeTheirDecimals) {
 }
 
 TEST_F(EntryScreens, EveryExitKeyEndsTheScreenAndKeepsTheChange) {
-  const std::vector<std::vector<screen::Key>> exits = {
-      {kEscape}, {CtrlKey('C')}, {CtrlKey('J')}, {CtrlKey('K'), CtrlKey('D')},
-      {CtrlKey('K'), CtrlKey('Q')}};
+  const std::vector<std::vector<screen::Key>> exits = {{kEscape},
+                                                       {CtrlKey('C')},
+                                                       {CtrlKey('J')},
+                                                       {CtrlKey('K'), CtrlKey('D')},
+                                                       {CtrlKey('K'), CtrlKey('Q')}};
   for (const auto& exit : exits) {
     ConfigRecord record = ConfigRecord::Defaults();
     // The keys after the exit would change the sysop level if the screen were still open.

@@ -12,9 +12,9 @@
 namespace setup {
 namespace {
 
-using screen::keys::kRight;
 using screen::keys::kEnter;
 using screen::keys::kEscape;
+using screen::keys::kRight;
 
 using FilePickList = EditorTest;
 
@@ -37,8 +37,8 @@ TEST_F(FilePickList, DirectoriesFirstThenFilesInLowerCaseWithoutHiddenNames) {
   ASSERT_EQ(ListPickEntries(dir.path(), &entries, &overflowed), host::DosError::kOk);
   EXPECT_FALSE(overflowed);
   // Byte order of the upper-case names: "B_FILE" sorts after "BACKUP.TXT" ('_' > 'A').
-  const std::vector<std::string> expected = {"..\\", "alpha\\", "zeta\\", "backup.txt",
-                                             "b_file", "vd.cfg"};
+  const std::vector<std::string> expected = {"..\\",       "alpha\\", "zeta\\",
+                                             "backup.txt", "b_file",  "vd.cfg"};
   EXPECT_EQ(Shown(entries), expected);
 }
 

@@ -24,7 +24,8 @@ struct Snapshot {
   }
   std::string Text(int row, int first, int last) const {
     std::string text;
-    for (int column = first; column <= last; ++column) text += static_cast<char>(At(row, column).character);
+    for (int column = first; column <= last; ++column)
+      text += static_cast<char>(At(row, column).character);
     return text;
   }
 };

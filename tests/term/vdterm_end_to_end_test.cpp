@@ -20,7 +20,9 @@ class VdtermTest : public ::testing::Test {
   void SetUp() override { std::filesystem::create_directories(work()); }
 
   std::string work() const { return dir_.File("work"); }
-  void Write(const std::string& name, const std::string& bytes) { dir_.Write("work/" + name, bytes); }
+  void Write(const std::string& name, const std::string& bytes) {
+    dir_.Write("work/" + name, bytes);
+  }
   std::string Read(const std::string& name) const { return dir_.Read("work/" + name); }
 
   // Runs vdterm in the work directory with drive C: mapped to the temporary directory.
@@ -35,8 +37,7 @@ class VdtermTest : public ::testing::Test {
 };
 
 TEST_F(VdtermTest, FewerThanTwoArgumentsShowTheUsage) {
-  const std::string usage =
-      "VDTERM.EXE 1.02\nVDTERM [Script File Cfg Name] [QMODEM or PCPLUS]\n";
+  const std::string usage = "VDTERM.EXE 1.02\nVDTERM [Script File Cfg Name] [QMODEM or PCPLUS]\n";
   for (const auto& arguments : {std::vector<std::string>{}, std::vector<std::string>{"X.CFG"}}) {
     const ProgramRun run = Vdterm(arguments);
     EXPECT_EQ(run.exitCode, 1);
@@ -57,9 +58,10 @@ TEST_F(VdtermTest, QmodemScriptFromPrologueListAndEpilogue) {
   Write("TERM.CFG", "SCRIPTS\\GET.SCR\r\nLIST.TXT\r\nGET\r\n");
   Write("Scripts/get1", "; prologue\r\nWaitfor \"ready\"\r\n");
   Write("Scripts/GET2", "; epilogue\n");
-  Write("LIST.TXT", "FILE.ZIP    12345  A file with a description\r\n"
-                    "  AB.TXT\r\n"
-                    "LONGERTHAN12.ZIP\r\n");
+  Write("LIST.TXT",
+        "FILE.ZIP    12345  A file with a description\r\n"
+        "  AB.TXT\r\n"
+        "LONGERTHAN12.ZIP\r\n");
   Write("Scripts/get.scr", "an old script that is replaced");
   const ProgramRun run = Vdterm({"term.cfg", "qmodem"});
   EXPECT_EQ(run.exitCode, 0);
@@ -118,7 +120,8 @@ TEST_F(VdtermTest, ScriptWithoutDirectoryTakesPartsFromTheDriveRoot) {
   dir_.Write("GET2", "root epilogue\n");
   Write("LIST.TXT", "X.ZIP\n");
   EXPECT_EQ(Vdterm({"TERM.CFG", "QMODEM"}).exitCode, 0);
-  EXPECT_EQ(Read("GET.SCR"), "root prologue\r\nSend      \"X.ZIP^M\"\r\nDelay 100\r\nroot epilogue\r\n");
+  EXPECT_EQ(Read("GET.SCR"),
+            "root prologue\r\nSend      \"X.ZIP^M\"\r\nDelay 100\r\nroot epilogue\r\n");
 
   // C:\NAME gives a doubled backslash after the drive, which names the same root files.
   Write("TERM.CFG", "C:\\GET.SCR\nLIST.TXT\nGET\n");

@@ -19,7 +19,6 @@ bool ListHelpFile(screen::HelpFile* file, std::vector<std::string>* lines, std::
 // The markup for one decoded topic text: its lines, with emphasis and cross-references. False
 // (with *failure saying why) for a text holding a tab, line feed or Ctrl-Z character, which
 // the source's reader or the compiler would turn into something else.
-bool ListTopicText(std::string_view decoded, std::vector<std::string>* lines,
-                   std::string* failure);
+bool ListTopicText(std::string_view decoded, std::vector<std::string>* lines, std::string* failure);
 
 }  // namespace help_compiler

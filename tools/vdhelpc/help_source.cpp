@@ -103,8 +103,7 @@ struct Parser {
   // Translates the topic's lines into the decoded form of the help file.
   void FinishTopic() {
     if (topic == nullptr) return;
-    while (!topicLines.empty() &&
-           topicLines.back().find_first_not_of(" \t") == std::string::npos) {
+    while (!topicLines.empty() && topicLines.back().find_first_not_of(" \t") == std::string::npos) {
       topicLines.pop_back();
       topicLineNumbers.pop_back();
     }
@@ -262,15 +261,14 @@ bool ParseHelpSource(const std::vector<std::string>& lines, HelpSource* source,
   if (source->topics.empty()) parser.Error(0, "the source defines no topic");
   for (const auto& reference : parser.crossReferences) {
     if (reference.topic >= 1 && source->topics.count(reference.topic) == 0) {
-      parser.Error(reference.line,
-                   "cross-reference to topic " + std::to_string(reference.topic) +
-                       ", which is not defined");
+      parser.Error(reference.line, "cross-reference to topic " + std::to_string(reference.topic) +
+                                       ", which is not defined");
     }
   }
   for (int topic : source->index) {
     if (source->topics.count(topic) == 0) {
-      parser.Error(indexLine, "the index lists topic " + std::to_string(topic) +
-                                  ", which is not defined");
+      parser.Error(indexLine,
+                   "the index lists topic " + std::to_string(topic) + ", which is not defined");
     }
   }
   return errors->size() == errorsBefore;

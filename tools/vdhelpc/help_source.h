@@ -11,11 +11,11 @@
 namespace help_compiler {
 
 struct SourceTopic {
-  std::string name;       // empty: the topic has no name
+  std::string name;  // empty: the topic has no name
   bool searchable = true;
-  std::string text;       // the decoded form: characters, control bytes, line ends, end byte
-  int longestLine = 0;    // in visible characters
-  int line = 0;           // source line of its ".topic", for messages
+  std::string text;     // the decoded form: characters, control bytes, line ends, end byte
+  int longestLine = 0;  // in visible characters
+  int line = 0;         // source line of its ".topic", for messages
 };
 
 struct HelpSource {

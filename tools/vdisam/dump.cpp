@@ -30,8 +30,8 @@ int RunDump(std::string_view tableName, int index) {
         tableName, index,
         [](const isam::KeyString& key, std::int32_t record) {
           host::StopHereIfRequested();
-          host::WriteStandardOutputLine((key.empty() ? std::string("-") : ToHex(key.view())) +
-                                        " " + std::to_string(record));
+          host::WriteStandardOutputLine((key.empty() ? std::string("-") : ToHex(key.view())) + " " +
+                                        std::to_string(record));
         },
         &error);
     if (!ok) {
@@ -49,17 +49,17 @@ int RunDump(std::string_view tableName, int index) {
   }
   host::WriteStandardOutputLine(
       "data: record length " + std::to_string(s.recordLength) + ", keys " +
-      std::to_string(s.keyCount) + ", in use " + std::to_string(s.recordsInUse) +
-      ", free head " + std::to_string(s.freeHead) + ", free count " +
-      std::to_string(s.freeCount) + ", dirty " + std::to_string(s.dirtyFlag));
+      std::to_string(s.keyCount) + ", in use " + std::to_string(s.recordsInUse) + ", free head " +
+      std::to_string(s.freeHead) + ", free count " + std::to_string(s.freeCount) + ", dirty " +
+      std::to_string(s.dirtyFlag));
   for (std::size_t i = 0; i < s.indexes.size(); ++i) {
     const auto& x = s.indexes[i];
     host::WriteStandardOutputLine(
         "index " + std::to_string(i + 1) + ": key length " + std::to_string(x.keyLength) +
         ", duplicates " + std::to_string(x.duplicates ? 1 : 0) + ", root " +
         std::to_string(x.root) + ", pages " + std::to_string(x.pagesInUse) + ", free head " +
-        std::to_string(x.freeHead) + ", free count " + std::to_string(x.freeCount) +
-        ", entries " + std::to_string(x.entries));
+        std::to_string(x.freeHead) + ", free count " + std::to_string(x.freeCount) + ", entries " +
+        std::to_string(x.entries));
   }
   host::File data;
   if (host::File::Open(isam::FileNamesOf(tableName).data, host::Access::kReadOnly, &data) !=

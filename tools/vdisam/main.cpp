@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
   if (command == "dump" && count == 2) return listing(vdisam::RunDump(arguments[1], 0));
   if (command == "dump" && count == 4 && arguments[2] == "--index") {
     const std::string& text = arguments[3];
-    if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos ||
-        std::stoi(text) < 1) {
+    if (text.empty() || text.size() > 2 ||
+        text.find_first_not_of("0123456789") != std::string::npos || std::stoi(text) < 1) {
       return Usage();
     }
     return listing(vdisam::RunDump(arguments[1], std::stoi(text)));
