@@ -11,7 +11,7 @@ FUZZ_SECONDS ?= 60
 # Warnings are errors here and in CI; a build by hand or by a packager keeps them warnings.
 WERROR ?= ON
 
-.PHONY: all packages build test test-sanitize sample bench package fuzz clean
+.PHONY: all packages build test test-sanitize sample bench package fuzz format-check clean
 
 all: build
 
@@ -55,6 +55,11 @@ fuzz:
 	  -DCMAKE_CXX_COMPILER=clang++ -DVD_FUZZ=ON -DBUILD_TESTING=OFF -DVD_WERROR=$(WERROR)
 	cmake --build $(FUZZ_BUILD) --target fuzz_targets -j $(JOBS)
 	bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# Every C++ source, tests, benchmarks and fuzz targets included, laid out as .clang-format says.
+format-check:
+	@bash scripts/ensure-packages.sh format
+	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(PACKAGE_BUILD) $(FUZZ_BUILD)

@@ -6,6 +6,7 @@
 #   test     the tests and benchmarks: GoogleTest, Google Benchmark, SQLite, tmux, man
 #   package  the Debian package and its checks: dpkg-dev (shlibdeps, build flags), lintian
 #   clang    the clang build of CI (and the fuzz targets)
+#   format   the source layout check (clang-format)
 set -euo pipefail
 
 declare -A groups=(
@@ -13,6 +14,7 @@ declare -A groups=(
   [test]="libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3 tmux man-db groff-base"
   [package]="dpkg-dev lintian"
   [clang]="clang libclang-rt-14-dev"
+  [format]="clang-format"
 )
 
 [ $# -gt 0 ] || set -- build
