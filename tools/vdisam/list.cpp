@@ -14,7 +14,7 @@
 #include "isam/engine.h"
 #include "isam/table_check.h"
 #include "isam/table_names.h"
-#include "tools/vdisam/listing.h"
+#include "common/listing.h"
 #include "tools/vdisam/record_fields.h"
 
 namespace vdisam {
