@@ -14,8 +14,8 @@ constexpr common::LeadingOption kOptions[] = {
     {"--config", "FILE", "read FILE instead of VD.CFG in the current directory"},
 };
 constexpr std::string_view kNotes[] = {
-    "NAME is written first name first, as in DOWNLOAD.DAT. FIELD is one of fileCount,",
-    "byteCount, balance, amountCharged. AMOUNT and money values are decimals (2.50, -0.25).",
+    "NAME is written first name first, as in DOWNLOAD.DAT. FIELD is one of",
+    "fileCount, byteCount, balance, amountCharged. Money is a decimal (2.50, -0.25).",
     "--dry-run shows the account as the change would leave it and writes nothing.",
     "Exit status: 0 done, 1 usage, no such account or a value refused, 2 failure.",
 };
