@@ -85,8 +85,10 @@ void HandleLine(LineContext& context, const DownloadEntry& entry, LineJournal& l
   PendingRecredit pending(entry.userName);
   const CatalogueEntry catalogue = LookUpVdFile(tables, fileName);
   RecreditRecords records(line, pending);
-  Recredit(tables.engine, tables.vdUsers, tables.vdRetry, entry.userName, 1, catalogue.fileSize,
-           RecreditAmount(catalogue.fileSize, context.config.CostPerKilobyte()), &records);
+  const LineRecredit recredit =
+      RecreditOfMissingFile(catalogue.fileSize, context.config.CostPerKilobyte());
+  Recredit(tables.engine, tables.vdUsers, tables.vdRetry, entry.userName, recredit.fileCount,
+           recredit.fileSize, recredit.amount, &records);
   ++context.tally.recredited;
 }
 
