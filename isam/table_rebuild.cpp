@@ -247,11 +247,14 @@ class Rebuild {
                     names_.data + " holds more records than a table can");
     }
     const auto used = static_cast<std::int32_t>(records);
+    // A partial record at the end is an addition that never finished (its keys were never
+    // written): the rebuilt file ends with the last whole record, and the backup keeps the rest.
     if (const std::uint64_t partial = size % length; partial != 0) {
+      dataSize_ = size - partial;
       result_.problems.push_back({used + 1, "a partial record at the end (" +
                                                 Number(static_cast<long long>(partial)) + " of " +
                                                 Number(geometry_.recordLength) +
-                                                " bytes): kept after the last record, not in use"});
+                                                " bytes): cut off; its bytes stay in the backup"});
     }
     rebuild::SurveyRequest survey;
     survey.recordLength = geometry_.recordLength;

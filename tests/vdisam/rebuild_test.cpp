@@ -154,7 +154,7 @@ TEST_F(Rebuild, EachTableComesBackWholeFromPlantedDamage) {
        [](const std::string& base, const TableFiles& table) {
          Append(base + ".DAT", std::string(static_cast<std::size_t>(table.recordLength) / 2, 'X'));
        },
-       "a partial record at the end", true},
+       "a partial record at the end (", true},
       {"a second record with a key that must be unique",
        [](const std::string& base, const TableFiles& table) {
          Append(base + ".DAT", table.records[0]);
@@ -188,13 +188,22 @@ TEST_F(Rebuild, EachTableComesBackWholeFromPlantedDamage) {
       } else {
         EXPECT_NE(run.out.find("; 0 problems found"), std::string::npos) << what << "\n" << run.out;
       }
-      // Nothing of the data file is lost: an extra record stays in it, the partial one after the
-      // last whole record.
+      // Nothing of the data file is lost: an extra record stays in it; a partial one is cut off
+      // (the backup keeps it), so that the file is a whole number of records.
       const std::string data = ReadWholeFile(Base(table) + ".DAT");
-      EXPECT_EQ(data.size(), damaged.size()) << what;
-      EXPECT_EQ(data.substr(static_cast<std::size_t>(original.recordLength)),
-                damaged.substr(static_cast<std::size_t>(original.recordLength)))
+      const std::size_t length = static_cast<std::size_t>(original.recordLength);
+      const std::size_t cutOff = damaged.size() % length;
+      EXPECT_EQ(data.size() % length, 0u) << what;
+      EXPECT_EQ(data.size(), damaged.size() - cutOff) << what;
+      EXPECT_EQ(data.substr(length), damaged.substr(length, damaged.size() - cutOff - length))
           << what;
+      if (cutOff > 0) {
+        EXPECT_NE(run.out.find(" of " + std::to_string(length) +
+                               " bytes): cut off; its bytes stay in the backup"),
+                  std::string::npos)
+            << what << "\n"
+            << run.out;
+      }
       EXPECT_EQ(rebuilt.recordsInUse,
                 static_cast<std::int32_t>(original.records.size()) +
                     (damage.extraRecord && damage.problem.rfind("its key", 0) == 0 ? 1 : 0))
