@@ -264,6 +264,12 @@ class Rebuild {
                                                  : rebuild::FreeRule::kOldChain;
     survey.oldFreeHead = oldHeader_.freeHead;
     survey.oldFreeCount = oldHeader_.freeCount;
+    if (survey.rule == rebuild::FreeRule::kRecordLinks && host::FileExists(names_.index)) {
+      host::File index;
+      if (host::File::Open(names_.index, host::Access::kReadOnly, &index) == host::DosError::kOk) {
+        survey.namingIndex = rebuild::IndexNamingEachRecord(index, geometry_, used);
+      }
+    }
     if (const Code surveyed = rebuild::SurveyRecords(data_, survey, &survey_);
         surveyed != Code::kOk) {
       return Failed(RebuildOutcome::kFailed,

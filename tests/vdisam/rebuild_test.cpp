@@ -300,9 +300,11 @@ TEST_F(Rebuild, FreeChainIsKeptWhenSoundAndMadeAnewWhenNot) {
   EXPECT_EQ(LongAt(ReadWholeFile(base + ".DAT"), at(5)), 3);
   EXPECT_EQ(rebuilt.indexes, entriesWithout({3, 5}));
 
-  // The header lost the chain, and record 7's first bytes are neither 0 nor a link.
+  // The header lost the chain, and record 7's first bytes are neither 0 nor a link (with the
+  // index file lost too, nothing names it).
   Patch(base + ".DAT", 0, Long(-1) + Long(0));
   Patch(base + ".DAT", at(7), "AAAA");
+  fs::remove(base + ".IX");
   run = Vdisam({"rebuild", vdisam_testing::kDoorFiles});
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_EQ(Check(vdisam_testing::kDoorFiles), "");
@@ -321,6 +323,52 @@ TEST_F(Rebuild, FreeChainIsKeptWhenSoundAndMadeAnewWhenNot) {
   EXPECT_NE(run.out.find("repaired: free chain made anew in record order: 3 records"),
             std::string::npos)
       << run.out;
+}
+
+// A record that an index names and the free chain does not hold is in use, whatever one flipped
+// bit did to its link field: `vdisam check` names it, and the rebuild keeps it with its link
+// field 0 again.
+TEST_F(Rebuild, ARecordAnIndexNamesStaysInUseWhenItsLinkFieldIsDamaged) {
+  const struct {
+    const char* table;
+    std::int32_t record;
+    std::size_t byte;  // of the record's first four
+    const char* value;
+    const char* shown;  // the four bytes as the reports give them
+  } cases[] = {
+      {vdisam_testing::kDoorUsers, 1, 0, "\x20", "00000020"},
+      {vdisam_testing::kDoorFiles, 2, 1, "\x01", "00000100"},
+      {vdisam_testing::kDoorFiles, 8, 3, "\x80", "80000000"},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.table) + " record " + std::to_string(c.record);
+    const std::string base = Base(c.table);
+    for (const char* extension : {".DAT", ".IX"}) {
+      fs::copy_file(Pristine(c.table) + extension, base + extension,
+                    fs::copy_options::overwrite_existing);
+    }
+    const TableFiles original = ReadTableFiles(base);
+    Patch(base + ".DAT",
+          static_cast<std::uint64_t>(original.recordLength) * static_cast<std::uint64_t>(c.record) +
+              c.byte,
+          c.value);
+    EXPECT_NE(Check(c.table).find("record " + std::to_string(c.record) +
+                                  " is in use but its first four bytes are " + c.shown + ", not 0"),
+              std::string::npos)
+        << what << "\n"
+        << Check(c.table);
+    const ProgramRun run = Vdisam({"rebuild", c.table});
+    ASSERT_EQ(run.exitCode, 0) << what << "\n" << run.out << run.err;
+    EXPECT_NE(run.out.find("problem: record " + std::to_string(c.record) +
+                           ": its first four bytes (" + c.shown +
+                           ") mark it neither in use nor deleted, but index 1 names it: "
+                           "kept in use, its first four bytes set to 0"),
+              std::string::npos)
+        << what << "\n"
+        << run.out;
+    EXPECT_EQ(Check(c.table), "") << what;
+    ExpectSameContent(ReadTableFiles(base), original, what);
+  }
 }
 
 // The board's long records: the continuation records of a head stay in use and the head gets
@@ -360,6 +408,19 @@ TEST_F(Rebuild, BoardRecordsKeepTheirContinuationRecords) {
   EXPECT_EQ(Check(table), "");
   ExpectSameContent(ReadTableFiles(base), complete, "long record");
   EXPECT_NE(run.out.find("rebuilt: 7 records kept (0 free)"), std::string::npos) << run.out;
+
+  // One flipped bit in the head's link field: the index still names it, so it stays in use,
+  // its link field 0 again, and its continuation records keep their first bytes.
+  Patch(base + ".DAT", 7 * 297 + 2, "\x04");
+  run = Vdisam({"rebuild", table});
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_NE(
+      run.out.find("problem: record 7: its first four bytes (00040000) mark it neither in use "
+                   "nor deleted, but index 1 names it: kept in use, its first four bytes "
+                   "set to 0"),
+      std::string::npos)
+      << run.out;
+  ExpectSameContent(ReadTableFiles(base), complete, "long record, head's link damaged");
 
   // The head (record 7) chains 6, 5, 4; make record 5 link back to 6.
   Patch(base + ".DAT", 5 * 297 + 293, Long(6));
