@@ -371,6 +371,58 @@ TEST_F(Rebuild, ARecordAnIndexNamesStaysInUseWhenItsLinkFieldIsDamaged) {
   }
 }
 
+// One damaged byte in a header leaves a suite table known: by its index headers when they name
+// it exactly (and --salvage then refuses to cut records to the data header's length), by its
+// record length when one index header's duplicates flag changed.
+TEST_F(Rebuild, OneDamagedHeaderByteLeavesTheTableKnown) {
+  const struct {
+    const char* table;
+    const char* extension;
+    std::uint64_t offset;
+    const char* bytes;
+    const char* note;
+    bool salvageRefused;
+  } cases[] = {
+      {vdisam_testing::kDoorFiles, ".DAT", 11, "\xFF\xFF",
+       "note: the data header gives record length 255 and 4 keys: taken for its index headers",
+       true},
+      {vdisam_testing::kBoardFiles, ".DAT", 12, "\x01",
+       "note: the data header gives record length 257 and 6 keys", true},
+      {vdisam_testing::kDoorUsers, ".DAT", 13, "\x01",
+       "note: the data header gives record length 307", true},
+      {vdisam_testing::kDoorFiles, ".IX", 20, "\x01",
+       "note: index 1's header says duplicates allowed: taken for its record length and key "
+       "lengths",
+       false},
+      {vdisam_testing::kDoorUsers, ".IX", 20, "\x01",
+       "note: index 1's header says duplicates allowed", false},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.table) + c.extension + " at " + std::to_string(c.offset);
+    const std::string base = Base(c.table);
+    for (const char* extension : {".DAT", ".IX"}) {
+      fs::copy_file(Pristine(c.table) + extension, base + extension,
+                    fs::copy_options::overwrite_existing);
+    }
+    const TableFiles original = ReadTableFiles(base);
+    Patch(base + c.extension, c.offset, c.bytes);
+    if (c.salvageRefused) {
+      const ProgramRun salvage = Vdisam({"rebuild", "--salvage", c.table});
+      EXPECT_EQ(salvage.exitCode, 2) << what << "\n" << salvage.out;
+      EXPECT_NE(salvage.err.find("its index headers are those of"), std::string::npos)
+          << what << "\n"
+          << salvage.err;
+    }
+    const ProgramRun run = Vdisam({"rebuild", c.table});
+    ASSERT_EQ(run.exitCode, 0) << what << "\n" << run.out << run.err;
+    EXPECT_NE(run.out.find(c.note), std::string::npos) << what << "\n" << run.out;
+    EXPECT_EQ(Check(c.table), "") << what;
+    ExpectSameContent(ReadTableFiles(base), original, what);
+    EXPECT_EQ(ReadWholeFile(base + ".DAT"), ReadWholeFile(Pristine(c.table) + ".DAT")) << what;
+    EXPECT_EQ(ReadWholeFile(base + ".IX"), ReadWholeFile(Pristine(c.table) + ".IX")) << what;
+  }
+}
+
 // The board's long records: the continuation records of a head stay in use and the head gets
 // its keys; a chain that loops is reported, and what it no longer reaches becomes free.
 TEST_F(Rebuild, BoardRecordsKeepTheirContinuationRecords) {
