@@ -185,6 +185,7 @@ class TreeWalk {
       Problem(Text("header counts %lld entries, the tree holds %lld", header_.entries, entries_));
     }
   }
+  void CheckHeadLinks() { checkLinks_ = true; }
   std::int32_t PagesReached() const { return pagesReached_; }
   bool Failed() const { return failed_; }
   const std::vector<bool>& Visited() const { return visited_; }
@@ -265,7 +266,7 @@ class TreeWalk {
       Problem(Text("page %lld: record number %lld outside 1..%lld", pageNumber, record, used));
     } else if (freeRecords_ != nullptr && (*freeRecords_)[record]) {
       Problem(Text("page %lld: record %lld is on the free chain", pageNumber, record));
-    } else if (freeRecords_ != nullptr) {
+    } else if (checkLinks_) {
       CheckHeadLink(pageNumber, record);
     }
     if (havePrevious_) {
@@ -298,6 +299,7 @@ class TreeWalk {
   RawTable& raw_;
   int index_;
   HeaderSummary::Index header_;
+  bool checkLinks_ = false;
   const std::vector<bool>* freeRecords_;
   std::vector<std::string>* problems_;
   const std::function<void(const KeyString&, std::int32_t)>* visit_;
@@ -320,7 +322,7 @@ bool ReadTableHeaders(std::string_view tableName, HeaderSummary* summary, std::s
   return true;
 }
 
-TableCheck CheckTable(std::string_view tableName) {
+TableCheck CheckTable(std::string_view tableName, const CheckOptions& options) {
   TableCheck check;
   auto& problems = check.problems;
   RawTable raw;
@@ -387,6 +389,7 @@ TableCheck CheckTable(std::string_view tableName) {
         },
         &freePages, &problems);
     TreeWalk walk(raw, i, &freeRecords, &problems, nullptr);
+    if (options.recordsStartWithLink) walk.CheckHeadLinks();
     walk.Run();
     std::int32_t freeMembers = 0;
     for (std::int32_t p = 1; p <= index.pagesInUse; ++p) {
