@@ -92,6 +92,14 @@ TEST_F(ReportingTest, FatalErrorClosesTablesAndExitsWithTwo) {
   EXPECT_EQ(child.err, "Could Not Find VD.CFG\n");
 }
 
+TEST_F(ReportingTest, AFatalErrorThatCannotReachVdErrStillReachesStandardError) {
+  std::filesystem::create_directory(dir_.File("VD.ERR"));  // a directory where the file belongs
+  const auto child = RunInChild([] { FatalError("Unable to open user database 10010"); });
+  EXPECT_EQ(child.exitCode, 5);
+  EXPECT_EQ(child.out, "Runtime error 5 at APPEND VD.ERR.\n");
+  EXPECT_EQ(child.err, "Unable to open user database 10010\naccess denied: VD.ERR\n");
+}
+
 TEST_F(ReportingTest, AnUnwritableLogIsARuntimeError) {
   std::filesystem::create_directory(dir_.File("VD.LOG"));  // a directory where the file belongs
   const auto child = RunInChild([] { LogLine("x"); });

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "common/config_file.h"
-#include "common/drive_note.h"
 #include "common/wildcat_config.h"
 #include "host/file.h"
 #include "host/runtime.h"
@@ -17,9 +16,8 @@ Outcome ReadStart(const std::string& name, std::size_t size, std::vector<std::ui
   host::File file;
   if (const host::DosError opened = host::File::Open(name, host::Access::kReadOnly, &file);
       opened != host::DosError::kOk) {
-    const std::string drive = common::UnmappedDriveNote("vdusers", name);
-    return Outcome::Failed((drive.empty() ? "" : drive + "\n") + "vdusers: cannot open " + name +
-                           ": " + host::DescribeIoError(host::IoErrorOf(opened)));
+    return Outcome::Failed("vdusers: cannot open " + name + ": " +
+                           host::DescribeIoError(host::IoErrorOf(opened)));
   }
   bytes->assign(size, 0);
   std::size_t got = 0;
@@ -41,9 +39,8 @@ Outcome ReadStart(const std::string& name, std::size_t size, std::vector<std::ui
 Outcome FindBoard(const std::string& configName, Board* board) {
   const std::string config = configName.empty() ? common::kConfigFileName : configName;
   if (!host::FileExists(config)) {
-    const std::string drive = common::UnmappedDriveNote("vdusers", config);
     return Outcome::Failed(
-        (drive.empty() ? "" : drive + "\n") + "vdusers: cannot find " + config +
+        "vdusers: cannot find " + config +
         (configName.empty() ? " in the current directory (give --config FILE)" : ""));
   }
   std::vector<std::uint8_t> bytes;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "common/drive_note.h"
 #include "common/lock_retry.h"
 #include "host/file.h"
 #include "host/runtime.h"
@@ -74,8 +73,6 @@ Outcome UserTable::EngineFailure(const std::string& what, const isam::Status& st
   if (status.errorClass() == isam::ErrorClass::kRetryLater) {
     message += " (another node kept it locked)";
   }
-  const std::string drive = common::UnmappedDriveNote("vdusers", name_);
-  if (!drive.empty()) message = drive + "\n" + message;
   const std::string hint = common::RepairHint(repair_, code);
   if (!hint.empty()) message += "\n" + hint;
   return Outcome::Failed(message);
@@ -85,9 +82,7 @@ Outcome UserTable::Open(TableUse use) {
   const bool reading = use == TableUse::kRead;
   const std::string dataFile = isam::FileNamesOf(name_).data;
   if (use != TableUse::kCreate && !host::FileExists(dataFile)) {
-    const std::string drive = common::UnmappedDriveNote("vdusers", name_);
-    return Outcome::Refused((drive.empty() ? "" : drive + "\n") +
-                            "vdusers: the door's user database " + name_ +
+    return Outcome::Refused("vdusers: the door's user database " + name_ +
                             " does not exist yet (`vdusers add NAME` creates it)");
   }
   const std::uint16_t station = reading ? kReadingStation : board_.nodeNumber;
