@@ -23,30 +23,31 @@
 #include "isam/error_codes.h"
 #include "isam/net/dia_open.h"
 #include "isam/net/network_block.h"
+#include "isam/pager/table.h"
 
 namespace isam {
 
-struct EngineState;
+struct Pager;
 struct Table;
 struct PageNode;
 
 // A network block for a table opened with Net (nullptr when memory runs out).
-std::unique_ptr<NetworkBlock> MakeNetworkBlock(bool noLocking);
+NetworkBlockPointer MakeNetworkBlock(bool noLocking);
 
-Code NetworkEnterRead(EngineState& state, Table& table);
-Code NetworkLeave(EngineState& state, Table& table);
-Code NetworkLockTable(EngineState& state, Table& table);
-Code NetworkUnlockTable(EngineState& state, Table& table);
-Code NetworkLockRecord(EngineState& state, Table& table, std::int32_t recordNumber);
-Code NetworkUnlockRecord(EngineState& state, Table& table, std::int32_t recordNumber);
+Code NetworkEnterRead(Pager& state, Table& table);
+Code NetworkLeave(Pager& state, Table& table);
+Code NetworkLockTable(Pager& state, Table& table);
+Code NetworkUnlockTable(Pager& state, Table& table);
+Code NetworkLockRecord(Pager& state, Table& table, std::int32_t recordNumber);
+Code NetworkUnlockRecord(Pager& state, Table& table, std::int32_t recordNumber);
 
 // OpenTable, once the data and index files are open: the DIA state, the network block, the
 // replay of a log found there and the announcement of a fresh DIA file.
-Code SettleDiaAtOpen(EngineState& state, Table& table, const dia::OpenPlan& plan, bool net,
+Code SettleDiaAtOpen(Pager& state, Table& table, const dia::OpenPlan& plan, bool net,
                      bool noLocking, bool diaCreated);
 
 // Save mode.
-Code ResetChangeLog(EngineState& state, Table& table);
-Code ReplayChangeLog(EngineState& state, Table& table);
+Code ResetChangeLog(Pager& state, Table& table);
+Code ReplayChangeLog(Pager& state, Table& table);
 
 }  // namespace isam

@@ -48,42 +48,43 @@
 #include "isam/file/data_header.h"
 #include "isam/file/index_header.h"
 #include "isam/log/change_log.h"
+#include "isam/pager/page_journal.h"
 
 namespace isam {
 
-struct EngineState;
+struct Pager;
 struct Table;
 struct PageNode;
 
 class RecordChange {
  public:
   // Takes the data header's image (save mode) before anything changes.
-  RecordChange(EngineState& state, Table& table);
+  RecordChange(Pager& state, Table& table);
   // Right after the slot allocation: logs the image; a failure undoes the allocation.
   Code AfterAllocation(std::int32_t recordNumber, std::int32_t oldFreeHead);
   // Save mode: completes (header, flush, log cut) or replays; returns the operation's code.
   Code Finish(Code result);
 
  private:
-  EngineState& state_;
+  Pager& state_;
   Table& table_;
   DataHeader before_;
   bool logAttempted_ = false;
 };
 
-class KeyChange {
+class KeyChange final : public PageJournal {
  public:
-  KeyChange(EngineState& state, Table& table, int index);
+  KeyChange(Pager& state, Table& table, int index);
   // Before the page's first change in this operation.
-  Code BeforePageChange(PageNode& node);
+  Code BeforePageChange(PageNode& node) override;
   // Right after each page allocation.
-  Code AfterAllocation();
+  Code AfterAllocation() override;
   Code Finish(Code result);
 
  private:
   Code LogHeader(std::int32_t link);
 
-  EngineState& state_;
+  Pager& state_;
   Table& table_;
   int index_;
   IndexHeader before_;
