@@ -30,14 +30,15 @@
 //       refreshes its headers.
 //
 // AddKey's route through the files, for the record (modules under isam/):
-//   Engine::AddKey (btree/btree.cpp) -> EnterTable guard, key and write options (core/engine.cpp)
-//   -> BeginChange (core/records.cpp) -> KeyChange (here) -> InsertEntry (btree/btree.cpp): the
-//   descent reads pages through PageStack::Get (btree/page_stack.cpp -> file/file_layer.cpp) and
-//   searches them by halving (btree/entry_order.h); InsertUpwards changes pages through PageView
-//   (btree/btree_page.h) after KeyChange::BeforePageChange (change_log::Append, log/change_log.cpp,
-//   with the images of log/log_entries.h), splits through PageStack::New and
+//   Engine::AddKey (core/key_operations.cpp) -> EnterTable guard, key and write options
+//   (core/engine.cpp)
+//   -> BeginChange (pager/record_slots.cpp) -> KeyChange (here) -> InsertEntry (btree/btree.cpp):
+//   the descent reads pages through PageStack::Get (pager/page_stack.cpp -> file/file_layer.cpp)
+//   and searches them by halving (btree/entry_order.h); InsertUpwards changes pages through
+//   PageView (file/btree_page.h) after KeyChange::BeforePageChange (change_log::Append,
+//   log/change_log.cpp, with the images of log/log_entries.h), splits through PageStack::New and
 //   KeyChange::AfterAllocation -> KeyChange::Finish: PageStack::WriteBack (Store, WritePageBytes,
-//   WriteIndexHeader in core/table_headers.cpp) and ResetChangeLog or ReplayChangeLog
+//   WriteIndexHeader in pager/table_headers.cpp) and ResetChangeLog or ReplayChangeLog
 //   (net/network_table.cpp, which hands the table block to log/change_log.cpp) -> LeaveTable
 //   guard (core/engine.cpp).
 #pragma once

@@ -2,15 +2,15 @@
 // read lock, LockTable / UnlockTable, a record's read region, the DIA steps of OpenTable and the
 // change-log steps of AddRecord and AddKey. Each returns an engine code.
 //
-// The table block reaches the protocol as a SharedTable (net/network_block.h), so that the
+// The table block reaches the protocol as a SharedTable (log/shared_table.h), so that the
 // protocol and the change log know nothing of the engine's other insides. LockTable's route:
 //   Engine::LockTable (core/engine.cpp) -> EnterTable guard, no options -> NetworkLockTable
 //   (here) -> net::LockTable (net/network_protocol.cpp): nothing to do without a network block,
 //   with NoLocking or when already write-locked; otherwise StationArea::TakeWriteLock
-//   (net/dia_station_area.cpp -> NetworkLayer::LockRegion, net/network_layer.cpp -> host::File)
+//   (net/dia_station_area.cpp -> NetworkLayer::LockRegion, file/network_layer.cpp -> host::File)
 //   -> net::Refresh holding the lock: StationArea::ReadOwnSlot, then ApplyChangeBits, which
-//   re-reads the changed headers (SharedTable::RereadHeader -> core/table_headers.cpp ->
-//   file/file_layer.cpp) and drops those indexes' cached pages (btree/page_stack.cpp); or, when
+//   re-reads the changed headers (SharedTable::RereadHeader -> pager/table_headers.cpp ->
+//   file/file_layer.cpp) and drops those indexes' cached pages (pager/page_stack.cpp); or, when
 //   the DIA file holds a change log, change_log::Replay (log/change_log.cpp) -> in save mode
 //   change_log::Reset -> the block marked write-locked -> LeaveTable guard. UnlockTable runs
 //   the same way to net::UnlockTable: write-back (SharedTable::WriteBackChanges), broadcast of
