@@ -132,9 +132,9 @@ bool ResumeInterruptedPosting(LineContext& context, const DownloadEntry& entry,
       line.Finish(journal::Outcome::kAlreadyListed);
       ++context.tally.alreadyListed;
       return true;
-    case ResumedPosting::kGone:
-      common::LogLine(entry.fileName + " Was Cut Short In Its Posting And Its Record Is Gone" +
-                      " - Check It By Hand");
+    case ResumedPosting::kRenamed:
+      common::LogLine(entry.fileName + " Was Cut Short In Its Posting And Its Record Is Now " +
+                      stored.FileName() + " - Check It By Hand");
       line.Finish(journal::Outcome::kLeftToTheSysop);
       ++context.tally.leftToTheSysop;
       return true;

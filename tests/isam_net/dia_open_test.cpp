@@ -59,6 +59,7 @@ TEST(DiaOpenTest, StatesAndReadOnlyRefusals) {
   };
   const Case cases[] = {
       {std::string(1, '\0'), State::kFresh},
+      {std::string(), State::kFresh},  // no log in it either
       {std::string(1, '\0') + "\xD0\x07" + std::string(251, '\0'), State::kClean},
       {std::string(1, '\0') + "\xD0\x07" + std::string(250, '\0'), State::kLog},
       {std::string(1, '\0') + "\xE8\x03" + std::string(251, '\0'), State::kLog},

@@ -296,6 +296,24 @@ TEST(OtherTableListing, SharedTableOfANetworkedBoard) {
   EXPECT_EQ(run.out, "record,data\r\n1,41" + std::string(46, '0') + "\r\n");
 }
 
+// A DIA file that holds no station area (empty, or only its first byte, as a rebuild leaves it)
+// is read as the writers find it: no node of the network has the table open.
+TEST(OtherTableListing, DiaFileWithoutAStationArea) {
+  TempDir directory;
+  directory.Write("s.txt", "init 0 8\ncreate T 24 3:0\nopen T\naddrec 41\nclose\nexit\n");
+  testing_support::RunOptions script("vdisam", {"script", "s.txt"});
+  script.directory = directory.path();
+  ASSERT_EQ(testing_support::RunProgram(script).exitCode, 0);
+  for (const std::string& dia : {std::string(), std::string(1, '\0')}) {
+    directory.Write("T.DIA", dia);
+    testing_support::RunOptions list("vdisam", {"list", "T", "--csv"});
+    list.directory = directory.path();
+    const ProgramRun run = testing_support::RunProgram(list);
+    EXPECT_EQ(run.exitCode, 0) << dia.size() << ": " << run.err;
+    EXPECT_EQ(run.out, "record,data\r\n1,41" + std::string(46, '0') + "\r\n") << dia.size();
+  }
+}
+
 TEST(ListRefusals, UsageDamageAndMissingTables) {
   TempDir directory;
   directory.Write("s.txt",
