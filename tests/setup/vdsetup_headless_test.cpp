@@ -221,7 +221,21 @@ TEST(VdsetupHeadless, ExportAndImportAsTheMenuDoesThem) {
             "USERTSCTS      N\r\n");
   run = Vdsetup(dir, {"--import", "IN.TXT"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out + run.err, "");
+  // Each line that set nothing and each setting left empty or 0 is named.
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            Joined({"vdsetup: IN.TXT line 5 sets nothing (a key in columns 1 to 15, its value from "
+                    "column 16): COSTPERK",
+                    "vdsetup: IN.TXT line 6 sets nothing (a key in columns 1 to 15, its value from "
+                    "column 16): NODE           3",
+                    "vdsetup: IN.TXT does not set BULLANSI: it is left empty",
+                    "vdsetup: IN.TXT does not set AMTCREDIT: it is left 0",
+                    "vdsetup: IN.TXT does not set COSTPERK: it is left 0",
+                    "vdsetup: IN.TXT does not set VDUSERDB: it is left empty",
+                    "vdsetup: IN.TXT does not set VDFILEDB: it is left empty",
+                    "vdsetup: IN.TXT does not set BADKEYPATH: it is left empty",
+                    "vdsetup: IN.TXT does not set USERTSCTS: it is left empty"},
+                   "\n"));
   run = Vdsetup(dir, {"--show"});
   EXPECT_EQ(run.out,
             Joined({"USECURITY      4464", "USYSOP         0", "BULLASCI       C:\\BULL.BBS",
@@ -231,6 +245,16 @@ TEST(VdsetupHeadless, ExportAndImportAsTheMenuDoesThem) {
                    "\n"));
   // The other configuration is not touched.
   EXPECT_EQ(dir.Read("VD/VD.CFG"), Bytes(record));
+
+  // A file whose values are not at column 16 sets nothing: it is refused and VD.CFG is kept.
+  const std::string before = dir.Read("VD.CFG");
+  dir.Write("SHIFTED.TXT", "USECURITY  10\r\nUSYSOP     99\r\n");
+  run = Vdsetup(dir, {"--import", "SHIFTED.TXT"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("vdsetup: SHIFTED.TXT sets no setting of VD.CFG; VD.CFG was not changed"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(dir.Read("VD.CFG"), before);
 
   // The export of an import of an export gives the same file back.
   run = Vdsetup(dir, {"--config", "VD/VD.CFG", "--export", "VD/vd.txt"});
