@@ -167,7 +167,9 @@ TEST(VdsetupHeadless, RefusalsChangeNothing) {
       {{"--show", "--set", "USYSOP=1"},
        "vdsetup: --show and --set do not go together: give one of --show, --get, --set, "
        "--export and --import\n"},
-      {{"--sett", "USYSOP=1"}, "vdsetup: unknown option --sett\n"},
+      {{"--sett", "USYSOP=1"},
+       "vdsetup: unknown option --sett; the known options: --config FILE, --show, --get KEY, "
+       "--set KEY=VALUE, --export FILE, --import FILE, --help, --version\n"},
       {{"--import"}, "vdsetup: --import needs FILE\n"},
   };
   for (const bool present : {true, false}) {
