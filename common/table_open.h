@@ -1,5 +1,7 @@
 // Opening a table of the board or the door at start-up: created first when the data file that
 // the engine would open is missing (race-free, so that nodes starting at once share one table),
+// unless an index that holds entries stands beside it (the data file is then lost or not
+// mounted, and a new table would throw the index away),
 // opened under the caller's retry rule, and its record length checked against the buffers the
 // program moves records through. Every failure is the failure the caller's report makes of it.
 #pragma once
@@ -28,7 +30,14 @@ struct TableFailureReport {
   std::function<Outcome(isam::Code code)> createFailed;
   std::function<Outcome(isam::Code code)> openFailed;
   std::function<Outcome(std::int32_t recordLength)> wrongRecordLength;
+  // The data file is missing beside an index that holds entries: the names of both files.
+  std::function<Outcome(const std::string& dataFile, const std::string& indexFile)> dataFileMissing;
 };
+
+// What the door's programs say about a data file missing beside an index that holds entries,
+// and the line that tells the sysop what to do about it.
+std::string MissingDataFileMessage(const std::string& dataFile);
+std::string MissingDataFileHint(const std::string& dataFile, const std::string& indexFile);
 
 // The door's tables fail with a fatal error: the message followed by the engine's code, and
 // for a table of another record length the message that recordLengthMessage makes of its length.
