@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "common/keywords.h"
 #include "host/runtime.h"
 #include "host/stop.h"
-#include "load/keywords.h"
 #include "load/list_reader.h"
 
 namespace load {
@@ -23,8 +23,9 @@ std::string PaddedName(const std::string& name) {
 
 }  // namespace
 
-ImportCounts ImportList(const RunSettings& settings, StartMonth startMonth, BadKeyList* badKeys,
-                        FileCatalogue* catalogue, ProgressDisplay* progress) {
+ImportCounts ImportList(const RunSettings& settings, StartMonth startMonth,
+                        common::BadKeyList* badKeys, FileCatalogue* catalogue,
+                        ProgressDisplay* progress) {
   ImportCounts counts;
   std::uint16_t area = settings.startingArea;
   const std::string& name = settings.listFileName;
@@ -60,7 +61,7 @@ ImportCounts ImportList(const RunSettings& settings, StartMonth startMonth, BadK
     }
     common::VdFileRecord record = BuildEntryRecord(
         line, settings.twoLineDescriptions ? &continuation : nullptr, columns, area, startMonth);
-    if (settings.keywordsWanted) BuildKeywords(&record, badKeys);
+    if (settings.keywordsWanted) common::BuildKeywords(&record, badKeys);
     if (catalogue->Contains(record.fileName)) {
       ++counts.entries;
       ++counts.alreadyStored;

@@ -5,8 +5,8 @@
 
 #include <string_view>
 
+#include "common/bad_key_list.h"
 #include "common/vd_file_record.h"
-#include "load/bad_key_list.h"
 #include "load/list_fields.h"
 #include "load/run_settings.h"
 
@@ -44,7 +44,8 @@ struct ImportCounts {
 // Reads the list named in the settings, in the reading they ask for (ListReader). A list that
 // cannot be opened or read ends the run as an I/O failure. badKeys may be null when keywords are
 // not wanted.
-ImportCounts ImportList(const RunSettings& settings, StartMonth startMonth, BadKeyList* badKeys,
-                        FileCatalogue* catalogue, ProgressDisplay* progress);
+ImportCounts ImportList(const RunSettings& settings, StartMonth startMonth,
+                        common::BadKeyList* badKeys, FileCatalogue* catalogue,
+                        ProgressDisplay* progress);
 
 }  // namespace load

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "common/bad_key_list.h"
 #include "common/config_file.h"
 #include "common/config_record.h"
 #include "common/program_engine.h"
@@ -11,7 +12,6 @@
 #include "host/runtime.h"
 #include "host/stop.h"
 #include "isam/engine.h"
-#include "load/bad_key_list.h"
 #include "load/column_report.h"
 #include "load/dry_run.h"
 #include "load/file_database.h"
@@ -91,8 +91,8 @@ int RunImport(const RunSettings& settings, StartMonth startMonth, bool dryRun) {
       return stopLine();
     });
   }
-  BadKeyList badKeys(config.BadKeyPath());
-  BadKeyList* keywordFilter = settings.keywordsWanted ? &badKeys : nullptr;
+  common::BadKeyList badKeys(config.BadKeyPath());
+  common::BadKeyList* keywordFilter = settings.keywordsWanted ? &badKeys : nullptr;
   ImportCounts counts;
   std::string summary;
   if (dryRun) {

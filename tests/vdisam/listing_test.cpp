@@ -1,6 +1,6 @@
 // The three ways a listing is written, read back as a spreadsheet or a script reads them, and
 // the forms of dates and times.
-#include "tools/vdisam/listing.h"
+#include "common/listing.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,13 @@
 namespace vdisam {
 namespace {
 
+using common::Column;
+using common::Field;
+using common::FieldKind;
+using common::ListingFormat;
+using common::ListingWriter;
+using common::PlainText;
+using common::Row;
 using vdisam_testing::Json;
 
 const std::vector<Column> kColumns = {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/known_tables.h"
+#include "common/listing.h"
 #include "common/lock_retry.h"
 #include "common/repair_hint.h"
 #include "host/file.h"
@@ -14,7 +15,6 @@
 #include "isam/engine.h"
 #include "isam/table_check.h"
 #include "isam/table_names.h"
-#include "tools/vdisam/listing.h"
 #include "tools/vdisam/record_fields.h"
 
 namespace vdisam {
@@ -33,7 +33,7 @@ constexpr int kPageBuffers = 16;
 struct ListRequest {
   std::string tableName;
   int index = 0;  // 0: record-number order
-  ListingFormat format = ListingFormat::kText;
+  common::ListingFormat format = common::ListingFormat::kText;
 };
 
 std::optional<ListRequest> ParseArguments(std::span<const std::string> arguments) {
@@ -46,7 +46,8 @@ std::optional<ListRequest> ParseArguments(std::span<const std::string> arguments
     const std::string& option = arguments[i];
     if ((option == "--csv" || option == "--json") && !formatGiven) {
       formatGiven = true;
-      request.format = option == "--csv" ? ListingFormat::kCsv : ListingFormat::kJson;
+      request.format =
+          option == "--csv" ? common::ListingFormat::kCsv : common::ListingFormat::kJson;
     } else if (option == "--index" && !indexGiven && i + 1 < arguments.size()) {
       indexGiven = true;
       const std::string& number = arguments[++i];
@@ -199,8 +200,8 @@ int RunList(std::span<const std::string> arguments) {
     if (!live.contains(record)) return NotAnEntry(request, record);
   }
 
-  ListingWriter writer(request.format, ColumnsOf(known),
-                       [](std::string_view text) { host::WriteStandardOutput(text); });
+  common::ListingWriter writer(request.format, ColumnsOf(known),
+                               [](std::string_view text) { host::WriteStandardOutput(text); });
   std::vector<std::uint8_t> bytes;
   for (const std::int32_t record : order) {
     if (const isam::Status read = table.Read(record, &bytes); !read.ok()) {

@@ -19,58 +19,60 @@ using common::KnownTable;
 constexpr std::uint16_t kNoValidDate = 65535;
 constexpr std::int32_t kSecondsPerDay = 86400;
 
-Field Number(long long value) { return Field::Of(std::to_string(value)); }
-Field Text(std::string_view codePage) { return Field::Of(host::Cp437ToUtf8(codePage)); }
-Field Date(std::uint16_t dayNumber) {
-  std::optional<std::string> text = IsoDate(dayNumber);
-  return text ? Field::Of(*text) : Field::None();
+common::Field Number(long long value) { return common::Field::Of(std::to_string(value)); }
+common::Field Text(std::string_view codePage) {
+  return common::Field::Of(host::Cp437ToUtf8(codePage));
 }
-Field Time(std::int32_t seconds) {
+common::Field Date(std::uint16_t dayNumber) {
+  std::optional<std::string> text = IsoDate(dayNumber);
+  return text ? common::Field::Of(*text) : common::Field::None();
+}
+common::Field Time(std::int32_t seconds) {
   std::optional<std::string> text = TimeOfDay(seconds);
-  return text ? Field::Of(*text) : Field::None();
+  return text ? common::Field::Of(*text) : common::Field::None();
 }
 // The keywords of the filled slots, in slot order.
 template <typename Slots>
-Field Keywords(const Slots& slots) {
+common::Field Keywords(const Slots& slots) {
   std::vector<std::string> items;
   for (const std::string& keyword : slots) {
     if (!keyword.empty()) items.push_back(host::Cp437ToUtf8(keyword));
   }
-  return Field::List(std::move(items));
+  return common::Field::List(std::move(items));
 }
 
-const std::vector<Column> kBoardFileColumns = {
-    {"record", FieldKind::kNumber},
-    {"fileName", FieldKind::kText},
-    {"fileSize", FieldKind::kNumber},
-    {"areaNumber", FieldKind::kNumber},
-    {"date1", FieldKind::kText},
-    {"time1", FieldKind::kText},
-    {"date2", FieldKind::kText},
-    {"time2", FieldKind::kText},
-    {"uploader", FieldKind::kText},
-    {"flags", FieldKind::kNumber},
-    {"extendedLength", FieldKind::kNumber},
-    {"description", FieldKind::kText},
-    {"keywords", FieldKind::kList},
+const std::vector<common::Column> kBoardFileColumns = {
+    {"record", common::FieldKind::kNumber},
+    {"fileName", common::FieldKind::kText},
+    {"fileSize", common::FieldKind::kNumber},
+    {"areaNumber", common::FieldKind::kNumber},
+    {"date1", common::FieldKind::kText},
+    {"time1", common::FieldKind::kText},
+    {"date2", common::FieldKind::kText},
+    {"time2", common::FieldKind::kText},
+    {"uploader", common::FieldKind::kText},
+    {"flags", common::FieldKind::kNumber},
+    {"extendedLength", common::FieldKind::kNumber},
+    {"description", common::FieldKind::kText},
+    {"keywords", common::FieldKind::kList},
 };
-const std::vector<Column> kDoorFileColumns = {
-    {"record", FieldKind::kNumber},    {"fileName", FieldKind::kText},
-    {"fileSize", FieldKind::kNumber},  {"areaNumber", FieldKind::kNumber},
-    {"fileDate", FieldKind::kText},    {"secondDate", FieldKind::kText},
-    {"description", FieldKind::kText}, {"keywords", FieldKind::kList},
+const std::vector<common::Column> kDoorFileColumns = {
+    {"record", common::FieldKind::kNumber},    {"fileName", common::FieldKind::kText},
+    {"fileSize", common::FieldKind::kNumber},  {"areaNumber", common::FieldKind::kNumber},
+    {"fileDate", common::FieldKind::kText},    {"secondDate", common::FieldKind::kText},
+    {"description", common::FieldKind::kText}, {"keywords", common::FieldKind::kList},
 };
-const std::vector<Column> kDoorUserColumns = {
-    {"record", FieldKind::kNumber},    {"userName", FieldKind::kText},
-    {"fileCount", FieldKind::kNumber}, {"byteCount", FieldKind::kNumber},
-    {"balance", FieldKind::kNumber},   {"amountCharged", FieldKind::kNumber},
+const std::vector<common::Column> kDoorUserColumns = {
+    {"record", common::FieldKind::kNumber},    {"userName", common::FieldKind::kText},
+    {"fileCount", common::FieldKind::kNumber}, {"byteCount", common::FieldKind::kNumber},
+    {"balance", common::FieldKind::kNumber},   {"amountCharged", common::FieldKind::kNumber},
 };
-const std::vector<Column> kOtherColumns = {
-    {"record", FieldKind::kNumber},
-    {"data", FieldKind::kText},
+const std::vector<common::Column> kOtherColumns = {
+    {"record", common::FieldKind::kNumber},
+    {"data", common::FieldKind::kText},
 };
 
-Row BoardFileFields(std::int32_t recordNumber, RecordBytes bytes) {
+common::Row BoardFileFields(std::int32_t recordNumber, RecordBytes bytes) {
   common::wildcat::FileRecord record;
   std::copy_n(bytes.begin(), std::min(bytes.size(), common::wildcat::kLogicalRecordLength),
               record.bytes().begin());
@@ -95,7 +97,7 @@ Row BoardFileFields(std::int32_t recordNumber, RecordBytes bytes) {
           Keywords(keywords)};
 }
 
-Row DoorFileFields(std::int32_t recordNumber, RecordBytes bytes) {
+common::Row DoorFileFields(std::int32_t recordNumber, RecordBytes bytes) {
   common::VdFileRecordBytes stored{};
   std::copy_n(bytes.begin(), std::min(bytes.size(), stored.size()), stored.begin());
   const common::VdFileRecord record = common::DecodeVdFileRecord(stored);
@@ -104,7 +106,7 @@ Row DoorFileFields(std::int32_t recordNumber, RecordBytes bytes) {
           Text(record.description),  Keywords(record.keywords)};
 }
 
-Row DoorUserFields(std::int32_t recordNumber, RecordBytes bytes) {
+common::Row DoorUserFields(std::int32_t recordNumber, RecordBytes bytes) {
   common::user::UserRecord record;
   std::copy_n(bytes.begin(), std::min(bytes.size(), common::user::kRecordLength),
               record.bytes().begin());
@@ -112,8 +114,8 @@ Row DoorUserFields(std::int32_t recordNumber, RecordBytes bytes) {
           Text(record.UserName()),
           Number(record.FileCount()),
           Number(record.ByteCount()),
-          Field::Of(common::Real48ToDecimal(record.Balance().data())),
-          Field::Of(common::Real48ToDecimal(record.AmountCharged().data()))};
+          common::Field::Of(common::Real48ToDecimal(record.Balance().data())),
+          common::Field::Of(common::Real48ToDecimal(record.AmountCharged().data()))};
 }
 
 }  // namespace
@@ -137,7 +139,7 @@ std::optional<std::string> TimeOfDay(std::int32_t seconds) {
   return text;
 }
 
-std::vector<Column> ColumnsOf(std::optional<KnownTable> table) {
+std::vector<common::Column> ColumnsOf(std::optional<KnownTable> table) {
   if (!table) return kOtherColumns;
   switch (*table) {
     case KnownTable::kBoardFiles:
@@ -157,10 +159,11 @@ bool IsEntry(std::optional<KnownTable> table, RecordBytes bytes) {
   return head.RecordLink() == 0;
 }
 
-Row FieldsOf(std::optional<KnownTable> table, std::int32_t recordNumber, RecordBytes bytes) {
+common::Row FieldsOf(std::optional<KnownTable> table, std::int32_t recordNumber,
+                     RecordBytes bytes) {
   if (!table) {
     const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return {Number(recordNumber), Field::Of(ToHex(raw))};
+    return {Number(recordNumber), common::Field::Of(ToHex(raw))};
   }
   switch (*table) {
     case KnownTable::kBoardFiles:

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "common/known_tables.h"
-#include "tools/vdisam/listing.h"
+#include "common/listing.h"
 
 namespace vdisam {
 
 using RecordBytes = std::span<const std::uint8_t>;
 
-std::vector<Column> ColumnsOf(std::optional<common::KnownTable> table);
+std::vector<common::Column> ColumnsOf(std::optional<common::KnownTable> table);
 
 // False for a record that is not an entry of its own: in the board's file database, the
 // continuation records that carry the rest of a long record (their first byte is 1, where a
@@ -25,7 +25,8 @@ bool IsEntry(std::optional<common::KnownTable> table, RecordBytes bytes);
 
 // The record's fields in the order of ColumnsOf; bytes hold the whole record (the table's
 // record length).
-Row FieldsOf(std::optional<common::KnownTable> table, std::int32_t recordNumber, RecordBytes bytes);
+common::Row FieldsOf(std::optional<common::KnownTable> table, std::int32_t recordNumber,
+                     RecordBytes bytes);
 
 // A day number as an ISO 8601 date, none for 65535 (no valid date).
 std::optional<std::string> IsoDate(std::uint16_t dayNumber);

@@ -5,10 +5,10 @@
 
 #include <string_view>
 
+#include "common/bad_key_list.h"
 #include "common/vd_file_record.h"
-#include "load/bad_key_list.h"
 
-namespace load {
+namespace common {
 
 // word is at most ten characters; true for a stop word or a word listed in BADKEYS.LST.
 bool IsBadKeyword(std::string_view word, BadKeyList* badKeys);
@@ -16,4 +16,4 @@ bool IsBadKeyword(std::string_view word, BadKeyList* badKeys);
 // Fills record->keywords from record->description.
 void BuildKeywords(common::VdFileRecord* record, BadKeyList* badKeys);
 
-}  // namespace load
+}  // namespace common

@@ -10,7 +10,7 @@
 
 #include "host/file_identity.h"
 
-namespace load {
+namespace common {
 
 class BadKeyList {
  public:
@@ -47,4 +47,4 @@ class BadKeyList {
   std::unordered_set<std::string> words_;
 };
 
-}  // namespace load
+}  // namespace common
