@@ -10,13 +10,6 @@
 namespace vdisam {
 namespace {
 
-using common::Column;
-using common::Field;
-using common::FieldKind;
-using common::ListingFormat;
-using common::ListingWriter;
-using common::PlainText;
-using common::Row;
 using vdisam_testing::Json;
 
 const std::vector<Column> kColumns = {

@@ -33,7 +33,7 @@ constexpr int kPageBuffers = 16;
 struct ListRequest {
   std::string tableName;
   int index = 0;  // 0: record-number order
-  common::ListingFormat format = common::ListingFormat::kText;
+  ListingFormat format = ListingFormat::kText;
 };
 
 std::optional<ListRequest> ParseArguments(std::span<const std::string> arguments) {
@@ -46,8 +46,7 @@ std::optional<ListRequest> ParseArguments(std::span<const std::string> arguments
     const std::string& option = arguments[i];
     if ((option == "--csv" || option == "--json") && !formatGiven) {
       formatGiven = true;
-      request.format =
-          option == "--csv" ? common::ListingFormat::kCsv : common::ListingFormat::kJson;
+      request.format = option == "--csv" ? ListingFormat::kCsv : ListingFormat::kJson;
     } else if (option == "--index" && !indexGiven && i + 1 < arguments.size()) {
       indexGiven = true;
       const std::string& number = arguments[++i];
@@ -119,8 +118,13 @@ class ListedTable {
     engine_.SetStationNumber(kListingStation);  // before the start and again after it
     isam::OpenOptions options;
     options.readOnly = true;
-    // A table with a DIA file is in use by the board's nodes; one without is used by one alone.
-    options.shared = host::FileExists(isam::FileNamesOf(name).dia);
+    // A table whose DIA file holds a station area is in use by the board's nodes. One without
+    // (none, or only its first byte) is not open on any node of the network, which would have
+    // laid the area out: it is read as a table of one node, as its writers would find it.
+    std::uint64_t diaSize = 0;
+    options.shared =
+        host::FileSizeOf(isam::FileNamesOf(name).dia, &diaSize) == host::DosError::kOk &&
+        diaSize > 1;
     return common::Repeat(retry_, [&] { return engine_.OpenTable(handle_, name, options); });
   }
   [[nodiscard]] isam::Status Read(std::int32_t recordNumber, std::vector<std::uint8_t>* bytes) {
@@ -200,8 +204,8 @@ int RunList(std::span<const std::string> arguments) {
     if (!live.contains(record)) return NotAnEntry(request, record);
   }
 
-  common::ListingWriter writer(request.format, ColumnsOf(known),
-                               [](std::string_view text) { host::WriteStandardOutput(text); });
+  ListingWriter writer(request.format, ColumnsOf(known),
+                       [](std::string_view text) { host::WriteStandardOutput(text); });
   std::vector<std::uint8_t> bytes;
   for (const std::int32_t record : order) {
     if (const isam::Status read = table.Read(record, &bytes); !read.ok()) {

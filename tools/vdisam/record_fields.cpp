@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "common/real48.h"
+#include "common/user_fields.h"
 #include "common/vd_file_record.h"
 #include "common/vd_user_record.h"
 #include "common/wildcat_file_record.h"
@@ -19,60 +19,53 @@ using common::KnownTable;
 constexpr std::uint16_t kNoValidDate = 65535;
 constexpr std::int32_t kSecondsPerDay = 86400;
 
-common::Field Number(long long value) { return common::Field::Of(std::to_string(value)); }
-common::Field Text(std::string_view codePage) {
-  return common::Field::Of(host::Cp437ToUtf8(codePage));
-}
-common::Field Date(std::uint16_t dayNumber) {
+Field Number(long long value) { return Field::Of(std::to_string(value)); }
+Field Text(std::string_view codePage) { return Field::Of(host::Cp437ToUtf8(codePage)); }
+Field Date(std::uint16_t dayNumber) {
   std::optional<std::string> text = IsoDate(dayNumber);
-  return text ? common::Field::Of(*text) : common::Field::None();
+  return text ? Field::Of(*text) : Field::None();
 }
-common::Field Time(std::int32_t seconds) {
+Field Time(std::int32_t seconds) {
   std::optional<std::string> text = TimeOfDay(seconds);
-  return text ? common::Field::Of(*text) : common::Field::None();
+  return text ? Field::Of(*text) : Field::None();
 }
 // The keywords of the filled slots, in slot order.
 template <typename Slots>
-common::Field Keywords(const Slots& slots) {
+Field Keywords(const Slots& slots) {
   std::vector<std::string> items;
   for (const std::string& keyword : slots) {
     if (!keyword.empty()) items.push_back(host::Cp437ToUtf8(keyword));
   }
-  return common::Field::List(std::move(items));
+  return Field::List(std::move(items));
 }
 
-const std::vector<common::Column> kBoardFileColumns = {
-    {"record", common::FieldKind::kNumber},
-    {"fileName", common::FieldKind::kText},
-    {"fileSize", common::FieldKind::kNumber},
-    {"areaNumber", common::FieldKind::kNumber},
-    {"date1", common::FieldKind::kText},
-    {"time1", common::FieldKind::kText},
-    {"date2", common::FieldKind::kText},
-    {"time2", common::FieldKind::kText},
-    {"uploader", common::FieldKind::kText},
-    {"flags", common::FieldKind::kNumber},
-    {"extendedLength", common::FieldKind::kNumber},
-    {"description", common::FieldKind::kText},
-    {"keywords", common::FieldKind::kList},
+const std::vector<Column> kBoardFileColumns = {
+    {"record", FieldKind::kNumber},
+    {"fileName", FieldKind::kText},
+    {"fileSize", FieldKind::kNumber},
+    {"areaNumber", FieldKind::kNumber},
+    {"date1", FieldKind::kText},
+    {"time1", FieldKind::kText},
+    {"date2", FieldKind::kText},
+    {"time2", FieldKind::kText},
+    {"uploader", FieldKind::kText},
+    {"flags", FieldKind::kNumber},
+    {"extendedLength", FieldKind::kNumber},
+    {"description", FieldKind::kText},
+    {"keywords", FieldKind::kList},
 };
-const std::vector<common::Column> kDoorFileColumns = {
-    {"record", common::FieldKind::kNumber},    {"fileName", common::FieldKind::kText},
-    {"fileSize", common::FieldKind::kNumber},  {"areaNumber", common::FieldKind::kNumber},
-    {"fileDate", common::FieldKind::kText},    {"secondDate", common::FieldKind::kText},
-    {"description", common::FieldKind::kText}, {"keywords", common::FieldKind::kList},
+const std::vector<Column> kDoorFileColumns = {
+    {"record", FieldKind::kNumber},    {"fileName", FieldKind::kText},
+    {"fileSize", FieldKind::kNumber},  {"areaNumber", FieldKind::kNumber},
+    {"fileDate", FieldKind::kText},    {"secondDate", FieldKind::kText},
+    {"description", FieldKind::kText}, {"keywords", FieldKind::kList},
 };
-const std::vector<common::Column> kDoorUserColumns = {
-    {"record", common::FieldKind::kNumber},    {"userName", common::FieldKind::kText},
-    {"fileCount", common::FieldKind::kNumber}, {"byteCount", common::FieldKind::kNumber},
-    {"balance", common::FieldKind::kNumber},   {"amountCharged", common::FieldKind::kNumber},
-};
-const std::vector<common::Column> kOtherColumns = {
-    {"record", common::FieldKind::kNumber},
-    {"data", common::FieldKind::kText},
+const std::vector<Column> kOtherColumns = {
+    {"record", FieldKind::kNumber},
+    {"data", FieldKind::kText},
 };
 
-common::Row BoardFileFields(std::int32_t recordNumber, RecordBytes bytes) {
+Row BoardFileFields(std::int32_t recordNumber, RecordBytes bytes) {
   common::wildcat::FileRecord record;
   std::copy_n(bytes.begin(), std::min(bytes.size(), common::wildcat::kLogicalRecordLength),
               record.bytes().begin());
@@ -97,7 +90,7 @@ common::Row BoardFileFields(std::int32_t recordNumber, RecordBytes bytes) {
           Keywords(keywords)};
 }
 
-common::Row DoorFileFields(std::int32_t recordNumber, RecordBytes bytes) {
+Row DoorFileFields(std::int32_t recordNumber, RecordBytes bytes) {
   common::VdFileRecordBytes stored{};
   std::copy_n(bytes.begin(), std::min(bytes.size(), stored.size()), stored.begin());
   const common::VdFileRecord record = common::DecodeVdFileRecord(stored);
@@ -106,16 +99,19 @@ common::Row DoorFileFields(std::int32_t recordNumber, RecordBytes bytes) {
           Text(record.description),  Keywords(record.keywords)};
 }
 
-common::Row DoorUserFields(std::int32_t recordNumber, RecordBytes bytes) {
+Row DoorUserFields(std::int32_t recordNumber, RecordBytes bytes) {
   common::user::UserRecord record;
   std::copy_n(bytes.begin(), std::min(bytes.size(), common::user::kRecordLength),
               record.bytes().begin());
-  return {Number(recordNumber),
-          Text(record.UserName()),
-          Number(record.FileCount()),
-          Number(record.ByteCount()),
-          common::Field::Of(common::Real48ToDecimal(record.Balance().data())),
-          common::Field::Of(common::Real48ToDecimal(record.AmountCharged().data()))};
+  Row row = {Number(recordNumber)};
+  for (Field& field : common::user::AccountFields(record)) row.push_back(std::move(field));
+  return row;
+}
+
+std::vector<Column> DoorUserColumns() {
+  std::vector<Column> columns = {{"record", FieldKind::kNumber}};
+  for (const Column& column : common::user::AccountColumns()) columns.push_back(column);
+  return columns;
 }
 
 }  // namespace
@@ -139,7 +135,7 @@ std::optional<std::string> TimeOfDay(std::int32_t seconds) {
   return text;
 }
 
-std::vector<common::Column> ColumnsOf(std::optional<KnownTable> table) {
+std::vector<Column> ColumnsOf(std::optional<KnownTable> table) {
   if (!table) return kOtherColumns;
   switch (*table) {
     case KnownTable::kBoardFiles:
@@ -147,7 +143,7 @@ std::vector<common::Column> ColumnsOf(std::optional<KnownTable> table) {
     case KnownTable::kDoorFiles:
       return kDoorFileColumns;
     case KnownTable::kDoorUsers:
-      return kDoorUserColumns;
+      return DoorUserColumns();
   }
   return kOtherColumns;
 }
@@ -159,11 +155,10 @@ bool IsEntry(std::optional<KnownTable> table, RecordBytes bytes) {
   return head.RecordLink() == 0;
 }
 
-common::Row FieldsOf(std::optional<KnownTable> table, std::int32_t recordNumber,
-                     RecordBytes bytes) {
+Row FieldsOf(std::optional<KnownTable> table, std::int32_t recordNumber, RecordBytes bytes) {
   if (!table) {
     const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return {Number(recordNumber), common::Field::Of(ToHex(raw))};
+    return {Number(recordNumber), Field::Of(ToHex(raw))};
   }
   switch (*table) {
     case KnownTable::kBoardFiles:

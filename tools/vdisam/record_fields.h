@@ -14,9 +14,18 @@
 
 namespace vdisam {
 
+using common::Column;
+using common::Field;
+using common::FieldKind;
+using common::JsonString;
+using common::ListingFormat;
+using common::ListingWriter;
+using common::PlainText;
+using common::Row;
+
 using RecordBytes = std::span<const std::uint8_t>;
 
-std::vector<common::Column> ColumnsOf(std::optional<common::KnownTable> table);
+std::vector<Column> ColumnsOf(std::optional<common::KnownTable> table);
 
 // False for a record that is not an entry of its own: in the board's file database, the
 // continuation records that carry the rest of a long record (their first byte is 1, where a
@@ -25,8 +34,7 @@ bool IsEntry(std::optional<common::KnownTable> table, RecordBytes bytes);
 
 // The record's fields in the order of ColumnsOf; bytes hold the whole record (the table's
 // record length).
-common::Row FieldsOf(std::optional<common::KnownTable> table, std::int32_t recordNumber,
-                     RecordBytes bytes);
+Row FieldsOf(std::optional<common::KnownTable> table, std::int32_t recordNumber, RecordBytes bytes);
 
 // A day number as an ISO 8601 date, none for 65535 (no valid date).
 std::optional<std::string> IsoDate(std::uint16_t dayNumber);
