@@ -127,7 +127,7 @@ void BoardFixture::AddCatalogue(const std::vector<CatalogueEntry>& entries) {
     record.secondDate = entry.date;
     record.description = entry.description;
     record.areaNumber = entry.area;
-    common::BuildKeywords(&record, &badKeys);
+    EXPECT_FALSE(common::BuildKeywords(&record, &badKeys).Failed());
     const common::VdFileRecordBytes bytes = common::EncodeVdFileRecord(record);
     std::int32_t number = 0;
     ASSERT_OK(writer.engine().AddRecord(writer.handle(), number, bytes.data()));
