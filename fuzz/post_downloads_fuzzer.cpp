@@ -6,7 +6,9 @@
 //     already, re-credited, handled before or left to the sysop), and a catalogued file it
 //     posted has its description from the catalogue, however damaged the door's tables were
 //     (a catalogue that cannot be read ends the run instead), unless the damage is in the
-//     catalogue's records themselves;
+//     catalogue's records themselves or in its index: the engine refuses an index page that is
+//     out of order, but damage that leaves every page in order (a key byte, a record number
+//     still in range) can hide an entry, and the lookup then rightly answers "not found";
 //   - the run after it, over the same list and the journal it left, changes nothing at all and
 //     counts every line as handled before: no file is posted and no account re-credited twice.
 //
@@ -126,8 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   ScratchBoard& board = ScratchBoard::Get();
   board.Reset(choices);
   const int damages = reader.Byte() & 3;
-  // A description damaged in the catalogue's record is what the catalogue says.
-  bool recordsDamaged = false;
+  // A description damaged in the catalogue's record is what the catalogue says; an entry hidden
+  // by damage in its index is not catalogued as far as anyone can tell.
+  bool catalogueDamaged = false;
   for (int i = 0; i < damages; ++i) {
     const std::size_t which = reader.Byte() % ScratchBoard::DoorTableFiles().size();
     const std::string& file = ScratchBoard::DoorTableFiles()[which];
@@ -138,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     const std::size_t at = offset % bytes.size();
     bytes[at] ^= static_cast<char>(flip);
     board.Write(file, bytes);
-    if (which == 0 && at >= common::kVdFileRecordSize) recordsDamaged = true;
+    if ((which == 0 && at >= common::kVdFileRecordSize) || which == 1) catalogueDamaged = true;
   }
   const bool sound = board.CheckTables().empty();
   const std::string text(reader.Bytes(reader.Word()));
@@ -154,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
                     first.tally.SummaryLine());
   const auto& descriptions = ScratchBoard::CatalogueDescriptions();
   for (const auto& [name, description] : board.PostedFiles()) {
-    if (recordsDamaged || (name != "GOOD.ZIP" && name != "KEYS.ARC")) continue;
+    if (catalogueDamaged || (name != "GOOD.ZIP" && name != "KEYS.ARC")) continue;
     FUZZ_CHECK_SAYING(
         std::find(descriptions.begin(), descriptions.end(), description) != descriptions.end(),
         name + " posted with the description \"" + description + "\"");
