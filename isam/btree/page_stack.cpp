@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "isam/btree/page_check.h"
 #include "isam/core/engine_state.h"
 #include "isam/core/table_headers.h"
 
@@ -271,12 +272,16 @@ Code PageStack::Get(EngineState& state, Table& table, int index, std::int32_t pa
   const Code result = state.files.Read(table.indexFile, table.PagePosition(index, pageNumber),
                                        node->buffer.get(), size);
   if (result != Code::kOk) return result;
-  // A page from the file is trusted only as far as the buffer's bounds are concerned.
-  const PageView page(node->Bytes(), descriptor.keyLength);
-  const int count = page.Count();
-  if (count < 1 || count > page::kMaxItems) return Code::kCorruptIndexPage;
-  for (int j = 1; j <= count; ++j) {
-    if (ItemKeyLength(page.Item(j)) > descriptor.keyLength) return Code::kCorruptIndexPage;
+  // A page from the file is used only once it is known to be a page of a tree. A table read
+  // without locks may meet records added since its data header was read.
+  PageBounds bounds;
+  bounds.duplicates = descriptor.allowDuplicates;
+  bounds.pagesInUse = descriptor.used;
+  const bool headerCurrent =
+      !table.readOnly || (table.network != nullptr && !table.network->noLocking);
+  bounds.recordsInUse = headerCurrent ? table.descriptors[0].used : 0;
+  if (!PageIsSound(PageView(node->Bytes(), descriptor.keyLength), bounds)) {
+    return Code::kCorruptIndexPage;
   }
   Attach(node, table, index, pageNumber);
   MoveToFront(node);
