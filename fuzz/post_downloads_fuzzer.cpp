@@ -35,8 +35,8 @@
 #include "fuzz/support/scratch_board.h"
 #include "host/byte_fields.h"
 #include "host/file_identity.h"
-#include "isam/btree/btree_page.h"
-#include "isam/btree/page_check.h"
+#include "isam/file/btree_page.h"
+#include "isam/pager/page_check.h"
 #include "post/journal.h"
 #include "post/journal_format.h"
 

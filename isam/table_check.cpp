@@ -4,12 +4,12 @@
 #include <memory>
 
 #include "host/file.h"
-#include "isam/btree/btree_page.h"
 #include "isam/engine.h"
+#include "isam/file/btree_page.h"
 #include "isam/file/data_header.h"
+#include "isam/file/dia_layout.h"
 #include "isam/file/free_chain.h"
 #include "isam/file/index_header.h"
-#include "isam/net/dia_layout.h"
 #include "isam/table_names.h"
 
 namespace isam {

@@ -23,7 +23,7 @@
 #include <optional>
 
 #include "host/file.h"
-#include "isam/btree/btree_page.h"
+#include "isam/file/btree_page.h"
 #include "isam/file/data_header.h"
 #include "isam/file/file_layer.h"
 #include "isam/file/index_header.h"

@@ -60,6 +60,10 @@ void WildcatDatabase::Open(const common::MakewildRecord& makewild) {
       },
       [this](std::int32_t) {
         WildcatError(engine_, isam::Code::kCorruptHeader, "Unable to open file database");
+      },
+      [this](const std::string& dataFile, const std::string& indexFile) {
+        WildcatError(engine_, isam::Code::kFileNotFound, common::MissingDataFileMessage(dataFile),
+                     common::MissingDataFileHint(dataFile, indexFile));
       }};
   handle_ = common::OpenOrCreateTable(engine_, TableName(makewild), Definition(), settings, retry_,
                                       report);

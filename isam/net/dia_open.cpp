@@ -1,9 +1,9 @@
 #include "isam/net/dia_open.h"
 
 #include "host/dos_error.h"
+#include "isam/file/dia_layout.h"
 #include "isam/file/file_layer.h"
 #include "isam/log/change_log.h"
-#include "isam/net/dia_layout.h"
 #include "isam/net/dia_station_area.h"
 
 namespace isam::dia {

@@ -1,6 +1,6 @@
 #include "isam/rebuild/index_salvage.h"
 
-#include "isam/btree/btree_page.h"
+#include "isam/file/btree_page.h"
 #include "isam/file/file_layer.h"
 #include "isam/file/index_header.h"
 

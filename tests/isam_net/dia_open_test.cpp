@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "isam/error_codes.h"
-#include "isam/net/dia_layout.h"
+#include "isam/file/dia_layout.h"
 #include "isam/net/dia_open.h"
 #include "tests/isam_net/fake_table.h"
 #include "tests/support/temp_dir.h"

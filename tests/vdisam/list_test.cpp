@@ -115,7 +115,7 @@ TEST_F(SampleBoardListing, AccountsShowTheirMoneyAsDecimals) {
   const Json& mary = users.items[1];
   EXPECT_EQ(mary["userName"].text, "JONES MARY");
   EXPECT_EQ(mary["balance"].text, "0.25");
-  EXPECT_EQ(mary["amountCharged"].text, "0.4");
+  EXPECT_EQ(mary["amountCharged"].text, "0.40");
 }
 
 TEST_F(SampleBoardListing, PostedFilesInTheBoardsDatabase) {

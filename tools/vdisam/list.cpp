@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/known_tables.h"
+#include "common/listing.h"
 #include "common/lock_retry.h"
 #include "common/repair_hint.h"
 #include "host/file.h"
@@ -14,7 +15,6 @@
 #include "isam/engine.h"
 #include "isam/table_check.h"
 #include "isam/table_names.h"
-#include "tools/vdisam/listing.h"
 #include "tools/vdisam/record_fields.h"
 
 namespace vdisam {

@@ -1,9 +1,8 @@
-#include "isam/btree/page_check.h"
+#include "isam/pager/page_check.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
-
-#include "isam/btree/entry_order.h"
 
 namespace isam {
 
@@ -13,8 +12,8 @@ namespace {
 int CompareItems(const std::uint8_t* a, const std::uint8_t* b, bool duplicates) {
   const std::size_t lengthA = a[item::kKeyLength.offset];
   const std::size_t lengthB = b[item::kKeyLength.offset];
-  const int c = CompareKeyBytes(a + item::kKeyBytesOffset, b + item::kKeyBytesOffset,
-                                std::min(lengthA, lengthB));
+  const int c =
+      std::memcmp(a + item::kKeyBytesOffset, b + item::kKeyBytesOffset, std::min(lengthA, lengthB));
   if (c != 0) return c;
   if (lengthA != lengthB) return lengthA < lengthB ? -1 : 1;
   if (!duplicates) return 0;

@@ -1,17 +1,18 @@
-#include "isam/btree/page_stack.h"
+#include "isam/pager/page_stack.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
-#include "isam/btree/page_check.h"
-#include "isam/core/engine_state.h"
-#include "isam/core/table_headers.h"
+#include "isam/pager/page_check.h"
+#include "isam/pager/pager.h"
+#include "isam/pager/table.h"
+#include "isam/pager/table_headers.h"
 
 namespace isam {
 namespace {
 
-bool SharedOnNetwork(const EngineState& state, const Table& table) {
+bool SharedOnNetwork(const Pager& state, const Table& table) {
   return table.network != nullptr && state.network.Active();
 }
 
@@ -21,14 +22,14 @@ std::int64_t NodeMemory(std::uint32_t capacity) {
 
 }  // namespace
 
-Code WritePageBytes(EngineState& state, Table& table, int index, std::int32_t pageNumber,
+Code WritePageBytes(Pager& state, Table& table, int index, std::int32_t pageNumber,
                     const PageView& page) {
   const host::ConstByteSpan stored = page.Stored();
   return state.files.Write(table.indexFile, table.PagePosition(index, pageNumber), stored.data(),
                            static_cast<std::uint32_t>(stored.size()));
 }
 
-int PageStack::Build(EngineState& state, std::int32_t keepFree) {
+int PageStack::Build(Pager& state, std::int32_t keepFree) {
   bool eightOnly = false;
   if (keepFree >= kEightBuffersOnlyBit) {
     keepFree -= kEightBuffersOnlyBit;
@@ -58,7 +59,7 @@ int PageStack::Build(EngineState& state, std::int32_t keepFree) {
   return count_;
 }
 
-void PageStack::Release(EngineState& state) {
+void PageStack::Release(Pager& state) {
   for (int i = 0; i < count_; ++i) {
     state.heap.Give(kPageBufferBytes);
     state.heap.Give(kPageNodeBytes);
@@ -199,7 +200,7 @@ void PageStack::Resize(PageNode* node, std::uint32_t size) {
   node->capacity = size;
 }
 
-Code PageStack::TakeNode(EngineState& state, std::uint32_t size, PageNode** out) {
+Code PageStack::TakeNode(Pager& state, std::uint32_t size, PageNode** out) {
   // Under a memory limit the least recently used pages give their memory back first; the most
   // recent ones, which the operation under way may still use, always stay.
   while (memoryLimit_ > 0 && memoryInUse_ + NodeMemory(size) > memoryLimit_ &&
@@ -236,7 +237,7 @@ void PageStack::MarkLogged(PageNode* node) {
   node->logged = true;
 }
 
-Code PageStack::Store(EngineState& state, PageNode* node) {
+Code PageStack::Store(Pager& state, PageNode* node) {
   Table& table = *node->table;
   if (table.saveMode && node->logged && !SharedOnNetwork(state, table)) {
     // The page's old image must be on the disk before the page itself changes there.
@@ -250,7 +251,7 @@ Code PageStack::Store(EngineState& state, PageNode* node) {
   return result;
 }
 
-Code PageStack::Get(EngineState& state, Table& table, int index, std::int32_t pageNumber,
+Code PageStack::Get(Pager& state, Table& table, int index, std::int32_t pageNumber,
                     PageNode** out) {
   // An insertion takes the page it has just searched once more.
   if (mru_ != nullptr && mru_->table == &table && mru_->pageNumber == pageNumber &&
@@ -272,14 +273,12 @@ Code PageStack::Get(EngineState& state, Table& table, int index, std::int32_t pa
   const Code result = state.files.Read(table.indexFile, table.PagePosition(index, pageNumber),
                                        node->buffer.get(), size);
   if (result != Code::kOk) return result;
-  // A page from the file is used only once it is known to be a page of a tree. A table read
-  // without locks may meet records added since its data header was read.
+  // A page from the file is used only once it is known to be a page of a tree. A table open
+  // for reading only may meet records that a writer added since its data header was read.
   PageBounds bounds;
   bounds.duplicates = descriptor.allowDuplicates;
   bounds.pagesInUse = descriptor.used;
-  const bool headerCurrent =
-      !table.readOnly || (table.network != nullptr && !table.network->noLocking);
-  bounds.recordsInUse = headerCurrent ? table.descriptors[0].used : 0;
+  bounds.recordsInUse = table.readOnly ? 0 : table.descriptors[0].used;
   if (!PageIsSound(PageView(node->Bytes(), descriptor.keyLength), bounds)) {
     return Code::kCorruptIndexPage;
   }
@@ -289,7 +288,7 @@ Code PageStack::Get(EngineState& state, Table& table, int index, std::int32_t pa
   return Code::kOk;
 }
 
-Code PageStack::New(EngineState& state, Table& table, int index, std::int32_t* pageNumber,
+Code PageStack::New(Pager& state, Table& table, int index, std::int32_t* pageNumber,
                     PageNode** out) {
   IndexDescriptor& descriptor = table.descriptors[index];
   PageNode* node = nullptr;
@@ -362,7 +361,7 @@ PageNode* PageStack::Adopt(Table& table, int index, std::int32_t pageNumber,
   return node;
 }
 
-Code PageStack::WriteBack(EngineState& state, Table& table, bool release) {
+Code PageStack::WriteBack(Pager& state, Table& table, bool release) {
   for (PageNode* node = table.firstPage; node != nullptr;) {
     PageNode* next = node->tableNext;  // a release takes the node off the list
     if (node->dirty) {

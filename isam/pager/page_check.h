@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "isam/btree/btree_page.h"
+#include "isam/file/btree_page.h"
 
 namespace isam {
 
@@ -13,7 +13,7 @@ struct PageBounds {
   bool duplicates = false;
   std::int32_t pagesInUse = 0;  // child pages lie in 1..pagesInUse
   // Record numbers lie in 1..recordsInUse; 0 when the data header may be behind the index file
-  // (a table read without locks), and only record numbers below 1 are refused.
+  // (a table open for reading only), and only record numbers below 1 are refused.
   std::int32_t recordsInUse = 0;
 };
 
