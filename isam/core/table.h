@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "isam/btree/btree_page.h"
+#include "isam/core/free_records.h"
 #include "isam/engine.h"
 #include "isam/file/file_layer.h"
 #include "isam/file/free_chain.h"
@@ -57,8 +58,12 @@ struct Table {
   bool saveMode = false;
   std::unique_ptr<NetworkBlock> network;  // nullptr for a table opened without Net
   PageNode* firstPage = nullptr;          // its resident pages in the page stack
+  FreeRecordSet freeRecords;              // what DeleteRecord knows of the data file's free chain
 
   IndexDescriptor& Data() { return descriptors[0]; }
+  FreeChainState DataFreeChain() const {
+    return {descriptors[0].freeHead, descriptors[0].freeCount, descriptors[0].used};
+  }
   std::int32_t RecordLength() const { return descriptors[0].unitSize; }
   // In 64 bits, so that page and record numbers from a damaged file cannot wrap round to a
   // place inside the file; the file layer refuses what lies past its 32-bit positions.

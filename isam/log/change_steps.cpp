@@ -47,8 +47,8 @@ Code RecordChange::Finish(Code result) {
   return replayed == Code::kOk ? Code::kAddRecordUndone : replayed;
 }
 
-KeyChange::KeyChange(EngineState& state, Table& table, int index)
-    : state_(state), table_(table), index_(index) {
+KeyChange::KeyChange(EngineState& state, Table& table, int index, Code undone)
+    : state_(state), table_(table), index_(index), undone_(undone) {
   if (table.saveMode) {
     before_ = IndexHeaderOf(table.descriptors[index]);
     log_.Begin();
@@ -115,7 +115,7 @@ Code KeyChange::Finish(Code result) {
     d.headerModified = false;
   }
   d.depth = 0;
-  return Code::kAddKeyUndone;
+  return undone_;
 }
 
 }  // namespace isam

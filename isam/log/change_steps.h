@@ -1,4 +1,5 @@
-// The protection of one AddRecord or AddKey. In save mode: the images of the header and of every
+// The protection of one AddRecord or AddKey (DeleteKey goes the same way; DeleteRecord's own
+// steps are in core/record_delete.cpp). In save mode: the images of the header and of every
 // page the operation changes go to the change log before the change can reach the files, the
 // log is cut away when the operation completes and replayed when it fails (10001 / 10003).
 // (Outside save mode the B-tree itself puts a failed insertion back in memory.)
@@ -73,7 +74,8 @@ class RecordChange {
 
 class KeyChange {
  public:
-  KeyChange(EngineState& state, Table& table, int index);
+  // undone: what a failure that the log put right reports (AddKey 10003, DeleteKey 10004).
+  KeyChange(EngineState& state, Table& table, int index, Code undone = Code::kAddKeyUndone);
   // Before the page's first change in this operation.
   Code BeforePageChange(PageNode& node);
   // Right after each page allocation.
@@ -86,6 +88,7 @@ class KeyChange {
   EngineState& state_;
   Table& table_;
   int index_;
+  Code undone_;
   IndexHeader before_;
   change_log::OperationLog log_;
   bool logAttempted_ = false;
