@@ -14,11 +14,6 @@ namespace {
 constexpr std::size_t kMessageCapacity = 255;
 constexpr std::size_t kSetupErrorMessageLength = 80;
 
-bool& FatalErrorsOffTheRecord() {
-  static bool offTheRecord = false;
-  return offTheRecord;
-}
-
 TableCloser& RegisteredCloser() {
   static TableCloser closer = nullptr;
   return closer;
@@ -67,21 +62,48 @@ void ReportError(std::string_view message) {
   ShowMessage(message, 0);
 }
 
+namespace {
+
+[[noreturn]] void EndRunOnFatalError(const Outcome& failure) {
+  const bool offTheRecord = failure.OffTheRecord();
+  if (offTheRecord) {
+    host::WriteStandardErrorLine(std::string_view(failure.Message()).substr(0, kMessageCapacity));
+  } else {
+    ReportError(failure.Message());
+  }
+  if (TableCloser closer = RegisteredCloser()) closer();
+  if (!offTheRecord) ClearScreenForExit();
+  if (failure.RepairHint().empty()) host::ExitProgram(failure.ExitCode());
+  host::ExitProgramSaying(failure.ExitCode(), failure.RepairHint());
+}
+
+}  // namespace
+
+void EndRun(const Outcome& outcome) {
+  switch (outcome.kind()) {
+    case Outcome::Kind::kDone:
+      host::ExitProgram(outcome.ExitCode());
+    case Outcome::Kind::kFatalError:
+      EndRunOnFatalError(outcome);
+    case Outcome::Kind::kUsage:
+    case Outcome::Kind::kStopped:
+      if (outcome.Message().empty()) host::ExitProgram(outcome.ExitCode());
+      host::ExitProgramSaying(outcome.ExitCode(), outcome.Message());
+    case Outcome::Kind::kRuntimeError:
+      host::RuntimeError(outcome.IoFailure(), outcome.Message());
+  }
+  host::ExitProgram(outcome.ExitCode());
+}
+
+void EndRunIfFailed(const Outcome& outcome) {
+  if (outcome.Failed()) EndRun(outcome);
+}
+
 void FatalError(std::string_view message) { FatalError(message, {}); }
 
 void FatalError(std::string_view message, std::string_view lastLine) {
-  if (FatalErrorsOffTheRecord()) {
-    host::WriteStandardErrorLine(message.substr(0, kMessageCapacity));
-  } else {
-    ReportError(message);
-  }
-  if (TableCloser closer = RegisteredCloser()) closer();
-  if (!FatalErrorsOffTheRecord()) ClearScreenForExit();
-  if (lastLine.empty()) host::ExitProgram(kFatalExitCode);
-  host::ExitProgramSaying(kFatalExitCode, lastLine);
+  EndRun(Outcome::FatalError(std::string(message), std::string(lastLine)));
 }
-
-void KeepFatalErrorsOffTheRecord() { FatalErrorsOffTheRecord() = true; }
 
 void LogLine(std::string_view message) { AppendLine(kLogFile, message); }
 

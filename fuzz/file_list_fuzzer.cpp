@@ -134,15 +134,17 @@ class MemoryCatalogue : public load::FileCatalogue {
                   const std::unordered_set<std::string>* badWords)
       : areas_(std::move(areas)), keywords_(keywords), badWords_(badWords) {}
 
-  bool Contains(std::string_view fileName) override {
+  common::Outcome Contains(std::string_view fileName, bool* contained) override {
     ++lookups_;
-    return keys_.contains(common::VdFileNameKey(fileName).str());
+    *contained = keys_.contains(common::VdFileNameKey(fileName).str());
+    return {};
   }
 
-  bool Add(const common::VdFileRecord& record) override {
+  common::Outcome Add(const common::VdFileRecord& record, bool* stored) override {
     FUZZ_CHECK(keys_.insert(common::VdFileNameKey(record.fileName).str()).second);
     CheckRecord(record);
-    return true;
+    *stored = true;
+    return {};
   }
 
   int Lookups() const { return lookups_; }
@@ -224,8 +226,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   load::BadKeyList badKeys(fuzz_support::ScratchDirectory());
   MemoryCatalogue catalogue(model.entryAreas, settings.keywordsWanted, &badWords);
   CountingProgress progress;
-  const load::ImportCounts counts = load::ImportList(
-      settings, kStartMonth, settings.keywordsWanted ? &badKeys : nullptr, &catalogue, &progress);
+  load::ImportCounts counts;
+  FUZZ_CHECK(!load::ImportList(settings, kStartMonth, settings.keywordsWanted ? &badKeys : nullptr,
+                               &catalogue, &progress, &counts)
+                  .Failed());
   FUZZ_CHECK(static_cast<int>(counts.entries) == catalogue.Lookups());
   FUZZ_CHECK(catalogue.Lookups() == static_cast<int>(model.entryAreas.size()));
   FUZZ_CHECK(counts.otherLines == model.otherLines);

@@ -53,16 +53,22 @@ void WildcatDatabase::Open(const common::MakewildRecord& makewild) {
   // the engine could not open.
   const common::TableForRepair repair{"vdpost", "the board's file database", TableName(makewild)};
   const common::TableFailureReport report{
-      [this](isam::Code code) { WildcatError(engine_, code, "Unable to create file database"); },
-      [this, repair](isam::Code code) {
+      [this](isam::Code code) -> common::Outcome {
+        WildcatError(engine_, code, "Unable to create file database");
+      },
+      [this, repair](isam::Code code) -> common::Outcome {
         WildcatError(engine_, code, "Unable to open file database",
                      common::RepairHint(repair, code));
       },
-      [this](std::int32_t) {
+      [this](std::int32_t) -> common::Outcome {
         WildcatError(engine_, isam::Code::kCorruptHeader, "Unable to open file database");
+      },
+      [this](const std::string& dataFile, const std::string& indexFile) -> common::Outcome {
+        WildcatError(engine_, isam::Code::kFileNotFound, common::MissingDataFileMessage(dataFile),
+                     common::MissingDataFileHint(dataFile, indexFile));
       }};
-  handle_ = common::OpenOrCreateTable(engine_, TableName(makewild), Definition(), settings, retry_,
-                                      report);
+  common::EndRunIfFailed(common::OpenOrCreateTable(engine_, TableName(makewild), Definition(),
+                                                   settings, retry_, report, &handle_));
   common::RememberTableForRepair(handle_, repair);
 }
 
@@ -212,12 +218,20 @@ ResumedPosting WildcatDatabase::ResumeFileRecord(std::int32_t recordNumber,
   // The record may be in the table although its number never reached the caller: it took the
   // number it was expected to get (the table was locked from then on).
   const std::int32_t candidate = recordNumber != 0 ? recordNumber : expectedRecordNumber;
-  const bool ours = ReadLiveRecord(candidate, stored) && isOurs(*stored);
+  const bool live = ReadLiveRecord(candidate, stored);
+  const bool ours = live && isOurs(*stored);
   ResumedPosting outcome = ResumedPosting::kCompleted;
   if (nameListed && (!ours || listed != candidate)) {
     outcome = ResumedPosting::kListedByAnother;
   } else if (!ours) {
-    outcome = recordNumber != 0 ? ResumedPosting::kGone : ResumedPosting::kNeverAdded;
+    // The name is listed nowhere. Even a record number the journal had from the table says
+    // little: the addition may never have reached the disk (a kill before the shared table's
+    // release), and another node's posting may have taken the number since. Only the record
+    // itself, renamed since (everything but its name as the run added it), is left alone, so
+    // that the file is not listed twice; otherwise the file is posted now.
+    common::wildcat::FileRecord underOurName = *stored;
+    underOurName.SetFileName(host::UpperCase(fileName));
+    outcome = live && isOurs(underOurName) ? ResumedPosting::kRenamed : ResumedPosting::kNeverAdded;
   } else {
     if (recordNumber == 0 && steps != nullptr) steps->Added(candidate);
     AddKeys(candidate, *stored, /*resuming=*/true);

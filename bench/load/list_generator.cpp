@@ -140,7 +140,8 @@ GeneratedBoard GenerateBoard(const std::string& directory, std::size_t entries) 
 
     common::VdFileRecord record =
         load::BuildEntryRecord(line, nullptr, {1, 14, 24, 33}, area, startMonth);
-    load::BuildKeywords(&record, &badKeyList);
+    // A bad-key list that cannot be read leaves the generated board without those words' test.
+    static_cast<void>(load::BuildKeywords(&record, &badKeyList));
     std::size_t id = n + 1;
     sql << "INSERT INTO files VALUES(" << id << "," << SqlText(record.fileName) << ","
         << record.fileSize << "," << record.fileDate << "," << record.secondDate << ","

@@ -1,5 +1,5 @@
-// DeleteKey: takes one entry out of a B-tree and rebalances the pages on its path, so that the
-// tree stays the kind of tree the insertion rules work on (the invariants are in btree_page.h).
+// Deletion: takes one entry out of a B-tree and rebalances the pages on its path, so that the
+// tree stays the kind of tree the insertion rules work on (the invariants are in btree.h).
 //
 // An entry in an inner page gives way to its in-order predecessor, the last item of the
 // rightmost leaf of its left subtree; so an item always leaves the tree from a leaf. A page other
@@ -13,12 +13,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "isam/btree/btree_page.h"
+#include "isam/btree/btree.h"
 #include "isam/btree/entry_order.h"
 #include "isam/btree/tree_pages.h"
-#include "isam/core/engine_state.h"
-#include "isam/core/records.h"
-#include "isam/log/change_steps.h"
+#include "isam/file/btree_page.h"
 
 namespace isam {
 namespace {
@@ -28,15 +26,6 @@ constexpr int kMinItems = page::kMinItems;
 constexpr int kLargestItem = item::kLargestSize;
 
 using Index = IndexPages;
-
-// The pages from the root down to the leaf the entry leaves from, with the slot taken in each:
-// levels[l].slot is the j of ChildAfter(j) that leads to levels[l + 1].
-struct DeletionPath {
-  PathEntry levels[kMaxTreeDepth];
-  int depth = 0;
-  int foundLevel = -1;  // the page that holds the entry
-  int foundSlot = 0;    // its item there
-};
 
 // Finds the entry and the way to its predecessor's leaf; reads only.
 Code FindDeletionPath(Index& index, const KeyString& key, std::int32_t record, DeletionPath* path) {
@@ -72,21 +61,14 @@ Code FindDeletionPath(Index& index, const KeyString& key, std::int32_t record, D
   return path->foundLevel >= 0 ? Code::kOk : Code::kEntryNotFound;
 }
 
-bool SharedOnNetwork(const EngineState& state, const Table& table) {
-  return table.network != nullptr && state.network.Active();
-}
-
 // Puts a page that the operation changed (so its image is logged and saved) on the free chain:
-// its first bytes in the file become the link to the old head. The page image must reach the
-// disk before the link overwrites the page there.
+// its first bytes in the file become the link to the old head. The journal sees to it that the
+// page's image reaches the disk before the link overwrites the page there.
 Code FreePage(Index& index, std::int32_t pageNumber) {
-  EngineState& state = index.state;
+  Pager& state = index.state;
   Table& table = index.table;
-  if (table.saveMode && !SharedOnNetwork(state, table)) {
-    const Code flushed = state.files.Flush(table.diaFile, false);
-    if (flushed != Code::kOk) return flushed;
-    state.pages.ClearLoggedMarks();
-  }
+  const Code told = index.BeforeFree();
+  if (told != Code::kOk) return told;
   if (PageNode* node = state.pages.Find(table, index.number, pageNumber)) state.pages.Forget(node);
   IndexDescriptor& d = index.descriptor;
   std::uint8_t link[free_slot::kLinkSize];
@@ -258,32 +240,24 @@ Code RemoveAlongPath(Index& index, const DeletionPath& path, PageUndo& undo) {
 
 }  // namespace
 
-Status Engine::DeleteKey(TableHandle handle, std::uint16_t keyNumber, std::int32_t recordNumber,
-                         const KeyString& key) {
-  EngineState& state = *state_;
-  Table* open = EnterTable(state, handle, kGuardKey | kGuardWrite, keyNumber);
-  if (open == nullptr) return state.Outcome();
-  Table& table = *open;
-  Index index(state, table, keyNumber);
-  index.descriptor.depth = 0;  // the key position of earlier searches is gone
-  Code result = Code::kOk;
-  DeletionPath path;
-  if (key.size() > index.descriptor.keyLength) result = Code::kKeyTooLong;
-  // The search reads only: an entry that is not there changes nothing, not even the dirty byte.
-  if (result == Code::kOk) result = FindDeletionPath(index, key, recordNumber, &path);
-  if (result == Code::kOk) result = BeginChange(state, table);
-  if (result == Code::kOk) {
-    KeyChange change(state, table, keyNumber, Code::kDeleteKeyUndone);
-    index.change = &change;
-    PageUndo& undo = ThreadPageUndo();
-    undo.Begin(index.descriptor);
-    Code removed = RemoveAlongPath(index, path, undo);
-    if (removed != Code::kOk) undo.Restore(index);
-    result = change.Finish(removed);
-  }
-  state.SetResult(result);
-  LeaveTable(state, table);
-  return state.Outcome();
+Code FindDeletion(Pager& pager, Table& table, int index, const KeyString& key,
+                  std::int32_t record, DeletionPath* path) {
+  Index pages(pager, table, index);
+  pages.descriptor.depth = 0;  // the key position of earlier searches is gone
+  *path = DeletionPath();
+  return FindDeletionPath(pages, key, record, path);
+}
+
+Code RemoveEntry(Pager& pager, Table& table, int index, PageJournal* journal,
+                 const DeletionPath& path) {
+  Index pages(pager, table, index);
+  pages.journal = journal;
+  pages.descriptor.depth = 0;
+  PageUndo& undo = ThreadPageUndo();
+  undo.Begin(pages.descriptor);
+  const Code result = RemoveAlongPath(pages, path, undo);
+  if (result != Code::kOk) undo.Restore(pages);
+  return result;
 }
 
 }  // namespace isam

@@ -1,29 +1,33 @@
 // What the B-tree's operations share: one index of an open table, reached through the page stack
-// and the change log of the operation in progress, and the undo of a change to its pages that
-// fails part-way (so that a failed AddKey or DeleteKey leaves the tree as it was in memory).
+// and the journal of the operation in progress, and the undo of a change to its pages that fails
+// part-way (so that a failed insertion or deletion leaves the tree as it was in memory).
 #pragma once
 
 #include <cstdint>
 
-#include "isam/btree/btree_page.h"
-#include "isam/core/engine_state.h"
-#include "isam/log/change_steps.h"
+#include "isam/file/btree_page.h"
+#include "isam/pager/page_journal.h"
+#include "isam/pager/pager.h"
+#include "isam/pager/table.h"
 
 namespace isam {
 
 struct IndexPages {
-  EngineState& state;
+  Pager& state;
   Table& table;
   int number;
   IndexDescriptor& descriptor;
-  // The change log of the operation in save mode (AddKey, DeleteKey).
-  KeyChange* change = nullptr;
+  // The change log of the operation in save mode (insertions and deletions).
+  PageJournal* journal = nullptr;
 
-  IndexPages(EngineState& s, Table& t, int i)
+  IndexPages(Pager& s, Table& t, int i)
       : state(s), table(t), number(i), descriptor(t.descriptors[i]) {}
 
-  Code BeforeChange(PageNode* node) { return change ? change->BeforePageChange(*node) : Code::kOk; }
-  Code Allocated() { return change ? change->AfterAllocation() : Code::kOk; }
+  Code BeforeChange(PageNode* node) {
+    return journal ? journal->BeforePageChange(*node) : Code::kOk;
+  }
+  Code Allocated() { return journal ? journal->AfterAllocation() : Code::kOk; }
+  Code BeforeFree() { return journal ? journal->BeforePageFree() : Code::kOk; }
 
   Code Get(std::int32_t pageNumber, PageNode** node) {
     return state.pages.Get(state, table, number, pageNumber, node);

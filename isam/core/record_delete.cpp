@@ -16,11 +16,11 @@
 
 #include "host/byte_fields.h"
 #include "isam/core/engine_state.h"
-#include "isam/core/records.h"
-#include "isam/core/table_headers.h"
 #include "isam/core/var_record.h"
 #include "isam/log/change_log.h"
 #include "isam/net/network_table.h"
+#include "isam/pager/record_slots.h"
+#include "isam/pager/table_headers.h"
 
 namespace isam {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "isam/net/dia_layout.h"
+#include "isam/file/dia_layout.h"
 
 namespace isam::dia {
 namespace {

@@ -18,26 +18,7 @@
 //
 // A page takes 6 + 62 x (n + 9) bytes and is read whole; storing it writes only its first
 // 6 + c x (n + 9) bytes, the rest keeping whatever it held.
-//
-// The tree that AddKey (btree.cpp) and DeleteKey (btree_delete.cpp) keep, and that the board's
-// programs read and change the same way:
-//   (1) The items of a page are in strictly ascending entry order (entry_order.h), and the keys
-//       of a child's subtree lie between the items around its pointer.
-//   (2) All leaves stand at one depth, never more than 8; a leaf's children are all 0, an inner
-//       page's all pages of the index.
-//   (3) Every page but the root holds kMinItems to kMaxItems items (31 to 62) when this engine
-//       has made every change since the index was empty: a split leaves 31 and 31, a shift into
-//       a sibling and a rebalance after a deletion leave at least 31 in both pages, and a merge
-//       makes one page of at most 62. Pages written by other programs may hold any count from 1
-//       to 62; both operations accept them, and a deletion rebalances every page below 31
-//       that it takes an item from (a merge of two such short pages may stay below 31).
-//   (4) The root holds 1 to 62 items; an index without entries has no pages (its root is 0).
-//   (5) A page that leaves the tree goes on the index's free chain (free_chain.h) and is taken
-//       again by the next page allocation; pages in use stays the highest page ever allocated.
-//   (6) The index header's entry count is the number of items in the tree.
-// So the same adds made to a table after deletions give the same files whichever writer that
-// follows the insertion rules makes them: every choice an insertion makes depends only on the
-// pages, the header and the free chain, which a deletion leaves as (1) to (6) say.
+
 #pragma once
 
 #include <algorithm>
