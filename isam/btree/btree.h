@@ -1,7 +1,7 @@
 // The B-tree of one index over the pages of the page stack: looking a key up, with the key
 // position kept in the cursor for a later step, inserting an entry, splitting or shifting full
-// pages, and deleting one, rebalancing the pages it leaves short. The B-tree knows the pager and the page layout only; the change log of save mode
-// reaches it as a PageJournal.
+// pages, and deleting one, rebalancing the pages it leaves short. The B-tree knows the pager and
+// the page layout only; the change log of save mode reaches it as a PageJournal.
 //
 // The tree that insertion (btree.cpp) and deletion (btree_delete.cpp) keep, and that the board's
 // programs read and change the same way:
@@ -60,8 +60,8 @@ struct DeletionPath {
 // Finds the entry (key, record) of index `index` and the way to the leaf it leaves from; reads
 // only. 10220 when the index holds no such entry (without duplicates: none of the key, or the
 // key's entry names another record).
-Code FindDeletion(Pager& pager, Table& table, int index, const KeyString& key,
-                  std::int32_t record, DeletionPath* path);
+Code FindDeletion(Pager& pager, Table& table, int index, const KeyString& key, std::int32_t record,
+                  DeletionPath* path);
 // Takes the entry found out and rebalances the tree, freeing the pages that leave it. A failure
 // part way puts the pages and the header's counts back in memory, as for an insertion.
 Code RemoveEntry(Pager& pager, Table& table, int index, PageJournal* journal,

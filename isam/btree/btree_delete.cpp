@@ -240,8 +240,8 @@ Code RemoveAlongPath(Index& index, const DeletionPath& path, PageUndo& undo) {
 
 }  // namespace
 
-Code FindDeletion(Pager& pager, Table& table, int index, const KeyString& key,
-                  std::int32_t record, DeletionPath* path) {
+Code FindDeletion(Pager& pager, Table& table, int index, const KeyString& key, std::int32_t record,
+                  DeletionPath* path) {
   Index pages(pager, table, index);
   pages.descriptor.depth = 0;  // the key position of earlier searches is gone
   *path = DeletionPath();

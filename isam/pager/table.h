@@ -10,8 +10,8 @@
 #include "isam/file/btree_page.h"
 #include "isam/file/file_layer.h"
 #include "isam/file/free_chain.h"
-#include "isam/pager/free_records.h"
 #include "isam/key_definition.h"
+#include "isam/pager/free_records.h"
 
 namespace isam {
 
