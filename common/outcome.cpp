@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "common/leading_options.h"
-#include "common/reporting.h"
+#include "host/runtime.h"
 #include "host/stop.h"
 
 namespace common {
@@ -52,6 +52,24 @@ Outcome Outcome::KeptOffTheRecord() const {
   Outcome outcome = *this;
   outcome.offTheRecord_ = kind_ == Kind::kFatalError;
   return outcome;
+}
+
+void EndRunOnConsole(const Outcome& outcome) {
+  switch (outcome.kind()) {
+    case Outcome::Kind::kDone:
+      host::ExitProgram(outcome.ExitCode());
+    case Outcome::Kind::kFatalError:
+      host::WriteStandardErrorLine(outcome.Message());
+      if (outcome.RepairHint().empty()) host::ExitProgram(outcome.ExitCode());
+      host::ExitProgramSaying(outcome.ExitCode(), outcome.RepairHint());
+    case Outcome::Kind::kUsage:
+    case Outcome::Kind::kStopped:
+      if (outcome.Message().empty()) host::ExitProgram(outcome.ExitCode());
+      host::ExitProgramSaying(outcome.ExitCode(), outcome.Message());
+    case Outcome::Kind::kRuntimeError:
+      host::RuntimeError(outcome.IoFailure(), outcome.Message());
+  }
+  host::ExitProgram(outcome.ExitCode());
 }
 
 Outcome IoOutcome(host::IoError result, std::string_view place) {

@@ -12,6 +12,9 @@
 
 namespace common {
 
+// Exit code of a run ended by a fatal error: such a run ended on a failure.
+inline constexpr int kFatalExitCode = 2;
+
 class [[nodiscard]] Outcome {
  public:
   enum class Kind {
@@ -54,6 +57,12 @@ class [[nodiscard]] Outcome {
   host::IoError ioFailure_ = host::IoError::kOk;
   bool offTheRecord_ = false;
 };
+
+// `main`'s last act in a program that shows no windows and writes no VD.ERR (vdterm, the tools):
+// reports the outcome as common::EndRun (reporting.h) does, except that a fatal error is its
+// message and its repair hint as lines on standard error, and exits with its code after the
+// exit handlers.
+[[noreturn]] void EndRunOnConsole(const Outcome& outcome);
 
 // Done when the file operation succeeded, else the run-time I/O failure at place ("READ VD.CFG").
 Outcome IoOutcome(host::IoError result, std::string_view place);

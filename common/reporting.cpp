@@ -80,19 +80,8 @@ namespace {
 }  // namespace
 
 void EndRun(const Outcome& outcome) {
-  switch (outcome.kind()) {
-    case Outcome::Kind::kDone:
-      host::ExitProgram(outcome.ExitCode());
-    case Outcome::Kind::kFatalError:
-      EndRunOnFatalError(outcome);
-    case Outcome::Kind::kUsage:
-    case Outcome::Kind::kStopped:
-      if (outcome.Message().empty()) host::ExitProgram(outcome.ExitCode());
-      host::ExitProgramSaying(outcome.ExitCode(), outcome.Message());
-    case Outcome::Kind::kRuntimeError:
-      host::RuntimeError(outcome.IoFailure(), outcome.Message());
-  }
-  host::ExitProgram(outcome.ExitCode());
+  if (outcome.kind() == Outcome::Kind::kFatalError) EndRunOnFatalError(outcome);
+  EndRunOnConsole(outcome);
 }
 
 void EndRunIfFailed(const Outcome& outcome) {

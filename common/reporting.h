@@ -17,9 +17,6 @@ inline constexpr char kFatalErrorFile[] = "VD.ERR";
 inline constexpr char kSetupErrorFile[] = "VDSETUP.ERR";
 inline constexpr char kLogFile[] = "VD.LOG";
 
-// Exit code of a run ended by FatalError or WriteSetupError: such a run ended on a failure.
-inline constexpr int kFatalExitCode = 2;
-
 // The current local date and time as "MM/DD/YY hh:mm" (14 characters).
 std::string StampNow();
 

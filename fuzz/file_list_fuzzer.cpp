@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/bad_key_list.h"
 #include "common/code_page.h"
 #include "common/vd_file_record.h"
 #include "fuzz/support/fuzz_check.h"
@@ -20,7 +21,6 @@
 #include "fuzz/support/scratch_directory.h"
 #include "host/clock.h"
 #include "host/utf8.h"
-#include "load/bad_key_list.h"
 #include "load/list_import.h"
 #include "load/list_reader.h"
 
@@ -223,7 +223,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ModelList model = ReadModelList(list, settings);
 
   const std::unordered_set<std::string> badWords = fuzz_support::BadWordsOf(kBadKeys);
-  load::BadKeyList badKeys(fuzz_support::ScratchDirectory());
+  common::BadKeyList badKeys(fuzz_support::ScratchDirectory());
   MemoryCatalogue catalogue(model.entryAreas, settings.keywordsWanted, &badWords);
   CountingProgress progress;
   load::ImportCounts counts;

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/bad_key_list.h"
 #include "common/config_file.h"
 #include "common/config_record.h"
 #include "common/program_engine.h"
@@ -29,7 +30,6 @@
 #include "fuzz/support/scratch_board.h"
 #include "isam/engine.h"
 #include "isam/table_check.h"
-#include "load/bad_key_list.h"
 #include "load/dry_run.h"
 #include "load/file_database.h"
 #include "load/list_import.h"
@@ -76,8 +76,8 @@ ImportRun Import(const ScratchBoard& board, const load::RunSettings& settings, b
                 : load::OpenFileDatabase(&engine, config.FileDatabase(), net, &table));
     std::optional<load::VdFileDatabase> database;
     if (!table.IsNil()) database.emplace(&engine, table);
-    load::BadKeyList badKeys(config.BadKeyPath());
-    load::BadKeyList* keywordFilter = settings.keywordsWanted ? &badKeys : nullptr;
+    common::BadKeyList badKeys(config.BadKeyPath());
+    common::BadKeyList* keywordFilter = settings.keywordsWanted ? &badKeys : nullptr;
     CountingProgress progress;
     if (preview) {
       load::DryRunCatalogue catalogue(database ? &*database : nullptr);

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "common/keywords.h"
 #include "host/stop.h"
-#include "load/keywords.h"
 #include "load/list_reader.h"
 
 namespace load {
@@ -22,9 +22,9 @@ std::string PaddedName(const std::string& name) {
 
 }  // namespace
 
-common::Outcome ImportList(const RunSettings& settings, StartMonth startMonth, BadKeyList* badKeys,
-                           FileCatalogue* catalogue, ProgressDisplay* progress,
-                           ImportCounts* counts) {
+common::Outcome ImportList(const RunSettings& settings, StartMonth startMonth,
+                           common::BadKeyList* badKeys, FileCatalogue* catalogue,
+                           ProgressDisplay* progress, ImportCounts* counts) {
   *counts = ImportCounts{};
   std::uint16_t area = settings.startingArea;
   const std::string& name = settings.listFileName;
@@ -78,7 +78,8 @@ common::Outcome ImportList(const RunSettings& settings, StartMonth startMonth, B
     common::VdFileRecord record = BuildEntryRecord(
         line, settings.twoLineDescriptions ? &continuation : nullptr, columns, area, startMonth);
     if (settings.keywordsWanted) {
-      if (common::Outcome built = BuildKeywords(&record, badKeys); built.Failed()) return built;
+      if (common::Outcome built = common::BuildKeywords(&record, badKeys); built.Failed())
+        return built;
     }
     bool contained = false;
     if (common::Outcome looked = catalogue->Contains(record.fileName, &contained);

@@ -5,9 +5,9 @@
 
 #include <string_view>
 
+#include "common/bad_key_list.h"
 #include "common/outcome.h"
 #include "common/vd_file_record.h"
-#include "load/bad_key_list.h"
 #include "load/list_fields.h"
 #include "load/run_settings.h"
 
@@ -46,8 +46,8 @@ struct ImportCounts {
 // cannot be opened or read is an I/O failure; the catalogue's failures end the import as they
 // are. badKeys may be null when keywords are not wanted. *counts holds what was done, also when
 // the import failed.
-common::Outcome ImportList(const RunSettings& settings, StartMonth startMonth, BadKeyList* badKeys,
-                           FileCatalogue* catalogue, ProgressDisplay* progress,
-                           ImportCounts* counts);
+common::Outcome ImportList(const RunSettings& settings, StartMonth startMonth,
+                           common::BadKeyList* badKeys, FileCatalogue* catalogue,
+                           ProgressDisplay* progress, ImportCounts* counts);
 
 }  // namespace load

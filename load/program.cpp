@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "common/bad_key_list.h"
 #include "common/config_file.h"
 #include "common/config_record.h"
 #include "common/program_engine.h"
@@ -11,7 +12,6 @@
 #include "host/runtime.h"
 #include "host/stop.h"
 #include "isam/engine.h"
-#include "load/bad_key_list.h"
 #include "load/column_report.h"
 #include "load/dry_run.h"
 #include "load/file_database.h"
@@ -121,8 +121,8 @@ common::Outcome RunImport(const RunSettings& settings, StartMonth startMonth, bo
       return stopLine();
     });
   }
-  BadKeyList badKeys(config.BadKeyPath());
-  BadKeyList* keywordFilter = settings.keywordsWanted ? &badKeys : nullptr;
+  common::BadKeyList badKeys(config.BadKeyPath());
+  common::BadKeyList* keywordFilter = settings.keywordsWanted ? &badKeys : nullptr;
   ImportCounts counts;
   std::string summary;
   if (dryRun) {

@@ -193,21 +193,19 @@ Code FreeRecords(EngineState& state, Table& table, const std::vector<std::int32_
 
 Status Engine::DeleteRecord(TableHandle handle, std::int32_t recordNumber) {
   EngineState& state = *state_;
-  Table* open = EnterTable(state, handle, kGuardWrite);
-  if (open == nullptr) return state.Outcome();
-  Table& table = *open;
+  TableOperation operation(state, handle, kGuardWrite);
+  if (!operation.Entered()) return operation.Refused();
+  Table& table = operation.table();
   Code result = CheckInUse(state, table, recordNumber);
   if (result == Code::kOk) result = FreeRecords(state, table, {recordNumber});
-  state.SetResult(result);
-  LeaveTable(state, table);
-  return state.Outcome();
+  return operation.Finish(result);
 }
 
 Status Engine::DeleteVarRecord(TableHandle handle, std::int32_t recordNumber) {
   EngineState& state = *state_;
-  Table* open = EnterTable(state, handle, kGuardWrite);
-  if (open == nullptr) return state.Outcome();
-  Table& table = *open;
+  TableOperation operation(state, handle, kGuardWrite);
+  if (!operation.Entered()) return operation.Refused();
+  Table& table = operation.table();
   std::vector<std::int32_t> records;
   Code result = CheckInUse(state, table, recordNumber);
   if (result == Code::kOk) {
@@ -219,17 +217,15 @@ Status Engine::DeleteVarRecord(TableHandle handle, std::int32_t recordNumber) {
                                  std::size_t) { records.push_back(record); });
   }
   if (result == Code::kOk) result = FreeRecords(state, table, records);
-  state.SetResult(result);
-  LeaveTable(state, table);
-  return state.Outcome();
+  return operation.Finish(result);
 }
 
 Status Engine::GetVarRecord(TableHandle handle, std::int32_t recordNumber,
                             std::vector<std::uint8_t>& record, bool noReadLock) {
   EngineState& state = *state_;
-  Table* open = EnterTable(state, handle, noReadLock ? kGuardNone : kGuardRead);
-  if (open == nullptr) return state.Outcome();
-  Table& table = *open;
+  TableOperation operation(state, handle, noReadLock ? kGuardNone : kGuardRead);
+  if (!operation.Entered()) return operation.Refused();
+  Table& table = operation.table();
   std::vector<std::uint8_t> logical;
   Code result = Code::kOk;
   if (recordNumber < 1 || recordNumber > table.Data().used) result = Code::kRecordNotInUse;
@@ -247,9 +243,7 @@ Status Engine::GetVarRecord(TableHandle handle, std::int32_t recordNumber,
         });
   }
   if (result == Code::kOk) record = std::move(logical);
-  state.SetResult(result);
-  LeaveTable(state, table);
-  return state.Outcome();
+  return operation.Finish(result);
 }
 
 }  // namespace isam

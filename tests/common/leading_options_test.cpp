@@ -117,7 +117,7 @@ TEST(LeadingOptionsTest, VersionHelpAndMissingValueTexts) {
 TEST(LeadingOptionsTest, EveryProgramAnswersVersionAndHelp) {
   testing_support::TempDir dir;
   for (const std::string program :
-       {"vdload", "vdpost", "vdsetup", "vdterm", "vdisam", "vdusers", "vdhelpc"}) {
+       {"vdload", "vdpost", "vdsetup", "vdterm", "vdisam", "vdfiles", "vdusers", "vdhelpc"}) {
     SCOPED_TRACE(program);
     auto run = [&](const std::string& option) {
       testing_support::RunOptions options(program, {option});

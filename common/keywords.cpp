@@ -1,12 +1,12 @@
-#include "load/keywords.h"
+#include "common/keywords.h"
 
 #include <array>
 #include <vector>
 
+#include "common/text_trim.h"
 #include "host/text.h"
-#include "load/list_fields.h"
 
-namespace load {
+namespace common {
 namespace {
 
 constexpr std::array<std::string_view, 14> kStopWords = {
@@ -88,4 +88,4 @@ common::Outcome BuildKeywords(common::VdFileRecord* record, BadKeyList* badKeys)
   return {};
 }
 
-}  // namespace load
+}  // namespace common

@@ -1,4 +1,4 @@
-#include "load/keywords.h"
+#include "common/keywords.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "tests/support/temp_dir.h"
 
-namespace load {
+namespace common {
 namespace {
 
 using Slots = std::array<std::string, 6>;
@@ -120,4 +120,4 @@ TEST_F(BadKeysTest, AListThatAppearsUnderAnyCaseOfItsNameIsNoticed) {
 }
 
 }  // namespace
-}  // namespace load
+}  // namespace common

@@ -5,10 +5,10 @@
 
 #include <string_view>
 
+#include "common/bad_key_list.h"
 #include "common/vd_file_record.h"
-#include "load/bad_key_list.h"
 
-namespace load {
+namespace common {
 
 // word is at most ten characters; *bad is true for a stop word or a word listed in BADKEYS.LST.
 common::Outcome IsBadKeyword(std::string_view word, BadKeyList* badKeys, bool* bad);
@@ -16,4 +16,4 @@ common::Outcome IsBadKeyword(std::string_view word, BadKeyList* badKeys, bool* b
 // Fills record->keywords from record->description.
 common::Outcome BuildKeywords(common::VdFileRecord* record, BadKeyList* badKeys);
 
-}  // namespace load
+}  // namespace common

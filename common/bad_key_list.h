@@ -11,7 +11,7 @@
 #include "common/outcome.h"
 #include "host/file_identity.h"
 
-namespace load {
+namespace common {
 
 class BadKeyList {
  public:
@@ -48,4 +48,4 @@ class BadKeyList {
   std::unordered_set<std::string> words_;
 };
 
-}  // namespace load
+}  // namespace common

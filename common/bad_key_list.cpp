@@ -1,11 +1,14 @@
-#include "load/bad_key_list.h"
+#include "common/bad_key_list.h"
 
+#include "common/vd_file_record.h"
 #include "host/text.h"
 #include "host/text_file.h"
-#include "load/list_fields.h"
 
-namespace load {
+namespace common {
 namespace {
+
+// Lines are read as the door read them, up to 255 characters.
+constexpr std::size_t kMaximumLineLength = 255;
 
 std::string DirectoryOf(const std::string& hostPath) {
   std::size_t slash = hostPath.rfind('/');
@@ -100,4 +103,4 @@ common::Outcome BadKeyList::Reload(const host::FileIdentity& identity) {
   return {};
 }
 
-}  // namespace load
+}  // namespace common
