@@ -97,6 +97,8 @@ common::Outcome RunImport(const RunSettings& settings, StartMonth startMonth, bo
     return host::StoppedBy("vdload") + (dryRun ? " during the preview; nothing was written"
                                                : " during start-up; no entry was stored");
   });
+  // Declared first, so that the file database outlives the routine that reads its count.
+  std::optional<VdFileDatabase> database;
   StopRoutineOnReturn stopRoutineOnReturn(dryRun);
   if (!dryRun) {
     StartProgress();
@@ -127,7 +129,6 @@ common::Outcome RunImport(const RunSettings& settings, StartMonth startMonth, bo
     return opened;
   }
 
-  std::optional<VdFileDatabase> database;
   if (!table.IsNil()) database.emplace(&engine, table);
   const auto stopLine = [&database] {
     return StoppedAfterEntries(database ? database->StoredCount() : 0);

@@ -11,6 +11,7 @@
 #include "isam/file/file_layer.h"
 #include "isam/file/free_chain.h"
 #include "isam/key_definition.h"
+#include "isam/pager/free_records.h"
 
 namespace isam {
 
@@ -65,8 +66,12 @@ struct Table {
   bool saveMode = false;
   NetworkBlockPointer network;    // nullptr for a table opened without Net
   PageNode* firstPage = nullptr;  // its resident pages in the page stack
+  FreeRecordSet freeRecords;      // what DeleteRecord knows of the data file's free chain
 
   IndexDescriptor& Data() { return descriptors[0]; }
+  FreeChainState DataFreeChain() const {
+    return {descriptors[0].freeHead, descriptors[0].freeCount, descriptors[0].used};
+  }
   std::int32_t RecordLength() const { return descriptors[0].unitSize; }
   // In 64 bits, so that page and record numbers from a damaged file cannot wrap round to a
   // place inside the file; the file layer refuses what lies past its 32-bit positions.
