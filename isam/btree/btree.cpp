@@ -28,10 +28,20 @@ struct Index {
   Table& table;
   int number;
   IndexDescriptor& descriptor;
+  SearchCursor& cursor;
+  int keyLength;
+  std::int32_t pageSize;
   // The change log of an insertion in save mode (insertions only).
   PageJournal* journal = nullptr;
 
-  Index(Pager& s, Table& t, int i) : state(s), table(t), number(i), descriptor(t.descriptors[i]) {}
+  Index(Pager& s, Table& t, int i)
+      : state(s),
+        table(t),
+        number(i),
+        descriptor(t.descriptors[i]),
+        cursor(t.cursors[i]),
+        keyLength(t.KeyLength(i)),
+        pageSize(t.PageSize(i)) {}
 
   Code BeforeChange(PageNode* node) {
     return journal ? journal->BeforePageChange(*node) : Code::kOk;
@@ -41,20 +51,21 @@ struct Index {
   Code Get(std::int32_t pageNumber, PageNode** node) {
     return state.pages.Get(state, table, number, pageNumber, node);
   }
-  PageView View(PageNode* node) const { return PageView(node->Bytes(), descriptor.keyLength); }
+  PageView View(PageNode* node) const { return PageView(node->Bytes(), keyLength); }
 };
 
 // Descends from the root recording the key position. *found when an item equals the entry.
 Code Descend(Index& index, const KeyString& key, std::int32_t record, bool* found,
              std::int32_t* recordFound) {
   IndexDescriptor& d = index.descriptor;
-  d.depth = 0;
+  SearchCursor& cursor = index.cursor;
+  cursor.depth = 0;
   *found = false;
   std::int32_t pageNumber = d.root;
   while (pageNumber != 0) {
-    if (d.depth >= kMaxTreeDepth) return Code::kCorruptIndexPage;
-    d.path[d.depth] = PathEntry{pageNumber, 0};
-    ++d.depth;
+    if (cursor.depth >= kMaxTreeDepth) return Code::kCorruptIndexPage;
+    cursor.path[cursor.depth] = PathEntry{pageNumber, 0};
+    ++cursor.depth;
     PageNode* node = nullptr;
     const Code result = index.Get(pageNumber, &node);
     if (result != Code::kOk) return result;
@@ -62,55 +73,56 @@ Code Descend(Index& index, const KeyString& key, std::int32_t record, bool* foun
     int high = 0;
     int middle = 0;
     if (HalvingSearch(page, key, record, d.allowDuplicates, &high, &middle)) {
-      d.path[d.depth - 1].slot = static_cast<std::uint8_t>(middle);
+      cursor.path[cursor.depth - 1].slot = static_cast<std::uint8_t>(middle);
       *recordFound = page.Record(middle);
       *found = true;
       return Code::kOk;
     }
-    d.path[d.depth - 1].slot = static_cast<std::uint8_t>(high);
+    cursor.path[cursor.depth - 1].slot = static_cast<std::uint8_t>(high);
     pageNumber = page.ChildAfter(high);
   }
-  while (d.depth > 0 && d.path[d.depth - 1].slot == 0) --d.depth;
+  while (cursor.depth > 0 && cursor.path[cursor.depth - 1].slot == 0) --cursor.depth;
   return Code::kOk;
 }
 
 // The entry after the key position left by a failed descent.
 Code StepToNext(Index& index, bool* exists, std::int32_t* record, KeyString* key) {
   IndexDescriptor& d = index.descriptor;
+  SearchCursor& cursor = index.cursor;
   *exists = false;
   std::int32_t pageNumber = d.root;
   PageNode* node = nullptr;
   Code result = Code::kOk;
-  if (d.depth > 0) {
-    result = index.Get(d.path[d.depth - 1].page, &node);
+  if (cursor.depth > 0) {
+    result = index.Get(cursor.path[cursor.depth - 1].page, &node);
     if (result != Code::kOk) return result;
-    pageNumber = index.View(node).Child(d.path[d.depth - 1].slot);
+    pageNumber = index.View(node).Child(cursor.path[cursor.depth - 1].slot);
   }
   while (pageNumber != 0) {
-    if (d.depth >= kMaxTreeDepth) return Code::kCorruptIndexPage;
-    d.path[d.depth] = PathEntry{pageNumber, 0};
-    ++d.depth;
+    if (cursor.depth >= kMaxTreeDepth) return Code::kCorruptIndexPage;
+    cursor.path[cursor.depth] = PathEntry{pageNumber, 0};
+    ++cursor.depth;
     result = index.Get(pageNumber, &node);
     if (result != Code::kOk) return result;
     pageNumber = index.View(node).LeftChild();
   }
-  if (d.depth == 0) return Code::kOk;
-  result = index.Get(d.path[d.depth - 1].page, &node);
+  if (cursor.depth == 0) return Code::kOk;
+  result = index.Get(cursor.path[cursor.depth - 1].page, &node);
   if (result != Code::kOk) return result;
-  while (d.depth >= 2 && d.path[d.depth - 1].slot == index.View(node).Count()) {
-    --d.depth;
-    result = index.Get(d.path[d.depth - 1].page, &node);
+  while (cursor.depth >= 2 && cursor.path[cursor.depth - 1].slot == index.View(node).Count()) {
+    --cursor.depth;
+    result = index.Get(cursor.path[cursor.depth - 1].page, &node);
     if (result != Code::kOk) return result;
   }
   const PageView page = index.View(node);
-  PathEntry& last = d.path[d.depth - 1];
+  PathEntry& last = cursor.path[cursor.depth - 1];
   if (last.slot < page.Count()) {
     ++last.slot;
     *exists = true;
     *record = page.Record(last.slot);
     *key = page.Key(last.slot);
   } else {
-    d.depth = 0;
+    cursor.depth = 0;
   }
   return Code::kOk;
 }
@@ -151,14 +163,13 @@ class InsertionUndo {
     }
     // Without reading or storing: a failing disk must not stop the pages from being put back.
     for (int i = savedCount_ - 1; i >= 0; --i) {
-      if (pages.Adopt(index.table, index.number, saved_[i].page, saved_[i].bytes,
-                      index.descriptor.unitSize) != nullptr) {
+      if (pages.Adopt(index.table, index.number, saved_[i].page, saved_[i].bytes, index.pageSize) !=
+          nullptr) {
         continue;
       }
       PageNode* node = nullptr;
       if (index.Get(saved_[i].page, &node) != Code::kOk) continue;
-      std::memcpy(node->buffer.get(), saved_[i].bytes,
-                  static_cast<std::size_t>(index.descriptor.unitSize));
+      std::memcpy(node->buffer.get(), saved_[i].bytes, static_cast<std::size_t>(index.pageSize));
       PageStack::MarkDirty(node);
     }
     IndexDescriptor& d = index.descriptor;
@@ -226,7 +237,7 @@ Code ShiftIntoSibling(Index& index, std::int32_t qNumber, int after, std::int32_
   if ((result = index.Get(siblingNumber, &siblingNode)) != Code::kOk) return result;
   if ((result = index.BeforeChange(parentNode)) != Code::kOk) return result;
   if ((result = index.BeforeChange(siblingNode)) != Code::kOk) return result;
-  const int pageSize = index.descriptor.unitSize;
+  const int pageSize = index.pageSize;
   undo.Save(qNode, pageSize);
   undo.Save(parentNode, pageSize);
   undo.Save(siblingNode, pageSize);
@@ -292,7 +303,7 @@ Code Split(Index& index, std::int32_t qNumber, int after, Pending* pending, Inse
   PageNode* qNode = nullptr;
   result = index.Get(qNumber, &qNode);
   if (result != Code::kOk) return result;
-  undo.Save(qNode, index.descriptor.unitSize);
+  undo.Save(qNode, index.pageSize);
   PageView q = index.View(qNode);
   PageView fresh = index.View(newNode);
   const std::size_t size = static_cast<std::size_t>(q.ItemSize());
@@ -319,7 +330,8 @@ Code InsertUpwards(Index& index, const PathEntry* levels, int depth, Pending& pe
 
 Code Insert(Index& index, const KeyString& key, std::int32_t record) {
   IndexDescriptor& d = index.descriptor;
-  d.depth = 0;  // the key position of earlier searches is gone
+  SearchCursor& cursor = index.cursor;
+  cursor.depth = 0;  // the key position of earlier searches is gone
   // An entry total at the top of its range comes from a damaged header: no file holds that many.
   if (d.keyTotal == std::numeric_limits<std::int32_t>::max()) return Code::kCorruptHeader;
   PathEntry levels[kMaxTreeDepth];
@@ -341,8 +353,8 @@ Code Insert(Index& index, const KeyString& key, std::int32_t record) {
   }
 
   Pending pending;
-  EncodeItem(pending.Item(static_cast<std::size_t>(item::Size(d.keyLength))), record, 0, key,
-             d.keyLength);
+  EncodeItem(pending.Item(static_cast<std::size_t>(item::Size(index.keyLength))), record, 0, key,
+             index.keyLength);
   // One per thread rather than per call: it holds up to 25 page images.
   thread_local InsertionUndo undo;
   undo.Begin(d);

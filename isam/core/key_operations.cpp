@@ -43,7 +43,7 @@ Status Engine::AddKey(TableHandle handle, std::uint16_t keyNumber, std::int32_t 
   if (!operation.Entered()) return operation.Refused();
   Table& table = operation.table();
   Code result = Code::kOk;
-  if (key.size() > table.descriptors[keyNumber].keyLength) result = Code::kKeyTooLong;
+  if (key.size() > static_cast<std::size_t>(table.KeyLength(keyNumber))) result = Code::kKeyTooLong;
   if (result == Code::kOk) result = BeginChange(state, table);
   if (result == Code::kOk) {
     KeyChange change(state, table, keyNumber);
