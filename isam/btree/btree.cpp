@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "isam/btree/entry_order.h"
+#include "isam/btree/tree_pages.h"
 #include "isam/file/btree_page.h"
 #include "isam/pager/page_journal.h"
 #include "isam/pager/pager.h"
@@ -23,36 +24,7 @@ constexpr int kMostShiftEntries = 2 * kMaxItems + 2;
 constexpr int kItemsKeptBySplit = (kMaxItems + 1) / 2;
 static_assert(2 * kItemsKeptBySplit + 1 == kMaxItems + 1);
 
-struct Index {
-  Pager& state;
-  Table& table;
-  int number;
-  IndexDescriptor& descriptor;
-  SearchCursor& cursor;
-  int keyLength;
-  std::int32_t pageSize;
-  // The change log of an insertion in save mode (insertions only).
-  PageJournal* journal = nullptr;
-
-  Index(Pager& s, Table& t, int i)
-      : state(s),
-        table(t),
-        number(i),
-        descriptor(t.descriptors[i]),
-        cursor(t.cursors[i]),
-        keyLength(t.KeyLength(i)),
-        pageSize(t.PageSize(i)) {}
-
-  Code BeforeChange(PageNode* node) {
-    return journal ? journal->BeforePageChange(*node) : Code::kOk;
-  }
-  Code Allocated() { return journal ? journal->AfterAllocation() : Code::kOk; }
-
-  Code Get(std::int32_t pageNumber, PageNode** node) {
-    return state.pages.Get(state, table, number, pageNumber, node);
-  }
-  PageView View(PageNode* node) const { return PageView(node->Bytes(), keyLength); }
-};
+using Index = IndexPages;
 
 // Descends from the root recording the key position. *found when an item equals the entry.
 Code Descend(Index& index, const KeyString& key, std::int32_t record, bool* found,
@@ -133,68 +105,6 @@ struct Pending {
   host::ByteSpan Item(std::size_t size) { return host::ByteSpan(bytes).first(size); }
 };
 
-// What an insertion changed, so that a failure at an upper level can put the lower levels back:
-// the images of the pages before their first change, the pages it allocated and the header.
-class InsertionUndo {
- public:
-  void Begin(const IndexDescriptor& descriptor) {
-    header_ = descriptor;
-    savedCount_ = 0;
-    allocatedCount_ = 0;
-  }
-
-  // Call before a page's first change in this insertion.
-  void Save(PageNode* node, int pageSize) {
-    for (int i = 0; i < savedCount_; ++i) {
-      if (saved_[i].page == node->pageNumber) return;
-    }
-    Saved& saved = saved_[savedCount_++];
-    saved.page = node->pageNumber;
-    std::memcpy(saved.bytes, node->buffer.get(), static_cast<std::size_t>(pageSize));
-  }
-  void Allocated(std::int32_t page) { allocated_[allocatedCount_++] = page; }
-
-  // Restores the saved images (marked dirty so that the file gets them back), forgets the
-  // allocated pages and restores the header's counts.
-  void Restore(Index& index) {
-    PageStack& pages = index.state.pages;
-    for (int i = 0; i < allocatedCount_; ++i) {
-      if (PageNode* node = pages.Find(index.table, index.number, allocated_[i])) pages.Forget(node);
-    }
-    // Without reading or storing: a failing disk must not stop the pages from being put back.
-    for (int i = savedCount_ - 1; i >= 0; --i) {
-      if (pages.Adopt(index.table, index.number, saved_[i].page, saved_[i].bytes, index.pageSize) !=
-          nullptr) {
-        continue;
-      }
-      PageNode* node = nullptr;
-      if (index.Get(saved_[i].page, &node) != Code::kOk) continue;
-      std::memcpy(node->buffer.get(), saved_[i].bytes, static_cast<std::size_t>(index.pageSize));
-      PageStack::MarkDirty(node);
-    }
-    IndexDescriptor& d = index.descriptor;
-    d.used = header_.used;
-    d.freeHead = header_.freeHead;
-    d.freeCount = header_.freeCount;
-    d.takenFromFreeChain = header_.takenFromFreeChain;
-    d.root = header_.root;
-    d.keyTotal = header_.keyTotal;
-  }
-
- private:
-  struct Saved {
-    std::int32_t page;
-    std::uint8_t bytes[page::kLargestPageSize];
-  };
-  // Each level changes at most three pages (page, sibling, parent) and allocates at most one.
-  static constexpr int kMostPages = 3 * kMaxTreeDepth + 1;
-  IndexDescriptor header_;
-  Saved saved_[kMostPages];
-  int savedCount_ = 0;
-  std::int32_t allocated_[kMaxTreeDepth + 1] = {};
-  int allocatedCount_ = 0;
-};
-
 // Items of one size side by side, copied whole (their fields are read through the item codec).
 void CopyItems(host::ConstByteSpan from, host::ByteSpan to) {
   assert(from.size() == to.size());
@@ -215,7 +125,7 @@ std::size_t CopyWithPending(const PageView& page, int after, host::ConstByteSpan
 
 // Moves entries from a full page Q into one sibling. *shifted is false when the sibling is full.
 Code ShiftIntoSibling(Index& index, std::int32_t qNumber, int after, std::int32_t parentNumber,
-                      int parentSlot, Pending& pending, InsertionUndo& undo, bool* shifted) {
+                      int parentSlot, Pending& pending, PageUndo& undo, bool* shifted) {
   *shifted = false;
   PageNode* parentNode = nullptr;
   Code result = index.Get(parentNumber, &parentNode);
@@ -293,7 +203,7 @@ Code ShiftIntoSibling(Index& index, std::int32_t qNumber, int after, std::int32_
 
 // Splits the full page Q with the pending item after slot `after`: items 1..31 stay, item 32
 // becomes the pending item for the parent, items 33..63 go to a new page.
-Code Split(Index& index, std::int32_t qNumber, int after, Pending* pending, InsertionUndo& undo) {
+Code Split(Index& index, std::int32_t qNumber, int after, Pending* pending, PageUndo& undo) {
   std::int32_t newNumber = 0;
   PageNode* newNode = nullptr;
   Code result = index.state.pages.New(index.state, index.table, index.number, &newNumber, &newNode);
@@ -326,7 +236,7 @@ Code Split(Index& index, std::int32_t qNumber, int after, Pending* pending, Inse
 }
 
 Code InsertUpwards(Index& index, const PathEntry* levels, int depth, Pending& pending,
-                   InsertionUndo& undo);
+                   PageUndo& undo);
 
 Code Insert(Index& index, const KeyString& key, std::int32_t record) {
   IndexDescriptor& d = index.descriptor;
@@ -355,8 +265,7 @@ Code Insert(Index& index, const KeyString& key, std::int32_t record) {
   Pending pending;
   EncodeItem(pending.Item(static_cast<std::size_t>(item::Size(index.keyLength))), record, 0, key,
              index.keyLength);
-  // One per thread rather than per call: it holds up to 25 page images.
-  thread_local InsertionUndo undo;
+  PageUndo& undo = ThreadPageUndo();
   undo.Begin(d);
   const Code result = InsertUpwards(index, levels, depth, pending, undo);
   if (result != Code::kOk) undo.Restore(index);
@@ -366,7 +275,7 @@ Code Insert(Index& index, const KeyString& key, std::int32_t record) {
 // Inserts the pending item level by level from the leaf up, splitting or shifting full pages,
 // and makes a new root when an item is left over.
 Code InsertUpwards(Index& index, const PathEntry* levels, int depth, Pending& pending,
-                   InsertionUndo& undo) {
+                   PageUndo& undo) {
   IndexDescriptor& d = index.descriptor;
   bool isPending = true;
   for (int level = depth - 1; level >= 0 && isPending; --level) {

@@ -48,8 +48,8 @@ Code RecordChange::Finish(Code result) {
   return replayed == Code::kOk ? Code::kAddRecordUndone : replayed;
 }
 
-KeyChange::KeyChange(Pager& state, Table& table, int index)
-    : state_(state), table_(table), index_(index) {
+KeyChange::KeyChange(Pager& state, Table& table, int index, Code undone)
+    : state_(state), table_(table), index_(index), undone_(undone) {
   if (table.saveMode) {
     before_ = IndexHeaderOf(table, index);
     log_.Begin();
@@ -85,6 +85,14 @@ Code KeyChange::AfterAllocation() {
   return LogHeader(d.takenFromFreeChain ? d.freeHead : change_log::kNoLink);
 }
 
+Code KeyChange::BeforePageFree() {
+  if (!table_.saveMode || Shared(state_, table_)) return Code::kOk;
+  // The page's image is in the log: it reaches the disk before the page is overwritten there.
+  const Code flushed = state_.files.Flush(table_.diaFile, false);
+  if (flushed == Code::kOk) state_.pages.ClearLoggedMarks();
+  return flushed;
+}
+
 Code KeyChange::Finish(Code result) {
   if (!table_.saveMode) return result;
   const bool shared = Shared(state_, table_);
@@ -116,7 +124,7 @@ Code KeyChange::Finish(Code result) {
     d.headerModified = false;
   }
   table_.cursors[index_].depth = 0;
-  return Code::kAddKeyUndone;
+  return undone_;
 }
 
 }  // namespace isam

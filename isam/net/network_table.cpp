@@ -59,6 +59,7 @@ class TableLink final : public SharedTable {
       const DataHeader data = DecodeDataHeader(image);
       const Code checked = CheckDataHeader(state_, table_, data);
       if (checked != Code::kOk) return checked;
+      table_.freeRecords.Forget();
       d.freeHead = data.freeHead;
       d.freeCount = data.freeCount;
       d.used = data.used;

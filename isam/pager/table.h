@@ -12,6 +12,7 @@
 #include "isam/file/free_chain.h"
 #include "isam/file/table_geometry.h"
 #include "isam/key_definition.h"
+#include "isam/pager/free_records.h"
 
 namespace isam {
 
@@ -70,8 +71,12 @@ struct Table {
   bool saveMode = false;
   NetworkBlockPointer network;    // nullptr for a table opened without Net
   PageNode* firstPage = nullptr;  // its resident pages in the page stack
+  FreeRecordSet freeRecords;      // what DeleteRecord knows of the data file's free chain
 
   IndexDescriptor& Data() { return descriptors[0]; }
+  FreeChainState DataFreeChain() const {
+    return {descriptors[0].freeHead, descriptors[0].freeCount, descriptors[0].used};
+  }
   std::int32_t RecordLength() const { return geometry.RecordLength(); }
   int KeyLength(int index) const { return geometry.KeyLength(index); }
   std::int32_t PageSize(int index) const { return geometry.PageSize(index); }

@@ -102,6 +102,7 @@ Code RereadHeader(Pager& state, Table& table, int header) {
   Code result = ReadDataHeader(state, table, &data);
   if (result == Code::kOk) result = CheckDataHeader(state, table, data);
   if (result == Code::kOk) {
+    table.freeRecords.Forget();
     descriptor.freeHead = data.freeHead;
     descriptor.freeCount = data.freeCount;
     descriptor.used = data.used;
