@@ -129,24 +129,33 @@ common::Outcome RunVdterm(const std::vector<std::string>& arguments,
       copied.Failed()) {
     return copied;
   }
-  if (common::Outcome listed =
-          ForEachLine(config.listName,
-                      [&](const std::string& read) -> common::Outcome {
-                        const std::string listLine = common::LineInCodePage437(read, listEncoding);
-                        // The console sees the name as the list spelled it.
-                        const std::string columns(NameColumns(listLine));
-                        host::WriteStandardOutputLine("Writting " +
-                                                      (listEncoding == common::TextEncoding::kUtf8
-                                                           ? common::CodePage437ToUtf8(columns)
-                                                           : columns) +
-                                                      " To Script");
-                        if (!dialect) return {};
-                        const auto [send, pause] = ScriptLinesFor(*dialect, listLine);
-                        if (common::Outcome sent = script.WriteLine(send); sent.Failed()) {
-                          return sent;
-                        }
-                        return script.WriteLine(pause);
-                      });
+  int lineNumber = 0;
+  if (common::Outcome listed = ForEachLine(
+          config.listName,
+          [&](const std::string& read) -> common::Outcome {
+            ++lineNumber;
+            const std::string listLine = common::LineInCodePage437(read, listEncoding);
+            // The console sees the name as the list spelled it.
+            const std::string shown = ShownColumns(listLine);
+            host::WriteStandardOutputLine("Writting " +
+                                          (listEncoding == common::TextEncoding::kUtf8
+                                               ? common::CodePage437ToUtf8(shown)
+                                               : shown) +
+                                          " To Script");
+            if (!dialect) return {};
+            const auto lines = ScriptLinesFor(*dialect, listLine);
+            if (!lines) {
+              host::WriteStandardErrorLine(
+                  "vdterm: line " + std::to_string(lineNumber) + " of " + config.listName +
+                  " left out of the script: its name holds a quote or a control "
+                  "character");
+              return {};
+            }
+            if (common::Outcome sent = script.WriteLine(lines->first); sent.Failed()) {
+              return sent;
+            }
+            return script.WriteLine(lines->second);
+          });
       listed.Failed()) {
     return listed;
   }
