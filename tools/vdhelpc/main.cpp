@@ -7,6 +7,7 @@
 
 #include "common/leading_options.h"
 #include "host/dos_error.h"
+#include "host/fault.h"
 #include "host/runtime.h"
 #include "host/stop.h"
 #include "host/text_file.h"
@@ -93,6 +94,7 @@ std::vector<std::string> ReadSource(const std::string& name) {
 
 int main(int argc, char** argv) {
   host::InstallStopHandlers();
+  host::fault::InstallFromEnvironment();
   const common::CommandLine commandLine = common::ReadCommandLine(kUsage, argc, argv);
   bool list = false;
   bool utf8 = false;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/leading_options.h"
+#include "host/fault.h"
 #include "host/runtime.h"
 #include "host/stop.h"
 #include "tools/vdisam/dump.h"
@@ -35,6 +36,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
   host::InstallStopHandlers();
+  host::fault::InstallFromEnvironment();
   const common::CommandLine commandLine = common::ReadCommandLine(kUsage, argc, argv);
   const std::vector<std::string>& arguments = commandLine.arguments;
   const std::size_t count = arguments.size();
