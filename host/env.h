@@ -94,6 +94,9 @@ class Env {
   // Waits up to the time given for the descriptor to turn readable: true when it did (a signal
   // may end the wait early with false; callers look at their clock).
   virtual bool WaitForReadable(int descriptor, std::int64_t nanoseconds) = 0;
+
+  // The environment a wrapper hands its calls on to; null for one that wraps none.
+  virtual Env* Wrapped() { return nullptr; }
 };
 
 // The environment of the process: the POSIX one unless another was set.
@@ -120,6 +123,7 @@ class EnvWrapper : public Env {
   explicit EnvWrapper(Env& target) : target_(&target) {}
   Env& Target() const { return *target_; }
   void SetTarget(Env& target) { target_ = &target; }
+  Env* Wrapped() override { return target_; }
 
   DosError CreateFile(const std::string& path, CreateMode mode, FileHandle* out) override {
     return target_->CreateFile(path, mode, out);

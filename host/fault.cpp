@@ -38,12 +38,15 @@ FaultInjectionEnv& ProcessWrapper() {
   return wrapper;
 }
 
+// The process's wrapper, put around the current environment unless it is part of it already
+// (under a wrapper that a test put on top).
 FaultInjectionEnv& Installed() {
   FaultInjectionEnv& wrapper = ProcessWrapper();
-  if (&CurrentEnv() != &wrapper) {
-    wrapper.SetTarget(CurrentEnv());
-    SetCurrentEnv(&wrapper);
+  for (Env* env = &CurrentEnv(); env != nullptr; env = env->Wrapped()) {
+    if (env == &wrapper) return wrapper;
   }
+  wrapper.SetTarget(CurrentEnv());
+  SetCurrentEnv(&wrapper);
   return wrapper;
 }
 

@@ -6,12 +6,15 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 
+#include "host/runtime.h"
 #include "host/stop.h"
 #include "screen/display.h"
 #include "tests/support/child_process.h"
 #include "tests/support/engine_status.h"
+#include "tests/support/simulated_clock.h"
 #include "tests/support/temp_dir.h"
 
 namespace load {
@@ -113,18 +116,30 @@ TEST_F(FileDatabaseTest, RetryAfterLockCountsRefusalsAndResetsOnAnyOtherOutcome)
       loader.FindKey(table, 1, recordNumber, common::VdFileNameKey("NONE"))));
 }
 
+// The waits of a child that ends through FatalError, written as it exits.
+const testing_support::SimulatedClock* childClock = nullptr;
+void ReportWaits() {
+  std::printf("lock waits %d of %lld ms, retry waits %llu ms\n", childClock->RefusedLockWaits(),
+              static_cast<long long>(childClock->ElapsedMilliseconds()),
+              static_cast<unsigned long long>(screen::DelayedMilliseconds()));
+}
+
 TEST_F(FileDatabaseTest, TheFiftyFirstRefusalInARowIsFatal) {
   Start(2);
   ASSERT_OK(holder.LockTable(held));
   dir.Enter();
   const auto result = testing_support::RunInChild([&] {
+    testing_support::SimulatedClock clock;
+    childClock = &clock;
+    host::RegisterExitHandler(&ReportWaits);
     VdFileDatabase database(&loader, table);
     static_cast<void>(database.Add(Record("LOCKED.ZIP", 1, 1)));
     std::printf("stored\n");  // not reached
   });
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_EQ(dir.Read("VD.ERR"), "Could Not Lock the Database after 50 Tries\r\n");
-  EXPECT_EQ(result.out.find("stored"), std::string::npos);
+  // 51 write locks refused, each after two waits of the engine's 50 ms, and 51 waits of 500 ms.
+  EXPECT_EQ(result.out, "lock waits 102 of 5100 ms, retry waits 25500 ms\n");
 }
 
 TEST_F(FileDatabaseTest, AStopRequestedWhileAnotherNodeHoldsTheLockIsTakenInTheWait) {
