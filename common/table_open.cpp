@@ -21,7 +21,19 @@ TableFailureReport FatalTableFailures(std::string createMessage, std::string ope
       },
       [recordLengthMessage](std::int32_t recordLength) {
         FatalError(recordLengthMessage(recordLength));
+      },
+      [](const std::string& dataFile, const std::string& indexFile) {
+        FatalError(MissingDataFileMessage(dataFile), MissingDataFileHint(dataFile, indexFile));
       }};
+}
+
+std::string MissingDataFileMessage(const std::string& dataFile) {
+  return "Data File " + dataFile + " Is Missing - Not Created Anew";
+}
+
+std::string MissingDataFileHint(const std::string& dataFile, const std::string& indexFile) {
+  return "its index " + indexFile + " holds entries: mount or restore " + dataFile +
+         ", or remove the index to begin the table empty";
 }
 
 namespace {
@@ -56,6 +68,11 @@ isam::TableHandle OpenOrCreateTable(isam::Engine& engine, std::string_view name,
                                     RetryRule& retry, const TableFailureReport& report) {
   const isam::TableCreation creation = isam::CreateTableUnlessPresent(
       engine, name, definition.recordLength, definition.keyCount, definition.keys);
+  if (creation.dataFileMissing) {
+    const isam::TableFileNames files = isam::FileNamesOf(name);
+    report.dataFileMissing(files.data, files.index);
+    host::ExitProgram(kFatalExitCode);
+  }
   if (!creation.status.ok()) EndRun(report.createFailed, creation.status.code());
   const isam::OpenOptions options{.saveMode = settings.saveMode, .shared = settings.shared};
   return OpenExistingTable(engine, name, definition, options, retry, report);

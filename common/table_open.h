@@ -1,5 +1,7 @@
 // Opening a table of the board or the door at start-up: created first when the data file that
 // the engine would open is missing (race-free, so that nodes starting at once share one table),
+// unless an index that holds entries stands beside it (the data file is then lost or not
+// mounted, and a new table would throw the index away),
 // opened under the caller's retry rule, and its record length checked against the buffers the
 // program moves records through. Every failure ends the run through the caller's report.
 #pragma once
@@ -26,7 +28,14 @@ struct TableFailureReport {
   std::function<void(isam::Code code)> createFailed;
   std::function<void(isam::Code code)> openFailed;
   std::function<void(std::int32_t recordLength)> wrongRecordLength;
+  // The data file is missing beside an index that holds entries: the names of both files.
+  std::function<void(const std::string& dataFile, const std::string& indexFile)> dataFileMissing;
 };
+
+// What the door's programs say about a data file missing beside an index that holds entries,
+// and the line that tells the sysop what to do about it.
+std::string MissingDataFileMessage(const std::string& dataFile);
+std::string MissingDataFileHint(const std::string& dataFile, const std::string& indexFile);
 
 // The door's tables report through FatalError: the message followed by the engine's code, and
 // for a table of another record length the message that recordLengthMessage makes of its length.

@@ -37,9 +37,9 @@ void CheckEntry(std::string_view line, const post::DownloadEntry& entry) {
     FUZZ_CHECK(cut.fileName == entry.fileName && cut.userName == entry.userName);
   }
 
-  const std::optional<std::int32_t> size = post::FindInArea(AreaDirectory(), entry.fileName);
+  const post::AreaFile found = post::FindInArea(AreaDirectory(), entry.fileName);
   if (!post::IsPlainFileName(entry.fileName)) {
-    FUZZ_CHECK(!size.has_value());
+    FUZZ_CHECK(found.state == post::AreaFile::State::kMissing);
     return;
   }
   std::string resolved;

@@ -34,11 +34,11 @@
 #include "fuzz/support/scratch_directory.h"
 #include "host/byte_fields.h"
 #include "host/file.h"
-#include "isam/btree/btree_page.h"
 #include "isam/core/engine_internals.h"
 #include "isam/engine.h"
+#include "isam/file/btree_page.h"
+#include "isam/file/dia_layout.h"
 #include "isam/log/log_entries.h"
-#include "isam/net/dia_layout.h"
 #include "isam/table_check.h"
 
 namespace {

@@ -24,6 +24,20 @@ DosError ListDirectory(std::string_view directory, std::vector<DirectoryEntry>* 
 // (missing, not a directory, a drive without a mapping) or the error of the refused access.
 DosError CheckReadableDirectory(std::string_view directory);
 
+// What a name in a directory holds, for a program that takes in the files put there. Only a
+// plain file is one (a directory or a device is not); a symbolic link counts as what it leads
+// to, unless it leads out of the directory: following it would take in a file that was never
+// put there.
+enum class DirectoryFileKind { kPlainFile, kNotAFile, kLinkOutOfDirectory };
+struct DirectoryFile {
+  DirectoryFileKind kind = DirectoryFileKind::kNotAFile;
+  std::uint64_t size = 0;  // of a plain file
+};
+// kOk with what `name` (a file name without a directory part) in `directory` is; kFileNotFound
+// when nothing of that name is there (a link leading nowhere included), kPathNotFound when the
+// directory is not, or the error of the refused lookup.
+DosError LookUpFileIn(std::string_view directory, std::string_view name, DirectoryFile* found);
+
 // The current working directory as a host path.
 std::string CurrentDirectory();
 

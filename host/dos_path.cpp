@@ -105,6 +105,16 @@ bool NamesEqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::optional<char> UnmappedDrive(std::string_view name) {
+  if (name.size() < 2 || name[1] != ':' || !std::isalpha(static_cast<unsigned char>(name[0]))) {
+    return std::nullopt;
+  }
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+  const char* value = std::getenv((std::string("VD_DRIVE_") + letter).c_str());
+  if (value != nullptr && *value != '\0') return std::nullopt;
+  return letter;
+}
+
 DosError ResolveDosName(std::string_view name, std::string* hostPath) {
   std::string rest(name);
   for (char& c : rest) {

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "isam/error_codes.h"
+#include "isam/key_definition.h"
 #include "isam/key_string.h"
 #include "isam/status.h"
 
@@ -42,14 +43,6 @@ class TableHandle {
   std::uint32_t slot_ = 0;  // 1-based place in the engine's open-table list; 0 = nil
   std::uint32_t generation_ = 0;
 };
-
-inline constexpr int kMaxKeys = 10;
-
-struct KeyDefinition {
-  std::uint8_t keyLength = 0;        // 1..30
-  std::uint8_t allowDuplicates = 0;  // 1 = duplicate keys allowed
-};
-using KeyDefinitions = std::array<KeyDefinition, kMaxKeys>;
 
 // How OpenTable opens a table.
 struct OpenOptions {

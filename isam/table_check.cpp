@@ -4,12 +4,12 @@
 #include <memory>
 
 #include "host/file.h"
-#include "isam/btree/btree_page.h"
 #include "isam/engine.h"
+#include "isam/file/btree_page.h"
 #include "isam/file/data_header.h"
+#include "isam/file/dia_layout.h"
 #include "isam/file/free_chain.h"
 #include "isam/file/index_header.h"
-#include "isam/net/dia_layout.h"
 #include "isam/table_names.h"
 
 namespace isam {
@@ -107,6 +107,15 @@ class RawTable {
                      bytes, length);
   }
 
+  // True the first time it is asked for a record.
+  bool MarkLinkChecked(std::int32_t record) {
+    if (linkChecked_.size() <= static_cast<std::size_t>(record))
+      linkChecked_.resize(static_cast<std::size_t>(record) + 1, false);
+    if (linkChecked_[static_cast<std::size_t>(record)]) return false;
+    linkChecked_[static_cast<std::size_t>(record)] = true;
+    return true;
+  }
+
   const HeaderSummary& Summary() const { return summary_; }
   std::uint64_t DataSize() const { return dataSize_; }
   std::uint64_t IndexSize() const { return indexSize_; }
@@ -120,6 +129,7 @@ class RawTable {
   std::uint64_t indexSize_ = 0;
   std::uint64_t rowSize_ = 0;
   std::vector<std::uint64_t> bases_;
+  std::vector<bool> linkChecked_;
 };
 
 // Walks a free chain; marks the members in `onChain` (sized used + 1).
@@ -175,6 +185,7 @@ class TreeWalk {
       Problem(Text("header counts %lld entries, the tree holds %lld", header_.entries, entries_));
     }
   }
+  void CheckHeadLinks() { checkLinks_ = true; }
   std::int32_t PagesReached() const { return pagesReached_; }
   bool Failed() const { return failed_; }
   const std::vector<bool>& Visited() const { return visited_; }
@@ -255,6 +266,8 @@ class TreeWalk {
       Problem(Text("page %lld: record number %lld outside 1..%lld", pageNumber, record, used));
     } else if (freeRecords_ != nullptr && (*freeRecords_)[record]) {
       Problem(Text("page %lld: record %lld is on the free chain", pageNumber, record));
+    } else if (checkLinks_) {
+      CheckHeadLink(pageNumber, record);
     }
     if (havePrevious_) {
       int c = CompareKeys(previousKey_, key);
@@ -269,9 +282,24 @@ class TreeWalk {
     previousRecord_ = record;
   }
 
+  // A record an index names is a head record, whose first four bytes are 0: anything else
+  // reads as a deleted record's link to a program walking the records. Reported once a record.
+  void CheckHeadLink(std::int32_t pageNumber, std::int32_t record) {
+    if (!raw_.MarkLinkChecked(record)) return;
+    std::int32_t link = 0;
+    if (raw_.ReadDataLink(record, &link) && link != 0) {
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "%08X", static_cast<std::uint32_t>(link));
+      Problem(Text("page %lld: record %lld is in use but its first four bytes are ", pageNumber,
+                   record) +
+              hex + ", not 0");
+    }
+  }
+
   RawTable& raw_;
   int index_;
   HeaderSummary::Index header_;
+  bool checkLinks_ = false;
   const std::vector<bool>* freeRecords_;
   std::vector<std::string>* problems_;
   const std::function<void(const KeyString&, std::int32_t)>* visit_;
@@ -294,7 +322,7 @@ bool ReadTableHeaders(std::string_view tableName, HeaderSummary* summary, std::s
   return true;
 }
 
-TableCheck CheckTable(std::string_view tableName) {
+TableCheck CheckTable(std::string_view tableName, const CheckOptions& options) {
   TableCheck check;
   auto& problems = check.problems;
   RawTable raw;
@@ -361,6 +389,7 @@ TableCheck CheckTable(std::string_view tableName) {
         },
         &freePages, &problems);
     TreeWalk walk(raw, i, &freeRecords, &problems, nullptr);
+    if (options.recordsStartWithLink) walk.CheckHeadLinks();
     walk.Run();
     std::int32_t freeMembers = 0;
     for (std::int32_t p = 1; p <= index.pagesInUse; ++p) {

@@ -18,7 +18,13 @@ struct TableCheck {
   bool Sound() const { return problems.empty(); }
 };
 
-TableCheck CheckTable(std::string_view tableName);
+struct CheckOptions {
+  // The caller's records keep their first four bytes 0 while in use, as deleted ones hold their
+  // free link there: a record that an index names must then start with 0.
+  bool recordsStartWithLink = false;
+};
+
+TableCheck CheckTable(std::string_view tableName, const CheckOptions& options = {});
 
 struct HeaderSummary {
   std::int32_t recordLength = 0;

@@ -14,13 +14,14 @@
 //   that lock (or, while no file has it, by the rename that refuses to replace), and a data file
 //   is committed only under it: so while a node holds it, no other node changes the index or
 //   commits.
-// - Under the lock: a data file already there means another node won. Otherwise an index that
-//   differs from ours, byte for byte, is an orphan (an index is written only once its data file
-//   exists, and ours is what any node creating this table builds: the same definition, empty)
-//   and is replaced by ours, which is then locked in turn. An index equal to ours is kept; a DIA
-//   file that stands without a data file belongs to no table (a stale change log in it would be
-//   replayed onto the new one) and is removed; and the data file moves into place by the rename
-//   that refuses to replace.
+// - Under the lock: a data file already there means another node won. An index that has held
+//   pages or entries was built beside a data file that is missing now: the creation is refused.
+//   Otherwise an index that differs from ours, byte for byte, is an orphan (an index is written
+//   only once its data file exists, and ours is what any node creating this table builds: the same
+//   definition, empty) and is replaced by ours, which is then locked in turn. An index equal to
+//   ours is kept; a DIA file that stands without a data file belongs to no table (a stale change
+//   log in it would be replayed onto the new one) and is removed; and the data file moves into
+//   place by the rename that refuses to replace.
 #include "isam/table_creation.h"
 
 #include <algorithm>
@@ -33,6 +34,7 @@
 #include "host/file.h"
 #include "host/runtime.h"
 #include "isam/file/file_layer.h"
+#include "isam/file/index_header.h"
 #include "isam/table_names.h"
 
 namespace isam {
@@ -47,6 +49,8 @@ constexpr std::uint64_t kCreationLockLength = 1;
 // Another node holds the lock for a rename or two; this is ample even on a busy machine.
 constexpr int kCreationLockAttempts = 2000;
 constexpr std::uint32_t kCreationLockWaitMilliseconds = 5;
+// More than the row of index headers of any table the engine makes.
+constexpr std::uint64_t kIndexHeadersLimit = std::uint64_t{1} << 20;
 
 std::string DirectoryOf(const std::string& fileName) {
   const auto cut = fileName.find_last_of("\\/:");
@@ -135,7 +139,38 @@ DosError LockStandingIndex(const std::string& name, host::File* index) {
   return DosError::kOk;
 }
 
-enum class Outcome { kCommitted, kTablePresent, kFailed };
+// Whether the start of an index file shows that it has been used: pages allocated, a root or
+// entries in one of the first keyCount indexes. A creation writes none of these; an index gets
+// them only beside its data file. Bytes that are no row of index headers show nothing.
+bool IndexHasBeenUsed(const std::vector<std::uint8_t>& bytes, std::uint16_t keyCount) {
+  std::size_t base = 0;
+  for (std::uint16_t index = 0; index < keyCount; ++index) {
+    if (bytes.size() - base < index_header::kSize) return false;
+    const IndexHeader header =
+        DecodeIndexHeader(host::ConstByteSpan(bytes).subspan(base, index_header::kSize));
+    if (header.pageSize < static_cast<std::int32_t>(index_header::kSize) ||
+        static_cast<std::size_t>(header.pageSize) > bytes.size() - base) {
+      return false;
+    }
+    if (header.used != 0 || header.root != 0 || header.keyTotal != 0) return true;
+    base += static_cast<std::size_t>(header.pageSize);
+  }
+  return false;
+}
+
+// The index file that stands under the name, read as far as its headers go; false when there
+// is none.
+DosError ReadStandingIndex(const std::string& name, std::vector<std::uint8_t>* bytes, bool* found) {
+  host::File index;
+  const DosError opened = host::File::Open(name, host::Access::kReadOnly, &index);
+  *found = opened == DosError::kOk;
+  // A missing directory is the creation's to report.
+  if (opened == DosError::kFileNotFound || opened == DosError::kPathNotFound) return DosError::kOk;
+  if (opened != DosError::kOk) return opened;
+  return ReadStart(index, kIndexHeadersLimit, bytes);
+}
+
+enum class Outcome { kCommitted, kTablePresent, kIndexInUse, kFailed };
 
 struct Placement {
   Outcome outcome = Outcome::kFailed;
@@ -145,7 +180,8 @@ struct Placement {
 Placement Failed(DosError dosError) { return {Outcome::kFailed, dosError}; }
 
 // Moves the scratch files into place, the data file last, under the creation lock of the index.
-Placement PlaceFiles(const TableFileNames& scratch, const TableFileNames& target) {
+Placement PlaceFiles(const TableFileNames& scratch, const TableFileNames& target,
+                     std::uint16_t keyCount) {
   std::vector<std::uint8_t> ours;
   {
     host::File scratchIndex;
@@ -168,11 +204,13 @@ Placement PlaceFiles(const TableFileNames& scratch, const TableFileNames& target
 
     if (host::FileExists(target.data)) return {Outcome::kTablePresent};
     std::vector<std::uint8_t> standing;
-    if (const DosError error = ReadStart(index, ours.size() + 1, &standing);
+    if (const DosError error = ReadStart(
+            index, std::max<std::uint64_t>(ours.size() + 1, kIndexHeadersLimit), &standing);
         error != DosError::kOk) {
       return Failed(error);
     }
     if (standing != ours) {
+      if (IndexHasBeenUsed(standing, keyCount)) return {Outcome::kIndexInUse};
       // Ours was replaced as an orphan: another node creates this table with another definition.
       if (oursInPlace) return Failed(DosError::kSharingViolation);
       if (const DosError error = host::ReplaceFile(scratch.index, target.index);
@@ -201,6 +239,16 @@ TableCreation CreateTableUnlessPresent(Engine& engine, std::string_view name,
                                        const KeyDefinitions& keys) {
   const TableFileNames target = FileNamesOf(name);
   if (host::FileExists(target.data)) return {};
+  const TableCreation indexInUse{Status(Code::kFileNotFound), false, true};
+  if (keyCount > 0) {
+    std::vector<std::uint8_t> standing;
+    bool found = false;
+    if (const DosError error = ReadStandingIndex(target.index, &standing, &found);
+        error != DosError::kOk) {
+      return {Status(CodeFromDos(error, FileOperation::kOpen)), false};
+    }
+    if (found && IndexHasBeenUsed(standing, keyCount)) return indexInUse;
+  }
 
   std::string scratchName;
   TableFileNames scratch;
@@ -230,12 +278,14 @@ TableCreation CreateTableUnlessPresent(Engine& engine, std::string_view name,
   if (const DosError error = FlushFile(scratch.index); error != DosError::kOk) {
     return failure(error);
   }
-  const Placement placement = PlaceFiles(scratch, target);
+  const Placement placement = PlaceFiles(scratch, target, keyCount);
   switch (placement.outcome) {
     case Outcome::kCommitted:
       return {Status(), true};
     case Outcome::kTablePresent:
       return {};  // another node's table won
+    case Outcome::kIndexInUse:
+      return indexInUse;
     case Outcome::kFailed:
       break;
   }

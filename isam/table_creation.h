@@ -14,9 +14,15 @@ namespace isam {
 struct TableCreation {
   Status status;             // ok when the table is in place
   bool createdHere = false;  // this call placed the data file (not found, not another node's)
+  // Refused (status 9903): the data file is missing but the index file beside it has been used.
+  bool dataFileMissing = false;
 };
 
-// Creates the table unless the data file that OpenTable would open for `name` exists. When
+// Creates the table unless the data file that OpenTable would open for `name` exists. An index
+// file that stands without its data file is taken over when it has never held a page (another
+// node's creation under way, or one cut short); one that has (or that is no index at all) was
+// built beside a data file that is now missing, a drive not mounted or a file deleted, and the
+// creation is refused with dataFileMissing rather than throw its entries away. When
 // another node creates the same table meanwhile, its table stands and this call's files are
 // dropped; either way the table is complete once the call returns without a failure. No scratch
 // file stays behind, failures included. The engine must be started (CreateTable builds the

@@ -1,7 +1,5 @@
 #include "isam/table_names.h"
 
-#include "isam/file/file_layer.h"
-
 namespace isam {
 
 std::string WithExtension(std::string_view name, std::string_view extension) {

@@ -2,11 +2,14 @@
 // names the index file apart, each name's extension replaced by the default, cut to 64 characters.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace isam {
 
+// A file name of the board holds at most 64 characters.
+inline constexpr std::size_t kMaxFileNameLength = 64;
 inline constexpr std::size_t kMaxTableNameLength = 192;
 inline constexpr std::string_view kDataExtension = "DAT";
 inline constexpr std::string_view kIndexExtension = "IX";

@@ -23,7 +23,7 @@
 #include <optional>
 
 #include "host/file.h"
-#include "isam/btree/btree_page.h"
+#include "isam/file/btree_page.h"
 #include "isam/file/data_header.h"
 #include "isam/file/file_layer.h"
 #include "isam/file/index_header.h"
@@ -247,11 +247,14 @@ class Rebuild {
                     names_.data + " holds more records than a table can");
     }
     const auto used = static_cast<std::int32_t>(records);
+    // A partial record at the end is an addition that never finished (its keys were never
+    // written): the rebuilt file ends with the last whole record, and the backup keeps the rest.
     if (const std::uint64_t partial = size % length; partial != 0) {
+      dataSize_ = size - partial;
       result_.problems.push_back({used + 1, "a partial record at the end (" +
                                                 Number(static_cast<long long>(partial)) + " of " +
                                                 Number(geometry_.recordLength) +
-                                                " bytes): kept after the last record, not in use"});
+                                                " bytes): cut off; its bytes stay in the backup"});
     }
     rebuild::SurveyRequest survey;
     survey.recordLength = geometry_.recordLength;
@@ -261,6 +264,12 @@ class Rebuild {
                                                  : rebuild::FreeRule::kOldChain;
     survey.oldFreeHead = oldHeader_.freeHead;
     survey.oldFreeCount = oldHeader_.freeCount;
+    if (survey.rule == rebuild::FreeRule::kRecordLinks && host::FileExists(names_.index)) {
+      host::File index;
+      if (host::File::Open(names_.index, host::Access::kReadOnly, &index) == host::DosError::kOk) {
+        survey.namingIndex = rebuild::IndexNamingEachRecord(index, geometry_, used);
+      }
+    }
     if (const Code surveyed = rebuild::SurveyRecords(data_, survey, &survey_);
         surveyed != Code::kOk) {
       return Failed(RebuildOutcome::kFailed,

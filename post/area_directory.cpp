@@ -3,7 +3,6 @@
 #include "common/reporting.h"
 #include "host/directory.h"
 #include "host/dos_error.h"
-#include "host/file.h"
 #include "post/download_list.h"
 
 namespace post {
@@ -16,22 +15,28 @@ void RequireAreaDirectory(const std::string& areaDirectory) {
                      areaDirectory);
 }
 
-std::optional<std::int32_t> FindInArea(const std::string& areaDirectory,
-                                       const std::string& fileName) {
-  if (!IsPlainFileName(fileName)) return std::nullopt;
-  const std::string name = areaDirectory + "\\" + fileName;
-  std::uint64_t size = 0;
-  const host::DosError found = host::FileSizeOf(name, &size);
+AreaFile FindInArea(const std::string& areaDirectory, const std::string& fileName) {
+  if (!IsPlainFileName(fileName)) return {};
+  host::DirectoryFile file;
+  const host::DosError found = host::LookUpFileIn(areaDirectory, fileName, &file);
   if (found == host::DosError::kOk) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(size));
+    switch (file.kind) {
+      case host::DirectoryFileKind::kPlainFile:
+        return {AreaFile::State::kPresent,
+                static_cast<std::int32_t>(static_cast<std::uint32_t>(file.size))};
+      case host::DirectoryFileKind::kLinkOutOfDirectory:
+        return {AreaFile::State::kLeavesArea, 0};
+      case host::DirectoryFileKind::kNotAFile:
+        return {};
+    }
   }
-  if (host::DirectoryExists(name)) return 0;
-  if (found != host::DosError::kFileNotFound && found != host::DosError::kPathNotFound) {
+  if (found != host::DosError::kOk && found != host::DosError::kFileNotFound &&
+      found != host::DosError::kPathNotFound) {
     common::FatalError("Could Not Read Area Directory " + areaDirectory);
   }
   // Not there, as long as the directory is still there to say so.
   RequireAreaDirectory(areaDirectory);
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace post

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 namespace post {
@@ -14,10 +13,19 @@ namespace post {
 // Directory " and the directory) unless the directory exists and can be read.
 void RequireAreaDirectory(const std::string& areaDirectory);
 
-// The size of the file in the area directory, or nothing when it is not there. Hidden files and
-// directory entries count; a name that is not a plain file name is never looked up. A lookup
-// that cannot tell ends the run as above.
-std::optional<std::int32_t> FindInArea(const std::string& areaDirectory,
-                                       const std::string& fileName);
+// A received file as the area directory holds it.
+struct AreaFile {
+  enum class State {
+    kMissing,     // nothing of that name, or no plain file (a directory, a device)
+    kPresent,     // a plain file, also through a link that stays in the area
+    kLeavesArea,  // a symbolic link to something outside the area: never taken in
+  };
+  State state = State::kMissing;
+  std::int32_t size = 0;
+};
+
+// Looks the file up in the area directory. Hidden files count; a name that is not a plain file
+// name is never looked up. A lookup that cannot tell ends the run as above.
+AreaFile FindInArea(const std::string& areaDirectory, const std::string& fileName);
 
 }  // namespace post

@@ -8,6 +8,7 @@
 #include "common/vd_user_record.h"
 #include "post/posting_report.h"
 #include "post/recredit.h"
+#include "post/recredit_amount.h"
 #include "post/recredit_note.h"
 
 namespace post {
@@ -45,13 +46,36 @@ class ResumedRecreditSteps final : public RecreditSteps {
   std::optional<PendingRecredit> pending_;
 };
 
+// Whether the images are what this program records for this line: the account of the line's user,
+// and after it that account with this line's re-credit. Anything else in a sound block was not
+// written by this program for this line, and is never written to an account.
+bool ImagesAreThisLinesRecredit(LineContext& context, const DownloadEntry& entry,
+                                const common::user::UserRecord& before,
+                                const common::user::UserRecord& after) {
+  const isam::KeyString lineUser =
+      common::user::AccountKey(common::user::ReverseName(entry.userName));
+  if (!(common::user::AccountKey(before.UserName()) == lineUser)) return false;
+  const CatalogueEntry catalogue = LookUpVdFile(context.tables, entry.fileName);
+  return IsRecreditOf(before, after,
+                      RecreditOfMissingFile(catalogue.fileSize, context.config.CostPerKilobyte()));
+}
+
 void ResumeInterruptedRecredit(LineContext& context, const DownloadEntry& entry,
                                const LineProgress& progress, LineJournal& line) {
   PostingTables& tables = context.tables;
+  const common::user::UserRecord before = AccountFrom(progress.accountBefore);
+  const common::user::UserRecord after = AccountFrom(progress.accountAfter);
+  if (!ImagesAreThisLinesRecredit(context, entry, before, after)) {
+    common::LogLine("User Account For : " + entry.userName + " Has A Journal Entry That Is Not " +
+                    "Its Re-Credit For " + entry.fileName + " - Not Re-Credited, Check It By Hand");
+    line.Finish(journal::Outcome::kLeftToTheSysop);
+    ++context.tally.leftToTheSysop;
+    return;
+  }
   ResumedRecreditSteps steps(entry.userName, line);
-  const ResumedRecredit outcome = ResumeRecredit(
-      tables.engine, tables.vdUsers, tables.vdRetry, progress.accountRecordNumber,
-      AccountFrom(progress.accountBefore), AccountFrom(progress.accountAfter), &steps);
+  const ResumedRecredit outcome =
+      ResumeRecredit(tables.engine, tables.vdUsers, tables.vdRetry, progress.accountRecordNumber,
+                     before, after, &steps);
   switch (outcome) {
     case ResumedRecredit::kWrittenNow:
       ++context.tally.recredited;
@@ -108,9 +132,9 @@ bool ResumeInterruptedPosting(LineContext& context, const DownloadEntry& entry,
       line.Finish(journal::Outcome::kAlreadyListed);
       ++context.tally.alreadyListed;
       return true;
-    case ResumedPosting::kGone:
-      common::LogLine(entry.fileName + " Was Cut Short In Its Posting And Its Record Is Gone" +
-                      " - Check It By Hand");
+    case ResumedPosting::kRenamed:
+      common::LogLine(entry.fileName + " Was Cut Short In Its Posting And Its Record Is Now " +
+                      stored.FileName() + " - Check It By Hand");
       line.Finish(journal::Outcome::kLeftToTheSysop);
       ++context.tally.leftToTheSysop;
       return true;

@@ -63,10 +63,18 @@ void HandleLine(LineContext& context, const DownloadEntry& entry, LineJournal& l
     ++context.tally.alreadyListed;
     return;
   }
-  const std::optional<std::int32_t> size = FindInArea(arguments.areaDirectory, fileName);
-  if (size) {
+  const AreaFile found = FindInArea(arguments.areaDirectory, fileName);
+  if (found.state == AreaFile::State::kLeavesArea) {
+    // Someone with access to the area put it there; neither posted nor re-credited.
+    common::LogLine(fileName + " Is A Link Out Of Directory " + arguments.areaDirectory +
+                    " - Not Posted, Check It By Hand");
+    line.Finish(journal::Outcome::kLeftToTheSysop);
+    ++context.tally.leftToTheSysop;
+    return;
+  }
+  if (found.state == AreaFile::State::kPresent) {
     const CatalogueEntry catalogue = LookUpVdFile(tables, fileName);
-    FillPostedRecord(fileName, entry.userName, *size, catalogue,
+    FillPostedRecord(fileName, entry.userName, found.size, catalogue,
                      {arguments.AreaNumber(), arguments.PasswordsWanted()}, context.clock,
                      &context.record);
     if (tables.wildcat.AddFileRecord(context.record, &line)) {
@@ -85,8 +93,10 @@ void HandleLine(LineContext& context, const DownloadEntry& entry, LineJournal& l
   PendingRecredit pending(entry.userName);
   const CatalogueEntry catalogue = LookUpVdFile(tables, fileName);
   RecreditRecords records(line, pending);
-  Recredit(tables.engine, tables.vdUsers, tables.vdRetry, entry.userName, 1, catalogue.fileSize,
-           RecreditAmount(catalogue.fileSize, context.config.CostPerKilobyte()), &records);
+  const LineRecredit recredit =
+      RecreditOfMissingFile(catalogue.fileSize, context.config.CostPerKilobyte());
+  Recredit(tables.engine, tables.vdUsers, tables.vdRetry, entry.userName, recredit.fileCount,
+           recredit.fileSize, recredit.amount, &records);
   ++context.tally.recredited;
 }
 

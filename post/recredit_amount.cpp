@@ -1,5 +1,7 @@
 #include "post/recredit_amount.h"
 
+#include <algorithm>
+
 #include "common/real48.h"
 
 namespace post {
@@ -22,6 +24,17 @@ void ApplyRecredit(std::uint16_t fileCount, std::int32_t fileSize, double amount
   const double charged = common::DecodeReal48(record->AmountCharged().data());
   common::EncodeReal48(balance + amount, record->Balance().data());
   common::EncodeReal48(charged - amount, record->AmountCharged().data());
+}
+
+LineRecredit RecreditOfMissingFile(std::int32_t fileSize, double costPerKilobyte) {
+  return {1, fileSize, RecreditAmount(fileSize, costPerKilobyte)};
+}
+
+bool IsRecreditOf(const common::user::UserRecord& before, const common::user::UserRecord& after,
+                  const LineRecredit& recredit) {
+  common::user::UserRecord expected = before;
+  ApplyRecredit(recredit.fileCount, recredit.fileSize, recredit.amount, &expected);
+  return std::ranges::equal(expected.bytes(), after.bytes());
 }
 
 }  // namespace post

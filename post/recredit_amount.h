@@ -18,4 +18,19 @@ double RecreditAmount(std::int32_t fileSize, double costPerKilobyte);
 void ApplyRecredit(std::uint16_t fileCount, std::int32_t fileSize, double amount,
                    common::user::UserRecord* record);
 
+// What one line of DOWNLOAD.DAT whose file did not arrive gives back: one file, its size and the
+// cost of its whole kilobytes.
+struct LineRecredit {
+  std::uint16_t fileCount = 1;
+  std::int32_t fileSize = 0;
+  double amount = 0;
+};
+LineRecredit RecreditOfMissingFile(std::int32_t fileSize, double costPerKilobyte);
+
+// Whether `after` is exactly `before` with the re-credit applied, byte for byte: how an account
+// image kept from an earlier run is told from one that this rule could not have made. It is
+// ApplyRecredit itself that decides, so a change to the rule changes the check with it.
+bool IsRecreditOf(const common::user::UserRecord& before, const common::user::UserRecord& after,
+                  const LineRecredit& recredit);
+
 }  // namespace post

@@ -60,6 +60,10 @@ void WildcatDatabase::Open(const common::MakewildRecord& makewild) {
       },
       [this](std::int32_t) {
         WildcatError(engine_, isam::Code::kCorruptHeader, "Unable to open file database");
+      },
+      [this](const std::string& dataFile, const std::string& indexFile) {
+        WildcatError(engine_, isam::Code::kFileNotFound, common::MissingDataFileMessage(dataFile),
+                     common::MissingDataFileHint(dataFile, indexFile));
       }};
   handle_ = common::OpenOrCreateTable(engine_, TableName(makewild), Definition(), settings, retry_,
                                       report);
@@ -212,12 +216,20 @@ ResumedPosting WildcatDatabase::ResumeFileRecord(std::int32_t recordNumber,
   // The record may be in the table although its number never reached the caller: it took the
   // number it was expected to get (the table was locked from then on).
   const std::int32_t candidate = recordNumber != 0 ? recordNumber : expectedRecordNumber;
-  const bool ours = ReadLiveRecord(candidate, stored) && isOurs(*stored);
+  const bool live = ReadLiveRecord(candidate, stored);
+  const bool ours = live && isOurs(*stored);
   ResumedPosting outcome = ResumedPosting::kCompleted;
   if (nameListed && (!ours || listed != candidate)) {
     outcome = ResumedPosting::kListedByAnother;
   } else if (!ours) {
-    outcome = recordNumber != 0 ? ResumedPosting::kGone : ResumedPosting::kNeverAdded;
+    // The name is listed nowhere. Even a record number the journal had from the table says
+    // little: the addition may never have reached the disk (a kill before the shared table's
+    // release), and another node's posting may have taken the number since. Only the record
+    // itself, renamed since (everything but its name as the run added it), is left alone, so
+    // that the file is not listed twice; otherwise the file is posted now.
+    common::wildcat::FileRecord underOurName = *stored;
+    underOurName.SetFileName(host::UpperCase(fileName));
+    outcome = live && isOurs(underOurName) ? ResumedPosting::kRenamed : ResumedPosting::kNeverAdded;
   } else {
     if (recordNumber == 0 && steps != nullptr) steps->Added(candidate);
     AddKeys(candidate, *stored, /*resuming=*/true);

@@ -43,7 +43,7 @@ enum class ResumedPosting {
   kCompleted,        // the posting's record is in the table with all its keys
   kNeverAdded,       // the table holds nothing of the posting
   kListedByAnother,  // another record of that name is listed
-  kGone,             // the record the posting added is no longer there
+  kRenamed,          // the record the posting added is there under another name
 };
 
 class WildcatDatabase {
@@ -71,6 +71,8 @@ class WildcatDatabase {
   // (0 when it never reached the caller: then the number the record was expected to get is
   // tried), which isOurs must recognise, adds the keys the record still lacks and leaves the
   // record in *stored. A record found only by its expected number is handed to steps->Added.
+  // When the name is not listed, a record that isOurs recognises once its name is the file's
+  // (the posting's record, renamed since) is kRenamed, in *stored; anything else kNeverAdded.
   using RecordTest = std::function<bool(const common::wildcat::FileRecord& record)>;
   ResumedPosting ResumeFileRecord(std::int32_t recordNumber, std::int32_t expectedRecordNumber,
                                   std::string_view fileName, const RecordTest& isOurs,

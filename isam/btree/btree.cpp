@@ -1,14 +1,15 @@
-// The B-tree operations: FindKey, SearchKey and AddKey over the pages of the page stack.
+#include "isam/btree/btree.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <limits>
 
-#include "isam/btree/btree_page.h"
 #include "isam/btree/entry_order.h"
-#include "isam/core/engine_state.h"
-#include "isam/core/records.h"
-#include "isam/log/change_steps.h"
+#include "isam/file/btree_page.h"
+#include "isam/pager/page_journal.h"
+#include "isam/pager/pager.h"
+#include "isam/pager/table.h"
 
 namespace isam {
 namespace {
@@ -23,18 +24,19 @@ constexpr int kItemsKeptBySplit = (kMaxItems + 1) / 2;
 static_assert(2 * kItemsKeptBySplit + 1 == kMaxItems + 1);
 
 struct Index {
-  EngineState& state;
+  Pager& state;
   Table& table;
   int number;
   IndexDescriptor& descriptor;
-  // The change log of an insertion in save mode (AddKey only).
-  KeyChange* change = nullptr;
+  // The change log of an insertion in save mode (insertions only).
+  PageJournal* journal = nullptr;
 
-  Index(EngineState& s, Table& t, int i)
-      : state(s), table(t), number(i), descriptor(t.descriptors[i]) {}
+  Index(Pager& s, Table& t, int i) : state(s), table(t), number(i), descriptor(t.descriptors[i]) {}
 
-  Code BeforeChange(PageNode* node) { return change ? change->BeforePageChange(*node) : Code::kOk; }
-  Code Allocated() { return change ? change->AfterAllocation() : Code::kOk; }
+  Code BeforeChange(PageNode* node) {
+    return journal ? journal->BeforePageChange(*node) : Code::kOk;
+  }
+  Code Allocated() { return journal ? journal->AfterAllocation() : Code::kOk; }
 
   Code Get(std::int32_t pageNumber, PageNode** node) {
     return state.pages.Get(state, table, number, pageNumber, node);
@@ -315,7 +317,7 @@ Code Split(Index& index, std::int32_t qNumber, int after, Pending* pending, Inse
 Code InsertUpwards(Index& index, const PathEntry* levels, int depth, Pending& pending,
                    InsertionUndo& undo);
 
-Code InsertEntry(Index& index, const KeyString& key, std::int32_t record) {
+Code Insert(Index& index, const KeyString& key, std::int32_t record) {
   IndexDescriptor& d = index.descriptor;
   d.depth = 0;  // the key position of earlier searches is gone
   // An entry total at the top of its range comes from a damaged header: no file holds that many.
@@ -409,74 +411,32 @@ Code InsertUpwards(Index& index, const PathEntry* levels, int depth, Pending& pe
 
 }  // namespace
 
-Status Engine::FindKey(TableHandle handle, std::uint16_t keyNumber, std::int32_t& recordNumber,
-                       const KeyString& key) {
-  EngineState& state = *state_;
-  Table* open = EnterTable(state, handle, kGuardKey | kGuardRead, keyNumber);
-  if (open == nullptr) return state.Outcome();
-  Table& table = *open;
-  Index index(state, table, keyNumber);
-  recordNumber = 0;
+Code LookUp(Pager& pager, Table& table, int indexNumber, const KeyString& key, LookupMode mode,
+            std::int32_t* record, KeyString* keyFound) {
+  Index index(pager, table, indexNumber);
   bool found = false;
-  std::int32_t record = 0;
-  Code result = Descend(index, key, 0, &found, &record);
-  if (result == Code::kOk && !found) {
-    if (index.descriptor.allowDuplicates) {
-      KeyString next;
-      bool exists = false;
-      result = StepToNext(index, &exists, &record, &next);
-      found = exists && next == key;
-    }
-    if (result == Code::kOk && !found) result = Code::kKeyNotFound;
-  }
-  if (result == Code::kOk) recordNumber = record;
-  state.SetResult(result);
-  LeaveTable(state, table);
-  return state.Outcome();
-}
-
-Status Engine::SearchKey(TableHandle handle, std::uint16_t keyNumber, std::int32_t& recordNumber,
-                         KeyString& key) {
-  EngineState& state = *state_;
-  Table* open = EnterTable(state, handle, kGuardKey | kGuardRead, keyNumber);
-  if (open == nullptr) return state.Outcome();
-  Table& table = *open;
-  Index index(state, table, keyNumber);
-  recordNumber = 0;
-  bool found = false;
-  std::int32_t record = 0;
-  Code result = Descend(index, key, 0, &found, &record);
-  if (result == Code::kOk && !found) {
-    KeyString next;
+  std::int32_t recordFound = 0;
+  Code result = Descend(index, key, 0, &found, &recordFound);
+  if (result != Code::kOk) return result;
+  KeyString next = key;
+  // Entries of a key with duplicates lie after (key, record 0), which no entry equals.
+  if (!found && (mode == LookupMode::kAtOrAfter || index.descriptor.allowDuplicates)) {
     bool exists = false;
-    result = StepToNext(index, &exists, &record, &next);
-    if (result == Code::kOk && !exists) result = Code::kNoKeyAtOrAfter;
-    if (result == Code::kOk) key = next;
+    result = StepToNext(index, &exists, &recordFound, &next);
+    if (result != Code::kOk) return result;
+    found = exists && (mode == LookupMode::kAtOrAfter || next == key);
   }
-  if (result == Code::kOk) recordNumber = record;
-  state.SetResult(result);
-  LeaveTable(state, table);
-  return state.Outcome();
+  if (!found) return mode == LookupMode::kEqual ? Code::kKeyNotFound : Code::kNoKeyAtOrAfter;
+  *record = recordFound;
+  if (keyFound != nullptr) *keyFound = next;
+  return Code::kOk;
 }
 
-Status Engine::AddKey(TableHandle handle, std::uint16_t keyNumber, std::int32_t recordNumber,
-                      const KeyString& key) {
-  EngineState& state = *state_;
-  Table* open = EnterTable(state, handle, kGuardKey | kGuardWrite, keyNumber);
-  if (open == nullptr) return state.Outcome();
-  Table& table = *open;
-  Index index(state, table, keyNumber);
-  Code result = Code::kOk;
-  if (key.size() > index.descriptor.keyLength) result = Code::kKeyTooLong;
-  if (result == Code::kOk) result = BeginChange(state, table);
-  if (result == Code::kOk) {
-    KeyChange change(state, table, keyNumber);
-    index.change = &change;
-    result = change.Finish(InsertEntry(index, key, recordNumber));
-  }
-  state.SetResult(result);
-  LeaveTable(state, table);
-  return state.Outcome();
+Code InsertEntry(Pager& pager, Table& table, int indexNumber, PageJournal* journal,
+                 const KeyString& key, std::int32_t record) {
+  Index index(pager, table, indexNumber);
+  index.journal = journal;
+  return Insert(index, key, record);
 }
 
 }  // namespace isam

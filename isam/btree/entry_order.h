@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "isam/btree/btree_page.h"
+#include "isam/file/btree_page.h"
 #include "isam/key_string.h"
 
 namespace isam {

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "isam/core/engine_state.h"
-#include "isam/core/table.h"
 #include "isam/engine.h"
+#include "isam/pager/table.h"
 
 namespace isam {
 

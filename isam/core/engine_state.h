@@ -1,33 +1,26 @@
-// One station's engine state behind isam::Engine: status, network settings, the open-table list,
-// the page stack and the modelled heap; plus the entry and exit guards that every table
-// operation passes through.
+// One station's engine state behind isam::Engine: the pager's state (files, network settings,
+// page stack, modelled heap) with the operation status and the open-table list on top; plus the
+// entry and exit guards that every table operation passes through.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "isam/btree/page_stack.h"
-#include "isam/core/heap_model.h"
 #include "isam/core/open_tables.h"
-#include "isam/core/table.h"
 #include "isam/engine.h"
 #include "isam/error_codes.h"
-#include "isam/file/file_layer.h"
-#include "isam/net/network_layer.h"
+#include "isam/pager/pager.h"
+#include "isam/pager/table.h"
 #include "isam/status.h"
 
 namespace isam {
 
-struct EngineState {
+struct EngineState : Pager {
   bool opOk = true;
   Code opError = Code::kOk;
   bool initialised = false;
-  NetworkLayer network;  // NetType, StationNumber, MaxStations, lock retries
   OpenTables openTables;
-  PageStack pages;
-  HeapModel heap;
-  FileLayer files;
   std::vector<std::uint8_t> varBuffer;  // the variable-record work buffer, empty when none
   bool varBufferAllocated = false;
 

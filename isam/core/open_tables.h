@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "isam/core/table.h"
 #include "isam/engine.h"
+#include "isam/pager/table.h"
 
 namespace isam {
 

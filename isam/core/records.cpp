@@ -1,12 +1,12 @@
-// Data file records: AddRecord, GetRecord, PutRecord and the slot allocation behind AddRecord.
-#include "isam/core/records.h"
+// Data file records: AddRecord, GetRecord and PutRecord.
+#include "isam/pager/record_slots.h"
 
 #include <limits>
 
+#include "isam/core/change_steps.h"
 #include "isam/core/engine_state.h"
-#include "isam/core/table_headers.h"
-#include "isam/log/change_steps.h"
 #include "isam/net/network_table.h"
+#include "isam/pager/table_headers.h"
 
 namespace isam {
 namespace {
@@ -22,53 +22,6 @@ bool RecordPosition(const Table& table, std::int32_t recordNumber, std::uint32_t
 }
 
 }  // namespace
-
-Code BeginChange(EngineState& state, Table& table) {
-  if (table.dirty) return Code::kOk;
-  if (!table.saveMode) {
-    const Code result = WriteDirtyByte(state, table, data_header::kDirty);
-    if (result != Code::kOk) return result;
-  }
-  table.dirty = true;
-  return Code::kOk;
-}
-
-Code AllocateRecord(EngineState& state, Table& table, std::int32_t* recordNumber) {
-  IndexDescriptor& data = table.Data();
-  data.headerModified = true;
-  if (data.freeHead == kEndOfChain) {
-    // The header check keeps the count far below this; a count at the top of its range cannot
-    // describe a file of 32-bit positions.
-    if (data.used == std::numeric_limits<std::int32_t>::max()) return Code::kCorruptHeader;
-    data.takenFromFreeChain = false;
-    *recordNumber = ++data.used;
-    return Code::kOk;
-  }
-  const std::int32_t head = data.freeHead;
-  // A chain longer than its count runs in a cycle through slots in use.
-  if (!FreeHeadIsValid(head, data.used) || data.freeCount < 1) return Code::kBadFreeChain;
-  std::uint8_t link[free_slot::kLinkSize];
-  const Code result =
-      state.files.Read(table.dataFile, table.RecordPosition(head), link, sizeof link);
-  if (result != Code::kOk) return result;
-  const std::int32_t next = DecodeFreeLink(link);
-  if (!FreeLinkIsValid(next, data.used)) return Code::kBadFreeChain;
-  *recordNumber = head;
-  data.freeHead = next;
-  data.takenFromFreeChain = true;
-  --data.freeCount;
-  return Code::kOk;
-}
-
-void UndoRecordAllocation(Table& table, std::int32_t recordNumber, std::int32_t oldFreeHead) {
-  IndexDescriptor& data = table.Data();
-  if (data.takenFromFreeChain) {
-    data.freeHead = oldFreeHead;
-    ++data.freeCount;
-  } else if (data.used == recordNumber) {
-    --data.used;
-  }
-}
 
 Status Engine::AddRecord(TableHandle handle, std::int32_t& recordNumber, const void* buffer) {
   EngineState& state = *state_;

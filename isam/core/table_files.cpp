@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "isam/core/engine_state.h"
-#include "isam/core/header_check.h"
-#include "isam/core/table_headers.h"
 #include "isam/net/dia_open.h"
 #include "isam/net/network_table.h"
+#include "isam/pager/header_check.h"
+#include "isam/pager/table_headers.h"
 #include "isam/table_names.h"
 
 namespace isam {

@@ -13,7 +13,6 @@
 
 namespace isam {
 
-inline constexpr std::size_t kMaxFileNameLength = 64;
 // One past the last byte a table's file can hold: file positions and sizes are 32-bit.
 inline constexpr std::uint64_t kFileSizeLimit = std::uint64_t{1} << 32;
 

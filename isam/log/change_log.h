@@ -10,9 +10,9 @@
 
 #include "host/file.h"
 #include "isam/error_codes.h"
+#include "isam/file/dia_layout.h"
 #include "isam/log/log_entries.h"
-#include "isam/net/dia_layout.h"
-#include "isam/net/network_block.h"
+#include "isam/log/shared_table.h"
 
 namespace isam::change_log {
 

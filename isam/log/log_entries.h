@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "host/byte_fields.h"
-#include "isam/btree/btree_page.h"
+#include "isam/file/btree_page.h"
 #include "isam/file/data_header.h"
 #include "isam/file/index_header.h"
 

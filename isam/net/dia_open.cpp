@@ -1,9 +1,9 @@
 #include "isam/net/dia_open.h"
 
 #include "host/dos_error.h"
+#include "isam/file/dia_layout.h"
 #include "isam/file/file_layer.h"
 #include "isam/log/change_log.h"
-#include "isam/net/dia_layout.h"
 #include "isam/net/dia_station_area.h"
 
 namespace isam::dia {
@@ -60,7 +60,8 @@ Code TellState(host::File& dia, bool created, int keyCount, const NetworkLayer& 
     const Code result = CodeFromDos(dia.Size(&size), FileOperation::kOther);
     if (result != Code::kOk) return result;
     std::uint8_t marker[kMarker.width] = {};
-    if (size == kFreshSize) {
+    // An empty file holds no change log either: a writer's replay of it would change nothing.
+    if (size <= kFreshSize) {
       *state = State::kFresh;
     } else if (size == ValidSize(keyCount, network.maxStations) &&
                ReadExact(dia, kMarker.offset, marker, sizeof marker) == Code::kOk &&

@@ -8,8 +8,8 @@
 
 #include "host/file.h"
 #include "isam/error_codes.h"
+#include "isam/file/network_layer.h"
 #include "isam/net/network_block.h"
-#include "isam/net/network_layer.h"
 
 namespace isam::dia {
 

@@ -28,8 +28,8 @@
 
 #include "host/file.h"
 #include "isam/error_codes.h"
-#include "isam/net/dia_layout.h"
-#include "isam/net/network_layer.h"
+#include "isam/file/dia_layout.h"
+#include "isam/file/network_layer.h"
 #include "isam/net/write_turns.h"
 
 namespace isam::dia {

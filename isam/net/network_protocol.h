@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "isam/error_codes.h"
-#include "isam/net/dia_layout.h"
+#include "isam/file/dia_layout.h"
 #include "isam/net/network_block.h"
 
 namespace isam::net {

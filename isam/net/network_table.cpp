@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <new>
 
-#include "isam/core/engine_state.h"
-#include "isam/core/header_check.h"
-#include "isam/core/table_headers.h"
 #include "isam/log/change_log.h"
 #include "isam/net/network_protocol.h"
+#include "isam/pager/header_check.h"
+#include "isam/pager/pager.h"
+#include "isam/pager/table.h"
+#include "isam/pager/table_headers.h"
 
 namespace isam {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 // The engine's table block as the protocol and the change log see it.
 class TableLink final : public SharedTable {
  public:
-  TableLink(EngineState& state, Table& table) : state_(state), table_(table) {}
+  TableLink(Pager& state, Table& table) : state_(state), table_(table) {}
 
   const NetworkLayer& Network() const override { return state_.network; }
   NetworkBlock* Block() override { return table_.network.get(); }
@@ -86,49 +87,50 @@ class TableLink final : public SharedTable {
   }
 
  private:
-  EngineState& state_;
+  Pager& state_;
   Table& table_;
 };
 
 }  // namespace
 
-std::unique_ptr<NetworkBlock> MakeNetworkBlock(bool noLocking) {
-  std::unique_ptr<NetworkBlock> block(new (std::nothrow) NetworkBlock);
+NetworkBlockPointer MakeNetworkBlock(bool noLocking) {
+  NetworkBlockPointer block(new (std::nothrow) NetworkBlock,
+                            NetworkBlockDeleter{[](NetworkBlock* made) { delete made; }});
   if (block != nullptr) block->noLocking = noLocking;
   return block;
 }
 
-Code NetworkEnterRead(EngineState& state, Table& table) {
+Code NetworkEnterRead(Pager& state, Table& table) {
   TableLink link(state, table);
   return net::EnterRead(link);
 }
 
-Code NetworkLeave(EngineState& state, Table& table) {
+Code NetworkLeave(Pager& state, Table& table) {
   TableLink link(state, table);
   return net::LeaveOperation(link);
 }
 
-Code NetworkLockTable(EngineState& state, Table& table) {
+Code NetworkLockTable(Pager& state, Table& table) {
   TableLink link(state, table);
   return net::LockTable(link);
 }
 
-Code NetworkUnlockTable(EngineState& state, Table& table) {
+Code NetworkUnlockTable(Pager& state, Table& table) {
   TableLink link(state, table);
   return net::UnlockTable(link);
 }
 
-Code NetworkLockRecord(EngineState& state, Table& table, std::int32_t recordNumber) {
+Code NetworkLockRecord(Pager& state, Table& table, std::int32_t recordNumber) {
   TableLink link(state, table);
   return net::LockRecordRegion(link, recordNumber);
 }
 
-Code NetworkUnlockRecord(EngineState& state, Table& table, std::int32_t recordNumber) {
+Code NetworkUnlockRecord(Pager& state, Table& table, std::int32_t recordNumber) {
   TableLink link(state, table);
   return net::UnlockRecordRegion(link, recordNumber);
 }
 
-Code SettleDiaAtOpen(EngineState& state, Table& table, const dia::OpenPlan& plan, bool net,
+Code SettleDiaAtOpen(Pager& state, Table& table, const dia::OpenPlan& plan, bool net,
                      bool noLocking, bool diaCreated) {
   dia::State diaState = dia::State::kClean;
   if (table.diaFile.IsOpen()) {
@@ -145,12 +147,12 @@ Code SettleDiaAtOpen(EngineState& state, Table& table, const dia::OpenPlan& plan
   return dia::Settle(link, plan, net, diaState);
 }
 
-Code ResetChangeLog(EngineState& state, Table& table) {
+Code ResetChangeLog(Pager& state, Table& table) {
   TableLink link(state, table);
   return change_log::Reset(link);
 }
 
-Code ReplayChangeLog(EngineState& state, Table& table) {
+Code ReplayChangeLog(Pager& state, Table& table) {
   TableLink link(state, table);
   return change_log::Replay(link);
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "host/clock.h"
-#include "isam/net/dia_layout.h"
+#include "isam/file/dia_layout.h"
 
 namespace isam::dia {
 

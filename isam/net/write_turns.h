@@ -24,7 +24,7 @@
 #include <cstdint>
 
 #include "host/file.h"
-#include "isam/net/network_layer.h"
+#include "isam/file/network_layer.h"
 
 namespace isam::dia {
 

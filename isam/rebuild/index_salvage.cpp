@@ -1,6 +1,6 @@
 #include "isam/rebuild/index_salvage.h"
 
-#include "isam/btree/btree_page.h"
+#include "isam/file/btree_page.h"
 #include "isam/file/file_layer.h"
 #include "isam/file/index_header.h"
 
@@ -99,6 +99,22 @@ void SalvageIndexes(host::File& index, const TableGeometry& geometry, const Reco
                      &(*entries)[static_cast<std::size_t>(i - 1)], &result);
     walk.Visit(header.root, 1);
   }
+}
+
+std::vector<std::uint8_t> IndexNamingEachRecord(host::File& index, const TableGeometry& geometry,
+                                                std::int32_t used) {
+  std::vector<std::uint8_t> naming(static_cast<std::size_t>(std::max(used, 0)) + 1, 0);
+  RecordSurvey everyRecordInUse;
+  everyRecordInUse.kinds.assign(naming.size(), RecordKind::kInUse);
+  EntriesByIndex entries;
+  std::vector<SalvagedIndex> salvaged;
+  SalvageIndexes(index, geometry, everyRecordInUse, &entries, &salvaged);
+  for (std::size_t i = entries.size(); i-- > 0;) {
+    for (const IndexEntry& entry : entries[i]) {
+      naming[static_cast<std::size_t>(entry.record)] = static_cast<std::uint8_t>(i + 1);
+    }
+  }
+  return naming;
 }
 
 }  // namespace isam::rebuild

@@ -26,4 +26,9 @@ struct SalvagedIndex {
 void SalvageIndexes(host::File& index, const TableGeometry& geometry, const RecordSurvey& survey,
                     EntriesByIndex* entries, std::vector<SalvagedIndex>* salvaged);
 
+// For records 1..used, the first index (1-based) whose old entries, read as a salvage reads
+// them, name the record; 0 for a record no index names. [0] is the header's place.
+std::vector<std::uint8_t> IndexNamingEachRecord(host::File& index, const TableGeometry& geometry,
+                                                std::int32_t used);
+
 }  // namespace isam::rebuild

@@ -11,7 +11,7 @@
 #include "isam/rebuild/index_entries.h"
 #include "isam/rebuild/record_survey.h"
 #include "isam/rebuild/table_geometry.h"
-#include "isam/table_rebuild.h"
+#include "isam/rebuild_terms.h"
 
 namespace isam::rebuild {
 

@@ -30,7 +30,7 @@
 
 #include "host/file.h"
 #include "isam/error_codes.h"
-#include "isam/table_rebuild.h"
+#include "isam/rebuild_terms.h"
 
 namespace isam::rebuild {
 

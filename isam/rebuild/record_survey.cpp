@@ -59,6 +59,7 @@ class Survey {
       if (Link(r) == 0) out_.kinds[Index(r)] = RecordKind::kHead;
     }
     if (request_.variableLength) MarkContinuations();
+    KeepRecordsTheIndexesName();
     std::vector<std::int32_t> free;
     for (std::int32_t r = 1; r <= used_; ++r) {
       if (out_.kinds[Index(r)] == RecordKind::kFree) free.push_back(r);
@@ -110,37 +111,64 @@ class Survey {
   static std::size_t Index(std::int32_t record) { return static_cast<std::size_t>(record); }
   std::int32_t Link(std::int32_t record) const { return tails_.links[Index(record)]; }
 
+  // A record that an index names and the free chain does not hold is in use: one flipped bit
+  // in its link field must not free it. It is kept as a head record with its link field 0 (its
+  // continuation records keep their own first bytes).
+  void KeepRecordsTheIndexesName() {
+    if (request_.namingIndex.size() != static_cast<std::size_t>(used_) + 1) return;
+    const std::vector<bool> onOldChain = OnOldChain();
+    std::vector<std::int32_t> kept;
+    for (std::int32_t r = 1; r <= used_; ++r) {
+      const std::uint8_t naming = request_.namingIndex[Index(r)];
+      if (naming == 0 || out_.kinds[Index(r)] != RecordKind::kFree || onOldChain[Index(r)]) {
+        continue;
+      }
+      out_.kinds[Index(r)] = RecordKind::kHead;
+      out_.linkRewrites.push_back({r, 0});
+      kept.push_back(r);
+      Problem(r, "its first four bytes (" + Hex(Link(r)) + ") mark it neither in use nor " +
+                     "deleted, but index " + Number(naming) +
+                     " names it: kept in use, its first four bytes set to 0");
+    }
+    if (request_.variableLength) {
+      for (const std::int32_t head : kept) MarkChainOf(head);
+    }
+  }
+
   // Each head's chain, as far as it leads through continuation records no other chain holds.
   void MarkContinuations() {
-    std::vector<std::int32_t> owner(static_cast<std::size_t>(used_) + 1, 0);
+    owner_.assign(static_cast<std::size_t>(used_) + 1, 0);
     for (std::int32_t head = 1; head <= used_; ++head) {
-      if (out_.kinds[Index(head)] != RecordKind::kHead) continue;
-      std::int32_t next = tails_.continuations[Index(head)];
-      while (next != 0) {
-        const std::string where = "its chain of continuation records ";
-        if (next < 1 || next > used_) {
-          Problem(head, where + "leaves the table (it names record " + Number(next) + ")");
-          break;
-        }
-        if (owner[Index(next)] == head) {
-          Problem(head, where + "comes back to record " + Number(next));
-          break;
-        }
-        if (owner[Index(next)] != 0) {
-          Problem(head, where + "runs into record " + Number(next) + " of record " +
-                            Number(owner[Index(next)]) + "'s chain");
-          break;
-        }
-        if (tails_.markers[Index(next)] != var_record::kContinuationMarker ||
-            out_.kinds[Index(next)] == RecordKind::kHead) {
-          Problem(head,
-                  where + "runs into record " + Number(next) + ", which is no continuation record");
-          break;
-        }
-        owner[Index(next)] = head;
-        out_.kinds[Index(next)] = RecordKind::kContinuation;
-        next = tails_.continuations[Index(next)];
+      if (out_.kinds[Index(head)] == RecordKind::kHead) MarkChainOf(head);
+    }
+  }
+
+  void MarkChainOf(std::int32_t head) {
+    std::int32_t next = tails_.continuations[Index(head)];
+    while (next != 0) {
+      const std::string where = "its chain of continuation records ";
+      if (next < 1 || next > used_) {
+        Problem(head, where + "leaves the table (it names record " + Number(next) + ")");
+        break;
       }
+      if (owner_[Index(next)] == head) {
+        Problem(head, where + "comes back to record " + Number(next));
+        break;
+      }
+      if (owner_[Index(next)] != 0) {
+        Problem(head, where + "runs into record " + Number(next) + " of record " +
+                          Number(owner_[Index(next)]) + "'s chain");
+        break;
+      }
+      if (tails_.markers[Index(next)] != var_record::kContinuationMarker ||
+          out_.kinds[Index(next)] == RecordKind::kHead) {
+        Problem(head,
+                where + "runs into record " + Number(next) + ", which is no continuation record");
+        break;
+      }
+      owner_[Index(next)] = head;
+      out_.kinds[Index(next)] = RecordKind::kContinuation;
+      next = tails_.continuations[Index(next)];
     }
   }
 
@@ -204,6 +232,7 @@ class Survey {
   const RecordTails& tails_;
   RecordSurvey& out_;
   std::int32_t used_;
+  std::vector<std::int32_t> owner_;  // the head whose chain holds each continuation record
 };
 
 }  // namespace

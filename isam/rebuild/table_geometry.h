@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "isam/btree/btree_page.h"
 #include "isam/engine.h"
+#include "isam/file/btree_page.h"
 
 namespace isam::rebuild {
 

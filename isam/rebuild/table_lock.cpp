@@ -1,7 +1,7 @@
 #include "isam/rebuild/table_lock.h"
 
+#include "isam/file/dia_layout.h"
 #include "isam/file/file_layer.h"
-#include "isam/net/dia_layout.h"
 #include "isam/net/dia_station_area.h"
 
 namespace isam::rebuild {

@@ -11,7 +11,7 @@
 
 #include "host/file.h"
 #include "isam/error_codes.h"
-#include "isam/net/network_layer.h"
+#include "isam/file/network_layer.h"
 
 namespace isam::rebuild {
 

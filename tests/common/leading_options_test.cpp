@@ -116,7 +116,8 @@ TEST(LeadingOptionsTest, VersionHelpAndMissingValueTexts) {
 // happens (no file is touched, no screen is taken).
 TEST(LeadingOptionsTest, EveryProgramAnswersVersionAndHelp) {
   testing_support::TempDir dir;
-  for (const std::string program : {"vdload", "vdpost", "vdsetup", "vdterm", "vdisam", "vdhelpc"}) {
+  for (const std::string program :
+       {"vdload", "vdpost", "vdsetup", "vdterm", "vdisam", "vdusers", "vdhelpc"}) {
     SCOPED_TRACE(program);
     auto run = [&](const std::string& option) {
       testing_support::RunOptions options(program, {option});

@@ -2,8 +2,8 @@
 
 #include <stdlib.h>
 
-#include "isam/btree/page_stack.h"
 #include "isam/error_codes.h"
+#include "isam/pager/page_stack.h"
 #include "isam/table_check.h"
 #include "tests/isam/table_fixture.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "isam/btree/btree_page.h"
+#include "isam/file/btree_page.h"
 #include "isam/table_check.h"
 #include "tests/isam/table_fixture.h"
 #include "tests/support/table_files.h"

@@ -5,8 +5,8 @@
 #include "host/byte_fields.h"
 #include "host/fault.h"
 #include "isam/error_codes.h"
+#include "isam/file/dia_layout.h"
 #include "isam/log/change_log.h"
-#include "isam/net/dia_layout.h"
 #include "tests/isam_net/fake_table.h"
 #include "tests/support/temp_dir.h"
 

@@ -137,6 +137,31 @@ TEST(TableCreation, LeftoversWithoutADataFileGiveWayToACompleteTable) {
   }
 }
 
+// An index that holds entries was built beside a data file: without that file the table is lost
+// or not mounted, not missing, and creating it anew would throw the entries away. The index
+// and the DIA file stay as they are.
+TEST(TableCreation, AnIndexThatHoldsEntriesIsNeverReplaced) {
+  testing_support::TempDir dir;
+  ASSERT_OK(CreateTestTable(dir.File("T")));
+  {
+    StationEngine node(1);
+    ASSERT_TRUE(node.Open(dir.File("T")));
+    ASSERT_TRUE(node.AddEntry(1, 1));
+    ASSERT_TRUE(node.Close());
+  }
+  std::filesystem::remove(dir.File("T.DAT"));
+  const std::string index = dir.Read("T.IX");
+  const std::string dia = dir.Read("T.DIA");
+  StationEngine node(1);
+  const TableCreation creation = Create(node.engine, dir.File("T"));
+  EXPECT_TRUE(creation.dataFileMissing);
+  EXPECT_FALSE(creation.status.ok());
+  EXPECT_FALSE(creation.createdHere);
+  EXPECT_EQ(dir.Read("T.IX"), index);
+  EXPECT_EQ(dir.Read("T.DIA"), dia);
+  EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"T.IX", "T.DIA"}));
+}
+
 TEST(TableCreation, AStoredTableIsLeftAsItIs) {
   testing_support::TempDir dir;
   ASSERT_OK(CreateTestTable(dir.File("T")));

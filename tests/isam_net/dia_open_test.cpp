@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "isam/error_codes.h"
-#include "isam/net/dia_layout.h"
+#include "isam/file/dia_layout.h"
 #include "isam/net/dia_open.h"
 #include "tests/isam_net/fake_table.h"
 #include "tests/support/temp_dir.h"
@@ -59,6 +59,7 @@ TEST(DiaOpenTest, StatesAndReadOnlyRefusals) {
   };
   const Case cases[] = {
       {std::string(1, '\0'), State::kFresh},
+      {std::string(), State::kFresh},  // no log in it either
       {std::string(1, '\0') + "\xD0\x07" + std::string(251, '\0'), State::kClean},
       {std::string(1, '\0') + "\xD0\x07" + std::string(250, '\0'), State::kLog},
       {std::string(1, '\0') + "\xE8\x03" + std::string(251, '\0'), State::kLog},

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "host/file.h"
+#include "isam/file/network_layer.h"
 #include "isam/net/network_block.h"
-#include "isam/net/network_layer.h"
 
 namespace isam::testing {
 

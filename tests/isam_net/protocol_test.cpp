@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "isam/error_codes.h"
+#include "isam/file/dia_layout.h"
 #include "isam/log/change_log.h"
-#include "isam/net/dia_layout.h"
 #include "isam/net/dia_station_area.h"
 #include "isam/net/network_protocol.h"
 #include "tests/isam_net/fake_table.h"

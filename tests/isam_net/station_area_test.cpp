@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "isam/error_codes.h"
-#include "isam/net/dia_layout.h"
+#include "isam/file/dia_layout.h"
 #include "isam/net/dia_station_area.h"
 #include "isam/net/write_turns.h"
 #include "tests/isam_net/fake_table.h"

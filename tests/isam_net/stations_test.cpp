@@ -9,7 +9,7 @@
 #include "host/file.h"
 #include "isam/core/engine_internals.h"
 #include "isam/error_codes.h"
-#include "isam/net/dia_layout.h"
+#include "isam/file/dia_layout.h"
 #include "isam/net/dia_station_area.h"
 #include "isam/net/network_block.h"
 #include "tests/isam_net/station.h"

@@ -387,6 +387,25 @@ TEST_F(VdloadTest, ATableNameWithAnExtensionIsNotCreatedAfresh) {
   EXPECT_EQ(StoredRecords().size(), 2u);
 }
 
+// The data file gone while its index holds entries (a restore that missed it, a drive not
+// mounted): the run ends naming it instead of beginning an empty table over the index.
+TEST_F(VdloadTest, ADataFileMissingBesideAnIndexWithEntriesIsNotCreatedAgain) {
+  dir_.Write("BOARD/LIST.TXT", Entry("A.ZIP", "1", "01/01/93", "a") + "\r\n");
+  ASSERT_EQ(Vdload({"LIST.TXT", "1", "1", "14", "24", "33", "0", "N"}).exitCode, 0);
+  std::filesystem::remove(dir_.File("VD/FILEDAT.DAT"));
+  const std::string index = dir_.Read("VD/FILEDAT.IX");
+  const ProgramRun run = Vdload({"LIST.TXT", "1", "1", "14", "24", "33", "0", "N"});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(dir_.Read("BOARD/VD.ERR"),
+            "Data File C:\\VD\\FILEDAT.DAT Is Missing - Not Created Anew\r\n");
+  EXPECT_NE(run.err.find("its index C:\\VD\\FILEDAT.IX holds entries: mount or restore "
+                         "C:\\VD\\FILEDAT.DAT, or remove the index to begin the table empty\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("VD/FILEDAT.DAT")));
+  EXPECT_EQ(dir_.Read("VD/FILEDAT.IX"), index);
+}
+
 }  // namespace
 
 namespace {

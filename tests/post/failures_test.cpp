@@ -128,6 +128,64 @@ TEST(VdpostFailures, ATableWithoutItsIndexFileIsNotCreatedAgain) {
   }
 }
 
+// A data file missing beside an index that holds entries is lost or on a drive not mounted:
+// the run ends naming it, and the index and DIA file stay. Beside an index without entries
+// (a table that never held anything) the table is created as when both are missing.
+TEST(VdpostFailures, ADataFileMissingBesideAnIndexWithEntriesEndsTheRun) {
+  const struct {
+    const char* dataFile;
+    bool withEntries;
+    const char* where;  // "VD.ERR" or "screen"
+  } cases[] = {
+      {"VD\\USERDAT.DAT", true, "VD.ERR"},
+      {"VD\\FILEDAT.DAT", true, "VD.ERR"},
+      {"WC30\\FILES\\ALLFILES.DAT", true, "screen"},
+      {"VD\\FILEDAT.DAT", false, ""},
+  };
+  for (const auto& c : cases) {
+    const std::string dataFile = c.dataFile;
+    const std::string indexFile = dataFile.substr(0, dataFile.size() - 3) + "IX";
+    BoardSettings settings;
+    settings.networkType = 2;
+    SampleBoard board(settings);
+    if (c.withEntries) {
+      board.AddAccounts({{"SMITH JOHN", 5, 300000, 1.0, 2.0}});
+      common::VdFileRecord file;
+      file.fileName = "A.ZIP";
+      file.fileSize = 10;
+      board.AddCatalogue({file});
+      board.Receive("A.ZIP", 10);
+      board.WriteDownloads({SampleBoard::DownloadLine("A.ZIP", "JOHN SMITH")});
+    } else {
+      board.WriteDownloads({});
+    }
+    ASSERT_EQ(board.Post().exitCode, 0) << dataFile;
+    std::filesystem::remove(board.Path(dataFile));
+    const std::string index = board.Read(indexFile);
+    board.WriteDownloads({});
+    const ProgramRun run = board.Post();
+    if (!c.withEntries) {
+      EXPECT_EQ(run.exitCode, 0) << dataFile << run.out << run.err;
+      EXPECT_TRUE(board.Exists(dataFile));
+      continue;
+    }
+    EXPECT_EQ(run.exitCode, 2) << dataFile;
+    const std::string message = "Data File " + dataFile + " Is Missing - Not Created Anew";
+    const std::string hint = "its index " + indexFile + " holds entries: mount or restore " +
+                             dataFile + ", or remove the index to begin the table empty\n";
+    if (std::string(c.where) == "VD.ERR") {
+      EXPECT_EQ(board.Read("VD.ERR"), message + "\r\n");
+    } else {
+      EXPECT_NE(run.out.find("Error\n" + message + "  9903"), std::string::npos) << run.out;
+    }
+    ASSERT_GE(run.err.size(), hint.size()) << run.err;
+    EXPECT_EQ(run.err.substr(run.err.size() - hint.size()), hint);
+    EXPECT_FALSE(board.Exists(dataFile));
+    EXPECT_EQ(board.Read(indexFile), index) << dataFile;
+    EXPECT_TRUE(board.Exists(dataFile.substr(0, dataFile.size() - 3) + "DIA")) << dataFile;
+  }
+}
+
 TEST(VdpostFailures, TheBoardDatabaseErrorIsShownOnTheScreenOnly) {
   SampleBoard board;
   board.Write("MAKEWILD.DAT", [&] {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "common/wildcat_keys.h"
 #include "host/byte_fields.h"
@@ -256,13 +257,50 @@ TEST_F(PostingRun, NamesReachingOutsideTheAreaCountAsMissing) {
   EXPECT_EQ(board_.Account("USER ODD")->FileCount(), 9 - names.size());
 }
 
-TEST_F(PostingRun, ADirectoryEntryInTheAreaCountsAsPresent) {
+// Only a plain file in the area was received. A directory is missing (its user re-credited); a
+// link counts as what it leads to while that lies in the area, and a link out of the area is
+// neither posted nor re-credited but left to the sysop.
+TEST_F(PostingRun, DirectoriesAreMissingAndLinksOutOfTheAreaAreRefused) {
+  namespace fs = std::filesystem;
   board_.Write("AREA\\NESTED\\FILE.TXT", "x");
-  board_.WriteDownloads({SampleBoard::DownloadLine("nested", "JOHN SMITH")});
-  ASSERT_EQ(board_.Post().exitCode, 0);
-  const std::optional<FileRecord> nested = board_.Posted("NESTED");
-  ASSERT_TRUE(nested.has_value());
-  EXPECT_EQ(nested->FileSize(), 0);
+  board_.Write("SECRET.TXT", "outside the area, 27 bytes");
+  const fs::path area = board_.Path(kAreaDirectory);
+  fs::create_symlink("../SECRET.TXT", area / "OUT.ZIP");
+  fs::create_symlink(board_.Path("SECRET.TXT"), area / "ABS.ZIP");
+  fs::create_symlink("NESTED/../../SECRET.TXT", area / "DEEP.ZIP");
+  fs::create_symlink("README.TXT", area / "IN.TXT");
+  fs::create_symlink("NESTED", area / "DIRLINK");
+  const struct {
+    const char* name;
+    const char* outcome;  // "posted", "missing" or "refused"
+  } cases[] = {
+      {"NESTED", "missing"},  {"DIRLINK", "missing"}, {"IN.TXT", "posted"},
+      {"OUT.ZIP", "refused"}, {"ABS.ZIP", "refused"}, {"DEEP.ZIP", "refused"},
+  };
+  std::vector<std::string> lines;
+  for (const auto& c : cases) lines.push_back(SampleBoard::DownloadLine(c.name, "MARY JONES"));
+  board_.WriteDownloads(lines);
+  const ProgramRun run = board_.Post();
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  const std::string log = board_.Read("VD.LOG");
+  for (const auto& c : cases) {
+    const std::string outcome = c.outcome;
+    const std::string name = c.name;
+    EXPECT_EQ(board_.Posted(name).has_value(), outcome == "posted") << name;
+    EXPECT_EQ(log.find(name + " Was Not Found In Directory AREA\r\n") != std::string::npos,
+              outcome == "missing")
+        << name << "\n"
+        << log;
+    EXPECT_EQ(
+        log.find(name + " Is A Link Out Of Directory AREA - Not Posted, Check It By Hand\r\n") !=
+            std::string::npos,
+        outcome == "refused")
+        << name << "\n"
+        << log;
+  }
+  EXPECT_EQ(board_.Posted("IN.TXT")->FileSize(), 4096);
+  EXPECT_EQ(board_.Account("JONES MARY")->FileCount(), 0xFFFF);  // two re-credits from 1
+  EXPECT_EQ(SummaryCount(run.err, "left to the sysop"), 3);
 }
 
 TEST_F(PostingRun, AMissingFileNotInTheCatalogueIsRecreditedWithNothing) {

@@ -9,7 +9,10 @@
 #include <filesystem>
 #include <map>
 
+#include "common/real48.h"
 #include "post/journal.h"
+#include "post/line_journal.h"
+#include "post/recredit_amount.h"
 #include "tests/post/sample_board.h"
 
 namespace post_testing {
@@ -366,6 +369,157 @@ TEST(VdpostRerun, AnAreaDirectoryWithoutReadPermissionEndsTheRun) {
   ASSERT_NE(run.exitCode, 95) << "cannot become an unprivileged user";
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_EQ(board.Read("VD.ERR"), "Could Not Read Area Directory AREA\r\n");
+}
+
+// Entries for line 1 of the list in the journal, as a killed run would have left them.
+void AppendToJournal(const SampleBoard& board, const std::string& lineText,
+                     std::vector<post::journal::Entry> entries) {
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(board.Directory());
+  post::Journal journal;
+  const host::FileIdentity list = host::IdentifyFile("DOWNLOAD.DAT");
+  ASSERT_TRUE(post::Journal::Open(post::kJournalName, post::IdentityOfList(list), &journal).ok());
+  for (post::journal::Entry& entry : entries) {
+    entry.lineNumber = 1;
+    entry.lineChecksum = post::journal::Crc32(lineText);
+    ASSERT_TRUE(journal.Append(entry, /*forced=*/true).ok());
+  }
+  std::filesystem::current_path(previous);
+}
+
+void WriteRecreditEntry(const SampleBoard& board, const std::string& lineText,
+                        std::int32_t recordNumber, const common::user::UserRecord& before,
+                        const common::user::UserRecord& after) {
+  post::journal::Entry entry;
+  entry.step = post::journal::Step::kRecreditIntended;
+  entry.recordNumber = recordNumber;
+  std::copy(before.bytes().begin(), before.bytes().end(), entry.accountBefore.begin());
+  std::copy(after.bytes().begin(), after.bytes().end(), entry.accountAfter.begin());
+  AppendToJournal(board, lineText, {entry});
+}
+
+// A journal entry with a sound checksum is still only taken when its images are the line's own
+// re-credit: the account of the line's user before, and after it that account less one file and
+// the file's bytes, plus the file's cost. Anything else leaves the accounts alone for the sysop.
+TEST(VdpostRerun, AReCreditEntryIsTakenOnlyWhenItIsTheLinesOwnReCredit) {
+  const std::string line = SampleBoard::DownloadLine("GONE1.ZIP", "JOHN SMITH");
+  SampleBoard prepared;
+  Prepare(prepared, {line});
+  const common::user::UserRecord john = *prepared.Account("SMITH JOHN");
+  const common::user::UserRecord mary = *prepared.Account("JONES MARY");
+  const std::vector<std::string> accounts = prepared.Users().records;
+  SampleBoard clean;
+  clean.CopyFrom(prepared);
+  ASSERT_EQ(clean.Post().exitCode, 0);
+  const common::user::UserRecord johnRecredited = *clean.Account("SMITH JOHN");
+  const std::vector<std::string> cleanAccounts = clean.Users().records;
+
+  common::user::UserRecord mallory = john;
+  mallory.SetUserName("MALLORY");
+  common::EncodeReal48(4278190080.0, mallory.Balance().data());
+  common::user::UserRecord twice = john;
+  post::ApplyRecredit(2, 8192, 0.04, &twice);
+  // Mary's account with exactly the re-credit of GONE1.ZIP: only its name is wrong.
+  const post::LineRecredit gone1 =
+      post::RecreditOfMissingFile(4096, prepared.Config().CostPerKilobyte());
+  common::user::UserRecord maryRecredited = mary;
+  post::ApplyRecredit(gone1.fileCount, gone1.fileSize, gone1.amount, &maryRecredited);
+
+  const struct {
+    const char* what;
+    std::int32_t recordNumber;
+    common::user::UserRecord before, after;
+    bool taken;
+  } cases[] = {
+      {"the account written by the run", 1, john, johnRecredited, true},
+      {"another name and balance", 1, john, mallory, false},
+      {"twice the re-credit", 1, john, twice, false},
+      {"another user's account", 2, mary, maryRecredited, false},
+      {"the account as it is already", 1, john, john, false},
+  };
+  for (const auto& c : cases) {
+    SampleBoard board;
+    board.CopyFrom(prepared);
+    WriteRecreditEntry(board, line, c.recordNumber, c.before, c.after);
+    const ProgramRun run = board.Post();
+    ASSERT_EQ(run.exitCode, 0) << c.what << run.out << run.err;
+    const std::string log = board.Read("VD.LOG");
+    if (c.taken) {
+      EXPECT_EQ(board.Users().records, cleanAccounts) << c.what;
+      EXPECT_EQ(SummaryCount(run.err, "re-credited"), 1) << c.what;
+      continue;
+    }
+    EXPECT_EQ(board.Users().records, accounts) << c.what;
+    EXPECT_NE(log.find("User Account For : JOHN SMITH Has A Journal Entry That Is Not Its "
+                       "Re-Credit For GONE1.ZIP - Not Re-Credited, Check It By Hand\r\n"),
+              std::string::npos)
+        << c.what << "\n"
+        << log;
+    EXPECT_EQ(SummaryCount(run.err, "left to the sysop"), 1) << c.what;
+  }
+}
+
+// A run killed after it learnt its record's number but before the addition reached the disk (a
+// shared table writes back at its release), while another node's posting took that number: the
+// name is listed nowhere, so the file is posted now. Only the run's own record, there under
+// another name, is left to the sysop.
+TEST(VdpostRerun, APostingCutShortWhoseRecordIsNotInTheTableIsPostedAgain) {
+  const std::string line = SampleBoard::DownloadLine("Q0539.ZIP", "JOHN SMITH");
+  SampleBoard prepared;
+  prepared.AddAccounts({{"SMITH JOHN", 10, 100000, 1.0, 2.0}});
+  prepared.AddCatalogue({Catalogued("Q0539.ZIP", 3000)});
+  prepared.Receive("OTHER.ZIP", 20);
+  prepared.WriteDownloads({SampleBoard::DownloadLine("OTHER.ZIP", "MARY JONES")});
+  ASSERT_EQ(prepared.Post().exitCode, 0);
+  prepared.Receive("Q0539.ZIP", 3000);
+  prepared.WriteDownloads({line});
+  const TableFiles before = prepared.Allfiles();
+  ASSERT_EQ(before.records.size(), 1u);
+  common::wildcat::FileRecord other = *prepared.Posted("OTHER.ZIP");
+  common::wildcat::FileRecord otherUnderOurName = other;
+  otherUnderOurName.SetFileName("Q0539.ZIP");
+
+  const struct {
+    const char* what;
+    std::int32_t recordNumber;
+    std::uint32_t checksum;
+    bool posted;
+  } cases[] = {
+      {"another node's record took the number", 1, post::FileRecordChecksum(other) ^ 1, true},
+      {"the number is past the table's end", 7, 0x12345678, true},
+      {"the run's record is there under another name", 1,
+       post::FileRecordChecksum(otherUnderOurName), false},
+  };
+  for (const auto& c : cases) {
+    SampleBoard board;
+    board.CopyFrom(prepared);
+    post::journal::Entry begun;
+    begun.step = post::journal::Step::kPostingBegun;
+    begun.recordNumber = c.recordNumber;
+    begun.recordChecksum = c.checksum;
+    post::journal::Entry added;
+    added.step = post::journal::Step::kRecordAdded;
+    added.recordNumber = c.recordNumber;
+    AppendToJournal(board, line, {begun, added});
+    const ProgramRun run = board.Post();
+    ASSERT_EQ(run.exitCode, 0) << c.what << run.out << run.err;
+    EXPECT_EQ(board.CheckTables(), "") << c.what;
+    const std::string log = board.Read("VD.LOG");
+    EXPECT_EQ(board.Posted("OTHER.ZIP")->FileName(), "OTHER.ZIP") << c.what;
+    if (c.posted) {
+      EXPECT_TRUE(board.Posted("Q0539.ZIP").has_value()) << c.what << "\n" << log;
+      EXPECT_EQ(board.Allfiles().records.size(), 2u) << c.what;
+      EXPECT_EQ(SummaryCount(run.err, "posted"), 1) << c.what;
+      continue;
+    }
+    EXPECT_EQ(board.Allfiles().records, before.records) << c.what;
+    EXPECT_NE(log.find("Q0539.ZIP Was Cut Short In Its Posting And Its Record Is Now OTHER.ZIP - "
+                       "Check It By Hand\r\n"),
+              std::string::npos)
+        << c.what << "\n"
+        << log;
+    EXPECT_EQ(SummaryCount(run.err, "left to the sysop"), 1) << c.what;
+  }
 }
 
 // Two nodes run over the same list at once, one of them killed at one of its writes; a third run

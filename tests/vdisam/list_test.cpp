@@ -115,7 +115,7 @@ TEST_F(SampleBoardListing, AccountsShowTheirMoneyAsDecimals) {
   const Json& mary = users.items[1];
   EXPECT_EQ(mary["userName"].text, "JONES MARY");
   EXPECT_EQ(mary["balance"].text, "0.25");
-  EXPECT_EQ(mary["amountCharged"].text, "0.4");
+  EXPECT_EQ(mary["amountCharged"].text, "0.40");
 }
 
 TEST_F(SampleBoardListing, PostedFilesInTheBoardsDatabase) {
@@ -294,6 +294,24 @@ TEST(OtherTableListing, SharedTableOfANetworkedBoard) {
   const ProgramRun run = testing_support::RunProgram(list);
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, "record,data\r\n1,41" + std::string(46, '0') + "\r\n");
+}
+
+// A DIA file that holds no station area (empty, or only its first byte, as a rebuild leaves it)
+// is read as the writers find it: no node of the network has the table open.
+TEST(OtherTableListing, DiaFileWithoutAStationArea) {
+  TempDir directory;
+  directory.Write("s.txt", "init 0 8\ncreate T 24 3:0\nopen T\naddrec 41\nclose\nexit\n");
+  testing_support::RunOptions script("vdisam", {"script", "s.txt"});
+  script.directory = directory.path();
+  ASSERT_EQ(testing_support::RunProgram(script).exitCode, 0);
+  for (const std::string& dia : {std::string(), std::string(1, '\0')}) {
+    directory.Write("T.DIA", dia);
+    testing_support::RunOptions list("vdisam", {"list", "T", "--csv"});
+    list.directory = directory.path();
+    const ProgramRun run = testing_support::RunProgram(list);
+    EXPECT_EQ(run.exitCode, 0) << dia.size() << ": " << run.err;
+    EXPECT_EQ(run.out, "record,data\r\n1,41" + std::string(46, '0') + "\r\n") << dia.size();
+  }
 }
 
 TEST(ListRefusals, UsageDamageAndMissingTables) {

@@ -1,6 +1,6 @@
 // The three ways a listing is written, read back as a spreadsheet or a script reads them, and
 // the forms of dates and times.
-#include "tools/vdisam/listing.h"
+#include "common/listing.h"
 
 #include <gtest/gtest.h>
 

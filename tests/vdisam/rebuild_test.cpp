@@ -154,7 +154,7 @@ TEST_F(Rebuild, EachTableComesBackWholeFromPlantedDamage) {
        [](const std::string& base, const TableFiles& table) {
          Append(base + ".DAT", std::string(static_cast<std::size_t>(table.recordLength) / 2, 'X'));
        },
-       "a partial record at the end", true},
+       "a partial record at the end (", true},
       {"a second record with a key that must be unique",
        [](const std::string& base, const TableFiles& table) {
          Append(base + ".DAT", table.records[0]);
@@ -188,13 +188,22 @@ TEST_F(Rebuild, EachTableComesBackWholeFromPlantedDamage) {
       } else {
         EXPECT_NE(run.out.find("; 0 problems found"), std::string::npos) << what << "\n" << run.out;
       }
-      // Nothing of the data file is lost: an extra record stays in it, the partial one after the
-      // last whole record.
+      // Nothing of the data file is lost: an extra record stays in it; a partial one is cut off
+      // (the backup keeps it), so that the file is a whole number of records.
       const std::string data = ReadWholeFile(Base(table) + ".DAT");
-      EXPECT_EQ(data.size(), damaged.size()) << what;
-      EXPECT_EQ(data.substr(static_cast<std::size_t>(original.recordLength)),
-                damaged.substr(static_cast<std::size_t>(original.recordLength)))
+      const std::size_t length = static_cast<std::size_t>(original.recordLength);
+      const std::size_t cutOff = damaged.size() % length;
+      EXPECT_EQ(data.size() % length, 0u) << what;
+      EXPECT_EQ(data.size(), damaged.size() - cutOff) << what;
+      EXPECT_EQ(data.substr(length), damaged.substr(length, damaged.size() - cutOff - length))
           << what;
+      if (cutOff > 0) {
+        EXPECT_NE(run.out.find(" of " + std::to_string(length) +
+                               " bytes): cut off; its bytes stay in the backup"),
+                  std::string::npos)
+            << what << "\n"
+            << run.out;
+      }
       EXPECT_EQ(rebuilt.recordsInUse,
                 static_cast<std::int32_t>(original.records.size()) +
                     (damage.extraRecord && damage.problem.rfind("its key", 0) == 0 ? 1 : 0))
@@ -291,9 +300,11 @@ TEST_F(Rebuild, FreeChainIsKeptWhenSoundAndMadeAnewWhenNot) {
   EXPECT_EQ(LongAt(ReadWholeFile(base + ".DAT"), at(5)), 3);
   EXPECT_EQ(rebuilt.indexes, entriesWithout({3, 5}));
 
-  // The header lost the chain, and record 7's first bytes are neither 0 nor a link.
+  // The header lost the chain, and record 7's first bytes are neither 0 nor a link (with the
+  // index file lost too, nothing names it).
   Patch(base + ".DAT", 0, Long(-1) + Long(0));
   Patch(base + ".DAT", at(7), "AAAA");
+  fs::remove(base + ".IX");
   run = Vdisam({"rebuild", vdisam_testing::kDoorFiles});
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_EQ(Check(vdisam_testing::kDoorFiles), "");
@@ -312,6 +323,104 @@ TEST_F(Rebuild, FreeChainIsKeptWhenSoundAndMadeAnewWhenNot) {
   EXPECT_NE(run.out.find("repaired: free chain made anew in record order: 3 records"),
             std::string::npos)
       << run.out;
+}
+
+// A record that an index names and the free chain does not hold is in use, whatever one flipped
+// bit did to its link field: `vdisam check` names it, and the rebuild keeps it with its link
+// field 0 again.
+TEST_F(Rebuild, ARecordAnIndexNamesStaysInUseWhenItsLinkFieldIsDamaged) {
+  const struct {
+    const char* table;
+    std::int32_t record;
+    std::size_t byte;  // of the record's first four
+    const char* value;
+    const char* shown;  // the four bytes as the reports give them
+  } cases[] = {
+      {vdisam_testing::kDoorUsers, 1, 0, "\x20", "00000020"},
+      {vdisam_testing::kDoorFiles, 2, 1, "\x01", "00000100"},
+      {vdisam_testing::kDoorFiles, 8, 3, "\x80", "80000000"},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.table) + " record " + std::to_string(c.record);
+    const std::string base = Base(c.table);
+    for (const char* extension : {".DAT", ".IX"}) {
+      fs::copy_file(Pristine(c.table) + extension, base + extension,
+                    fs::copy_options::overwrite_existing);
+    }
+    const TableFiles original = ReadTableFiles(base);
+    Patch(base + ".DAT",
+          static_cast<std::uint64_t>(original.recordLength) * static_cast<std::uint64_t>(c.record) +
+              c.byte,
+          c.value);
+    EXPECT_NE(Check(c.table).find("record " + std::to_string(c.record) +
+                                  " is in use but its first four bytes are " + c.shown + ", not 0"),
+              std::string::npos)
+        << what << "\n"
+        << Check(c.table);
+    const ProgramRun run = Vdisam({"rebuild", c.table});
+    ASSERT_EQ(run.exitCode, 0) << what << "\n" << run.out << run.err;
+    EXPECT_NE(run.out.find("problem: record " + std::to_string(c.record) +
+                           ": its first four bytes (" + c.shown +
+                           ") mark it neither in use nor deleted, but index 1 names it: "
+                           "kept in use, its first four bytes set to 0"),
+              std::string::npos)
+        << what << "\n"
+        << run.out;
+    EXPECT_EQ(Check(c.table), "") << what;
+    ExpectSameContent(ReadTableFiles(base), original, what);
+  }
+}
+
+// One damaged byte in a header leaves a suite table known: by its index headers when they name
+// it exactly (and --salvage then refuses to cut records to the data header's length), by its
+// record length when one index header's duplicates flag changed.
+TEST_F(Rebuild, OneDamagedHeaderByteLeavesTheTableKnown) {
+  const struct {
+    const char* table;
+    const char* extension;
+    std::uint64_t offset;
+    const char* bytes;
+    const char* note;
+    bool salvageRefused;
+  } cases[] = {
+      {vdisam_testing::kDoorFiles, ".DAT", 11, "\xFF\xFF",
+       "note: the data header gives record length 255 and 4 keys: taken for its index headers",
+       true},
+      {vdisam_testing::kBoardFiles, ".DAT", 12, "\x01",
+       "note: the data header gives record length 257 and 6 keys", true},
+      {vdisam_testing::kDoorUsers, ".DAT", 13, "\x01",
+       "note: the data header gives record length 307", true},
+      {vdisam_testing::kDoorFiles, ".IX", 20, "\x01",
+       "note: index 1's header says duplicates allowed: taken for its record length and key "
+       "lengths",
+       false},
+      {vdisam_testing::kDoorUsers, ".IX", 20, "\x01",
+       "note: index 1's header says duplicates allowed", false},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.table) + c.extension + " at " + std::to_string(c.offset);
+    const std::string base = Base(c.table);
+    for (const char* extension : {".DAT", ".IX"}) {
+      fs::copy_file(Pristine(c.table) + extension, base + extension,
+                    fs::copy_options::overwrite_existing);
+    }
+    const TableFiles original = ReadTableFiles(base);
+    Patch(base + c.extension, c.offset, c.bytes);
+    if (c.salvageRefused) {
+      const ProgramRun salvage = Vdisam({"rebuild", "--salvage", c.table});
+      EXPECT_EQ(salvage.exitCode, 2) << what << "\n" << salvage.out;
+      EXPECT_NE(salvage.err.find("its index headers are those of"), std::string::npos)
+          << what << "\n"
+          << salvage.err;
+    }
+    const ProgramRun run = Vdisam({"rebuild", c.table});
+    ASSERT_EQ(run.exitCode, 0) << what << "\n" << run.out << run.err;
+    EXPECT_NE(run.out.find(c.note), std::string::npos) << what << "\n" << run.out;
+    EXPECT_EQ(Check(c.table), "") << what;
+    ExpectSameContent(ReadTableFiles(base), original, what);
+    EXPECT_EQ(ReadWholeFile(base + ".DAT"), ReadWholeFile(Pristine(c.table) + ".DAT")) << what;
+    EXPECT_EQ(ReadWholeFile(base + ".IX"), ReadWholeFile(Pristine(c.table) + ".IX")) << what;
+  }
 }
 
 // The board's long records: the continuation records of a head stay in use and the head gets
@@ -351,6 +460,19 @@ TEST_F(Rebuild, BoardRecordsKeepTheirContinuationRecords) {
   EXPECT_EQ(Check(table), "");
   ExpectSameContent(ReadTableFiles(base), complete, "long record");
   EXPECT_NE(run.out.find("rebuilt: 7 records kept (0 free)"), std::string::npos) << run.out;
+
+  // One flipped bit in the head's link field: the index still names it, so it stays in use,
+  // its link field 0 again, and its continuation records keep their first bytes.
+  Patch(base + ".DAT", 7 * 297 + 2, "\x04");
+  run = Vdisam({"rebuild", table});
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_NE(
+      run.out.find("problem: record 7: its first four bytes (00040000) mark it neither in use "
+                   "nor deleted, but index 1 names it: kept in use, its first four bytes "
+                   "set to 0"),
+      std::string::npos)
+      << run.out;
+  ExpectSameContent(ReadTableFiles(base), complete, "long record, head's link damaged");
 
   // The head (record 7) chains 6, 5, 4; make record 5 link back to 6.
   Patch(base + ".DAT", 5 * 297 + 293, Long(6));

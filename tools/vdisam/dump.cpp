@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "common/known_tables.h"
 #include "host/file.h"
 #include "host/runtime.h"
 #include "host/stop.h"
@@ -13,7 +14,19 @@
 namespace vdisam {
 
 int RunCheck(std::string_view tableName) {
-  const isam::TableCheck check = isam::CheckTable(tableName);
+  // The suite's tables keep a record's first four bytes 0 while it is in use.
+  isam::CheckOptions options;
+  isam::HeaderSummary headers;
+  std::string unread;
+  if (isam::ReadTableHeaders(tableName, &headers, &unread)) {
+    std::vector<isam::KeyDefinition> keys;
+    for (const isam::HeaderSummary::Index& index : headers.indexes) {
+      keys.push_back({static_cast<std::uint8_t>(index.keyLength),
+                      static_cast<std::uint8_t>(index.duplicates ? 1 : 0)});
+    }
+    options.recordsStartWithLink = common::RecogniseTable(headers.recordLength, keys).has_value();
+  }
+  const isam::TableCheck check = isam::CheckTable(tableName, options);
   for (const std::string& problem : check.problems) host::WriteStandardOutputLine(problem);
   if (check.Sound()) {
     host::WriteStandardOutputLine("ok");

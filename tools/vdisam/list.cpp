@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/known_tables.h"
+#include "common/listing.h"
 #include "common/lock_retry.h"
 #include "common/repair_hint.h"
 #include "host/file.h"
@@ -14,7 +15,6 @@
 #include "isam/engine.h"
 #include "isam/table_check.h"
 #include "isam/table_names.h"
-#include "tools/vdisam/listing.h"
 #include "tools/vdisam/record_fields.h"
 
 namespace vdisam {
@@ -118,8 +118,13 @@ class ListedTable {
     engine_.SetStationNumber(kListingStation);  // before the start and again after it
     isam::OpenOptions options;
     options.readOnly = true;
-    // A table with a DIA file is in use by the board's nodes; one without is used by one alone.
-    options.shared = host::FileExists(isam::FileNamesOf(name).dia);
+    // A table whose DIA file holds a station area is in use by the board's nodes. One without
+    // (none, or only its first byte) is not open on any node of the network, which would have
+    // laid the area out: it is read as a table of one node, as its writers would find it.
+    std::uint64_t diaSize = 0;
+    options.shared =
+        host::FileSizeOf(isam::FileNamesOf(name).dia, &diaSize) == host::DosError::kOk &&
+        diaSize > 1;
     return common::Repeat(retry_, [&] { return engine_.OpenTable(handle_, name, options); });
   }
   [[nodiscard]] isam::Status Read(std::int32_t recordNumber, std::vector<std::uint8_t>* bytes) {

@@ -68,16 +68,72 @@ int CannotRebuild(const std::string& name, const std::string& why) {
   return 2;
 }
 
-// The table's definition from its headers; the suite's tables also by their record length when
-// the index headers cannot be read, or by their keys when the data header cannot.
+// The suite's table that the index headers name exactly (key lengths and duplicates flags, in
+// index order): the three differ in their keys. Not when the data file's size says otherwise: a
+// whole number of records of the length its header gives, but not of the suite table's.
+std::optional<common::KnownTable> NamedByIndexHeaders(const std::string& name,
+                                                      const isam::TableLayout& layout) {
+  if (!layout.indexHeadersRead) return std::nullopt;
+  for (const common::KnownTable table : common::kKnownTables) {
+    const std::int32_t length = common::DefinitionOf(table).recordLength;
+    if (!common::RecogniseTable(length, layout.keys)) continue;
+    std::uint64_t size = 0;
+    if (layout.dataHeaderRead && layout.recordLength != length &&
+        host::FileSizeOf(isam::FileNamesOf(name).data, &size) == host::DosError::kOk &&
+        size % static_cast<std::uint64_t>(layout.recordLength) == 0 &&
+        size % static_cast<std::uint64_t>(length) != 0) {
+      return std::nullopt;
+    }
+    return table;
+  }
+  return std::nullopt;
+}
+
+// The suite's table of this record length whose keys the index headers give but for one
+// duplicates flag: a changed byte in an index header, not another table.
+std::optional<common::KnownTable> OneDuplicatesFlagAway(const isam::TableLayout& layout,
+                                                        int* index) {
+  if (!layout.dataHeaderRead || !layout.indexHeadersRead || layout.keysCounted) return std::nullopt;
+  const std::optional<common::KnownTable> table =
+      common::RecogniseByRecordLength(layout.recordLength);
+  if (!table) return std::nullopt;
+  const std::vector<isam::KeyDefinition> keys = KeysOf(common::DefinitionOf(*table));
+  if (keys.size() != layout.keys.size()) return std::nullopt;
+  int differing = 0;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i].keyLength != layout.keys[i].keyLength) return std::nullopt;
+    if ((keys[i].allowDuplicates != 0) != (layout.keys[i].allowDuplicates != 0)) {
+      ++differing;
+      *index = static_cast<int>(i) + 1;
+    }
+  }
+  if (differing != 1) return std::nullopt;
+  return table;
+}
+
+// The table's definition from its headers. A suite table is known by the index headers when
+// they name it exactly, whatever the data header says (one damaged byte there, or a header torn
+// by a power cut); by its record length when the index headers cannot be read, or when they
+// differ from it in one duplicates flag alone.
 std::optional<Plan> PlanRebuild(const RebuildArguments& arguments, int* exitCode) {
   const std::string& name = arguments.tableName;
   const isam::TableLayout layout = isam::InspectTableLayout(name);
+  const std::optional<common::KnownTable> named = NamedByIndexHeaders(name, layout);
   Plan plan;
   plan.request.tableName = name;
   if (arguments.salvage) {
     if (!layout.dataHeaderRead || !layout.indexHeadersRead) {
       *exitCode = CannotRebuild(name, layout.problem + "; its old index cannot be salvaged");
+      return std::nullopt;
+    }
+    // Records are never cut to a length that the index headers contradict.
+    if (named && common::DefinitionOf(*named).recordLength != layout.recordLength) {
+      *exitCode = CannotRebuild(
+          name,
+          "its index headers are those of " + std::string(common::DescriptionOf(*named)) +
+              ", whose records are " + std::to_string(common::DefinitionOf(*named).recordLength) +
+              " bytes long, but its data header gives " + std::to_string(layout.recordLength) +
+              "; rebuild it with `vdisam rebuild " + common::ShellWord(name) + "`");
       return std::nullopt;
     }
     plan.request.recordLength = layout.recordLength;
@@ -86,32 +142,40 @@ std::optional<Plan> PlanRebuild(const RebuildArguments& arguments, int* exitCode
                        ", keys " + KeyList(layout.keys) + ", salvaged from its old index";
     return plan;
   }
+  const bool headersRead = layout.dataHeaderRead && layout.indexHeadersRead && !layout.keysCounted;
   std::optional<common::KnownTable> known;
-  if (layout.dataHeaderRead && layout.indexHeadersRead && !layout.keysCounted) {
-    known = common::RecogniseTable(layout.recordLength, layout.keys);
-    if (!known) {
-      *exitCode = CannotRebuild(
-          name, "it is none of the suite's tables (record length " +
-                    std::to_string(layout.recordLength) + ", keys " + KeyList(layout.keys) +
-                    "); rebuild it from its old index with `vdisam rebuild --salvage " +
-                    common::ShellWord(name) + "`");
-      return std::nullopt;
+  if (headersRead) known = common::RecogniseTable(layout.recordLength, layout.keys);
+  if (!known && named) {
+    known = named;
+    const std::string why = layout.problem.empty()
+                                ? "the data header gives record length " +
+                                      std::to_string(layout.recordLength) + " and " +
+                                      std::to_string(layout.dataKeyCount) + " keys"
+                                : layout.problem;
+    plan.notes.push_back(why + ": taken for its index headers");
+  }
+  int flagIndex = 0;
+  if (!known) {
+    if (const auto table = OneDuplicatesFlagAway(layout, &flagIndex)) {
+      known = table;
+      plan.notes.push_back("index " + std::to_string(flagIndex) + "'s header says duplicates " +
+                           (layout.keys[static_cast<std::size_t>(flagIndex - 1)].allowDuplicates
+                                ? "allowed"
+                                : "not allowed") +
+                           ": taken for its record length and key lengths");
     }
-  } else {
-    // Headers that are partly damaged: the index headers first (when a torn data header gives
-    // no key count, as many as follow one another: page 1's bytes never read as a page size),
-    // the record length last.
-    for (const common::KnownTable table : common::kKnownTables) {
-      if (!known && layout.indexHeadersRead) {
-        known = common::RecogniseTable(common::DefinitionOf(table).recordLength, layout.keys);
-      }
-    }
-    if (known) {
-      plan.notes.push_back(layout.problem + ": taken for its index headers");
-    } else if (layout.dataHeaderRead) {
-      known = common::RecogniseByRecordLength(layout.recordLength);
-      if (known) plan.notes.push_back(layout.problem + ": taken for its record length");
-    }
+  }
+  if (!known && headersRead) {
+    *exitCode = CannotRebuild(
+        name, "it is none of the suite's tables (record length " +
+                  std::to_string(layout.recordLength) + ", keys " + KeyList(layout.keys) +
+                  "); rebuild it from its old index with `vdisam rebuild --salvage " +
+                  common::ShellWord(name) + "`");
+    return std::nullopt;
+  }
+  if (!known && layout.dataHeaderRead) {
+    known = common::RecogniseByRecordLength(layout.recordLength);
+    if (known) plan.notes.push_back(layout.problem + ": taken for its record length");
   }
   if (!known) {
     *exitCode = CannotRebuild(

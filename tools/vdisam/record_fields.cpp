@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "common/real48.h"
+#include "common/user_fields.h"
 #include "common/vd_file_record.h"
 #include "common/vd_user_record.h"
 #include "common/wildcat_file_record.h"
@@ -60,11 +60,6 @@ const std::vector<Column> kDoorFileColumns = {
     {"fileDate", FieldKind::kText},    {"secondDate", FieldKind::kText},
     {"description", FieldKind::kText}, {"keywords", FieldKind::kList},
 };
-const std::vector<Column> kDoorUserColumns = {
-    {"record", FieldKind::kNumber},    {"userName", FieldKind::kText},
-    {"fileCount", FieldKind::kNumber}, {"byteCount", FieldKind::kNumber},
-    {"balance", FieldKind::kNumber},   {"amountCharged", FieldKind::kNumber},
-};
 const std::vector<Column> kOtherColumns = {
     {"record", FieldKind::kNumber},
     {"data", FieldKind::kText},
@@ -108,12 +103,15 @@ Row DoorUserFields(std::int32_t recordNumber, RecordBytes bytes) {
   common::user::UserRecord record;
   std::copy_n(bytes.begin(), std::min(bytes.size(), common::user::kRecordLength),
               record.bytes().begin());
-  return {Number(recordNumber),
-          Text(record.UserName()),
-          Number(record.FileCount()),
-          Number(record.ByteCount()),
-          Field::Of(common::Real48ToDecimal(record.Balance().data())),
-          Field::Of(common::Real48ToDecimal(record.AmountCharged().data()))};
+  Row row = {Number(recordNumber)};
+  for (Field& field : common::user::AccountFields(record)) row.push_back(std::move(field));
+  return row;
+}
+
+std::vector<Column> DoorUserColumns() {
+  std::vector<Column> columns = {{"record", FieldKind::kNumber}};
+  for (const Column& column : common::user::AccountColumns()) columns.push_back(column);
+  return columns;
 }
 
 }  // namespace
@@ -145,7 +143,7 @@ std::vector<Column> ColumnsOf(std::optional<KnownTable> table) {
     case KnownTable::kDoorFiles:
       return kDoorFileColumns;
     case KnownTable::kDoorUsers:
-      return kDoorUserColumns;
+      return DoorUserColumns();
   }
   return kOtherColumns;
 }

@@ -10,9 +10,18 @@
 #include <vector>
 
 #include "common/known_tables.h"
-#include "tools/vdisam/listing.h"
+#include "common/listing.h"
 
 namespace vdisam {
+
+using common::Column;
+using common::Field;
+using common::FieldKind;
+using common::JsonString;
+using common::ListingFormat;
+using common::ListingWriter;
+using common::PlainText;
+using common::Row;
 
 using RecordBytes = std::span<const std::uint8_t>;
 

@@ -11,7 +11,7 @@
 
 namespace isam {
 
-struct EngineState;
+struct Pager;
 struct Table;
 struct IndexDescriptor;
 
@@ -21,19 +21,19 @@ IndexHeader IndexHeaderOf(const IndexDescriptor& descriptor);
 // An index header's values into a descriptor (counts, page size, root, duplicates, entries).
 void SetFromIndexHeader(IndexDescriptor* descriptor, const IndexHeader& header);
 
-Code ReadDataHeader(EngineState& state, Table& table, DataHeader* header);
+Code ReadDataHeader(Pager& state, Table& table, DataHeader* header);
 // Writes the data header with the dirty byte 0 and clears headerModified.
-Code WriteDataHeader(EngineState& state, Table& table);
+Code WriteDataHeader(Pager& state, Table& table);
 // The dirty byte alone.
-Code WriteDirtyByte(EngineState& state, Table& table, std::uint8_t value);
+Code WriteDirtyByte(Pager& state, Table& table, std::uint8_t value);
 // At OpenTable: reads index header i at its base into descriptor i and derives its key length
 // (10121 / 10120 for a page size that fits no key length).
-Code ReadIndexHeader(EngineState& state, Table& table, int index);
-Code WriteIndexHeader(EngineState& state, Table& table, int index);
+Code ReadIndexHeader(Pager& state, Table& table, int index);
+Code WriteIndexHeader(Pager& state, Table& table, int index);
 
 // Reads header i (0 = the data header) again, as another station left it, and takes it into
 // descriptor i only when it passes the header check (header_check.h): 10172 otherwise, with the
 // descriptor as it was. The record length and the page sizes of an open table never change.
-Code RereadHeader(EngineState& state, Table& table, int header);
+Code RereadHeader(Pager& state, Table& table, int header);
 
 }  // namespace isam

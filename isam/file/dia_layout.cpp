@@ -1,4 +1,4 @@
-#include "isam/net/dia_layout.h"
+#include "isam/file/dia_layout.h"
 
 #include <algorithm>
 

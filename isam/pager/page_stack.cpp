@@ -1,16 +1,17 @@
-#include "isam/btree/page_stack.h"
+#include "isam/pager/page_stack.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
-#include "isam/core/engine_state.h"
-#include "isam/core/table_headers.h"
+#include "isam/pager/pager.h"
+#include "isam/pager/table.h"
+#include "isam/pager/table_headers.h"
 
 namespace isam {
 namespace {
 
-bool SharedOnNetwork(const EngineState& state, const Table& table) {
+bool SharedOnNetwork(const Pager& state, const Table& table) {
   return table.network != nullptr && state.network.Active();
 }
 
@@ -20,14 +21,14 @@ std::int64_t NodeMemory(std::uint32_t capacity) {
 
 }  // namespace
 
-Code WritePageBytes(EngineState& state, Table& table, int index, std::int32_t pageNumber,
+Code WritePageBytes(Pager& state, Table& table, int index, std::int32_t pageNumber,
                     const PageView& page) {
   const host::ConstByteSpan stored = page.Stored();
   return state.files.Write(table.indexFile, table.PagePosition(index, pageNumber), stored.data(),
                            static_cast<std::uint32_t>(stored.size()));
 }
 
-int PageStack::Build(EngineState& state, std::int32_t keepFree) {
+int PageStack::Build(Pager& state, std::int32_t keepFree) {
   bool eightOnly = false;
   if (keepFree >= kEightBuffersOnlyBit) {
     keepFree -= kEightBuffersOnlyBit;
@@ -57,7 +58,7 @@ int PageStack::Build(EngineState& state, std::int32_t keepFree) {
   return count_;
 }
 
-void PageStack::Release(EngineState& state) {
+void PageStack::Release(Pager& state) {
   for (int i = 0; i < count_; ++i) {
     state.heap.Give(kPageBufferBytes);
     state.heap.Give(kPageNodeBytes);
@@ -198,7 +199,7 @@ void PageStack::Resize(PageNode* node, std::uint32_t size) {
   node->capacity = size;
 }
 
-Code PageStack::TakeNode(EngineState& state, std::uint32_t size, PageNode** out) {
+Code PageStack::TakeNode(Pager& state, std::uint32_t size, PageNode** out) {
   // Under a memory limit the least recently used pages give their memory back first; the most
   // recent ones, which the operation under way may still use, always stay.
   while (memoryLimit_ > 0 && memoryInUse_ + NodeMemory(size) > memoryLimit_ &&
@@ -235,7 +236,7 @@ void PageStack::MarkLogged(PageNode* node) {
   node->logged = true;
 }
 
-Code PageStack::Store(EngineState& state, PageNode* node) {
+Code PageStack::Store(Pager& state, PageNode* node) {
   Table& table = *node->table;
   if (table.saveMode && node->logged && !SharedOnNetwork(state, table)) {
     // The page's old image must be on the disk before the page itself changes there.
@@ -249,7 +250,7 @@ Code PageStack::Store(EngineState& state, PageNode* node) {
   return result;
 }
 
-Code PageStack::Get(EngineState& state, Table& table, int index, std::int32_t pageNumber,
+Code PageStack::Get(Pager& state, Table& table, int index, std::int32_t pageNumber,
                     PageNode** out) {
   // An insertion takes the page it has just searched once more.
   if (mru_ != nullptr && mru_->table == &table && mru_->pageNumber == pageNumber &&
@@ -284,7 +285,7 @@ Code PageStack::Get(EngineState& state, Table& table, int index, std::int32_t pa
   return Code::kOk;
 }
 
-Code PageStack::New(EngineState& state, Table& table, int index, std::int32_t* pageNumber,
+Code PageStack::New(Pager& state, Table& table, int index, std::int32_t* pageNumber,
                     PageNode** out) {
   IndexDescriptor& descriptor = table.descriptors[index];
   PageNode* node = nullptr;
@@ -357,7 +358,7 @@ PageNode* PageStack::Adopt(Table& table, int index, std::int32_t pageNumber,
   return node;
 }
 
-Code PageStack::WriteBack(EngineState& state, Table& table, bool release) {
+Code PageStack::WriteBack(Pager& state, Table& table, bool release) {
   for (PageNode* node = table.firstPage; node != nullptr;) {
     PageNode* next = node->tableNext;  // a release takes the node off the list
     if (node->dirty) {

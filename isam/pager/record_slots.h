@@ -21,13 +21,13 @@
 
 namespace isam {
 
-struct EngineState;
+struct Pager;
 struct Table;
 
 // Sets the table's dirty flag and, outside save mode, the dirty byte of the data file.
-Code BeginChange(EngineState& state, Table& table);
+Code BeginChange(Pager& state, Table& table);
 // A record number for a new record: the free chain's head (10170 for a bad chain) or used + 1.
-Code AllocateRecord(EngineState& state, Table& table, std::int32_t* recordNumber);
+Code AllocateRecord(Pager& state, Table& table, std::int32_t* recordNumber);
 // Undoes the allocation in memory after a failed record write.
 void UndoRecordAllocation(Table& table, std::int32_t recordNumber, std::int32_t oldFreeHead);
 

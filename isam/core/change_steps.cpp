@@ -1,20 +1,21 @@
-#include "isam/log/change_steps.h"
+#include "isam/core/change_steps.h"
 
-#include "isam/core/engine_state.h"
-#include "isam/core/records.h"
-#include "isam/core/table_headers.h"
 #include "isam/net/network_table.h"
+#include "isam/pager/pager.h"
+#include "isam/pager/record_slots.h"
+#include "isam/pager/table.h"
+#include "isam/pager/table_headers.h"
 
 namespace isam {
 namespace {
 
-bool Shared(const EngineState& state, const Table& table) {
+bool Shared(const Pager& state, const Table& table) {
   return table.network != nullptr && state.network.Active();
 }
 
 }  // namespace
 
-RecordChange::RecordChange(EngineState& state, Table& table) : state_(state), table_(table) {
+RecordChange::RecordChange(Pager& state, Table& table) : state_(state), table_(table) {
   if (table.saveMode) before_ = DataHeaderOf(table);
 }
 
@@ -47,7 +48,7 @@ Code RecordChange::Finish(Code result) {
   return replayed == Code::kOk ? Code::kAddRecordUndone : replayed;
 }
 
-KeyChange::KeyChange(EngineState& state, Table& table, int index)
+KeyChange::KeyChange(Pager& state, Table& table, int index)
     : state_(state), table_(table), index_(index) {
   if (table.saveMode) {
     before_ = IndexHeaderOf(table.descriptors[index]);

@@ -7,15 +7,23 @@
 #include <cstdint>
 #include <memory>
 
-#include "isam/btree/btree_page.h"
-#include "isam/engine.h"
+#include "isam/file/btree_page.h"
 #include "isam/file/file_layer.h"
 #include "isam/file/free_chain.h"
-#include "isam/net/network_block.h"
+#include "isam/key_definition.h"
 
 namespace isam {
 
 struct PageNode;
+struct NetworkBlock;
+
+// The sharing protocol keeps its per-table state (net/network_block.h) above this layer; the
+// block comes with the function that destroys it, so that the table block need not know it.
+struct NetworkBlockDeleter {
+  void (*destroy)(NetworkBlock*) = nullptr;
+  void operator()(NetworkBlock* block) const { destroy(block); }
+};
+using NetworkBlockPointer = std::unique_ptr<NetworkBlock, NetworkBlockDeleter>;
 
 // The first word of every open table's block; the guard refuses a block without it.
 inline constexpr std::uint32_t kTableMagic = 0x11195851;
@@ -55,8 +63,8 @@ struct Table {
   bool dirty = false;  // a change has begun since the headers were last written back
   bool readOnly = false;
   bool saveMode = false;
-  std::unique_ptr<NetworkBlock> network;  // nullptr for a table opened without Net
-  PageNode* firstPage = nullptr;          // its resident pages in the page stack
+  NetworkBlockPointer network;    // nullptr for a table opened without Net
+  PageNode* firstPage = nullptr;  // its resident pages in the page stack
 
   IndexDescriptor& Data() { return descriptors[0]; }
   std::int32_t RecordLength() const { return descriptors[0].unitSize; }

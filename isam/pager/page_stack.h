@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "host/byte_fields.h"
-#include "isam/btree/btree_page.h"
 #include "isam/error_codes.h"
+#include "isam/file/btree_page.h"
 
 namespace isam {
 
-struct EngineState;
+struct Pager;
 struct Table;
 
 struct PageNode {
@@ -60,9 +60,9 @@ class PageStack {
 
   // Takes buffers from the modelled heap while the size rule allows; returns how many. Their
   // memory is taken only as pages come in.
-  int Build(EngineState& state, std::int32_t keepFree);
+  int Build(Pager& state, std::int32_t keepFree);
   // Gives every buffer back to the heap.
-  void Release(EngineState& state);
+  void Release(Pager& state);
   int Count() const { return count_; }
   // At most this many bytes of memory for the resident pages and their nodes (0: no limit
   // besides the count); raised to kSmallestPageMemoryLimit. Set before Build.
@@ -76,19 +76,19 @@ class PageStack {
 
   // The page, read on a miss (evicting the least recently used page, stored first if dirty).
   // A page whose count or key lengths cannot be valid gives 10171.
-  Code Get(EngineState& state, Table& table, int index, std::int32_t pageNumber, PageNode** out);
+  Code Get(Pager& state, Table& table, int index, std::int32_t pageNumber, PageNode** out);
   // A new page number of the index (free chain, or one past the pages in use) on a buffer whose
   // old content the caller overwrites.
-  Code New(EngineState& state, Table& table, int index, std::int32_t* pageNumber, PageNode** out);
+  Code New(Pager& state, Table& table, int index, std::int32_t* pageNumber, PageNode** out);
   static void MarkDirty(PageNode* node) { node->dirty = true; }
   // Stores every dirty page of the table (with release, frees its nodes), then writes every
   // index header flagged modified.
-  Code WriteBack(EngineState& state, Table& table, bool release);
+  Code WriteBack(Pager& state, Table& table, bool release);
   // Forgets pages without storing them; their nodes keep their places in the ring.
   void Drop(Table& table);
   void Drop(Table& table, int index);
   // The one place where index pages reach the file.
-  Code Store(EngineState& state, PageNode* node);
+  Code Store(Pager& state, PageNode* node);
   // The resident node of a page, or nullptr; and forgetting one page without storing it.
   PageNode* Find(const Table& table, int index, std::int32_t pageNumber) const {
     return Lookup(&table, index, pageNumber);
@@ -125,7 +125,7 @@ class PageStack {
   // A node ready to take a page of `size` bytes: a new one while the count and the memory
   // limit allow, else the least recently used one (stored first if dirty), after the least
   // recently used ones have given their memory back as far as the limit asks.
-  Code TakeNode(EngineState& state, std::uint32_t size, PageNode** out);
+  Code TakeNode(Pager& state, std::uint32_t size, PageNode** out);
   bool RoomForNewNode(std::uint32_t size) const;
   PageNode* MakeNode(std::uint32_t size);
   void DestroyNode(PageNode* node);
@@ -145,7 +145,7 @@ class PageStack {
 
 // Writes a page (count, leftmost child, items) to its place in the index file: the bytes a
 // store writes, 6 + count x (n + 9).
-Code WritePageBytes(EngineState& state, Table& table, int index, std::int32_t pageNumber,
+Code WritePageBytes(Pager& state, Table& table, int index, std::int32_t pageNumber,
                     const PageView& page);
 
 }  // namespace isam

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vdisam {
+namespace common {
 
 enum class ListingFormat { kText, kCsv, kJson };
 
@@ -62,4 +62,4 @@ std::string PlainText(const Field& field);
 // A JSON string literal of UTF-8 text.
 std::string JsonString(std::string_view text);
 
-}  // namespace vdisam
+}  // namespace common

@@ -1,9 +1,9 @@
-#include "isam/core/header_check.h"
+#include "isam/pager/header_check.h"
 
 #include <cstdint>
 
-#include "isam/core/engine_state.h"
-#include "isam/core/table.h"
+#include "isam/pager/pager.h"
+#include "isam/pager/table.h"
 
 namespace isam {
 namespace {
@@ -15,7 +15,7 @@ std::uint64_t BytesThrough(std::int32_t used, std::uint64_t unitSize) {
 
 }  // namespace
 
-Code CheckDataHeader(EngineState& state, Table& table, const DataHeader& header) {
+Code CheckDataHeader(Pager& state, Table& table, const DataHeader& header) {
   if (header.recordLength < data_header::kMinRecordLength ||
       header.recordLength != table.RecordLength() || header.keyCount != table.keyCount ||
       header.used < 0 || header.freeCount < 0) {
@@ -29,7 +29,7 @@ Code CheckDataHeader(EngineState& state, Table& table, const DataHeader& header)
              : Code::kOk;
 }
 
-Code CheckIndexHeader(EngineState& state, Table& table, int index, const IndexHeader& header) {
+Code CheckIndexHeader(Pager& state, Table& table, int index, const IndexHeader& header) {
   if (header.pageSize != table.descriptors[index].unitSize || header.used < 0 ||
       header.freeCount < 0 || header.keyTotal < 0 || header.root < 0 || header.root > header.used) {
     return Code::kCorruptHeader;

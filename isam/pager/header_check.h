@@ -12,16 +12,16 @@
 
 namespace isam {
 
-struct EngineState;
+struct Pager;
 struct Table;
 
 // A data header for the table: the record length (at least 21) and the key count of the table as
 // it is open (at OpenTable: as just read), counts not negative, and every record in use inside the
 // data file.
-Code CheckDataHeader(EngineState& state, Table& table, const DataHeader& header);
+Code CheckDataHeader(Pager& state, Table& table, const DataHeader& header);
 
 // Index header i for the table: the page size the table's index file is laid out with, counts not
 // negative, the root among the pages in use, and every page in use inside the index file.
-Code CheckIndexHeader(EngineState& state, Table& table, int index, const IndexHeader& header);
+Code CheckIndexHeader(Pager& state, Table& table, int index, const IndexHeader& header);
 
 }  // namespace isam

@@ -30,14 +30,15 @@
 //       refreshes its headers.
 //
 // AddKey's route through the files, for the record (modules under isam/):
-//   Engine::AddKey (btree/btree.cpp) -> EnterTable guard, key and write options (core/engine.cpp)
-//   -> BeginChange (core/records.cpp) -> KeyChange (here) -> InsertEntry (btree/btree.cpp): the
-//   descent reads pages through PageStack::Get (btree/page_stack.cpp -> file/file_layer.cpp) and
-//   searches them by halving (btree/entry_order.h); InsertUpwards changes pages through PageView
-//   (btree/btree_page.h) after KeyChange::BeforePageChange (change_log::Append, log/change_log.cpp,
-//   with the images of log/log_entries.h), splits through PageStack::New and
+//   Engine::AddKey (core/key_operations.cpp) -> EnterTable guard, key and write options
+//   (core/engine.cpp)
+//   -> BeginChange (pager/record_slots.cpp) -> KeyChange (here) -> InsertEntry (btree/btree.cpp):
+//   the descent reads pages through PageStack::Get (pager/page_stack.cpp -> file/file_layer.cpp)
+//   and searches them by halving (btree/entry_order.h); InsertUpwards changes pages through
+//   PageView (file/btree_page.h) after KeyChange::BeforePageChange (change_log::Append,
+//   log/change_log.cpp, with the images of log/log_entries.h), splits through PageStack::New and
 //   KeyChange::AfterAllocation -> KeyChange::Finish: PageStack::WriteBack (Store, WritePageBytes,
-//   WriteIndexHeader in core/table_headers.cpp) and ResetChangeLog or ReplayChangeLog
+//   WriteIndexHeader in pager/table_headers.cpp) and ResetChangeLog or ReplayChangeLog
 //   (net/network_table.cpp, which hands the table block to log/change_log.cpp) -> LeaveTable
 //   guard (core/engine.cpp).
 #pragma once
@@ -48,42 +49,43 @@
 #include "isam/file/data_header.h"
 #include "isam/file/index_header.h"
 #include "isam/log/change_log.h"
+#include "isam/pager/page_journal.h"
 
 namespace isam {
 
-struct EngineState;
+struct Pager;
 struct Table;
 struct PageNode;
 
 class RecordChange {
  public:
   // Takes the data header's image (save mode) before anything changes.
-  RecordChange(EngineState& state, Table& table);
+  RecordChange(Pager& state, Table& table);
   // Right after the slot allocation: logs the image; a failure undoes the allocation.
   Code AfterAllocation(std::int32_t recordNumber, std::int32_t oldFreeHead);
   // Save mode: completes (header, flush, log cut) or replays; returns the operation's code.
   Code Finish(Code result);
 
  private:
-  EngineState& state_;
+  Pager& state_;
   Table& table_;
   DataHeader before_;
   bool logAttempted_ = false;
 };
 
-class KeyChange {
+class KeyChange final : public PageJournal {
  public:
-  KeyChange(EngineState& state, Table& table, int index);
+  KeyChange(Pager& state, Table& table, int index);
   // Before the page's first change in this operation.
-  Code BeforePageChange(PageNode& node);
+  Code BeforePageChange(PageNode& node) override;
   // Right after each page allocation.
-  Code AfterAllocation();
+  Code AfterAllocation() override;
   Code Finish(Code result);
 
  private:
   Code LogHeader(std::int32_t link);
 
-  EngineState& state_;
+  Pager& state_;
   Table& table_;
   int index_;
   IndexHeader before_;

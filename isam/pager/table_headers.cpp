@@ -1,8 +1,9 @@
-#include "isam/core/table_headers.h"
+#include "isam/pager/table_headers.h"
 
-#include "isam/btree/btree_page.h"
-#include "isam/core/engine_state.h"
-#include "isam/core/header_check.h"
+#include "isam/file/btree_page.h"
+#include "isam/pager/header_check.h"
+#include "isam/pager/pager.h"
+#include "isam/pager/table.h"
 
 namespace isam {
 
@@ -40,7 +41,7 @@ void SetFromIndexHeader(IndexDescriptor* descriptor, const IndexHeader& header) 
   descriptor->keyTotal = header.keyTotal;
 }
 
-Code ReadDataHeader(EngineState& state, Table& table, DataHeader* header) {
+Code ReadDataHeader(Pager& state, Table& table, DataHeader* header) {
   DataHeaderBytes bytes;
   const Code result = state.files.Read(table.dataFile, 0, bytes.data(), bytes.size());
   if (result != Code::kOk) return result;
@@ -48,20 +49,20 @@ Code ReadDataHeader(EngineState& state, Table& table, DataHeader* header) {
   return Code::kOk;
 }
 
-Code WriteDataHeader(EngineState& state, Table& table) {
+Code WriteDataHeader(Pager& state, Table& table) {
   const DataHeaderBytes bytes = EncodeDataHeader(DataHeaderOf(table));
   table.Data().headerModified = false;
   return state.files.Write(table.dataFile, 0, bytes.data(), bytes.size());
 }
 
-Code WriteDirtyByte(EngineState& state, Table& table, std::uint8_t value) {
+Code WriteDirtyByte(Pager& state, Table& table, std::uint8_t value) {
   return state.files.Write(table.dataFile, data_header::kDirtyFlag.offset, &value,
                            data_header::kDirtyFlag.width);
 }
 
 namespace {
 
-Code ReadIndexHeaderAtBase(EngineState& state, Table& table, int index, IndexHeader* header) {
+Code ReadIndexHeaderAtBase(Pager& state, Table& table, int index, IndexHeader* header) {
   IndexHeaderBytes bytes;
   const Code result =
       state.files.Read(table.indexFile, table.descriptors[index].base, bytes.data(), bytes.size());
@@ -71,7 +72,7 @@ Code ReadIndexHeaderAtBase(EngineState& state, Table& table, int index, IndexHea
 
 }  // namespace
 
-Code ReadIndexHeader(EngineState& state, Table& table, int index) {
+Code ReadIndexHeader(Pager& state, Table& table, int index) {
   IndexDescriptor& descriptor = table.descriptors[index];
   IndexHeader header;
   const Code result = ReadIndexHeaderAtBase(state, table, index, &header);
@@ -84,13 +85,13 @@ Code ReadIndexHeader(EngineState& state, Table& table, int index) {
   return Code::kOk;
 }
 
-Code WriteIndexHeader(EngineState& state, Table& table, int index) {
+Code WriteIndexHeader(Pager& state, Table& table, int index) {
   const IndexHeaderBytes bytes = EncodeIndexHeader(IndexHeaderOf(table.descriptors[index]));
   return state.files.Write(table.indexFile, table.descriptors[index].base, bytes.data(),
                            bytes.size());
 }
 
-Code RereadHeader(EngineState& state, Table& table, int header) {
+Code RereadHeader(Pager& state, Table& table, int header) {
   IndexDescriptor& descriptor = table.descriptors[header];
   if (header > 0) {
     IndexHeader index;

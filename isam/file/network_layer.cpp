@@ -1,4 +1,4 @@
-#include "isam/net/network_layer.h"
+#include "isam/file/network_layer.h"
 
 #include "host/dos_error.h"
 

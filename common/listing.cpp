@@ -1,9 +1,9 @@
-#include "tools/vdisam/listing.h"
+#include "common/listing.h"
 
 #include <algorithm>
 #include <cstdio>
 
-namespace vdisam {
+namespace common {
 namespace {
 
 // Characters, not bytes: UTF-8 continuation bytes do not count.
@@ -167,4 +167,4 @@ void ListingWriter::WriteTextTable() {
   }
 }
 
-}  // namespace vdisam
+}  // namespace common

@@ -1,0 +1,61 @@
+// The key operations: FindKey, SearchKey and AddKey, through the B-tree of the key's index.
+#include "isam/btree/btree.h"
+#include "isam/core/change_steps.h"
+#include "isam/core/engine_state.h"
+#include "isam/pager/record_slots.h"
+
+namespace isam {
+
+Status Engine::FindKey(TableHandle handle, std::uint16_t keyNumber, std::int32_t& recordNumber,
+                       const KeyString& key) {
+  EngineState& state = *state_;
+  Table* open = EnterTable(state, handle, kGuardKey | kGuardRead, keyNumber);
+  if (open == nullptr) return state.Outcome();
+  Table& table = *open;
+  recordNumber = 0;
+  std::int32_t record = 0;
+  const Code result = LookUp(state, table, keyNumber, key, LookupMode::kEqual, &record, nullptr);
+  if (result == Code::kOk) recordNumber = record;
+  state.SetResult(result);
+  LeaveTable(state, table);
+  return state.Outcome();
+}
+
+Status Engine::SearchKey(TableHandle handle, std::uint16_t keyNumber, std::int32_t& recordNumber,
+                         KeyString& key) {
+  EngineState& state = *state_;
+  Table* open = EnterTable(state, handle, kGuardKey | kGuardRead, keyNumber);
+  if (open == nullptr) return state.Outcome();
+  Table& table = *open;
+  recordNumber = 0;
+  std::int32_t record = 0;
+  KeyString found;
+  const Code result = LookUp(state, table, keyNumber, key, LookupMode::kAtOrAfter, &record, &found);
+  if (result == Code::kOk) {
+    recordNumber = record;
+    key = found;
+  }
+  state.SetResult(result);
+  LeaveTable(state, table);
+  return state.Outcome();
+}
+
+Status Engine::AddKey(TableHandle handle, std::uint16_t keyNumber, std::int32_t recordNumber,
+                      const KeyString& key) {
+  EngineState& state = *state_;
+  Table* open = EnterTable(state, handle, kGuardKey | kGuardWrite, keyNumber);
+  if (open == nullptr) return state.Outcome();
+  Table& table = *open;
+  Code result = Code::kOk;
+  if (key.size() > table.descriptors[keyNumber].keyLength) result = Code::kKeyTooLong;
+  if (result == Code::kOk) result = BeginChange(state, table);
+  if (result == Code::kOk) {
+    KeyChange change(state, table, keyNumber);
+    result = change.Finish(InsertEntry(state, table, keyNumber, &change, key, recordNumber));
+  }
+  state.SetResult(result);
+  LeaveTable(state, table);
+  return state.Outcome();
+}
+
+}  // namespace isam
