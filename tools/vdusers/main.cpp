@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/leading_options.h"
+#include "host/fault.h"
 #include "host/runtime.h"
 #include "host/stop.h"
 #include "tools/vdusers/command_line.h"
@@ -27,6 +28,7 @@ const common::ProgramUsage kUsage{"vdusers", vdusers::kSynopsis,
 
 int main(int argc, char** argv) {
   host::InstallStopHandlers();
+  host::fault::InstallFromEnvironment();
   const common::CommandLine commandLine = common::ReadCommandLine(kUsage, argc, argv);
   std::vector<std::string> arguments;
   for (const common::GivenOption& option : commandLine.options) {
