@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "host/dos_path.h"
@@ -33,9 +34,11 @@ std::string_view LastComponent(std::string_view path) {
 }
 
 // The process's wrapper, around the POSIX environment until it is installed.
+// Never destroyed, as the environments it wraps: files of static lifetime close through it.
 FaultInjectionEnv& ProcessWrapper() {
-  static FaultInjectionEnv wrapper(PosixEnv());
-  return wrapper;
+  alignas(FaultInjectionEnv) static unsigned char storage[sizeof(FaultInjectionEnv)];
+  static FaultInjectionEnv* const wrapper = new (storage) FaultInjectionEnv(PosixEnv());
+  return *wrapper;
 }
 
 // The process's wrapper, put around the current environment unless it is part of it already

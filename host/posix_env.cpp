@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>  // rename, renameat2
+#include <new>
 #include <utility>
 
 #include "host/env.h"
@@ -372,8 +373,10 @@ Env* current = nullptr;
 }  // namespace
 
 Env& PosixEnv() {
-  static Posix posix;
-  return posix;
+  // Never destroyed: files in objects of static lifetime are closed through it at exit.
+  alignas(Posix) static unsigned char storage[sizeof(Posix)];
+  static Posix* const posix = new (storage) Posix;
+  return *posix;
 }
 
 Env& CurrentEnv() { return current != nullptr ? *current : PosixEnv(); }
