@@ -3,14 +3,15 @@
 #pragma once
 
 #include "common/config_record.h"
+#include "common/outcome.h"
 #include "host/file.h"
 
 namespace common {
 
 inline constexpr char kConfigFileName[] = "VD.CFG";
 
-// Reads VD.CFG into *record and leaves it open in *file. A missing file ends the run through
-// FatalError ("Could Not Find VD.CFG"); one shorter than the record is an I/O failure.
-void LoadConfig(ConfigRecord* record, host::File* file);
+// Reads VD.CFG into *record and leaves it open in *file. A missing file is a fatal error ("Could
+// Not Find VD.CFG"); one shorter than the record is an I/O failure.
+Outcome LoadConfig(ConfigRecord* record, host::File* file);
 
 }  // namespace common

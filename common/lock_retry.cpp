@@ -1,12 +1,12 @@
 #include "common/lock_retry.h"
 
-#include "common/reporting.h"
 #include "host/stop.h"
 #include "screen/display.h"
 
 namespace common {
 
 bool LockRetry::Retry(const isam::Status& outcome) {
+  gaveUp_ = false;
   if (outcome.ok() || outcome.errorClass() != isam::ErrorClass::kRetryLater) {
     failureCount_ = 0;
     return false;
@@ -15,9 +15,15 @@ bool LockRetry::Retry(const isam::Status& outcome) {
   screen::Delay(kLockRetryWaitMilliseconds);  // ends early on a stop request
   host::StopHereIfRequested();
   if (failureCount_ > kMostLockRetries) {
-    FatalError("Could Not Lock the Database after 50 Tries");
+    gaveUp_ = true;
+    return false;
   }
   return true;
+}
+
+Outcome LockRetry::GaveUp() const {
+  if (!gaveUp_) return {};
+  return Outcome::FatalError("Could Not Lock the Database after 50 Tries");
 }
 
 }  // namespace common

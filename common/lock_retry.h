@@ -1,11 +1,14 @@
 // The door's rule for an engine call that another node's lock refused: wait 500 ms and call
-// again, and end the run through FatalError ("Could Not Lock the Database after 50 Tries") at
-// the 51st refusal in a row. VDLOAD keeps to it for its file database and VDPOST for its tables.
+// again, and give up with a fatal error ("Could Not Lock the Database after 50 Tries") at the
+// 51st refusal in a row. VDLOAD keeps to it for its file database and VDPOST for its tables.
 // The board's file database has a rule of its own (post/), called the same way.
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
+#include "common/outcome.h"
+#include "common/reporting.h"
 #include "isam/status.h"
 
 namespace common {
@@ -20,17 +23,27 @@ class RetryRule {
   // True when the attempt with this outcome failed on a lock and is to be repeated (after the
   // rule's wait).
   virtual bool Retry(const isam::Status& outcome) = 0;
+  // After Retry answered false: the failure that ends the run when the rule gave up on the
+  // refusals; done when it did not.
+  virtual Outcome GaveUp() const { return {}; }
 };
 
 // Calls operation (an engine call returning its Status) until the rule answers that it is not to
-// be repeated; the outcome of the last attempt.
+// be repeated; *last holds the status of the last attempt. The rule's failure when it gave up.
+template <typename Operation>
+[[nodiscard]] Outcome Repeat(RetryRule& rule, Operation&& operation, isam::Status* last) {
+  do {
+    *last = operation();
+  } while (rule.Retry(*last));
+  return rule.GaveUp();
+}
+
+// The same for code not yet handing its failures up: a rule that gave up ends the run.
 template <typename Operation>
 [[nodiscard]] isam::Status Repeat(RetryRule& rule, Operation&& operation) {
-  isam::Status outcome;
-  do {
-    outcome = operation();
-  } while (rule.Retry(outcome));
-  return outcome;
+  isam::Status last;
+  EndRunIfFailed(Repeat(rule, std::forward<Operation>(operation), &last));
+  return last;
 }
 
 class LockRetry : public RetryRule {
@@ -40,10 +53,12 @@ class LockRetry : public RetryRule {
   // outcome starts the count again. The wait is a safe point: a stop requested before or during
   // it ends the run there (the refused call changed nothing).
   bool Retry(const isam::Status& outcome) override;
+  Outcome GaveUp() const override;
   std::uint8_t FailureCount() const { return failureCount_; }
 
  private:
   std::uint8_t failureCount_ = 0;
+  bool gaveUp_ = false;
 };
 
 }  // namespace common

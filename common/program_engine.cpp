@@ -27,14 +27,14 @@ isam::Status ShutProgramEngine() {
   return engine.ExitIsam();
 }
 
-void StartProgramEngine(WildcatConfig* wildcat) {
+Outcome StartProgramEngine(WildcatConfig* wildcat) {
   static bool closerRegistered = false;
   if (!closerRegistered) {
     host::RegisterExitHandler(&CloseProgramTables);
     RegisterTableCloser(&CloseProgramTables);
     closerRegistered = true;
   }
-  LoadMakewild(wildcat);
+  if (Outcome loaded = LoadMakewild(wildcat); loaded.Failed()) return loaded;
   wildcat->nodeNumber = 1;
   GetNodeNumber(wildcat);
 
@@ -45,9 +45,10 @@ void StartProgramEngine(WildcatConfig* wildcat) {
       engine.InitIsam(wildcat->makewild.NetworkType(), isam::PageStackKeepFree(engine), 0);
   engine.SetStationNumber(wildcat->nodeNumber);
   if (pageBuffers == 0) {  // the start failed: OpError says why
-    FatalError("Insufficient memory for pagestack " +
-               std::to_string(isam::CodeNumber(engine.OpError())));
+    return Outcome::FatalError("Insufficient memory for pagestack " +
+                               std::to_string(isam::CodeNumber(engine.OpError())));
   }
+  return {};
 }
 
 }  // namespace common

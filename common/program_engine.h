@@ -4,6 +4,7 @@
 // error, a run-time I/O failure, a stop).
 #pragma once
 
+#include "common/outcome.h"
 #include "common/wildcat_config.h"
 #include "isam/engine.h"
 
@@ -12,8 +13,8 @@ namespace common {
 isam::Engine& ProgramEngine();
 
 // Fills the Wildcat configuration (MAKEWILD.DAT, node number) and starts ProgramEngine(); a
-// MAKEWILD.DAT found nowhere and an engine that does not start end the run through FatalError.
-void StartProgramEngine(WildcatConfig* wildcat);
+// MAKEWILD.DAT found nowhere and an engine that does not start are fatal errors.
+Outcome StartProgramEngine(WildcatConfig* wildcat);
 
 // Closes every table (headers written, dirty flags cleared, locks released) and stops
 // ProgramEngine() on the way out of a stopped run: the first failure, ok when it was not started.

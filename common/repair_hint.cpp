@@ -53,9 +53,12 @@ bool MeansDamagedTable(isam::Code code) {
 
 std::string RepairHint(const TableForRepair& table, isam::Code code) {
   if (!MeansDamagedTable(code)) return {};
-  return table.program + ": " + table.what + " " + table.name + " is damaged (" +
-         std::to_string(isam::CodeNumber(code)) + "); repair it with: vdisam rebuild " +
-         ShellWord(HostTableName(table.name));
+  return RepairLine(table, std::to_string(isam::CodeNumber(code)));
+}
+
+std::string RepairLine(const TableForRepair& table, std::string_view why) {
+  return table.program + ": " + table.what + " " + table.name + " is damaged (" + std::string(why) +
+         "); repair it with: vdisam rebuild " + ShellWord(HostTableName(table.name));
 }
 
 void RememberTableForRepair(isam::TableHandle handle, TableForRepair table) {

@@ -28,6 +28,9 @@ struct TableForRepair {
 
 // The line for that code, or an empty text when the code does not mean a damaged table.
 std::string RepairHint(const TableForRepair& table, isam::Code code);
+// The same line for a fault found otherwise (a check of the table's files): why it is damaged
+// stands in the brackets.
+std::string RepairLine(const TableForRepair& table, std::string_view why);
 
 // The tables a program has open, so that a failure met on a handle can name its table.
 void RememberTableForRepair(isam::TableHandle handle, TableForRepair table);

@@ -14,24 +14,26 @@ namespace {
 constexpr std::size_t kMessageCapacity = 255;
 constexpr std::size_t kSetupErrorMessageLength = 80;
 
-bool& FatalErrorsOffTheRecord() {
-  static bool offTheRecord = false;
-  return offTheRecord;
-}
-
 TableCloser& RegisteredCloser() {
   static TableCloser closer = nullptr;
   return closer;
 }
 
 // Opens the file for appending (creating it), writes one line and closes it; a failure is an
-// I/O failure of the run.
-void AppendLine(const char* fileName, std::string_view line) {
+// I/O failure of the run. When the line is the message of a failure that ends the run, it goes
+// to standard error first, so that the file's own failure does not hide it.
+void AppendLine(const char* fileName, std::string_view line, bool failureMessage = false) {
   const std::string name(fileName);
+  const std::string_view text = line.substr(0, kMessageCapacity);
+  const auto check = [&](host::IoError result, const std::string& place) {
+    if (result == host::IoError::kOk) return;
+    if (failureMessage) host::WriteStandardErrorLine(text);
+    host::RuntimeError(result, place);
+  };
   host::TextWriter writer;
-  host::CheckIo(host::TextWriter::Append(name, &writer), "APPEND " + name);
-  host::CheckIo(writer.WriteLine(line.substr(0, kMessageCapacity)), "WRITE " + name);
-  host::CheckIo(writer.Close(), "CLOSE " + name);
+  check(host::TextWriter::Append(name, &writer), "APPEND " + name);
+  check(writer.WriteLine(text), "WRITE " + name);
+  check(writer.Close(), "CLOSE " + name);
 }
 
 }  // namespace
@@ -63,25 +65,41 @@ void ShowMessage(std::string_view message, std::uint16_t delayMilliseconds) {
 void ReportError(std::string_view message) {
   // VD.ERR is written and closed before the window shows, so the line survives whatever the
   // operator does while the message is up.
-  AppendLine(kFatalErrorFile, message);
+  AppendLine(kFatalErrorFile, message, /*failureMessage=*/true);
   ShowMessage(message, 0);
+}
+
+namespace {
+
+[[noreturn]] void EndRunOnFatalError(const Outcome& failure) {
+  const bool offTheRecord = failure.OffTheRecord();
+  if (offTheRecord) {
+    host::WriteStandardErrorLine(std::string_view(failure.Message()).substr(0, kMessageCapacity));
+  } else {
+    ReportError(failure.Message());
+  }
+  if (TableCloser closer = RegisteredCloser()) closer();
+  if (!offTheRecord) ClearScreenForExit();
+  if (failure.RepairHint().empty()) host::ExitProgram(failure.ExitCode());
+  host::ExitProgramSaying(failure.ExitCode(), failure.RepairHint());
+}
+
+}  // namespace
+
+void EndRun(const Outcome& outcome) {
+  if (outcome.kind() == Outcome::Kind::kFatalError) EndRunOnFatalError(outcome);
+  EndRunOnConsole(outcome);
+}
+
+void EndRunIfFailed(const Outcome& outcome) {
+  if (outcome.Failed()) EndRun(outcome);
 }
 
 void FatalError(std::string_view message) { FatalError(message, {}); }
 
 void FatalError(std::string_view message, std::string_view lastLine) {
-  if (FatalErrorsOffTheRecord()) {
-    host::WriteStandardErrorLine(message.substr(0, kMessageCapacity));
-  } else {
-    ReportError(message);
-  }
-  if (TableCloser closer = RegisteredCloser()) closer();
-  if (!FatalErrorsOffTheRecord()) ClearScreenForExit();
-  if (lastLine.empty()) host::ExitProgram(kFatalExitCode);
-  host::ExitProgramSaying(kFatalExitCode, lastLine);
+  EndRun(Outcome::FatalError(std::string(message), std::string(lastLine)));
 }
-
-void KeepFatalErrorsOffTheRecord() { FatalErrorsOffTheRecord() = true; }
 
 void LogLine(std::string_view message) { AppendLine(kLogFile, message); }
 

@@ -9,14 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include "common/outcome.h"
+
 namespace common {
 
 inline constexpr char kFatalErrorFile[] = "VD.ERR";
 inline constexpr char kSetupErrorFile[] = "VDSETUP.ERR";
 inline constexpr char kLogFile[] = "VD.LOG";
-
-// Exit code of a run ended by FatalError or WriteSetupError: such a run ended on a failure.
-inline constexpr int kFatalExitCode = 2;
 
 // The current local date and time as "MM/DD/YY hh:mm" (14 characters).
 std::string StampNow();
@@ -33,16 +32,18 @@ void ShowMessage(std::string_view message, std::uint16_t delayMilliseconds);
 
 // Appends the message to VD.ERR and shows it; the run goes on.
 void ReportError(std::string_view message);
-// ReportError, then closes all tables (through the registered closer), clears the screen and ends
-// the run.
-[[noreturn]] void FatalError(std::string_view message);
-// The same, with one more line on standard error at the very end (none when it is empty): the
-// command that repairs a damaged table (repair_hint.h).
-[[noreturn]] void FatalError(std::string_view message, std::string_view lastLine);
+// `main`'s last act: reports the outcome as its kind says and ends the process with its exit code.
+// A fatal error is ReportError'ed (or, kept off the record, one line on standard error), all
+// tables are closed (through the registered closer) and the screen is cleared; the exit handlers
+// run before the process ends (tables closed, terminal restored), and a repair hint or a stop
+// line is written after them, where it stays readable.
+[[noreturn]] void EndRun(const Outcome& outcome);
+// EndRun when the outcome failed; else returns. For code not yet handing its failures up.
+void EndRunIfFailed(const Outcome& outcome);
 
-// For a run that must leave every file as it found it (a preview): from now on FatalError writes
-// its message as one line on standard error only, with no VD.ERR line and no window.
-void KeepFatalErrorsOffTheRecord();
+// EndRun of the fatal error, for code not yet handing its failures up.
+[[noreturn]] void FatalError(std::string_view message);
+[[noreturn]] void FatalError(std::string_view message, std::string_view lastLine);
 
 // Appends the message to VD.LOG.
 void LogLine(std::string_view message);

@@ -1,8 +1,6 @@
 #include "common/table_open.h"
 
-#include "common/reporting.h"
 #include "host/file.h"
-#include "host/runtime.h"
 #include "isam/table_creation.h"
 #include "isam/table_names.h"
 
@@ -13,17 +11,19 @@ TableFailureReport FatalTableFailures(std::string createMessage, std::string ope
                                       TableForRepair repair) {
   return TableFailureReport{
       [createMessage](isam::Code code) {
-        FatalError(createMessage + std::to_string(isam::CodeNumber(code)));
+        return Outcome::FatalError(createMessage + std::to_string(isam::CodeNumber(code)));
       },
       [openMessage, repair](isam::Code code) {
-        FatalError(openMessage + std::to_string(isam::CodeNumber(code)),
-                   repair.program.empty() ? std::string() : RepairHint(repair, code));
+        return Outcome::FatalError(
+            openMessage + std::to_string(isam::CodeNumber(code)),
+            repair.program.empty() ? std::string() : RepairHint(repair, code));
       },
       [recordLengthMessage](std::int32_t recordLength) {
-        FatalError(recordLengthMessage(recordLength));
+        return Outcome::FatalError(recordLengthMessage(recordLength));
       },
       [](const std::string& dataFile, const std::string& indexFile) {
-        FatalError(MissingDataFileMessage(dataFile), MissingDataFileHint(dataFile, indexFile));
+        return Outcome::FatalError(MissingDataFileMessage(dataFile),
+                                   MissingDataFileHint(dataFile, indexFile));
       }};
 }
 
@@ -38,49 +38,50 @@ std::string MissingDataFileHint(const std::string& dataFile, const std::string& 
 
 namespace {
 
-// A report that came back would leave the run on a table it does not have.
-template <typename Failure, typename Value>
-[[noreturn]] void EndRun(const Failure& failure, Value value) {
-  failure(value);
-  host::ExitProgram(kFatalExitCode);
-}
-
-isam::TableHandle OpenExistingTable(isam::Engine& engine, std::string_view name,
-                                    const TableDefinition& definition,
-                                    const isam::OpenOptions& options, RetryRule& retry,
-                                    const TableFailureReport& report) {
-  isam::TableHandle table = nullptr;
+Outcome OpenExistingTable(isam::Engine& engine, std::string_view name,
+                          const TableDefinition& definition, const isam::OpenOptions& options,
+                          RetryRule& retry, const TableFailureReport& report,
+                          isam::TableHandle* table) {
+  *table = nullptr;
   // Another node's write lock holds the table's gate, which refuses opens (class 2) for as long
   // as it lasts: the open waits as any other locked call does.
-  const isam::Status opened = Repeat(retry, [&] { return engine.OpenTable(table, name, options); });
-  if (!opened.ok()) EndRun(report.openFailed, opened.code());
+  isam::Status opened;
+  if (Outcome given = Repeat(
+          retry, [&] { return engine.OpenTable(*table, name, options); }, &opened);
+      given.Failed()) {
+    return given;
+  }
+  if (!opened.ok()) return report.openFailed(opened.code());
   // Records travel through buffers of the definition's length: a table whose header gives
   // another length is damaged or foreign, and using it would move bytes past those buffers.
-  const std::int32_t recordLength = engine.RecordLength(table);
-  if (recordLength != definition.recordLength) EndRun(report.wrongRecordLength, recordLength);
-  return table;
+  const std::int32_t recordLength = engine.RecordLength(*table);
+  if (recordLength != definition.recordLength) return report.wrongRecordLength(recordLength);
+  return {};
 }
 
 }  // namespace
 
-isam::TableHandle OpenOrCreateTable(isam::Engine& engine, std::string_view name,
-                                    const TableDefinition& definition, TableOpenSettings settings,
-                                    RetryRule& retry, const TableFailureReport& report) {
+Outcome OpenOrCreateTable(isam::Engine& engine, std::string_view name,
+                          const TableDefinition& definition, TableOpenSettings settings,
+                          RetryRule& retry, const TableFailureReport& report,
+                          isam::TableHandle* table) {
+  *table = nullptr;
   const isam::TableCreation creation = isam::CreateTableUnlessPresent(
       engine, name, definition.recordLength, definition.keyCount, definition.keys);
   if (creation.dataFileMissing) {
     const isam::TableFileNames files = isam::FileNamesOf(name);
-    report.dataFileMissing(files.data, files.index);
-    host::ExitProgram(kFatalExitCode);
+    return report.dataFileMissing(files.data, files.index);
   }
-  if (!creation.status.ok()) EndRun(report.createFailed, creation.status.code());
+  if (!creation.status.ok()) return report.createFailed(creation.status.code());
   const isam::OpenOptions options{.saveMode = settings.saveMode, .shared = settings.shared};
-  return OpenExistingTable(engine, name, definition, options, retry, report);
+  return OpenExistingTable(engine, name, definition, options, retry, report, table);
 }
 
-isam::TableHandle OpenTableToRead(isam::Engine& engine, std::string_view name,
-                                  const TableDefinition& definition, TableOpenSettings settings,
-                                  RetryRule& retry, const TableFailureReport& report) {
+Outcome OpenTableToRead(isam::Engine& engine, std::string_view name,
+                        const TableDefinition& definition, TableOpenSettings settings,
+                        RetryRule& retry, const TableFailureReport& report,
+                        isam::TableHandle* table) {
+  *table = nullptr;
   // The data file is what makes a table, as for the creation above: without it the table is
   // as good as empty, unless it could not even be created where it is named.
   const std::string data = isam::FileNamesOf(name).data;
@@ -88,13 +89,13 @@ isam::TableHandle OpenTableToRead(isam::Engine& engine, std::string_view name,
     const std::size_t separator = data.find_last_of("\\/");
     if (separator != std::string::npos && separator > 0 &&
         !host::DirectoryExists(data.substr(0, separator))) {
-      EndRun(report.createFailed, isam::Code::kCreatePathNotFound);
+      return report.createFailed(isam::Code::kCreatePathNotFound);
     }
-    return nullptr;
+    return {};
   }
   const isam::OpenOptions options{
       .readOnly = true, .noLocking = true, .saveMode = false, .shared = settings.shared};
-  return OpenExistingTable(engine, name, definition, options, retry, report);
+  return OpenExistingTable(engine, name, definition, options, retry, report, table);
 }
 
 }  // namespace common

@@ -3,7 +3,7 @@
 // unless an index that holds entries stands beside it (the data file is then lost or not
 // mounted, and a new table would throw the index away),
 // opened under the caller's retry rule, and its record length checked against the buffers the
-// program moves records through. Every failure ends the run through the caller's report.
+// program moves records through. Every failure is the failure the caller's report makes of it.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "common/lock_retry.h"
+#include "common/outcome.h"
 #include "common/repair_hint.h"
 #include "common/table_definition.h"
 #include "isam/engine.h"
@@ -23,13 +24,14 @@ struct TableOpenSettings {
   bool shared = false;  // shared use, when the engine runs on a network
 };
 
-// How the program reports a table it cannot have; none of these returns.
+// The failure that a table the program cannot have makes; each function answers a failed outcome,
+// as a run cannot go on without its table.
 struct TableFailureReport {
-  std::function<void(isam::Code code)> createFailed;
-  std::function<void(isam::Code code)> openFailed;
-  std::function<void(std::int32_t recordLength)> wrongRecordLength;
+  std::function<Outcome(isam::Code code)> createFailed;
+  std::function<Outcome(isam::Code code)> openFailed;
+  std::function<Outcome(std::int32_t recordLength)> wrongRecordLength;
   // The data file is missing beside an index that holds entries: the names of both files.
-  std::function<void(const std::string& dataFile, const std::string& indexFile)> dataFileMissing;
+  std::function<Outcome(const std::string& dataFile, const std::string& indexFile)> dataFileMissing;
 };
 
 // What the door's programs say about a data file missing beside an index that holds entries,
@@ -37,7 +39,7 @@ struct TableFailureReport {
 std::string MissingDataFileMessage(const std::string& dataFile);
 std::string MissingDataFileHint(const std::string& dataFile, const std::string& indexFile);
 
-// The door's tables report through FatalError: the message followed by the engine's code, and
+// The door's tables fail with a fatal error: the message followed by the engine's code, and
 // for a table of another record length the message that recordLengthMessage makes of its length.
 // An open that fails on a damaged table adds the line naming the repair of `repair` (none when
 // its program is empty).
@@ -45,20 +47,20 @@ TableFailureReport FatalTableFailures(std::string createMessage, std::string ope
                                       std::function<std::string(std::int32_t)> recordLengthMessage,
                                       TableForRepair repair = {});
 
-[[nodiscard]] isam::TableHandle OpenOrCreateTable(isam::Engine& engine, std::string_view name,
-                                                  const TableDefinition& definition,
-                                                  TableOpenSettings settings, RetryRule& retry,
-                                                  const TableFailureReport& report);
+Outcome OpenOrCreateTable(isam::Engine& engine, std::string_view name,
+                          const TableDefinition& definition, TableOpenSettings settings,
+                          RetryRule& retry, const TableFailureReport& report,
+                          isam::TableHandle* table);
 
 // Opens a table only to look at it, as a preview does: read-only and without locks, so that none
 // of its files is created, written or locked and no other node can notice; a DIA file is only
 // read (a change log in it is refused, 10440, as it needs writing to undo). A table whose data
 // file is missing gives the nil handle, or, when the directory it would be created in is
 // missing, the creation failure (9900) that OpenOrCreateTable would meet. Failures and a wrong
-// record length end the run through the report.
-[[nodiscard]] isam::TableHandle OpenTableToRead(isam::Engine& engine, std::string_view name,
-                                                const TableDefinition& definition,
-                                                TableOpenSettings settings, RetryRule& retry,
-                                                const TableFailureReport& report);
+// record length are the report's failures.
+Outcome OpenTableToRead(isam::Engine& engine, std::string_view name,
+                        const TableDefinition& definition, TableOpenSettings settings,
+                        RetryRule& retry, const TableFailureReport& report,
+                        isam::TableHandle* table);
 
 }  // namespace common

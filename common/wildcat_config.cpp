@@ -1,6 +1,5 @@
 #include "common/wildcat_config.h"
 
-#include "common/reporting.h"
 #include "host/byte_fields.h"
 #include "host/dos_error.h"
 #include "host/runtime.h"
@@ -12,26 +11,40 @@ std::string MakewildRecord::StringAt(std::size_t offset) const {
   return host::GetString(bytes_, offset, bytes_.size() - offset - 1);
 }
 
-void WildcatConfig::Close() {
+Outcome WildcatConfig::Close() {
   if (nodeInfoFile.IsOpen()) {
-    host::CheckIo(nodeInfoFile.Close(), std::string("CLOSE ") + kNodeInfoFileName);
+    if (Outcome closed = IoOutcome(nodeInfoFile.Close(), std::string("CLOSE ") + kNodeInfoFileName);
+        closed.Failed()) {
+      return closed;
+    }
   }
   if (makewildFile.IsOpen()) {
-    host::CheckIo(makewildFile.Close(), std::string("CLOSE ") + kMakewildFileName);
+    return IoOutcome(makewildFile.Close(), std::string("CLOSE ") + kMakewildFileName);
   }
+  return {};
 }
 
-void LoadMakewild(WildcatConfig* config) {
+Outcome LoadMakewild(WildcatConfig* config) {
   const host::SearchResult hit = host::SearchFile(kMakewildFileName);
-  if (!hit.found) FatalError("Could Not Find " + hit.name);
+  if (!hit.found) return Outcome::FatalError("Could Not Find " + hit.name);
   const std::string place = std::string(kMakewildFileName);
-  host::CheckIo(host::File::Open(hit.name, host::Access::kReadOnly, &config->makewildFile),
-                "OPEN " + place);
+  if (Outcome opened =
+          IoOutcome(host::File::Open(hit.name, host::Access::kReadOnly, &config->makewildFile),
+                    "OPEN " + place);
+      opened.Failed()) {
+    return opened;
+  }
   std::size_t got = 0;
-  host::CheckIo(
-      config->makewildFile.ReadAt(0, config->makewild.MutableBytes(), kMakewildRecordSize, &got),
-      "READ " + place);
-  if (got < kMakewildRecordSize) host::RuntimeError(host::IoError::kDiskRead, "READ " + place);
+  if (Outcome read = IoOutcome(config->makewildFile.ReadAt(0, config->makewild.MutableBytes(),
+                                                           kMakewildRecordSize, &got),
+                               "READ " + place);
+      read.Failed()) {
+    return read;
+  }
+  if (got < kMakewildRecordSize) {
+    return Outcome::RuntimeError(host::IoError::kDiskRead, "READ " + place);
+  }
+  return {};
 }
 
 void GetNodeNumber(WildcatConfig* config) {
@@ -45,18 +58,27 @@ void GetNodeNumber(WildcatConfig* config) {
   }
 }
 
-void LoadNodeInfo(WildcatConfig* config) {
+Outcome LoadNodeInfo(WildcatConfig* config) {
   const std::string name = config->makewild.NodeInfoDirectory() + kNodeInfoFileName;
-  if (!host::FileExists(name)) FatalError("Could Not Find " + name);
+  if (!host::FileExists(name)) return Outcome::FatalError("Could Not Find " + name);
   const std::string place = std::string(kNodeInfoFileName);
-  host::CheckIo(host::File::Open(name, host::Access::kReadOnly, &config->nodeInfoFile),
-                "OPEN " + place);
+  if (Outcome opened = IoOutcome(
+          host::File::Open(name, host::Access::kReadOnly, &config->nodeInfoFile), "OPEN " + place);
+      opened.Failed()) {
+    return opened;
+  }
   std::size_t got = 0;
   const std::uint64_t position = std::uint64_t{config->nodeNumber} * kNodeInfoRecordSize;
-  host::CheckIo(
-      config->nodeInfoFile.ReadAt(position, config->nodeInfo.data(), kNodeInfoRecordSize, &got),
-      "READ " + place);
-  if (got < kNodeInfoRecordSize) host::RuntimeError(host::IoError::kDiskRead, "READ " + place);
+  if (Outcome read = IoOutcome(
+          config->nodeInfoFile.ReadAt(position, config->nodeInfo.data(), kNodeInfoRecordSize, &got),
+          "READ " + place);
+      read.Failed()) {
+    return read;
+  }
+  if (got < kNodeInfoRecordSize) {
+    return Outcome::RuntimeError(host::IoError::kDiskRead, "READ " + place);
+  }
+  return {};
 }
 
 }  // namespace common

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/outcome.h"
 #include "host/file.h"
 
 namespace common {
@@ -54,20 +55,20 @@ struct WildcatConfig {
   host::File nodeInfoFile;
 
   // Closes the files still open; a failing close is an I/O failure of the run.
-  void Close();
+  Outcome Close();
 };
 
 // Finds MAKEWILD.DAT (current directory, the program's directory, PATH) and reads its record;
-// not found anywhere ends the run through FatalError ("Could Not Find MAKEWILD.DAT"), a file
-// shorter than the record is an I/O failure.
-void LoadMakewild(WildcatConfig* config);
+// not found anywhere is a fatal error ("Could Not Find MAKEWILD.DAT"), a file shorter than the
+// record is an I/O failure.
+Outcome LoadMakewild(WildcatConfig* config);
 
 // Node number from WCNODEID (a whole number, low 8 bits), or MAKEWILD.DAT's default when the
 // variable is absent or empty; an invalid value leaves the node number as it was.
 void GetNodeNumber(WildcatConfig* config);
 
 // Reads the node's record of NODEINFO.DAT in the directory MAKEWILD.DAT names (no search); a
-// missing file ends the run through FatalError, a missing record is an I/O failure.
-void LoadNodeInfo(WildcatConfig* config);
+// missing file is a fatal error, a missing record is an I/O failure.
+Outcome LoadNodeInfo(WildcatConfig* config);
 
 }  // namespace common

@@ -150,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size >= common::kConfigRecordSize) {
     const fuzz_support::InScratchDirectory here;
     host::File file;
-    common::LoadConfig(&loaded, &file);
+    FUZZ_CHECK(!common::LoadConfig(&loaded, &file).Failed());
     FUZZ_CHECK(loaded.RawBytes() == record.RawBytes());
     FUZZ_CHECK(file.Close() == host::DosError::kOk);
   }

@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/bad_key_list.h"
 #include "common/code_page.h"
 #include "common/vd_file_record.h"
 #include "fuzz/support/fuzz_check.h"
@@ -20,7 +21,6 @@
 #include "fuzz/support/scratch_directory.h"
 #include "host/clock.h"
 #include "host/utf8.h"
-#include "load/bad_key_list.h"
 #include "load/list_import.h"
 #include "load/list_reader.h"
 
@@ -134,15 +134,17 @@ class MemoryCatalogue : public load::FileCatalogue {
                   const std::unordered_set<std::string>* badWords)
       : areas_(std::move(areas)), keywords_(keywords), badWords_(badWords) {}
 
-  bool Contains(std::string_view fileName) override {
+  common::Outcome Contains(std::string_view fileName, bool* contained) override {
     ++lookups_;
-    return keys_.contains(common::VdFileNameKey(fileName).str());
+    *contained = keys_.contains(common::VdFileNameKey(fileName).str());
+    return {};
   }
 
-  bool Add(const common::VdFileRecord& record) override {
+  common::Outcome Add(const common::VdFileRecord& record, bool* stored) override {
     FUZZ_CHECK(keys_.insert(common::VdFileNameKey(record.fileName).str()).second);
     CheckRecord(record);
-    return true;
+    *stored = true;
+    return {};
   }
 
   int Lookups() const { return lookups_; }
@@ -221,11 +223,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ModelList model = ReadModelList(list, settings);
 
   const std::unordered_set<std::string> badWords = fuzz_support::BadWordsOf(kBadKeys);
-  load::BadKeyList badKeys(fuzz_support::ScratchDirectory());
+  common::BadKeyList badKeys(fuzz_support::ScratchDirectory());
   MemoryCatalogue catalogue(model.entryAreas, settings.keywordsWanted, &badWords);
   CountingProgress progress;
-  const load::ImportCounts counts = load::ImportList(
-      settings, kStartMonth, settings.keywordsWanted ? &badKeys : nullptr, &catalogue, &progress);
+  load::ImportCounts counts;
+  FUZZ_CHECK(!load::ImportList(settings, kStartMonth, settings.keywordsWanted ? &badKeys : nullptr,
+                               &catalogue, &progress, &counts)
+                  .Failed());
   FUZZ_CHECK(static_cast<int>(counts.entries) == catalogue.Lookups());
   FUZZ_CHECK(catalogue.Lookups() == static_cast<int>(model.entryAreas.size()));
   FUZZ_CHECK(counts.otherLines == model.otherLines);

@@ -7,13 +7,13 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "common/bad_key_list.h"
+#include "common/keywords.h"
 #include "common/vd_file_record.h"
 #include "fuzz/support/fuzz_check.h"
 #include "fuzz/support/keyword_checks.h"
 #include "fuzz/support/scratch_directory.h"
 #include "host/text.h"
-#include "load/bad_key_list.h"
-#include "load/keywords.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz_support::WriteScratchFile("BADKEYS.LST", listBytes);
   const std::unordered_set<std::string> badWords = fuzz_support::BadWordsOf(listBytes);
 
-  load::BadKeyList list(fuzz_support::ScratchDirectory());
-  list.CheckForChanges();
+  common::BadKeyList list(fuzz_support::ScratchDirectory());
+  FUZZ_CHECK(!list.CheckForChanges().Failed());
   for (const std::string& word : badWords) FUZZ_CHECK(list.ListedAtLastCheck(word));
 
   std::size_t start = 0;
@@ -35,11 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A description holds at most 60 characters.
     common::VdFileRecord record;
     record.description = std::string(line.substr(0, common::kVdFileDescriptionCapacity));
-    load::BuildKeywords(&record, &list);
+    FUZZ_CHECK(!common::BuildKeywords(&record, &list).Failed());
     fuzz_support::CheckKeywords(record, badWords);
     // A word of the description is listed exactly when a line says so.
     const std::string word = host::UpperCase(line.substr(0, common::kVdFileKeywordCapacity));
-    FUZZ_CHECK(list.Lists(word) == badWords.contains(word));
+    bool listed = false;
+    FUZZ_CHECK(!list.Lists(word, &listed).Failed());
+    FUZZ_CHECK(listed == badWords.contains(word));
   }
   return 0;
 }

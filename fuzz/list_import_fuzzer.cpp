@@ -20,15 +20,16 @@
 #include <string>
 #include <string_view>
 
+#include "common/bad_key_list.h"
 #include "common/config_file.h"
 #include "common/config_record.h"
 #include "common/program_engine.h"
+#include "common/reporting.h"
 #include "fuzz/support/byte_reader.h"
 #include "fuzz/support/fuzz_check.h"
 #include "fuzz/support/scratch_board.h"
 #include "isam/engine.h"
 #include "isam/table_check.h"
-#include "load/bad_key_list.h"
 #include "load/dry_run.h"
 #include "load/file_database.h"
 #include "load/list_import.h"
@@ -68,20 +69,23 @@ ImportRun Import(const ScratchBoard& board, const load::RunSettings& settings, b
     isam::Engine& engine = common::ProgramEngine();
     common::ConfigRecord config;
     host::File configFile;
-    common::LoadConfig(&config, &configFile);
-    isam::TableHandle table =
-        preview ? load::OpenFileDatabaseToRead(&engine, config.FileDatabase(), net)
-                : load::OpenFileDatabase(&engine, config.FileDatabase(), net);
+    common::EndRunIfFailed(common::LoadConfig(&config, &configFile));
+    isam::TableHandle table = nullptr;
+    common::EndRunIfFailed(
+        preview ? load::OpenFileDatabaseToRead(&engine, config.FileDatabase(), net, &table)
+                : load::OpenFileDatabase(&engine, config.FileDatabase(), net, &table));
     std::optional<load::VdFileDatabase> database;
     if (!table.IsNil()) database.emplace(&engine, table);
-    load::BadKeyList badKeys(config.BadKeyPath());
-    load::BadKeyList* keywordFilter = settings.keywordsWanted ? &badKeys : nullptr;
+    common::BadKeyList badKeys(config.BadKeyPath());
+    common::BadKeyList* keywordFilter = settings.keywordsWanted ? &badKeys : nullptr;
     CountingProgress progress;
     if (preview) {
       load::DryRunCatalogue catalogue(database ? &*database : nullptr);
-      run.counts = load::ImportList(settings, kStartMonth, keywordFilter, &catalogue, &progress);
+      common::EndRunIfFailed(load::ImportList(settings, kStartMonth, keywordFilter, &catalogue,
+                                              &progress, &run.counts));
     } else {
-      run.counts = load::ImportList(settings, kStartMonth, keywordFilter, &*database, &progress);
+      common::EndRunIfFailed(load::ImportList(settings, kStartMonth, keywordFilter, &*database,
+                                              &progress, &run.counts));
       FUZZ_CHECK(database->StoredCount() == run.counts.added);
     }
     run.reportedStored = progress.Stored();

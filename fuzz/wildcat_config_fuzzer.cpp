@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/reporting.h"
 #include "common/wildcat_config.h"
 #include "fuzz/support/fuzz_check.h"
 #include "fuzz/support/scratch_directory.h"
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const fuzz_support::InScratchDirectory here;
   common::WildcatConfig config;
-  common::LoadMakewild(&config);
+  common::EndRunIfFailed(common::LoadMakewild(&config));
   const std::string record = file.substr(0, common::kMakewildRecordSize);
   FUZZ_CHECK(std::equal(record.begin(), record.end(), config.makewild.Bytes().begin(),
                         config.makewild.Bytes().end(),
@@ -88,9 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint8_t* bytes = config.makewild.MutableBytes();
   bytes[common::kMakewildNodeInfoDirectory] = static_cast<std::uint8_t>(directory.size());
   std::copy(directory.begin(), directory.end(), bytes + common::kMakewildNodeInfoDirectory + 1);
-  common::LoadNodeInfo(&config);
+  common::EndRunIfFailed(common::LoadNodeInfo(&config));
   FUZZ_CHECK(std::all_of(config.nodeInfo.begin(), config.nodeInfo.end(),
                          [&](std::uint8_t b) { return b == config.nodeNumber; }));
-  config.Close();
+  common::EndRunIfFailed(config.Close());
   return 0;
 }

@@ -31,11 +31,6 @@ DosError DosErrorFromErrno(int errnoValue);
 // The DOS error number, as reports and run-time errors show it.
 constexpr int DosErrorNumber(DosError error) { return static_cast<int>(error); }
 
-// A sharing or lock conflict: the "temporary situation" of the critical-error hook.
-constexpr bool IsTemporaryCondition(DosError error) {
-  return error == DosError::kSharingViolation || error == DosError::kLockViolation;
-}
-
 constexpr bool IsDriveNotReady(DosError error) { return error == DosError::kDriveNotReady; }
 
 // Writes the number (for test failures and diagnostics).

@@ -28,6 +28,12 @@ int SignalNamed(std::string name) {
   _exit(137);
 }
 
+// A cut leaves what the disk holds; the process ends as a killed one would.
+[[noreturn]] void CutPowerNow() {
+  power_cut::Cut();
+  KillNow();
+}
+
 std::string_view LastComponent(std::string_view path) {
   const auto slash = path.find_last_of('/');
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -64,7 +70,14 @@ void FaultInjectionEnv::Arm(Mode mode, std::int64_t threshold, std::string fileN
   signalNumber_ = signalNumber;
 }
 
+void FaultInjectionEnv::ArmPowerCut(std::int64_t threshold, power_cut::Loss loss,
+                                    std::uint32_t seed) {
+  Arm(Mode::kPowerCutAfter, threshold);
+  power_cut::Begin(loss, seed);
+}
+
 void FaultInjectionEnv::Disarm() {
+  power_cut::Stop();
   mode_ = Mode::kNone;
   threshold_ = 0;
   fileName_.clear();
@@ -90,6 +103,18 @@ bool FaultInjectionEnv::ArmFrom(std::string_view setting) {
     if (signalNumber == 0) return false;
     argument.resize(second);
   }
+  power_cut::Loss loss = power_cut::Loss::kAll;
+  std::uint32_t seed = 0;
+  if (kind == "power-cut-some-after-writes") {
+    const auto second = argument.find(':');
+    if (second == std::string::npos) return false;
+    const std::string seedText = argument.substr(second + 1);
+    char* seedEnd = nullptr;
+    seed = static_cast<std::uint32_t>(std::strtoul(seedText.c_str(), &seedEnd, 10));
+    if (seedText.empty() || *seedEnd != '\0') return false;
+    loss = power_cut::Loss::kRandomSubset;
+    argument.resize(second);
+  }
   char* end = nullptr;
   const long long count = std::strtoll(argument.c_str(), &end, 10);
   if (end == argument.c_str() || *end != '\0' || count < 0) return false;
@@ -102,6 +127,9 @@ bool FaultInjectionEnv::ArmFrom(std::string_view setting) {
     mode = Mode::kFailOnceAfter;
   } else if (kind == "signal-after-writes") {
     mode = Mode::kSignalAfter;
+  } else if (kind == "power-cut-after-writes" || kind == "power-cut-some-after-writes") {
+    ArmPowerCut(count, loss, seed);
+    return true;
   } else {
     return false;
   }
@@ -111,6 +139,7 @@ bool FaultInjectionEnv::ArmFrom(std::string_view setting) {
 
 bool FaultInjectionEnv::FailsBefore(std::string_view hostPath) {
   if (mode_ == Mode::kKillAfter && writes_ >= threshold_) KillNow();
+  if (mode_ == Mode::kPowerCutAfter && writes_ >= threshold_) CutPowerNow();
   ++writes_;
   switch (mode_) {
     case Mode::kFailAfter:
@@ -126,6 +155,7 @@ bool FaultInjectionEnv::FailsBefore(std::string_view hostPath) {
 
 void FaultInjectionEnv::After() {
   if (mode_ == Mode::kKillAfter && writes_ >= threshold_) KillNow();
+  if (mode_ == Mode::kPowerCutAfter && writes_ >= threshold_) CutPowerNow();
   if (mode_ == Mode::kSignalAfter && writes_ >= threshold_) {
     mode_ = Mode::kNone;  // once; the count goes on
     raise(signalNumber_);
@@ -136,9 +166,12 @@ DosError FaultInjectionEnv::CreateFile(const std::string& path, CreateMode mode,
   // An open for appending changes nothing yet.
   if (mode == CreateMode::kAppending) return EnvWrapper::CreateFile(path, mode, out);
   if (FailsBefore(path)) return DosError::kWriteFault;
+  power_cut::BeforeChange(path);
   const DosError error = EnvWrapper::CreateFile(path, mode, out);
-  if (error == DosError::kOk) After();
-  return error;
+  if (error != DosError::kOk) return error;
+  if (mode == CreateMode::kEmptying) power_cut::Truncated(path, 0);
+  After();
+  return DosError::kOk;
 }
 
 DosError FaultInjectionEnv::WriteAt(const FileHandle& file, std::uint64_t position,
@@ -146,7 +179,16 @@ DosError FaultInjectionEnv::WriteAt(const FileHandle& file, std::uint64_t positi
                                     std::size_t* transferred) {
   // A refused write behaves like a full disk: nothing written, no error.
   if (FailsBefore(file.hostPath)) return DosError::kOk;
+  power_cut::BeforeChange(file.hostPath);
   const DosError error = EnvWrapper::WriteAt(file, position, buffer, length, transferred);
+  if (power_cut::Tracking()) {
+    // An appending descriptor writes at the end, whatever the position.
+    std::uint64_t at = position;
+    if (std::uint64_t size = 0; file.appending && Target().SizeOf(file, &size) == DosError::kOk) {
+      at = size - *transferred;
+    }
+    power_cut::Written(file.hostPath, at, buffer, *transferred);
+  }
   if (error == DosError::kOk) After();
   return error;
 }
@@ -154,37 +196,54 @@ DosError FaultInjectionEnv::WriteAt(const FileHandle& file, std::uint64_t positi
 DosError FaultInjectionEnv::WriteZeros(const FileHandle& file, std::uint64_t position,
                                        std::uint64_t length, std::uint64_t* transferred) {
   if (FailsBefore(file.hostPath)) return DosError::kOk;
+  power_cut::BeforeChange(file.hostPath);
   const DosError error = EnvWrapper::WriteZeros(file, position, length, transferred);
+  power_cut::Written(file.hostPath, position, nullptr, *transferred);
   if (error == DosError::kOk) After();
   return error;
 }
 
 DosError FaultInjectionEnv::Truncate(const FileHandle& file, std::uint64_t size) {
   if (FailsBefore(file.hostPath)) return DosError::kWriteFault;
+  power_cut::BeforeChange(file.hostPath);
   const DosError error = EnvWrapper::Truncate(file, size);
-  if (error == DosError::kOk) After();
+  if (error != DosError::kOk) return error;
+  power_cut::Truncated(file.hostPath, size);
+  After();
+  return DosError::kOk;
+}
+
+DosError FaultInjectionEnv::SyncData(const FileHandle& file) {
+  const DosError error = EnvWrapper::SyncData(file);
+  if (error == DosError::kOk) power_cut::Flushed(file.hostPath);
   return error;
 }
 
 DosError FaultInjectionEnv::DeleteFile(const std::string& path) {
   if (FailsBefore(path)) return DosError::kWriteFault;
   const DosError error = EnvWrapper::DeleteFile(path);
-  if (error == DosError::kOk) After();
-  return error;
+  if (error != DosError::kOk) return error;
+  power_cut::Deleted(path);
+  After();
+  return DosError::kOk;
 }
 
 DosError FaultInjectionEnv::ReplaceFile(const std::string& from, const std::string& to) {
   if (FailsBefore(to)) return DosError::kWriteFault;
   const DosError error = EnvWrapper::ReplaceFile(from, to);
-  if (error == DosError::kOk) After();
-  return error;
+  if (error != DosError::kOk) return error;
+  power_cut::Renamed(from, to);
+  After();
+  return DosError::kOk;
 }
 
 DosError FaultInjectionEnv::RenameNoReplace(const std::string& from, const std::string& to) {
   if (FailsBefore(to)) return DosError::kWriteFault;
   const DosError error = EnvWrapper::RenameNoReplace(from, to);
-  if (error == DosError::kOk) After();
-  return error;
+  if (error != DosError::kOk) return error;
+  power_cut::Renamed(from, to);
+  After();
+  return DosError::kOk;
 }
 
 void InstallFromEnvironment() {
@@ -208,6 +267,11 @@ void KillAfterWrites(std::int64_t count) {
 
 void SignalAfterWrites(std::int64_t count, int signalNumber) {
   Installed().Arm(FaultInjectionEnv::Mode::kSignalAfter, count, {}, signalNumber);
+}
+
+void PowerCutAfterWrites(std::int64_t count, bool someReachTheDisk, std::uint32_t seed) {
+  Installed().ArmPowerCut(
+      count, someReachTheDisk ? power_cut::Loss::kRandomSubset : power_cut::Loss::kAll, seed);
 }
 
 void FailWritesTo(std::string_view fileName) {

@@ -10,10 +10,15 @@
 //   VD_FAULT=signal-after-writes:K:SIGNAME  the process sends itself the signal (INT, TERM, HUP,
 //                                  QUIT or PIPE, with or without SIG) once, right after its
 //                                  K-th write, as a stop request would come at that moment
+//   VD_FAULT=power-cut-after-writes:K  a power cut right after the K-th write: every change of a
+//                                  file not yet made durable by a forced write of that file is
+//                                  undone (power_cut.h), then the process is killed (SIGKILL)
+//   VD_FAULT=power-cut-some-after-writes:K:SEED  the same, but a random subset of those changes
+//                                  (chosen from SEED) reached the disk after all
 // Writes count where they change a file: the creation of a file (not an open for appending),
 // writes of bytes and of zeros, truncations, deletions and renames; console output does not.
-// The wrapper sees every call on every file, syncs included, so modes that depend on what
-// reached the disk fit in beside these.
+// The wrapper sees every call on every file, syncs included, which is what the power cut's
+// record of the changes not yet on the disk is kept from.
 #pragma once
 
 #include <cstdint>
@@ -21,17 +26,27 @@
 #include <string_view>
 
 #include "host/env.h"
+#include "host/power_cut.h"
 
 namespace host::fault {
 
 class FaultInjectionEnv final : public EnvWrapper {
  public:
-  enum class Mode { kNone, kFailAfter, kFailOnceAfter, kKillAfter, kSignalAfter, kFailTo };
+  enum class Mode {
+    kNone,
+    kFailAfter,
+    kFailOnceAfter,
+    kKillAfter,
+    kSignalAfter,
+    kFailTo,
+    kPowerCutAfter
+  };
 
   explicit FaultInjectionEnv(Env& target) : EnvWrapper(target) {}
 
   // Each call replaces the previous setting; Disarm also zeroes the count.
   void Arm(Mode mode, std::int64_t threshold, std::string fileName = {}, int signalNumber = 0);
+  void ArmPowerCut(std::int64_t threshold, power_cut::Loss loss, std::uint32_t seed);
   void Disarm();
   // Arms from a VD_FAULT value; false (and nothing armed) when it names no fault.
   bool ArmFrom(std::string_view setting);
@@ -43,6 +58,7 @@ class FaultInjectionEnv final : public EnvWrapper {
   DosError WriteZeros(const FileHandle& file, std::uint64_t position, std::uint64_t length,
                       std::uint64_t* transferred) override;
   DosError Truncate(const FileHandle& file, std::uint64_t size) override;
+  DosError SyncData(const FileHandle& file) override;
   DosError DeleteFile(const std::string& path) override;
   DosError ReplaceFile(const std::string& from, const std::string& to) override;
   DosError RenameNoReplace(const std::string& from, const std::string& to) override;
@@ -71,6 +87,7 @@ void FailAfterWrites(std::int64_t count);
 void FailOnceAfterWrites(std::int64_t count);
 void KillAfterWrites(std::int64_t count);
 void SignalAfterWrites(std::int64_t count, int signalNumber);
+void PowerCutAfterWrites(std::int64_t count, bool someReachTheDisk = false, std::uint32_t seed = 0);
 void FailWritesTo(std::string_view fileName);
 void Reset();
 

@@ -1,7 +1,11 @@
 #include "host/runtime.h"
 
+#include <limits.h>
+#include <poll.h>
 #include <sys/random.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cctype>
 #include <cerrno>
@@ -14,6 +18,7 @@
 #include "host/clock.h"
 #include "host/dos_path.h"
 #include "host/file.h"
+#include "host/stop.h"
 
 namespace host {
 namespace {
@@ -86,6 +91,10 @@ void RuntimeError(IoError error, std::string_view place) {
   const int number = IoErrorNumber(error);
   std::string line = "Runtime error " + std::to_string(number) + " at " + std::string(place) + ".";
   WriteStandardOutputLine(line);
+  // The number means little to a sysop: what it means, and the file, follow on standard error.
+  const std::size_t blank = place.find(' ');
+  const std::string_view where = blank == std::string_view::npos ? place : place.substr(blank + 1);
+  WriteStandardErrorLine(IoErrorWords(error) + ": " + std::string(where));
   std::fflush(stdout);
   EndProcess(number);
 }
@@ -220,8 +229,33 @@ void WriteProgressLine(std::string_view line) {
 
 void FlushStandardOutput() { std::fflush(stdout); }
 
+namespace {
+
+// Once a stop is requested standard error's lines (the stop's own line among them) are written
+// only when the descriptor takes them at once: a reader that stalls gets none rather than hold
+// the stop off.
+void WriteWithoutWaiting(int descriptor, std::string_view text) {
+  while (!text.empty()) {
+    pollfd ready{descriptor, POLLOUT, 0};
+    if (::poll(&ready, 1, 0) != 1 || (ready.revents & POLLOUT) == 0) return;
+    // At most what a pipe with room takes without waiting.
+    const ssize_t written =
+        ::write(descriptor, text.data(), std::min<std::size_t>(text.size(), PIPE_BUF));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+}  // namespace
+
 void WriteStandardErrorLine(std::string_view line) {
   std::fflush(stdout);
+  if (StopSignal() != 0) {
+    std::fflush(stderr);
+    WriteWithoutWaiting(STDERR_FILENO, std::string(line) + "\n");
+    return;
+  }
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fputc('\n', stderr);
   std::fflush(stderr);

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,6 +43,68 @@ void NoteStopRequest(int signalNumber) {
   errno = savedErrno;
 }
 
+// The console once a stop is requested. Its output is no data: a reader that keeps up still
+// gets it all, but one that stalls (a pager held, a supervisor that stopped reading) holds the
+// stop off for no more than the grace below. Then standard output and error, where they are a
+// pipe or a socket, are turned to /dev/null, and a write blocked on them is interrupted by the
+// timer's signal (installed without SA_RESTART, like the stop signals). A terminal is left as it
+// is: it is put back through its own descriptor at exit.
+constexpr long kConsoleGraceNanoseconds = 500L * 1000000L;
+bool outputMayStall = false;
+bool errorMayStall = false;
+int nullDescriptor = -1;
+timer_t consoleTimer{};
+bool consoleTimerMade = false;
+volatile sig_atomic_t consoleLetGo = 0;
+
+bool MayStall(int descriptor) {
+  struct stat info {};
+  return ::fstat(descriptor, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
+}
+
+void LetGoOfConsole(int) {
+  const int savedErrno = errno;
+  consoleLetGo = 1;
+  if (nullDescriptor >= 0) {
+    if (outputMayStall) ::dup2(nullDescriptor, STDOUT_FILENO);
+    if (errorMayStall) ::dup2(nullDescriptor, STDERR_FILENO);
+  }
+  errno = savedErrno;
+}
+
+void PrepareConsoleGrace() {
+  outputMayStall = MayStall(STDOUT_FILENO);
+  errorMayStall = MayStall(STDERR_FILENO);
+  if ((!outputMayStall && !errorMayStall) || consoleTimerMade) return;
+  if (nullDescriptor < 0) nullDescriptor = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (nullDescriptor < 0) return;
+  const int timerSignal = SIGRTMIN;
+  struct sigaction action {};
+  action.sa_handler = &LetGoOfConsole;
+  action.sa_flags = 0;  // no SA_RESTART: the blocked write gives up
+  sigemptyset(&action.sa_mask);
+  if (::sigaction(timerSignal, &action, nullptr) != 0) return;
+  struct sigevent event {};
+  event.sigev_notify = SIGEV_SIGNAL;
+  event.sigev_signo = timerSignal;
+  consoleTimerMade = ::timer_create(CLOCK_MONOTONIC, &event, &consoleTimer) == 0;
+}
+
+// In the signal handler: timer_settime may be called there.
+void StartConsoleGrace() {
+  if (!consoleTimerMade) return;
+  const struct itimerspec once {
+    {0, 0}, { 0, kConsoleGraceNanoseconds }
+  };
+  static_cast<void>(::timer_settime(consoleTimer, 0, &once, nullptr));
+}
+
+void OnStopSignal(int signalNumber) {
+  const bool first = firstSignal == 0;
+  NoteStopRequest(signalNumber);
+  if (first) StartConsoleGrace();
+}
+
 void OpenWakePipe() {
   if (wakeRead >= 0) return;
   int ends[2];
@@ -53,8 +117,9 @@ void OpenWakePipe() {
 
 void InstallStopHandlers() {
   OpenWakePipe();
+  PrepareConsoleGrace();
   struct sigaction request {};
-  request.sa_handler = &NoteStopRequest;
+  request.sa_handler = &OnStopSignal;
   request.sa_flags = 0;  // no SA_RESTART
   sigemptyset(&request.sa_mask);
   for (int signalNumber : kStopSignals) sigaddset(&request.sa_mask, signalNumber);
@@ -118,6 +183,8 @@ bool WaitUnlessStopRequested(std::uint32_t milliseconds) {
 }
 
 int StopWakeDescriptor() { return wakeRead; }
+
+bool ConsoleLetGo() { return consoleLetGo != 0; }
 
 void SetStopRoutine(StopRoutine routine) { Routine() = std::move(routine); }
 

@@ -1,6 +1,7 @@
 // Stop requests. SIGINT, SIGTERM, SIGHUP and SIGQUIT ask the program to stop: the handlers only
-// note the first request and wake whatever waits, and the program acts on it at its next safe
-// point, never inside an engine operation or a unit of its work, through its normal exit path.
+// note the first request, wake whatever waits and start the console's grace (ConsoleLetGo), and
+// the program acts on it at its next safe point, never inside an engine operation or a unit of
+// its work, through its normal exit path.
 // SIGPIPE is ignored: the console is not a file, and a reader that went away ends no run.
 #pragma once
 
@@ -34,6 +35,11 @@ int StopExitCode();
 // A descriptor that turns readable at the first stop request, for waits that also watch other
 // descriptors (the terminal's keys); -1 before InstallStopHandlers.
 int StopWakeDescriptor();
+// Console output is not data: a stop request gives a pipe or socket on standard output or error
+// half a second to take what is written, after which both are turned to /dev/null (a write
+// blocked on them gives up) and nothing written to them blocks the stop any more. True from
+// then on.
+bool ConsoleLetGo();
 
 // What the program does on a stop at a safe point: closes what it holds (tables, files) and
 // returns the one line to write on standard error. The program replaces it as its run goes on

@@ -94,19 +94,28 @@ void ShowLines(const std::vector<std::string>& lines, const ColumnGuess& guess) 
   }
 }
 
-std::vector<std::string> ReadWholeList(const std::string& name, ListEncoding encoding) {
+common::Outcome ReadWholeList(const std::string& name, ListEncoding encoding,
+                              std::vector<std::string>* lines) {
   ListReader reader;
-  host::CheckIo(ListReader::Open(name, encoding, &reader), "OPEN " + name);
-  std::vector<std::string> lines;
+  if (common::Outcome opened =
+          common::IoOutcome(ListReader::Open(name, encoding, &reader), "OPEN " + name);
+      opened.Failed()) {
+    return opened;
+  }
   std::string line;
   while (!reader.AtEnd()) {
-    host::CheckIo(reader.ReadLine(&line), "READ " + name);
-    lines.push_back(line);
+    if (common::Outcome read = common::IoOutcome(reader.ReadLine(&line), "READ " + name);
+        read.Failed()) {
+      return read;
+    }
+    lines->push_back(line);
   }
   // As in the import: a failed read must not pass for the end of the list.
-  host::CheckIo(reader.ReadLine(&line), "READ " + name);
-  host::CheckIo(reader.Close(), "CLOSE " + name);
-  return lines;
+  if (common::Outcome read = common::IoOutcome(reader.ReadLine(&line), "READ " + name);
+      read.Failed()) {
+    return read;
+  }
+  return common::IoOutcome(reader.Close(), "CLOSE " + name);
 }
 
 }  // namespace
@@ -183,11 +192,16 @@ std::vector<std::string> ProposalLines(const ColumnGuess& guess, const Request& 
   return lines;
 }
 
-int RunColumns(const Request& request) {
+common::Outcome RunColumns(const Request& request) {
   const host::LocalTime now = host::Now();
   const std::string& name = request.columnsList;
-  const ListEncoding encoding = ChooseListEncoding(name, request.encoding);
-  const std::vector<std::string> lines = ReadWholeList(name, encoding);
+  ListEncoding encoding = ListEncoding::kDetect;
+  if (common::Outcome chosen = ChooseListEncoding(name, request.encoding, &encoding);
+      chosen.Failed()) {
+    return chosen;
+  }
+  std::vector<std::string> lines;
+  if (common::Outcome read = ReadWholeList(name, encoding, &lines); read.Failed()) return read;
   const ColumnGuess guess = GuessColumns(lines, StartMonth{now.year, now.month});
 
   host::WriteStandardOutputLine(name + ": " +
@@ -199,7 +213,7 @@ int RunColumns(const Request& request) {
   for (const std::string& line : ProposalLines(guess, request)) {
     host::WriteStandardOutputLine(line);
   }
-  return guess.proposal ? 0 : common::kUsageExitCode;
+  return common::Outcome::Done(guess.proposal ? 0 : common::kUsageExitCode);
 }
 
 }  // namespace load

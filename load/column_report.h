@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/outcome.h"
 #include "load/column_guess.h"
 #include "load/command_line.h"
 
@@ -21,8 +22,8 @@ std::string ShellWord(std::string_view word);
 // The report's lines after the list's own: the proposal, the findings and the command line.
 std::vector<std::string> ProposalLines(const ColumnGuess& guess, const Request& request);
 
-// Exit code 0 with a proposal, 1 when the columns cannot be told; a list that cannot be read ends
-// the run as an I/O failure.
-int RunColumns(const Request& request);
+// Done with exit code 0 with a proposal, 1 when the columns cannot be told; a list that cannot be
+// read is an I/O failure.
+common::Outcome RunColumns(const Request& request);
 
 }  // namespace load

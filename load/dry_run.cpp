@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "common/code_page.h"
-#include "common/reporting.h"
 #include "host/clock.h"
 #include "host/runtime.h"
 #include "load/list_fields.h"
@@ -34,25 +33,28 @@ std::string DateText(std::uint16_t dayNumber) {
 
 }  // namespace
 
-bool DryRunCatalogue::Contains(std::string_view fileName) {
+common::Outcome DryRunCatalogue::Contains(std::string_view fileName, bool* contained) {
   lastFoundInList_ = takenNames_.contains(common::VdFileNameKey(fileName).str());
+  *contained = lastFoundInList_;
   if (lastFoundInList_) {
     ++repeats_;
-    return true;
+    return {};
   }
-  if (database_ == nullptr) return false;
-  const isam::Status found = database_->Find(fileName);
-  if (found.ok()) return true;
-  if (found.errorClass() == isam::ErrorClass::kNotFound) return false;
+  if (database_ == nullptr) return {};
+  isam::Status found;
+  if (common::Outcome looked = database_->Find(fileName, &found); looked.Failed()) return looked;
+  *contained = found.ok();
+  if (found.ok() || found.errorClass() == isam::ErrorClass::kNotFound) return {};
   // The import would take the name for new and then fail on the damaged index when it stores.
-  common::FatalError(
+  return common::Outcome::FatalError(
       "Unable to read file database " + std::to_string(isam::CodeNumber(found.code())),
       database_->RepairHint(found.code()));
 }
 
-bool DryRunCatalogue::Add(const common::VdFileRecord& record) {
+common::Outcome DryRunCatalogue::Add(const common::VdFileRecord& record, bool* stored) {
   takenNames_.insert(common::VdFileNameKey(record.fileName).str());
-  return true;
+  *stored = true;
+  return {};
 }
 
 void DryRunListing::EntryDone(const common::VdFileRecord& record, bool stored) {

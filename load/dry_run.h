@@ -28,10 +28,10 @@ class DryRunCatalogue : public FileCatalogue {
   // database is null when the table does not exist yet.
   explicit DryRunCatalogue(VdFileDatabase* database) : database_(database) {}
 
-  // A lookup that fails otherwise than "not found" ends the run: the import would fail there.
-  bool Contains(std::string_view fileName) override;
-  // Notes the name; always true (the preview takes every entry it is given).
-  bool Add(const common::VdFileRecord& record) override;
+  // A lookup that fails otherwise than "not found" is fatal: the import would fail there.
+  common::Outcome Contains(std::string_view fileName, bool* contained) override;
+  // Notes the name; always stored (the preview takes every entry it is given).
+  common::Outcome Add(const common::VdFileRecord& record, bool* stored) override;
 
   // Whether the name that Contains last found came from the list rather than the database.
   bool LastFoundInList() const { return lastFoundInList_; }

@@ -1,7 +1,6 @@
 #include "load/file_database.h"
 
 #include "common/repair_hint.h"
-#include "common/reporting.h"
 #include "common/table_open.h"
 
 namespace load {
@@ -25,30 +24,34 @@ common::TableFailureReport FileDatabaseFailures(std::string_view tableName) {
       ForRepair(tableName));
 }
 
-isam::TableHandle Remembered(isam::TableHandle table, std::string_view tableName) {
-  if (!table.IsNil()) common::RememberTableForRepair(table, ForRepair(tableName));
-  return table;
+common::Outcome Remembered(common::Outcome opened, isam::TableHandle table,
+                           std::string_view tableName) {
+  if (!opened.Failed() && !table.IsNil()) {
+    common::RememberTableForRepair(table, ForRepair(tableName));
+  }
+  return opened;
 }
 
 }  // namespace
 
-isam::TableHandle OpenFileDatabase(isam::Engine* engine, std::string_view tableName, bool net) {
+common::Outcome OpenFileDatabase(isam::Engine* engine, std::string_view tableName, bool net,
+                                 isam::TableHandle* table) {
   common::LockRetry retry;
   return Remembered(
       common::OpenOrCreateTable(*engine, tableName, common::VdFileTableDefinition(),
                                 common::TableOpenSettings{.saveMode = false, .shared = net}, retry,
-                                FileDatabaseFailures(tableName)),
-      tableName);
+                                FileDatabaseFailures(tableName), table),
+      *table, tableName);
 }
 
-isam::TableHandle OpenFileDatabaseToRead(isam::Engine* engine, std::string_view tableName,
-                                         bool net) {
+common::Outcome OpenFileDatabaseToRead(isam::Engine* engine, std::string_view tableName, bool net,
+                                       isam::TableHandle* table) {
   common::LockRetry retry;
   return Remembered(
       common::OpenTableToRead(*engine, tableName, common::VdFileTableDefinition(),
                               common::TableOpenSettings{.saveMode = false, .shared = net}, retry,
-                              FileDatabaseFailures(tableName)),
-      tableName);
+                              FileDatabaseFailures(tableName), table),
+      *table, tableName);
 }
 
 VdFileDatabase::VdFileDatabase(isam::Engine* engine, isam::TableHandle table)
@@ -59,35 +62,43 @@ std::string VdFileDatabase::RepairHint(isam::Code code) const {
 }
 
 // Any failure, "not found" or another, answers that the name is not stored.
-bool VdFileDatabase::Contains(std::string_view fileName) { return Find(fileName).ok(); }
-
-isam::Status VdFileDatabase::Find(std::string_view fileName) {
-  isam::KeyString key = common::VdFileNameKey(fileName);
-  std::int32_t recordNumber = 0;
-  return common::Repeat(lockRetry_, [&] {
-    return engine_->FindKey(table_, common::kVdFileNameKey, recordNumber, key);
-  });
+common::Outcome VdFileDatabase::Contains(std::string_view fileName, bool* contained) {
+  isam::Status found;
+  common::Outcome looked = Find(fileName, &found);
+  *contained = !looked.Failed() && found.ok();
+  return looked;
 }
 
-bool VdFileDatabase::Add(const common::VdFileRecord& record) {
+common::Outcome VdFileDatabase::Find(std::string_view fileName, isam::Status* found) {
+  isam::KeyString key = common::VdFileNameKey(fileName);
+  std::int32_t recordNumber = 0;
+  return common::Repeat(
+      lockRetry_,
+      [&] { return engine_->FindKey(table_, common::kVdFileNameKey, recordNumber, key); }, found);
+}
+
+common::Outcome VdFileDatabase::Add(const common::VdFileRecord& record, bool* stored) {
+  *stored = false;
   // A refusal other than another node's lock is left to the steps below: a write on a shared
   // table that is not locked fails there (10398) and ends the run with its message.
-  static_cast<void>(common::Repeat(lockRetry_, [&] { return engine_->LockTable(table_); }));
+  isam::Status locked;
+  if (common::Outcome given = common::Repeat(
+          lockRetry_, [&] { return engine_->LockTable(table_); }, &locked);
+      given.Failed()) {
+    return given;
+  }
 
   // Another node may have stored the name since the test made before the lock was taken.
   std::int32_t recordNumber = 0;
-  const isam::Status stored = engine_->FindKey(table_, common::kVdFileNameKey, recordNumber,
-                                               common::VdFileNameKey(record.fileName));
-  if (stored.ok()) {
-    Unlock();
-    return false;
-  }
+  const isam::Status found = engine_->FindKey(table_, common::kVdFileNameKey, recordNumber,
+                                              common::VdFileNameKey(record.fileName));
+  if (found.ok()) return Unlock();
 
   common::VdFileRecordBytes bytes = common::EncodeVdFileRecord(record);
   const isam::Status added = engine_->AddRecord(table_, recordNumber, bytes.data());
   if (!added.ok()) {
-    common::FatalError("Couldnt Add File Rec to the Database " + Code(added),
-                       RepairHint(added.code()));
+    return common::Outcome::FatalError("Couldnt Add File Rec to the Database " + Code(added),
+                                       RepairHint(added.code()));
   }
 
   for (const common::VdFileEntryKey& entry : common::VdFileRecordKeys(record)) {
@@ -95,30 +106,33 @@ bool VdFileDatabase::Add(const common::VdFileRecord& record) {
         engine_->AddKey(table_, static_cast<std::uint16_t>(entry.index), recordNumber, entry.key);
     if (entry.index != common::kVdFileKeywordKey) {
       if (!keyAdded.ok()) {
-        common::FatalError("Couldnt Add File Key to the Database " + std::to_string(entry.index) +
-                               " " + Code(keyAdded),
-                           RepairHint(keyAdded.code()));
+        return common::Outcome::FatalError("Couldnt Add File Key to the Database " +
+                                               std::to_string(entry.index) + " " + Code(keyAdded),
+                                           RepairHint(keyAdded.code()));
       }
     } else if (!keyAdded.ok() && keyAdded.code() != isam::Code::kDuplicateEntry) {
       // A keyword left twice by the duplicate removal is already indexed for this record.
-      common::FatalError("Couldnt Add KeyWord Key to the Database " +
-                             std::to_string(entry.keywordSlot) + " " + Code(keyAdded),
-                         RepairHint(keyAdded.code()));
+      return common::Outcome::FatalError("Couldnt Add KeyWord Key to the Database " +
+                                             std::to_string(entry.keywordSlot) + " " +
+                                             Code(keyAdded),
+                                         RepairHint(keyAdded.code()));
     }
   }
-  Unlock();
+  if (common::Outcome unlocked = Unlock(); unlocked.Failed()) return unlocked;
   ++storedCount_;
-  return true;
+  *stored = true;
+  return {};
 }
 
 // Releasing the lock writes the changed pages back; a failure there would lose the entry while
 // the run went on as if it were stored.
-void VdFileDatabase::Unlock() {
+common::Outcome VdFileDatabase::Unlock() {
   const isam::Status unlocked = engine_->UnlockTable(table_);
   if (!unlocked.ok()) {
-    common::FatalError("Could Not Unlock the Database " + Code(unlocked),
-                       RepairHint(unlocked.code()));
+    return common::Outcome::FatalError("Could Not Unlock the Database " + Code(unlocked),
+                                       RepairHint(unlocked.code()));
   }
+  return {};
 }
 
 }  // namespace load

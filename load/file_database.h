@@ -17,28 +17,29 @@ namespace load {
 // Opens the table named by the configuration (creating it first when its data file is missing),
 // repeating an open that another node's lock refuses by the door's rule; every failure is fatal.
 // net asks for shared use on the board's network.
-isam::TableHandle OpenFileDatabase(isam::Engine* engine, std::string_view tableName, bool net);
+common::Outcome OpenFileDatabase(isam::Engine* engine, std::string_view tableName, bool net,
+                                 isam::TableHandle* table);
 
 // Opens the table only to look at it (common::OpenTableToRead): nothing is created, written or
-// locked; the nil handle when its data file is missing. Failures end the run as above.
-isam::TableHandle OpenFileDatabaseToRead(isam::Engine* engine, std::string_view tableName,
-                                         bool net);
+// locked; the nil handle when its data file is missing. Failures are fatal as above.
+common::Outcome OpenFileDatabaseToRead(isam::Engine* engine, std::string_view tableName, bool net,
+                                       isam::TableHandle* table);
 
 class VdFileDatabase : public FileCatalogue {
  public:
   VdFileDatabase(isam::Engine* engine, isam::TableHandle table);
 
-  // FindFileName: true when a record with that name key is stored. Only a refused lock is
-  // retried; any other failure, "not found" included, answers false.
-  bool Contains(std::string_view fileName) override;
-  // The lookup behind Contains, with its outcome: ok when the name is stored.
-  [[nodiscard]] isam::Status Find(std::string_view fileName);
-  // AddFileEntry: returns once the record is stored (true) or found stored by another node
-  // meanwhile (false).
-  [[nodiscard]] bool Add(const common::VdFileRecord& record) override;
+  // FindFileName: *contained is true when a record with that name key is stored. Only a refused
+  // lock is retried; any other failure, "not found" included, answers false.
+  common::Outcome Contains(std::string_view fileName, bool* contained) override;
+  // The lookup behind Contains, with the engine's status in *found: ok when the name is stored.
+  common::Outcome Find(std::string_view fileName, isam::Status* found);
+  // AddFileEntry: done once the record is stored (*stored true) or found stored by another node
+  // meanwhile (false); a failing step is fatal.
+  common::Outcome Add(const common::VdFileRecord& record, bool* stored) override;
 
   // After an engine call, with its outcome: true when it failed on a lock and is to be repeated
-  // (common::LockRetry: 500 ms apart, the 51st refusal in a row ends the run).
+  // (common::LockRetry: 500 ms apart, the 51st refusal in a row gives up).
   bool RetryAfterLock(const isam::Status& outcome) { return lockRetry_.Retry(outcome); }
   std::uint8_t LockFailures() const { return lockRetry_.FailureCount(); }
   // The line naming the repair of the table when the code means that it is damaged, else empty.
@@ -47,7 +48,7 @@ class VdFileDatabase : public FileCatalogue {
   std::uint32_t StoredCount() const { return storedCount_; }
 
  private:
-  void Unlock();
+  common::Outcome Unlock();
 
   isam::Engine* engine_;
   isam::TableHandle table_;

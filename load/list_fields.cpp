@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
+#include "common/short_date.h"
 #include "host/clock.h"
 #include "host/text.h"
 #include "load/run_settings.h"
 
 namespace load {
 namespace {
-
-constexpr std::int32_t kTwoDigitYearPivot = 80;
 
 // Columns are character positions of 16 bits, as the list's original tools counted them.
 std::int32_t ColumnPosition(std::int32_t column) {
@@ -34,14 +33,6 @@ std::optional<std::int32_t> DatePart(std::string_view field, std::size_t offset)
   std::string part = WithoutBlanks(field.substr(offset, 2));
   if (part.empty()) return std::nullopt;
   return ConvertWholeNumber(part);
-}
-
-// A year written with two digits: 80 to 99 are 1980 to 1999, as the board's tools read them, and
-// 00 to 79 are 2000 to 2079 (2079 lies past the last year a day number holds, so such a date is
-// invalid). Anything else is taken as written.
-std::int32_t FullYear(std::int32_t year) {
-  if (year < 0 || year >= 100) return year;
-  return year < kTwoDigitYearPivot ? 2000 + year : 1900 + year;
 }
 
 }  // namespace
@@ -88,7 +79,7 @@ std::uint16_t ConvertDate(std::string_view field, StartMonth startMonth) {
   std::optional<std::int32_t> day = DatePart(field, 3);
   std::optional<std::int32_t> year = DatePart(field, 6);
   if (!month || !day || !year) return kNoValidDate;
-  const std::int32_t fullYear = FullYear(*year);
+  const std::int32_t fullYear = common::FullYear(*year);
   if (*month < 1 || *month > 12) return kNoValidDate;
   if (fullYear < host::kFirstDayNumberYear || fullYear > host::kLastDayNumberYear) {
     return kNoValidDate;

@@ -2,9 +2,8 @@
 
 #include <string>
 
-#include "host/runtime.h"
+#include "common/keywords.h"
 #include "host/stop.h"
-#include "load/keywords.h"
 #include "load/list_reader.h"
 
 namespace load {
@@ -23,22 +22,34 @@ std::string PaddedName(const std::string& name) {
 
 }  // namespace
 
-ImportCounts ImportList(const RunSettings& settings, StartMonth startMonth, BadKeyList* badKeys,
-                        FileCatalogue* catalogue, ProgressDisplay* progress) {
-  ImportCounts counts;
+common::Outcome ImportList(const RunSettings& settings, StartMonth startMonth,
+                           common::BadKeyList* badKeys, FileCatalogue* catalogue,
+                           ProgressDisplay* progress, ImportCounts* counts) {
+  *counts = ImportCounts{};
   std::uint16_t area = settings.startingArea;
   const std::string& name = settings.listFileName;
   const std::string readPlace = "READ " + name;
 
-  const ListEncoding encoding = ChooseListEncoding(name, settings.listEncoding);
+  ListEncoding encoding = ListEncoding::kDetect;
+  if (common::Outcome chosen = ChooseListEncoding(name, settings.listEncoding, &encoding);
+      chosen.Failed()) {
+    return chosen;
+  }
   ListReader reader;
-  host::CheckIo(ListReader::Open(name, encoding, &reader), "OPEN " + name);
+  if (common::Outcome opened =
+          common::IoOutcome(ListReader::Open(name, encoding, &reader), "OPEN " + name);
+      opened.Failed()) {
+    return opened;
+  }
 
   // Each skipped header line is one line of the file, an empty one included.
   std::string line;
   for (int skip = LinesToSkip(settings.linesToSkip); skip > 0 && !reader.AtEnd(); --skip) {
-    host::CheckIo(reader.ReadLine(&line), readPlace);
-    ++counts.otherLines;
+    if (common::Outcome read = common::IoOutcome(reader.ReadLine(&line), readPlace);
+        read.Failed()) {
+      return read;
+    }
+    ++counts->otherLines;
   }
   // The loop reads one line even from an empty list; that one is no line of the list.
   const bool emptyList = reader.AtEnd();
@@ -49,39 +60,59 @@ ImportCounts ImportList(const RunSettings& settings, StartMonth startMonth, BadK
   do {
     // Between two entries: the last one is stored with all its keys.
     host::StopHereIfRequested();
-    host::CheckIo(reader.ReadLine(&line), readPlace);
+    if (common::Outcome read = common::IoOutcome(reader.ReadLine(&line), readPlace);
+        read.Failed()) {
+      return read;
+    }
     if (IsAreaHeading(line)) ++area;
     if (!IsEntryLine(line, columns.date)) {
-      if (!emptyList) ++counts.otherLines;
+      if (!emptyList) ++counts->otherLines;
       continue;
     }
     if (settings.twoLineDescriptions) {
-      host::CheckIo(reader.ReadLine(&continuation), readPlace);
+      if (common::Outcome read = common::IoOutcome(reader.ReadLine(&continuation), readPlace);
+          read.Failed()) {
+        return read;
+      }
     }
     common::VdFileRecord record = BuildEntryRecord(
         line, settings.twoLineDescriptions ? &continuation : nullptr, columns, area, startMonth);
-    if (settings.keywordsWanted) BuildKeywords(&record, badKeys);
-    if (catalogue->Contains(record.fileName)) {
-      ++counts.entries;
-      ++counts.alreadyStored;
+    if (settings.keywordsWanted) {
+      if (common::Outcome built = common::BuildKeywords(&record, badKeys); built.Failed())
+        return built;
+    }
+    bool contained = false;
+    if (common::Outcome looked = catalogue->Contains(record.fileName, &contained);
+        looked.Failed()) {
+      return looked;
+    }
+    if (contained) {
+      ++counts->entries;
+      ++counts->alreadyStored;
       progress->Show(PaddedName(record.fileName) + " Already In Vd DataBase");
       progress->EntryDone(record, false);
     } else {
-      const bool stored = catalogue->Add(record);
-      ++counts.entries;
-      ++(stored ? counts.added : counts.alreadyStored);
-      progress->Show("Adding Record " + std::to_string(counts.entries) + " To Vd File Area # " +
+      bool stored = false;
+      if (common::Outcome added = catalogue->Add(record, &stored); added.Failed()) return added;
+      ++counts->entries;
+      ++(stored ? counts->added : counts->alreadyStored);
+      progress->Show("Adding Record " + std::to_string(counts->entries) + " To Vd File Area # " +
                      std::to_string(area));
       progress->EntryDone(record, stored);
     }
   } while (!reader.AtEnd());
   // The end test above cannot report a failed read; one more read makes a failure that looked
   // like the end of the list end the run as an I/O failure instead of passing for success.
-  host::CheckIo(reader.ReadLine(&line), readPlace);
+  if (common::Outcome read = common::IoOutcome(reader.ReadLine(&line), readPlace); read.Failed()) {
+    return read;
+  }
 
-  host::CheckIo(reader.Close(), "CLOSE " + name);
-  counts.finalArea = area;
-  return counts;
+  if (common::Outcome closed = common::IoOutcome(reader.Close(), "CLOSE " + name);
+      closed.Failed()) {
+    return closed;
+  }
+  counts->finalArea = area;
+  return {};
 }
 
 }  // namespace load

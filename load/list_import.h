@@ -5,8 +5,9 @@
 
 #include <string_view>
 
+#include "common/bad_key_list.h"
+#include "common/outcome.h"
 #include "common/vd_file_record.h"
-#include "load/bad_key_list.h"
 #include "load/list_fields.h"
 #include "load/run_settings.h"
 
@@ -18,8 +19,8 @@ namespace load {
 class FileCatalogue {
  public:
   virtual ~FileCatalogue() = default;
-  virtual bool Contains(std::string_view fileName) = 0;
-  [[nodiscard]] virtual bool Add(const common::VdFileRecord& record) = 0;
+  virtual common::Outcome Contains(std::string_view fileName, bool* contained) = 0;
+  virtual common::Outcome Add(const common::VdFileRecord& record, bool* stored) = 0;
 };
 
 // Shows a progress message at row 10, column 10, over whatever the previous one left there.
@@ -42,9 +43,11 @@ struct ImportCounts {
 };
 
 // Reads the list named in the settings, in the reading they ask for (ListReader). A list that
-// cannot be opened or read ends the run as an I/O failure. badKeys may be null when keywords are
-// not wanted.
-ImportCounts ImportList(const RunSettings& settings, StartMonth startMonth, BadKeyList* badKeys,
-                        FileCatalogue* catalogue, ProgressDisplay* progress);
+// cannot be opened or read is an I/O failure; the catalogue's failures end the import as they
+// are. badKeys may be null when keywords are not wanted. *counts holds what was done, also when
+// the import failed.
+common::Outcome ImportList(const RunSettings& settings, StartMonth startMonth,
+                           common::BadKeyList* badKeys, FileCatalogue* catalogue,
+                           ProgressDisplay* progress, ImportCounts* counts);
 
 }  // namespace load

@@ -1,27 +1,39 @@
 #include "load/list_reader.h"
 
 #include "common/code_page.h"
-#include "host/runtime.h"
 #include "host/utf8.h"
 
 namespace load {
 
-ListEncoding ChooseListEncoding(const std::string& name, ListEncoding requested) {
-  if (requested != ListEncoding::kDetect) return requested;
+common::Outcome ChooseListEncoding(const std::string& name, ListEncoding requested,
+                                   ListEncoding* chosen) {
+  *chosen = requested;
+  if (requested != ListEncoding::kDetect) return {};
   host::TextReader reader;
-  host::CheckIo(host::TextReader::Open(name, &reader), "OPEN " + name);
+  if (common::Outcome opened =
+          common::IoOutcome(host::TextReader::Open(name, &reader), "OPEN " + name);
+      opened.Failed()) {
+    return opened;
+  }
   bool beyondAscii = false;
   bool valid = true;
   std::string line;
   // Line ends and Ctrl-Z are ASCII, so they never cut a character in two.
   while (valid && !reader.AtEnd()) {
-    host::CheckIo(reader.ReadLine(&line), "READ " + name);
+    if (common::Outcome read = common::IoOutcome(reader.ReadLine(&line), "READ " + name);
+        read.Failed()) {
+      return read;
+    }
     if (host::IsAscii(line)) continue;
     beyondAscii = true;
     valid = host::IsValidUtf8(line);
   }
-  host::CheckIo(reader.Close(), "CLOSE " + name);
-  return valid && beyondAscii ? ListEncoding::kUtf8 : ListEncoding::kCodePage437;
+  if (common::Outcome closed = common::IoOutcome(reader.Close(), "CLOSE " + name);
+      closed.Failed()) {
+    return closed;
+  }
+  *chosen = valid && beyondAscii ? ListEncoding::kUtf8 : ListEncoding::kCodePage437;
+  return {};
 }
 
 std::string_view ListEncodingName(ListEncoding encoding) {

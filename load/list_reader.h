@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/outcome.h"
 #include "host/io_error.h"
 #include "host/text_file.h"
 #include "load/list_fields.h"
@@ -17,8 +18,9 @@ namespace load {
 enum class ListEncoding { kDetect, kCodePage437, kUtf8 };
 
 // The reading of the list: the one requested, or for kDetect what the whole list (up to a Ctrl-Z)
-// holds. A list that cannot be opened or read ends the run as an I/O failure.
-ListEncoding ChooseListEncoding(const std::string& name, ListEncoding requested);
+// holds, into *chosen. A list that cannot be opened or read is an I/O failure.
+common::Outcome ChooseListEncoding(const std::string& name, ListEncoding requested,
+                                   ListEncoding* chosen);
 
 std::string_view ListEncodingName(ListEncoding encoding);
 

@@ -1,7 +1,7 @@
 // VDLOAD: adds the entries of a plain-text file list to the VD file database.
 #include "common/leading_options.h"
+#include "common/reporting.h"
 #include "host/fault.h"
-#include "host/runtime.h"
 #include "host/stop.h"
 #include "load/command_line.h"
 #include "load/program.h"
@@ -11,9 +11,6 @@ int main(int argc, char** argv) {
   host::fault::InstallFromEnvironment();
   const common::CommandLine commandLine = common::ReadCommandLine(load::Usage(), argc, argv);
   const load::RequestOrMistake read = load::ReadRequest(commandLine);
-  if (!read.request) {
-    host::WriteStandardErrorLine("vdload: " + read.mistake);
-    host::ExitProgram(common::kUsageExitCode);
-  }
-  host::ExitProgram(load::RunProgram(*read.request));
+  if (!read.request) common::EndRun(common::Outcome::Usage("vdload: " + read.mistake));
+  common::EndRun(load::RunProgram(*read.request));
 }

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "common/bad_key_list.h"
 #include "common/config_file.h"
 #include "common/config_record.h"
 #include "common/program_engine.h"
@@ -11,7 +12,6 @@
 #include "host/runtime.h"
 #include "host/stop.h"
 #include "isam/engine.h"
-#include "load/bad_key_list.h"
 #include "load/column_report.h"
 #include "load/dry_run.h"
 #include "load/file_database.h"
@@ -26,12 +26,13 @@ namespace {
 // The preview and the column proposal are the run's result on standard output: one that a full
 // disk took only a part of fails the run, where a reader that went away stopped on purpose. The
 // import's progress lines are only the console.
-int ListingExitCode(int exitCode) {
+common::Outcome ListingOutcome(common::Outcome outcome) {
+  if (outcome.Failed()) return outcome;
   const host::IoError lost = host::StandardOutputLoss();
-  if (lost == host::IoError::kOk) return exitCode;
+  if (lost == host::IoError::kOk) return outcome;
   host::WriteStandardErrorLine("vdload: the listing could not be written in full: " +
                                host::DescribeIoError(lost));
-  return common::kFatalExitCode;
+  return common::Outcome::Done(common::kFatalExitCode);
 }
 
 StartMonth NoteStartMonth() {
@@ -50,35 +51,63 @@ std::string StoppedAfterEntries(std::uint32_t stored) {
                             std::to_string(isam::CodeNumber(closed.code())) + ")");
 }
 
+// The import's stop routines refer to its locals, and a failure is reported after they are
+// gone: on the way out the routine that stays keeps only the count it needs.
+class StopRoutineOnReturn {
+ public:
+  explicit StopRoutineOnReturn(bool dryRun) : dryRun_(dryRun) {}
+  ~StopRoutineOnReturn() {
+    if (dryRun_ || database_ == nullptr) return;
+    host::SetStopRoutine(
+        [stored = database_->StoredCount()] { return StoppedAfterEntries(stored); });
+  }
+  StopRoutineOnReturn(const StopRoutineOnReturn&) = delete;
+  StopRoutineOnReturn& operator=(const StopRoutineOnReturn&) = delete;
+  void Watch(const VdFileDatabase* database) { database_ = database; }
+  void Forget() { database_ = nullptr; }
+
+ private:
+  bool dryRun_;
+  const VdFileDatabase* database_ = nullptr;
+};
+
 // The import and its preview share every step but the table's opening and the store step.
-int RunImport(const RunSettings& settings, StartMonth startMonth, bool dryRun) {
+common::Outcome RunImport(const RunSettings& settings, StartMonth startMonth, bool dryRun) {
   // Before the file database is open (a stop in its open's lock wait) nothing has been stored.
   host::SetStopRoutine([dryRun] {
     static_cast<void>(common::ShutProgramEngine());
     return host::StoppedBy("vdload") + (dryRun ? " during the preview; nothing was written"
                                                : " during start-up; no entry was stored");
   });
-  if (dryRun) {
-    common::KeepFatalErrorsOffTheRecord();
-  } else {
+  StopRoutineOnReturn stopRoutineOnReturn(dryRun);
+  if (!dryRun) {
     StartProgress();
     ClearProgressScreen();
   }
 
-  // Fatal errors and run-time I/O failures end the process from deep inside the import; both
-  // close the open tables of this one engine first.
+  // A failure is handed up as it is; the open tables of this one engine are closed when main
+  // reports it.
   common::WildcatConfig wildcat;
-  common::StartProgramEngine(&wildcat);
+  if (common::Outcome started = common::StartProgramEngine(&wildcat); started.Failed()) {
+    return started;
+  }
   isam::Engine& engine = common::ProgramEngine();
 
   common::ConfigRecord config;
   host::File configFile;
-  common::LoadConfig(&config, &configFile);
+  if (common::Outcome loaded = common::LoadConfig(&config, &configFile); loaded.Failed()) {
+    return loaded;
+  }
 
   // Shared use exactly when the board runs on a network.
   const bool net = wildcat.makewild.NetworkType() != 0;
-  isam::TableHandle table = dryRun ? OpenFileDatabaseToRead(&engine, config.FileDatabase(), net)
-                                   : OpenFileDatabase(&engine, config.FileDatabase(), net);
+  isam::TableHandle table = nullptr;
+  if (common::Outcome opened =
+          dryRun ? OpenFileDatabaseToRead(&engine, config.FileDatabase(), net, &table)
+                 : OpenFileDatabase(&engine, config.FileDatabase(), net, &table);
+      opened.Failed()) {
+    return opened;
+  }
 
   std::optional<VdFileDatabase> database;
   if (!table.IsNil()) database.emplace(&engine, table);
@@ -86,57 +115,67 @@ int RunImport(const RunSettings& settings, StartMonth startMonth, bool dryRun) {
     return StoppedAfterEntries(database ? database->StoredCount() : 0);
   };
   if (!dryRun) {
+    stopRoutineOnReturn.Watch(&*database);
     host::SetStopRoutine([&wildcat, &stopLine] {
-      wildcat.Close();
+      static_cast<void>(wildcat.Close());
       return stopLine();
     });
   }
-  BadKeyList badKeys(config.BadKeyPath());
-  BadKeyList* keywordFilter = settings.keywordsWanted ? &badKeys : nullptr;
+  common::BadKeyList badKeys(config.BadKeyPath());
+  common::BadKeyList* keywordFilter = settings.keywordsWanted ? &badKeys : nullptr;
   ImportCounts counts;
   std::string summary;
   if (dryRun) {
     DryRunCatalogue catalogue(database ? &*database : nullptr);
     DryRunListing listing(catalogue);
-    counts = ImportList(settings, startMonth, keywordFilter, &catalogue, &listing);
+    if (common::Outcome imported =
+            ImportList(settings, startMonth, keywordFilter, &catalogue, &listing, &counts);
+        imported.Failed()) {
+      return imported;
+    }
     summary = DryRunSummary(counts, catalogue.Repeats());
   } else {
     ScreenProgress progress;
-    counts = ImportList(settings, startMonth, keywordFilter, &*database, &progress);
+    if (common::Outcome imported =
+            ImportList(settings, startMonth, keywordFilter, &*database, &progress, &counts);
+        imported.Failed()) {
+      return imported;
+    }
     summary = ImportSummary(counts);
   }
 
-  wildcat.Close();
+  if (common::Outcome closed = wildcat.Close(); closed.Failed()) return closed;
   if (!table.IsNil()) {
     if (const isam::Status closed = engine.CloseTable(table); !closed.ok()) {
-      common::FatalError("Unable to close file database " +
-                         std::to_string(isam::CodeNumber(closed.code())));
+      return common::Outcome::FatalError("Unable to close file database " +
+                                         std::to_string(isam::CodeNumber(closed.code())));
     }
   }
   if (const isam::Status stopped = engine.ExitIsam(); !stopped.ok()) {
-    common::FatalError("Unable to shut the table engine down " +
-                       std::to_string(isam::CodeNumber(stopped.code())));
+    return common::Outcome::FatalError("Unable to shut the table engine down " +
+                                       std::to_string(isam::CodeNumber(stopped.code())));
   }
   // A stop requested while the run closed its files: all is stored and closed; the stop line
   // stands for the summary.
   if (!dryRun) host::SetStopRoutine(stopLine);
   host::StopHereIfRequested();
   host::SetStopRoutine(nullptr);
+  stopRoutineOnReturn.Forget();
   // Only now are the entries in the files: a table without a network writes them back at the
   // close. The preview's summary ends its listing; the import's stays off the progress lines.
   if (dryRun) {
     host::WriteStandardOutputLine(summary);
-    return ListingExitCode(0);
+    return ListingOutcome({});
   }
   StopProgress();
   host::WriteStandardErrorLine(summary);
-  return 0;
+  return {};
 }
 
 }  // namespace
 
-int RunProgram(const Request& request) {
-  if (request.action == Action::kColumns) return ListingExitCode(RunColumns(request));
+common::Outcome RunProgram(const Request& request) {
+  if (request.action == Action::kColumns) return ListingOutcome(RunColumns(request));
   const StartMonth startMonth = NoteStartMonth();
 
   // The usage text and the option errors are plain lines on the console, so the screen view is
@@ -144,14 +183,16 @@ int RunProgram(const Request& request) {
   ParsedOptions parsed = ParseOptions(request.arguments);
   if (parsed.outcome == ParsedOptions::Outcome::kShowUsage) {
     for (const std::string& line : UsageText()) host::WriteStandardOutputLine(line);
-    return common::kUsageExitCode;
+    return common::Outcome::Usage("");
   }
   if (parsed.outcome == ParsedOptions::Outcome::kBadNumber) {
-    host::WriteStandardErrorLine(parsed.message);
-    return common::kUsageExitCode;
+    return common::Outcome::Usage(parsed.message);
   }
   parsed.settings.listEncoding = request.encoding;
-  return RunImport(parsed.settings, startMonth, request.action == Action::kDryRun);
+  const bool dryRun = request.action == Action::kDryRun;
+  common::Outcome outcome = RunImport(parsed.settings, startMonth, dryRun);
+  // A preview leaves every file as it found it, VD.ERR included.
+  return dryRun ? outcome.KeptOffTheRecord() : outcome;
 }
 
 }  // namespace load

@@ -48,6 +48,9 @@ int RunVdpost(const std::vector<std::string>& commandLine) {
     for (const char* line : kUsageLines) host::WriteStandardOutputLine(line);
     return kUsageExitCode;
   }
+  if (const std::string warning = arguments->AreaWarning(); !warning.empty()) {
+    host::WriteStandardErrorLine(warning);
+  }
   // VDPOST reads no keys while it works: Ctrl-C at the terminal asks it to stop.
   screen::StartDisplay({.leaveLastScreen = true, .signalKeys = true});
   // Until the posting starts (a stop in the lock wait of a table's open) nothing is posted.
@@ -56,17 +59,17 @@ int RunVdpost(const std::vector<std::string>& commandLine) {
   });
 
   static common::WildcatConfig wildcatConfig;
-  common::StartProgramEngine(&wildcatConfig);
+  common::EndRunIfFailed(common::StartProgramEngine(&wildcatConfig));
   isam::Engine& engine = common::ProgramEngine();
   const common::MakewildRecord& makewild = wildcatConfig.makewild;
   if (!engine.AllocVarBuffer(kRecordBufferSize)) {
     common::FatalError("Insufficient memory for record buffer " +
                        std::to_string(isam::CodeNumber(engine.OpError())));
   }
-  common::LoadNodeInfo(&wildcatConfig);
+  common::EndRunIfFailed(common::LoadNodeInfo(&wildcatConfig));
   static common::ConfigRecord config;
   static host::File configFile;
-  common::LoadConfig(&config, &configFile);
+  common::EndRunIfFailed(common::LoadConfig(&config, &configFile));
 
   static WildcatDatabase wildcat(engine);
   wildcat.Open(makewild);
@@ -81,7 +84,7 @@ int RunVdpost(const std::vector<std::string>& commandLine) {
   PostingProgress progress;
   host::SetStopRoutine([&progress] {
     static_cast<void>(configFile.Close());  // read-only files: nothing of them can be lost
-    wildcatConfig.Close();
+    common::EndRunIfFailed(wildcatConfig.Close());
     return StoppedAfterLines(progress);
   });
   const PostingTally tally = PostDownloads(tables, config, *arguments, &ReadLocalClock, &progress);

@@ -1,5 +1,6 @@
 #include "post/vd_tables.h"
 
+#include "common/reporting.h"
 #include "common/table_open.h"
 #include "common/vd_file_record.h"
 #include "common/vd_user_record.h"
@@ -16,11 +17,13 @@ isam::TableHandle OpenVdTable(isam::Engine& engine, common::LockRetry& retry,
   const std::string corrupt =
       openMessage + std::to_string(isam::CodeNumber(isam::Code::kCorruptHeader));
   const common::TableForRepair repair{"vdpost", what, name};
-  const isam::TableHandle table = common::OpenOrCreateTable(
+  isam::TableHandle table = nullptr;
+  common::EndRunIfFailed(common::OpenOrCreateTable(
       engine, name, definition, common::TableOpenSettings{.saveMode = false, .shared = shared},
       retry,
       common::FatalTableFailures(
-          createMessage, openMessage, [corrupt](std::int32_t) { return corrupt; }, repair));
+          createMessage, openMessage, [corrupt](std::int32_t) { return corrupt; }, repair),
+      &table));
   common::RememberTableForRepair(table, repair);
   return table;
 }

@@ -53,20 +53,22 @@ void WildcatDatabase::Open(const common::MakewildRecord& makewild) {
   // the engine could not open.
   const common::TableForRepair repair{"vdpost", "the board's file database", TableName(makewild)};
   const common::TableFailureReport report{
-      [this](isam::Code code) { WildcatError(engine_, code, "Unable to create file database"); },
-      [this, repair](isam::Code code) {
+      [this](isam::Code code) -> common::Outcome {
+        WildcatError(engine_, code, "Unable to create file database");
+      },
+      [this, repair](isam::Code code) -> common::Outcome {
         WildcatError(engine_, code, "Unable to open file database",
                      common::RepairHint(repair, code));
       },
-      [this](std::int32_t) {
+      [this](std::int32_t) -> common::Outcome {
         WildcatError(engine_, isam::Code::kCorruptHeader, "Unable to open file database");
       },
-      [this](const std::string& dataFile, const std::string& indexFile) {
+      [this](const std::string& dataFile, const std::string& indexFile) -> common::Outcome {
         WildcatError(engine_, isam::Code::kFileNotFound, common::MissingDataFileMessage(dataFile),
                      common::MissingDataFileHint(dataFile, indexFile));
       }};
-  handle_ = common::OpenOrCreateTable(engine_, TableName(makewild), Definition(), settings, retry_,
-                                      report);
+  common::EndRunIfFailed(common::OpenOrCreateTable(engine_, TableName(makewild), Definition(),
+                                                   settings, retry_, report, &handle_));
   common::RememberTableForRepair(handle_, repair);
 }
 

@@ -16,7 +16,7 @@ trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"
 
 echo "== the programs in $prefix/bin"
-for program in vdload vdpost vdsetup vdterm vdisam vdusers vdhelpc; do
+for program in vdload vdpost vdsetup vdterm vdisam vdfiles vdusers vdhelpc; do
   got=$("$prefix/bin/$program" --version)
   [ "$got" = "$program (Vandrel companion suite) $version" ] || {
     echo "FAIL: $program --version says '$got'"; exit 1; }
@@ -26,7 +26,7 @@ done
 
 echo "== the manual pages"
 pages=("$prefix"/share/man/man1/*.1* "$prefix"/share/man/man5/*.5*)
-[ ${#pages[@]} -eq 8 ] || { echo "FAIL: ${#pages[@]} manual pages, expected 8"; exit 1; }
+[ ${#pages[@]} -eq 9 ] || { echo "FAIL: ${#pages[@]} manual pages, expected 9"; exit 1; }
 if command -v man >/dev/null; then
   for page in "${pages[@]}"; do
     warnings=$(MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)

@@ -2,8 +2,8 @@
 #include <string_view>
 
 #include "common/leading_options.h"
+#include "common/outcome.h"
 #include "host/fault.h"
-#include "host/runtime.h"
 #include "host/stop.h"
 #include "term/vdterm.h"
 
@@ -27,11 +27,11 @@ int main(int argc, char** argv) {
   const auto leaveScreenAsItIs = [] {};
   // The whole run is one unit of work: a stop requested meanwhile is taken once the script is
   // complete (the run's own failures end it as they always did).
-  const int exitCode = term::RunVdterm(commandLine.arguments, leaveScreenAsItIs);
-  if (exitCode == 0) {
+  const common::Outcome outcome = term::RunVdterm(commandLine.arguments, leaveScreenAsItIs);
+  if (outcome.kind() == common::Outcome::Kind::kDone && outcome.ExitCode() == 0) {
     host::SetStopRoutine(
         [] { return host::StoppedBy("vdterm") + "; the script was written in full first"; });
     host::StopHereIfRequested();
   }
-  host::ExitProgram(exitCode);
+  common::EndRunOnConsole(outcome);
 }

@@ -12,7 +12,6 @@
 namespace term {
 namespace {
 
-constexpr int kUsageExitCode = 1;
 constexpr int kMissingConfigExitCode = 2;
 // The configuration lines are strings of at most 255 characters.
 constexpr std::size_t kConfigLineCapacity = 255;
@@ -23,45 +22,62 @@ struct ScriptConfig {
   std::string partBaseName;
 };
 
-ScriptConfig ReadScriptConfig(const std::string& name) {
+common::Outcome ReadScriptConfig(const std::string& name, ScriptConfig* config) {
   host::TextReader reader;
-  host::CheckIo(host::TextReader::Open(name, &reader), "OPEN " + name);
-  ScriptConfig config;
+  if (common::Outcome opened =
+          common::IoOutcome(host::TextReader::Open(name, &reader), "OPEN " + name);
+      opened.Failed()) {
+    return opened;
+  }
   // A line the file does not have reads as empty.
-  for (std::string* line : {&config.scriptName, &config.listName, &config.partBaseName}) {
-    host::CheckIo(reader.ReadLine(line), "READ " + name);
+  for (std::string* line : {&config->scriptName, &config->listName, &config->partBaseName}) {
+    if (common::Outcome read = common::IoOutcome(reader.ReadLine(line), "READ " + name);
+        read.Failed()) {
+      return read;
+    }
     if (line->size() > kConfigLineCapacity) line->resize(kConfigLineCapacity);
   }
-  host::CheckIo(reader.Close(), "CLOSE " + name);
-  return config;
+  return common::IoOutcome(reader.Close(), "CLOSE " + name);
 }
 
 // Reads a text file line by line until its end, the first line before the end is tested (so an
-// empty file still yields one empty line), and hands each line on.
+// empty file still yields one empty line), and hands each line on; the first failure, of the
+// file or of the handler, ends the reading.
 template <typename LineHandler>
-void ForEachLine(const std::string& name, LineHandler handle) {
+common::Outcome ForEachLine(const std::string& name, LineHandler handle) {
   host::TextReader reader;
-  host::CheckIo(host::TextReader::Open(name, &reader), "OPEN " + name);
+  if (common::Outcome opened =
+          common::IoOutcome(host::TextReader::Open(name, &reader), "OPEN " + name);
+      opened.Failed()) {
+    return opened;
+  }
   std::string line;
   do {
-    host::CheckIo(reader.ReadLine(&line), "READ " + name);
-    handle(line);
+    if (common::Outcome read = common::IoOutcome(reader.ReadLine(&line), "READ " + name);
+        read.Failed()) {
+      return read;
+    }
+    if (common::Outcome handled = handle(line); handled.Failed()) return handled;
   } while (!reader.AtEnd());
-  host::CheckIo(reader.Close(), "CLOSE " + name);
+  return common::IoOutcome(reader.Close(), "CLOSE " + name);
 }
 
 class ScriptFile {
  public:
-  explicit ScriptFile(std::string name) : name_(std::move(name)) {
-    host::CheckIo(host::TextWriter::Create(name_, &writer_), "CREATE " + name_);
+  common::Outcome Create(std::string name) {
+    name_ = std::move(name);
+    return common::IoOutcome(host::TextWriter::Create(name_, &writer_), "CREATE " + name_);
   }
   // Each line goes into the file at once: a failure later in the run leaves the script as far
   // as it was written.
-  void WriteLine(std::string_view line) {
-    host::CheckIo(writer_.WriteLine(line), "WRITE " + name_);
-    host::CheckIo(writer_.Flush(), "WRITE " + name_);
+  common::Outcome WriteLine(std::string_view line) {
+    if (common::Outcome written = common::IoOutcome(writer_.WriteLine(line), "WRITE " + name_);
+        written.Failed()) {
+      return written;
+    }
+    return common::IoOutcome(writer_.Flush(), "WRITE " + name_);
   }
-  void Close() { host::CheckIo(writer_.Close(), "CLOSE " + name_); }
+  common::Outcome Close() { return common::IoOutcome(writer_.Close(), "CLOSE " + name_); }
 
  private:
   std::string name_;
@@ -70,35 +86,55 @@ class ScriptFile {
 
 }  // namespace
 
-int RunVdterm(const std::vector<std::string>& arguments, const std::function<void()>& clearScreen) {
+common::Outcome RunVdterm(const std::vector<std::string>& arguments,
+                          const std::function<void()>& clearScreen) {
   clearScreen();
   if (arguments.size() < 2) {
     host::WriteStandardOutputLine(std::string("VDTERM.EXE ") + kVersion);
     host::WriteStandardOutputLine("VDTERM [Script File Cfg Name] [QMODEM or PCPLUS]");
-    return kUsageExitCode;
+    return common::Outcome::Usage("");
   }
   const std::string& configName = arguments[0];
   if (!host::FileExists(configName)) {
     clearScreen();
     host::WriteStandardOutputLine("Config File not found ");
-    return kMissingConfigExitCode;
+    return common::Outcome::Done(kMissingConfigExitCode);
   }
-  const ScriptConfig config = ReadScriptConfig(configName);
+  ScriptConfig config;
+  if (common::Outcome read = ReadScriptConfig(configName, &config); read.Failed()) return read;
   const std::optional<Dialect> dialect = DialectFromArgument(arguments[1]);
 
-  ScriptFile script(config.scriptName);
-  auto copyIntoScript = [&script](const std::string& line) { script.WriteLine(line); };
-  ForEachLine(ScriptPartName(config.scriptName, config.partBaseName, '1'), copyIntoScript);
-  ForEachLine(config.listName, [&](const std::string& listLine) {
-    host::WriteStandardOutputLine("Writting " + std::string(NameColumns(listLine)) + " To Script");
-    if (!dialect) return;
-    const auto [send, pause] = ScriptLinesFor(*dialect, listLine);
-    script.WriteLine(send);
-    script.WriteLine(pause);
-  });
-  ForEachLine(ScriptPartName(config.scriptName, config.partBaseName, '2'), copyIntoScript);
-  script.Close();
-  return 0;
+  ScriptFile script;
+  if (common::Outcome created = script.Create(config.scriptName); created.Failed()) {
+    return created;
+  }
+  auto copyIntoScript = [&script](const std::string& line) { return script.WriteLine(line); };
+  if (common::Outcome copied =
+          ForEachLine(ScriptPartName(config.scriptName, config.partBaseName, '1'), copyIntoScript);
+      copied.Failed()) {
+    return copied;
+  }
+  if (common::Outcome listed =
+          ForEachLine(config.listName,
+                      [&](const std::string& listLine) -> common::Outcome {
+                        host::WriteStandardOutputLine(
+                            "Writting " + std::string(NameColumns(listLine)) + " To Script");
+                        if (!dialect) return {};
+                        const auto [send, pause] = ScriptLinesFor(*dialect, listLine);
+                        if (common::Outcome sent = script.WriteLine(send); sent.Failed()) {
+                          return sent;
+                        }
+                        return script.WriteLine(pause);
+                      });
+      listed.Failed()) {
+    return listed;
+  }
+  if (common::Outcome copied =
+          ForEachLine(ScriptPartName(config.scriptName, config.partBaseName, '2'), copyIntoScript);
+      copied.Failed()) {
+    return copied;
+  }
+  return script.Close();
 }
 
 }  // namespace term

@@ -6,13 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "common/outcome.h"
+
 namespace term {
 
 inline constexpr char kVersion[] = "1.02";
 
-// Runs the program on its arguments (without the program name) and returns its exit code; an
-// I/O failure ends the process with the run-time failure report. clearScreen is called where
-// the program clears the screen.
-int RunVdterm(const std::vector<std::string>& arguments, const std::function<void()>& clearScreen);
+// Runs the program on its arguments (without the program name) to the outcome that main reports:
+// done with exit code 0, or 2 for a missing configuration; the usage; an I/O failure (the script
+// is left as far as it was written). clearScreen is called where the program clears the screen.
+common::Outcome RunVdterm(const std::vector<std::string>& arguments,
+                          const std::function<void()>& clearScreen);
 
 }  // namespace term

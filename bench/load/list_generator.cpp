@@ -8,12 +8,12 @@
 #include <random>
 #include <vector>
 
+#include "common/bad_key_list.h"
 #include "common/config_file.h"
 #include "common/config_record.h"
+#include "common/keywords.h"
 #include "common/vd_file_record.h"
 #include "common/wildcat_config.h"
-#include "load/bad_key_list.h"
-#include "load/keywords.h"
 #include "load/list_fields.h"
 
 namespace bench_load {
@@ -89,7 +89,7 @@ GeneratedBoard GenerateBoard(const std::string& directory, std::size_t entries) 
   WriteBytes(badKeysPath, badKeys);
   std::filesystem::last_write_time(
       badKeysPath, std::filesystem::last_write_time(badKeysPath) - std::chrono::hours(1));
-  load::BadKeyList badKeyList(directory);
+  common::BadKeyList badKeyList(directory);
 
   // Both written as they are made: a list of a million entries and its script are hundreds of
   // megabytes.
@@ -140,7 +140,8 @@ GeneratedBoard GenerateBoard(const std::string& directory, std::size_t entries) 
 
     common::VdFileRecord record =
         load::BuildEntryRecord(line, nullptr, {1, 14, 24, 33}, area, startMonth);
-    load::BuildKeywords(&record, &badKeyList);
+    // A bad-key list that cannot be read leaves the generated board without those words' test.
+    static_cast<void>(common::BuildKeywords(&record, &badKeyList));
     std::size_t id = n + 1;
     sql << "INSERT INTO files VALUES(" << id << "," << SqlText(record.fileName) << ","
         << record.fileSize << "," << record.fileDate << "," << record.secondDate << ","

@@ -30,7 +30,11 @@ void BM_ReadList(benchmark::State& state) {
   const std::string& name = state.range(0) == 0 ? codePage : utf8;
   std::string line;
   for (auto _ : state) {
-    const load::ListEncoding encoding = load::ChooseListEncoding(name, load::ListEncoding::kDetect);
+    load::ListEncoding encoding = load::ListEncoding::kDetect;
+    if (load::ChooseListEncoding(name, load::ListEncoding::kDetect, &encoding).Failed()) {
+      state.SkipWithError("the list cannot be read");
+      return;
+    }
     load::ListReader reader;
     if (load::ListReader::Open(name, encoding, &reader) != host::IoError::kOk) {
       state.SkipWithError("the list cannot be opened");

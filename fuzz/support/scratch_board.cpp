@@ -11,6 +11,7 @@
 #include "common/lock_retry.h"
 #include "common/program_engine.h"
 #include "common/real48.h"
+#include "common/reporting.h"
 #include "common/vd_file_record.h"
 #include "common/vd_user_record.h"
 #include "common/wildcat_config.h"
@@ -263,9 +264,9 @@ std::optional<int> ScratchBoard::RunProgram(const std::function<void()>& body) c
   const std::optional<int> ended = RunUntilExit([&] {
     static common::WildcatConfig wildcat;
     wildcat = common::WildcatConfig();
-    common::StartProgramEngine(&wildcat);
+    common::EndRunIfFailed(common::StartProgramEngine(&wildcat));
     body();
-    wildcat.Close();
+    common::EndRunIfFailed(wildcat.Close());
   });
   isam::Engine& engine = common::ProgramEngine();
   if (engine.Initialised()) {
@@ -284,7 +285,7 @@ PostingRun ScratchBoard::Post(const BoardChoices& choices) const {
     FUZZ_CHECK(engine.AllocVarBuffer(post::kRecordBufferSize));
     common::ConfigRecord config;
     host::File configFile;
-    common::LoadConfig(&config, &configFile);
+    common::EndRunIfFailed(common::LoadConfig(&config, &configFile));
     post::WildcatDatabase wildcat(engine);
     wildcat.Open(Makewild(choices));
     const bool shared = choices.networkType != 0;

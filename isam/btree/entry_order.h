@@ -54,13 +54,6 @@ inline int CompareEntryWithItemBytes(const KeyString& key, std::int32_t record,
   return difference < 0 ? -1 : (difference > 0 ? 1 : 0);
 }
 
-inline int CompareEntryWithItem(const KeyString& key, std::int32_t record, host::ConstByteSpan item,
-                                bool duplicates) {
-  const std::size_t keyLength =
-      item.size() > item::kKeyBytesOffset ? item.size() - item::kKeyBytesOffset : 0;
-  return CompareEntryWithItemBytes(key, record, item.data(), keyLength, duplicates);
-}
-
 // Halving search over items 1..count (count >= 1). Returns true when item *middle equals the
 // entry; otherwise *high is the slot after which the entry belongs.
 inline bool HalvingSearch(const PageView& page, const KeyString& key, std::int32_t record,

@@ -25,17 +25,8 @@ void CloseRegisteredEngines() {
   }
 }
 
-}  // namespace
-
-bool EnterEngine(EngineState& state) {
-  state.ResetStatus();
-  if (!state.initialised) {
-    state.Fail(Code::kNotInitialised);
-    return false;
-  }
-  return true;
-}
-
+// The entry guard of a table operation; nullptr when the operation may not go on (the status
+// says why).
 Table* EnterTable(EngineState& state, TableHandle handle, unsigned options,
                   std::uint16_t keyNumber) {
   if (!EnterEngine(state)) return nullptr;
@@ -66,6 +57,7 @@ Table* EnterTable(EngineState& state, TableHandle handle, unsigned options,
   return table;
 }
 
+// The exit guard.
 void LeaveTable(EngineState& state, Table& table) {
   if (!state.initialised || state.opError == Code::kInvalidTable) return;
   if (state.opError == Code::kDosFailure && table.readOnly) {
@@ -74,6 +66,43 @@ void LeaveTable(EngineState& state, Table& table) {
   if (table.network == nullptr) return;
   if (state.opError == Code::kDosFailure) state.opError = Code::kNetworkedDosFailure;
   if (NetworkLeave(state, table) != Code::kOk) state.Fail(Code::kReleaseReadFailed);
+}
+
+}  // namespace
+
+bool EnterEngine(EngineState& state) {
+  state.ResetStatus();
+  if (!state.initialised) {
+    state.Fail(Code::kNotInitialised);
+    return false;
+  }
+  return true;
+}
+
+TableOperation::TableOperation(EngineState& state, TableHandle handle, unsigned options,
+                               std::uint16_t keyNumber)
+    : state_(state), table_(EnterTable(state, handle, options, keyNumber)) {}
+
+TableOperation::~TableOperation() {
+  if (Entered() && !left_) Leave();
+}
+
+void TableOperation::Leave() {
+  left_ = true;
+  LeaveTable(state_, *table_);
+}
+
+Status TableOperation::Finish(Code result) {
+  state_.SetResult(result);
+  Leave();
+  return state_.Outcome();
+}
+
+Status TableOperation::FinishClosed(Code result) {
+  left_ = true;
+  table_ = nullptr;
+  state_.SetResult(result);
+  return state_.Outcome();
 }
 
 Engine::Engine() : state_(std::make_unique<EngineState>()) {
@@ -168,7 +197,6 @@ std::int32_t Engine::InitIsam(std::uint8_t netType, std::int32_t keepFree,
   if (buffers < kMinPageBuffers) {
     state.pages.Release(state);
     state.Fail(Code::kTooFewPageBuffers);
-    state.network.Stop();
     return 0;
   }
   state.initialised = true;
@@ -186,7 +214,6 @@ Status Engine::ExitIsam() {
   state.initialised = false;
   state.pages.Release(state);
   // The host's network layer has nothing that could fail to shut down (10315).
-  state.network.Stop();
   return state.Outcome();
 }
 
@@ -205,20 +232,16 @@ Status Engine::CloseAllTables() {
 
 Status Engine::LockTable(TableHandle handle) {
   EngineState& state = *state_;
-  Table* table = EnterTable(state, handle, kGuardNone);
-  if (table == nullptr) return state.Outcome();
-  state.SetResult(NetworkLockTable(state, *table));
-  LeaveTable(state, *table);
-  return state.Outcome();
+  TableOperation operation(state, handle, kGuardNone);
+  if (!operation.Entered()) return operation.Refused();
+  return operation.Finish(NetworkLockTable(state, operation.table()));
 }
 
 Status Engine::UnlockTable(TableHandle handle) {
   EngineState& state = *state_;
-  Table* table = EnterTable(state, handle, kGuardNone);
-  if (table == nullptr) return state.Outcome();
-  state.SetResult(NetworkUnlockTable(state, *table));
-  LeaveTable(state, *table);
-  return state.Outcome();
+  TableOperation operation(state, handle, kGuardNone);
+  if (!operation.Entered()) return operation.Refused();
+  return operation.Finish(NetworkUnlockTable(state, operation.table()));
 }
 
 std::int32_t PageStackKeepFree(Engine& engine) {

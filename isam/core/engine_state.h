@@ -51,11 +51,33 @@ enum GuardOption : unsigned {
 // Entry guard of the operations that have no table yet (CreateTable, OpenTable,
 // CloseAllTables): status reset and the initialised test. False when the operation may not go on.
 bool EnterEngine(EngineState& state);
-// Entry guard of a table operation: status reset and the handle, lock and key checks. The table
-// the handle names, or nullptr when the operation may not go on (the status says why).
-Table* EnterTable(EngineState& state, TableHandle handle, unsigned options,
-                  std::uint16_t keyNumber = 0);
-// Exit guard: error translation for read-only and networked tables, read lock released.
-void LeaveTable(EngineState& state, Table& table);
+
+// One table operation between its entry guard and its exit guard. The constructor is the entry
+// guard: status reset and the handle, lock and key checks, and the read lock of kGuardRead; when
+// it refuses, Entered() is false and Refused() gives the status that says why. Finish sets the
+// operation's result and passes the exit guard: error translation for read-only and networked
+// tables, the read lock released. An operation left without Finish passes the exit guard too.
+class TableOperation {
+ public:
+  TableOperation(EngineState& state, TableHandle handle, unsigned options,
+                 std::uint16_t keyNumber = 0);
+  ~TableOperation();
+  TableOperation(const TableOperation&) = delete;
+  TableOperation& operator=(const TableOperation&) = delete;
+
+  bool Entered() const { return table_ != nullptr; }
+  Table& table() const { return *table_; }
+  Status Refused() const { return state_.Outcome(); }
+  [[nodiscard]] Status Finish(Code result);
+  // CloseTable: the table block is gone, so there is no exit guard to pass.
+  [[nodiscard]] Status FinishClosed(Code result);
+
+ private:
+  void Leave();
+
+  EngineState& state_;
+  Table* table_ = nullptr;
+  bool left_ = false;
+};
 
 }  // namespace isam

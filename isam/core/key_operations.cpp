@@ -9,24 +9,22 @@ namespace isam {
 Status Engine::FindKey(TableHandle handle, std::uint16_t keyNumber, std::int32_t& recordNumber,
                        const KeyString& key) {
   EngineState& state = *state_;
-  Table* open = EnterTable(state, handle, kGuardKey | kGuardRead, keyNumber);
-  if (open == nullptr) return state.Outcome();
-  Table& table = *open;
+  TableOperation operation(state, handle, kGuardKey | kGuardRead, keyNumber);
+  if (!operation.Entered()) return operation.Refused();
+  Table& table = operation.table();
   recordNumber = 0;
   std::int32_t record = 0;
   const Code result = LookUp(state, table, keyNumber, key, LookupMode::kEqual, &record, nullptr);
   if (result == Code::kOk) recordNumber = record;
-  state.SetResult(result);
-  LeaveTable(state, table);
-  return state.Outcome();
+  return operation.Finish(result);
 }
 
 Status Engine::SearchKey(TableHandle handle, std::uint16_t keyNumber, std::int32_t& recordNumber,
                          KeyString& key) {
   EngineState& state = *state_;
-  Table* open = EnterTable(state, handle, kGuardKey | kGuardRead, keyNumber);
-  if (open == nullptr) return state.Outcome();
-  Table& table = *open;
+  TableOperation operation(state, handle, kGuardKey | kGuardRead, keyNumber);
+  if (!operation.Entered()) return operation.Refused();
+  Table& table = operation.table();
   recordNumber = 0;
   std::int32_t record = 0;
   KeyString found;
@@ -35,17 +33,15 @@ Status Engine::SearchKey(TableHandle handle, std::uint16_t keyNumber, std::int32
     recordNumber = record;
     key = found;
   }
-  state.SetResult(result);
-  LeaveTable(state, table);
-  return state.Outcome();
+  return operation.Finish(result);
 }
 
 Status Engine::AddKey(TableHandle handle, std::uint16_t keyNumber, std::int32_t recordNumber,
                       const KeyString& key) {
   EngineState& state = *state_;
-  Table* open = EnterTable(state, handle, kGuardKey | kGuardWrite, keyNumber);
-  if (open == nullptr) return state.Outcome();
-  Table& table = *open;
+  TableOperation operation(state, handle, kGuardKey | kGuardWrite, keyNumber);
+  if (!operation.Entered()) return operation.Refused();
+  Table& table = operation.table();
   Code result = Code::kOk;
   if (key.size() > table.descriptors[keyNumber].keyLength) result = Code::kKeyTooLong;
   if (result == Code::kOk) result = BeginChange(state, table);
@@ -53,9 +49,7 @@ Status Engine::AddKey(TableHandle handle, std::uint16_t keyNumber, std::int32_t 
     KeyChange change(state, table, keyNumber);
     result = change.Finish(InsertEntry(state, table, keyNumber, &change, key, recordNumber));
   }
-  state.SetResult(result);
-  LeaveTable(state, table);
-  return state.Outcome();
+  return operation.Finish(result);
 }
 
 }  // namespace isam

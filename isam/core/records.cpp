@@ -25,9 +25,9 @@ bool RecordPosition(const Table& table, std::int32_t recordNumber, std::uint32_t
 
 Status Engine::AddRecord(TableHandle handle, std::int32_t& recordNumber, const void* buffer) {
   EngineState& state = *state_;
-  Table* open = EnterTable(state, handle, kGuardWrite);
-  if (open == nullptr) return state.Outcome();
-  Table& table = *open;
+  TableOperation operation(state, handle, kGuardWrite);
+  if (!operation.Entered()) return operation.Refused();
+  Table& table = operation.table();
   Code result = BeginChange(state, table);
   RecordChange change(state, table);
   const std::int32_t oldFreeHead = table.Data().freeHead;
@@ -47,17 +47,15 @@ Status Engine::AddRecord(TableHandle handle, std::int32_t& recordNumber, const v
   }
   result = change.Finish(result);
   if (result == Code::kOk) recordNumber = number;
-  state.SetResult(result);
-  LeaveTable(state, table);
-  return state.Outcome();
+  return operation.Finish(result);
 }
 
 Status Engine::GetRecord(TableHandle handle, std::int32_t recordNumber, void* buffer,
                          bool noReadLock) {
   EngineState& state = *state_;
-  Table* open = EnterTable(state, handle, noReadLock ? kGuardNone : kGuardRead);
-  if (open == nullptr) return state.Outcome();
-  Table& table = *open;
+  TableOperation operation(state, handle, noReadLock ? kGuardNone : kGuardRead);
+  if (!operation.Entered()) return operation.Refused();
+  Table& table = operation.table();
   std::uint32_t position = 0;
   Code result = Code::kShortRead;
   if (RecordPosition(table, recordNumber, &position)) {
@@ -70,17 +68,15 @@ Status Engine::GetRecord(TableHandle handle, std::int32_t recordNumber, void* bu
       if (result == Code::kOk) result = released;
     }
   }
-  state.SetResult(result);
-  LeaveTable(state, table);
-  return state.Outcome();
+  return operation.Finish(result);
 }
 
 Status Engine::PutRecord(TableHandle handle, std::int32_t recordNumber, const void* buffer,
                          bool noLockCheck) {
   EngineState& state = *state_;
-  Table* open = EnterTable(state, handle, noLockCheck ? kGuardNone : kGuardWrite);
-  if (open == nullptr) return state.Outcome();
-  Table& table = *open;
+  TableOperation operation(state, handle, noLockCheck ? kGuardNone : kGuardWrite);
+  if (!operation.Entered()) return operation.Refused();
+  Table& table = operation.table();
   std::uint32_t position = 0;
   Code result = Code::kOk;
   // Record 0 is the header; a negative number would wrap into the file.
@@ -93,9 +89,7 @@ Status Engine::PutRecord(TableHandle handle, std::int32_t recordNumber, const vo
       result = state.files.Flush(table.dataFile, false);
     }
   }
-  state.SetResult(result);
-  LeaveTable(state, table);
-  return state.Outcome();
+  return operation.Finish(result);
 }
 
 }  // namespace isam

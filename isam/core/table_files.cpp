@@ -199,23 +199,17 @@ Status Engine::OpenTable(TableHandle& handle, std::string_view name, const OpenO
 
 Status Engine::CloseTable(TableHandle& handle) {
   EngineState& state = *state_;
-  Table* open = EnterTable(state, handle, kGuardNone);
-  if (open == nullptr) return state.Outcome();
-  Table& table = *open;
+  TableOperation operation(state, handle, kGuardNone);
+  if (!operation.Entered()) return operation.Refused();
+  Table& table = operation.table();
   if (table.network != nullptr && table.network->writeLocked &&
       NetworkUnlockTable(state, table) != Code::kOk) {
-    state.Fail(Code::kCloseUnlockFailed);
-    LeaveTable(state, table);
-    return state.Outcome();
+    return operation.Finish(Code::kCloseUnlockFailed);
   }
   if ((table.network == nullptr || !state.network.Active()) && !table.saveMode && !table.readOnly) {
     Code result = state.pages.WriteBack(state, table, false);
     if (result == Code::kOk) result = WriteDataHeader(state, table);
-    if (result != Code::kOk) {
-      state.Fail(result);
-      LeaveTable(state, table);
-      return state.Outcome();
-    }
+    if (result != Code::kOk) return operation.Finish(result);
   }
   // The DIA file is open only while it carries locks or a change log.
   bool closeFailed = false;
@@ -227,8 +221,7 @@ Status Engine::CloseTable(TableHandle& handle) {
   table.magic = 0;
   state.openTables.Remove(handle);
   handle = nullptr;
-  if (closeFailed) state.Fail(Code::kCloseFailed);
-  return state.Outcome();
+  return operation.FinishClosed(closeFailed ? Code::kCloseFailed : Code::kOk);
 }
 
 }  // namespace isam

@@ -10,7 +10,6 @@ bool NetworkLayer::Start(std::uint8_t type) {
       netType = kNetTypeNone;
       stationNumber = 0;
       maxStations = 0;
-      temporaryConditionHook = false;
       return true;
     case kNetTypeNetWare:
       // The connection number is the station number the caller chose; the server's connection
@@ -18,20 +17,16 @@ bool NetworkLayer::Start(std::uint8_t type) {
       if (stationNumber < 1 || stationNumber > kHighestStationNumber) return false;
       netType = kNetTypeNetWare;
       maxStations = kHighestStationNumber;
-      temporaryConditionHook = false;
       return true;
     case kNetTypeDosSharing:
       if (stationNumber < 1 || stationNumber > kHighestStationNumber) return false;
       netType = kNetTypeDosSharing;
       maxStations = kHighestStationNumber;
-      temporaryConditionHook = true;
       return true;
     default:
       return false;
   }
 }
-
-void NetworkLayer::Stop() { temporaryConditionHook = false; }
 
 bool NetworkLayer::LockRegion(host::File& file, std::uint64_t offset, std::uint64_t length) const {
   if (!Active()) return true;

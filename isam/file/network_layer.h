@@ -25,14 +25,10 @@ struct NetworkLayer {
   std::uint16_t maxStations = 0;
   std::uint16_t lockRetries = kLockRetryCount;
   std::uint16_t lockRetryDelayMilliseconds = kLockRetryDelayMilliseconds;
-  // Set while the type-2 critical-error hook is installed, under which sharing and lock conflicts
-  // of file calls fail the call. The host fails such a call under every network type, and the
-  // engine reports it as 10140 like any other failure (CodeFromDos), so nothing else reads this.
-  bool temporaryConditionHook = false;
-
-  // False when the type is unknown or the station number is outside 1..250.
+  // False when the type is unknown or the station number is outside 1..250. The host fails a
+  // file call on a sharing or lock conflict under every network type, and the engine reports it
+  // as 10140 like any other failure (CodeFromDos): no critical-error hook is installed.
   bool Start(std::uint8_t type);
-  void Stop();
 
   bool Active() const { return netType != kNetTypeNone; }
 

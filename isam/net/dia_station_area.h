@@ -40,9 +40,6 @@ class StationArea {
   StationArea(const NetworkLayer& network, host::File& diaFile, int keyCount,
               WriteTurn* turn = nullptr);
 
-  std::uint16_t SlotSizeBytes() const { return slotSize_; }
-  std::uint32_t AreaLength() const { return areaLength_; }
-
   // One attempt each.
   bool LockGate();
   bool UnlockGate();

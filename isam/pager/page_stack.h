@@ -69,7 +69,6 @@ class PageStack {
   void SetMemoryLimit(std::int64_t bytes) {
     memoryLimit_ = bytes <= 0 ? 0 : std::max(bytes, kSmallestPageMemoryLimit);
   }
-  std::int64_t MemoryLimit() const { return memoryLimit_; }
   // The memory the resident pages and their nodes take now, and the most they took.
   std::int64_t MemoryInUse() const { return memoryInUse_; }
   std::int64_t MostMemoryUsed() const { return mostMemoryUsed_; }

@@ -5,13 +5,15 @@
 
 #include <filesystem>
 
-#include "tests/support/child_process.h"
+#include "tests/support/outcome_text.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/temp_dir.h"
 
 namespace common {
 namespace {
 
-using testing_support::RunInChild;
+using testing_support::OutcomeText;
+using testing_support::ScopedEnvironment;
 using testing_support::TempDir;
 
 std::string RecordBytes(const ConfigRecord& record) {
@@ -30,7 +32,7 @@ TEST_F(LoadConfigTest, ReadsTheFirst330BytesAndKeepsTheFileOpen) {
   dir_.Write("VD.CFG", RecordBytes(written) + "trailing bytes are ignored");
   ConfigRecord record;
   host::File file;
-  LoadConfig(&record, &file);
+  ASSERT_EQ(OutcomeText(LoadConfig(&record, &file)), "done 0");
   EXPECT_EQ(record.RawBytes(), written.RawBytes());
   EXPECT_EQ(record.FileDatabase(), "D:\\VD\\FILES");
   EXPECT_TRUE(file.IsOpen());
@@ -40,7 +42,7 @@ TEST_F(LoadConfigTest, NameMatchesWhateverCaseTheFileHas) {
   dir_.Write("vd.cfg", std::string(kConfigRecordSize, '\0'));
   ConfigRecord record = ConfigRecord::Defaults();
   host::File file;
-  LoadConfig(&record, &file);
+  ASSERT_EQ(OutcomeText(LoadConfig(&record, &file)), "done 0");
   EXPECT_EQ(record.UserSecurity(), 0);
   EXPECT_EQ(record.BulletinAscii(), "");
 }
@@ -49,25 +51,17 @@ TEST_F(LoadConfigTest, MissingFileIsFatal) {
   // A directory of that name, and a VD.CFG on the PATH, do not count.
   std::filesystem::create_directory(dir_.File("VD.CFG"));
   dir_.Write("elsewhere/VD.CFG", std::string(kConfigRecordSize, '\0'));
-  const auto child = RunInChild([this] {
-    setenv("PATH", dir_.File("elsewhere").c_str(), 1);
-    ConfigRecord record;
-    host::File file;
-    LoadConfig(&record, &file);
-  });
-  EXPECT_EQ(child.exitCode, 2);
-  EXPECT_EQ(dir_.Read("VD.ERR"), "Could Not Find VD.CFG\r\n");
+  ScopedEnvironment path("PATH", dir_.File("elsewhere"));
+  ConfigRecord record;
+  host::File file;
+  EXPECT_EQ(OutcomeText(LoadConfig(&record, &file)), "fatal 2: Could Not Find VD.CFG");
 }
 
 TEST_F(LoadConfigTest, ShortFileIsADiskReadError) {
   dir_.Write("VD.CFG", std::string(329, '\0'));
-  const auto child = RunInChild([] {
-    ConfigRecord record;
-    host::File file;
-    LoadConfig(&record, &file);
-  });
-  EXPECT_EQ(child.exitCode, 100);
-  EXPECT_EQ(child.out, "Runtime error 100 at READ VD.CFG.\n");
+  ConfigRecord record;
+  host::File file;
+  EXPECT_EQ(OutcomeText(LoadConfig(&record, &file)), "runtime 100: READ VD.CFG");
 }
 
 }  // namespace

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <filesystem>
+#include <functional>
 
 #include "common/message_window.h"
 #include "host/clock.h"
+#include "host/stop.h"
 #include "screen/display.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
@@ -90,6 +94,48 @@ TEST_F(ReportingTest, FatalErrorClosesTablesAndExitsWithTwo) {
   EXPECT_EQ(dir_.Read("VD.ERR"), "Could Not Find VD.CFG\r\n");
   EXPECT_EQ(dir_.Read("VD.LOG"), "tables closed\r\n");
   EXPECT_EQ(child.err, "Could Not Find VD.CFG\n");
+}
+
+TEST_F(ReportingTest, AFatalErrorThatCannotReachVdErrStillReachesStandardError) {
+  std::filesystem::create_directory(dir_.File("VD.ERR"));  // a directory where the file belongs
+  const auto child = RunInChild([] { FatalError("Unable to open user database 10010"); });
+  EXPECT_EQ(child.exitCode, 5);
+  EXPECT_EQ(child.out, "Runtime error 5 at APPEND VD.ERR.\n");
+  EXPECT_EQ(child.err, "Unable to open user database 10010\naccess denied: VD.ERR\n");
+}
+
+// What main makes of each kind of outcome: the exit code, and the lines on each stream.
+TEST_F(ReportingTest, EndRunReportsEachKindOfOutcome) {
+  struct Case {
+    std::function<Outcome()> outcome;
+    int status;
+    std::string out, err;
+  };
+  const Case cases[] = {
+      {[] { return Outcome::Done(3); }, 3, "", ""},
+      {[] { return Outcome::Usage("vdload: no such area"); }, 1, "", "vdload: no such area\n"},
+      {[] { return Outcome::Usage(""); }, 1, "", ""},
+      {[] { return Outcome::RuntimeError(host::IoError::kDiskRead, "READ VD.CFG"); }, 100,
+       "Runtime error 100 at READ VD.CFG.\n", "read past the end of the file: VD.CFG\n"},
+      {[] { return Outcome::FatalError("Unable to open", "repair it").KeptOffTheRecord(); }, 2, "",
+       "Unable to open\nrepair it\n"},
+      {[] {
+         host::RequestStopForTesting(SIGTERM);
+         return Outcome::Stopped("vdload: stopped by SIGTERM");
+       },
+       128 + SIGTERM, "", "vdload: stopped by SIGTERM\n"},
+  };
+  for (const Case& c : cases) {
+    const auto child = RunInChild([&c] {
+      screen::StartDisplay();  // standard output is a file: headless
+      EndRun(c.outcome());
+    });
+    EXPECT_EQ(child.Status(), c.status) << c.err;
+    EXPECT_EQ(child.out, c.out);
+    EXPECT_EQ(child.err, c.err);
+  }
+  // Only a fatal error on the record writes VD.ERR.
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("VD.ERR")));
 }
 
 TEST_F(ReportingTest, AnUnwritableLogIsARuntimeError) {

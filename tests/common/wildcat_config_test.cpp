@@ -5,13 +5,15 @@
 
 #include <optional>
 
-#include "tests/support/child_process.h"
+#include "tests/support/outcome_text.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/temp_dir.h"
 
 namespace common {
 namespace {
 
-using testing_support::RunInChild;
+using testing_support::OutcomeText;
+using testing_support::ScopedEnvironment;
 using testing_support::TempDir;
 
 std::string Makewild(const std::string& fileDatabaseDirectory, const std::string& nodeInfoDirectory,
@@ -35,30 +37,6 @@ std::string NodeInfo(int records) {
   return bytes;
 }
 
-// Sets or removes an environment variable for one test.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = getenv(name)) saved_ = old;
-    if (value) {
-      setenv(name, value->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnvironment() {
-    if (saved_) {
-      setenv(name_, saved_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
-
 class WildcatConfigTest : public ::testing::Test {
  protected:
   void SetUp() override { dir_.Enter(); }
@@ -70,7 +48,7 @@ TEST_F(WildcatConfigTest, CurrentDirectoryComesBeforeThePath) {
   dir_.Write("onpath/MAKEWILD.DAT", Makewild("WRONG\\", "WRONG\\", 9));
   ScopedEnvironment path("PATH", dir_.File("onpath"));
   WildcatConfig config;
-  LoadMakewild(&config);
+  ASSERT_EQ(OutcomeText(LoadMakewild(&config)), "done 0");
   EXPECT_EQ(config.makewild.FileDatabaseDirectory(), "C:\\WC30\\FILES\\");
   EXPECT_EQ(config.makewild.NodeInfoDirectory(), "C:\\WC30\\");
   EXPECT_EQ(config.makewild.NetworkType(), 2);
@@ -83,34 +61,26 @@ TEST_F(WildcatConfigTest, FoundOnThePathWhenNotHere) {
   dir_.Write("onpath/makewild.dat", Makewild("P\\", "P\\", 7));
   ScopedEnvironment path("PATH", "/nonexistent;" + dir_.File("onpath"));
   WildcatConfig config;
-  LoadMakewild(&config);
+  ASSERT_EQ(OutcomeText(LoadMakewild(&config)), "done 0");
   EXPECT_EQ(config.makewild.DefaultNodeNumber(), 7);
 }
 
 TEST_F(WildcatConfigTest, MakewildNowhereIsFatal) {
-  const auto child = RunInChild([this] {
-    ScopedEnvironment path("PATH", dir_.File("empty"));
-    WildcatConfig config;
-    LoadMakewild(&config);
-  });
-  EXPECT_EQ(child.exitCode, 2);
-  EXPECT_EQ(dir_.Read("VD.ERR"), "Could Not Find MAKEWILD.DAT\r\n");
+  ScopedEnvironment path("PATH", dir_.File("empty"));
+  WildcatConfig config;
+  EXPECT_EQ(OutcomeText(LoadMakewild(&config)), "fatal 2: Could Not Find MAKEWILD.DAT");
 }
 
 TEST_F(WildcatConfigTest, ShortMakewildIsADiskReadError) {
   dir_.Write("MAKEWILD.DAT", std::string(kMakewildRecordSize - 1, '\0'));
-  const auto child = RunInChild([] {
-    WildcatConfig config;
-    LoadMakewild(&config);
-  });
-  EXPECT_EQ(child.exitCode, 100);
-  EXPECT_EQ(child.out, "Runtime error 100 at READ MAKEWILD.DAT.\n");
+  WildcatConfig config;
+  EXPECT_EQ(OutcomeText(LoadMakewild(&config)), "runtime 100: READ MAKEWILD.DAT");
 }
 
 TEST_F(WildcatConfigTest, NodeNumberFromTheEnvironmentOrTheDefault) {
   dir_.Write("MAKEWILD.DAT", Makewild("", "", 6));
   WildcatConfig loaded;
-  LoadMakewild(&loaded);
+  ASSERT_EQ(OutcomeText(LoadMakewild(&loaded)), "done 0");
   struct Case {
     std::optional<std::string> environment;
     int node;
@@ -134,11 +104,11 @@ TEST_F(WildcatConfigTest, NodeInfoRecordOfTheNodeThroughADriveMapping) {
   config.makewild = [this] {
     dir_.Write("MAKEWILD.DAT", Makewild("C:\\WC30\\", "C:\\WC30\\", 1));
     WildcatConfig loaded;
-    LoadMakewild(&loaded);
+    EXPECT_EQ(OutcomeText(LoadMakewild(&loaded)), "done 0");
     return loaded.makewild;
   }();
   config.nodeNumber = 3;
-  LoadNodeInfo(&config);
+  ASSERT_EQ(OutcomeText(LoadNodeInfo(&config)), "done 0");
   EXPECT_TRUE(config.nodeInfoFile.IsOpen());
   EXPECT_EQ(config.nodeInfo.front(), 3);  // bytes 714 to 951
   EXPECT_EQ(config.nodeInfo.back(), 3);
@@ -148,22 +118,16 @@ TEST_F(WildcatConfigTest, NodeInfoFailures) {
   dir_.Write("MAKEWILD.DAT", Makewild("", "WC\\", 1));
   dir_.Write("NODEINFO.DAT", NodeInfo(10));  // not where MAKEWILD.DAT says: no search
   auto load = [](int node) {
-    return RunInChild([node] {
-      WildcatConfig config;
-      LoadMakewild(&config);
-      config.nodeNumber = static_cast<std::uint8_t>(node);
-      LoadNodeInfo(&config);
-    });
+    WildcatConfig config;
+    if (Outcome loaded = LoadMakewild(&config); loaded.Failed()) return OutcomeText(loaded);
+    config.nodeNumber = static_cast<std::uint8_t>(node);
+    return OutcomeText(LoadNodeInfo(&config));
   };
-  auto missing = load(1);
-  EXPECT_EQ(missing.exitCode, 2);
-  EXPECT_EQ(dir_.Read("VD.ERR"), "Could Not Find WC\\NODEINFO.DAT\r\n");
+  EXPECT_EQ(load(1), "fatal 2: Could Not Find WC\\NODEINFO.DAT");
 
   dir_.Write("WC/NODEINFO.DAT", NodeInfo(3) + std::string(100, '\0'));
-  EXPECT_EQ(load(2).exitCode, 0);
-  auto beyond = load(3);  // a partial fourth record does not count
-  EXPECT_EQ(beyond.exitCode, 100);
-  EXPECT_EQ(beyond.out, "Runtime error 100 at READ NODEINFO.DAT.\n");
+  EXPECT_EQ(load(2), "done 0");
+  EXPECT_EQ(load(3), "runtime 100: READ NODEINFO.DAT");  // a partial fourth record does not count
 }
 
 }  // namespace

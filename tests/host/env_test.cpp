@@ -54,17 +54,29 @@ TEST(FaultSettingTest, OnlySettingsThatNameAFaultArmTheWrapper) {
     bool arms;
   };
   const Case cases[] = {
-      {"kill-after-writes:3", true},         {"fail-after-writes:0", true},
-      {"fail-once-after-writes:12", true},   {"fail-writes-to:VD.LOG", true},
-      {"signal-after-writes:2:TERM", true},  {"signal-after-writes:2:SIGINT", true},
-      {"signal-after-writes:2:KILL", false}, {"signal-after-writes:2", false},
-      {"kill-after-writes:-1", false},       {"kill-after-writes:3x", false},
-      {"kill-after-writes:", false},         {"kill-after-writes", false},
-      {"explode-after-writes:3", false},     {"", false},
+      {"kill-after-writes:3", true},
+      {"fail-after-writes:0", true},
+      {"fail-once-after-writes:12", true},
+      {"fail-writes-to:VD.LOG", true},
+      {"signal-after-writes:2:TERM", true},
+      {"signal-after-writes:2:SIGINT", true},
+      {"signal-after-writes:2:KILL", false},
+      {"signal-after-writes:2", false},
+      {"kill-after-writes:-1", false},
+      {"kill-after-writes:3x", false},
+      {"kill-after-writes:", false},
+      {"kill-after-writes", false},
+      {"explode-after-writes:3", false},
+      {"", false},
+      {"power-cut-after-writes:4", true},
+      {"power-cut-some-after-writes:4:7", true},
+      {"power-cut-some-after-writes:4", false},
+      {"power-cut-some-after-writes:4:x", false},
   };
   for (const Case& c : cases) {
     host::fault::FaultInjectionEnv wrapper(host::PosixEnv());
     EXPECT_EQ(wrapper.ArmFrom(c.setting), c.arms) << c.setting;
+    wrapper.Disarm();
   }
 }
 

@@ -73,7 +73,6 @@ TEST(NetworkLayerTest, StartChecksTypeAndStation) {
       EXPECT_EQ(network.maxStations, c.most);
       EXPECT_EQ(network.stationNumber, c.type == 0 ? 0 : c.station);
     }
-    EXPECT_EQ(network.temporaryConditionHook, c.started && c.type == 2);
   }
 }
 

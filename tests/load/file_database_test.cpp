@@ -6,14 +6,13 @@
 #include <signal.h>
 #include <stdlib.h>
 
-#include <cstdio>
 #include <filesystem>
 
-#include "host/runtime.h"
 #include "host/stop.h"
 #include "screen/display.h"
 #include "tests/support/child_process.h"
 #include "tests/support/engine_status.h"
+#include "tests/support/outcome_text.h"
 #include "tests/support/simulated_clock.h"
 #include "tests/support/temp_dir.h"
 
@@ -30,6 +29,21 @@ common::VdFileRecord Record(const std::string& name, std::uint16_t area, std::ui
   record.secondDate = date;
   record.description = "about " + name;
   return record;
+}
+
+using testing_support::OutcomeText;
+
+// The answers of the catalogue's calls, which do not fail in these tests.
+bool Contains(VdFileDatabase& database, std::string_view fileName) {
+  bool contained = false;
+  EXPECT_EQ(OutcomeText(database.Contains(fileName, &contained)), "done 0");
+  return contained;
+}
+
+bool Added(VdFileDatabase& database, const common::VdFileRecord& record) {
+  bool stored = false;
+  EXPECT_EQ(OutcomeText(database.Add(record, &stored)), "done 0");
+  return stored;
 }
 
 class FileDatabaseTest : public ::testing::Test {
@@ -53,7 +67,7 @@ class FileDatabaseTest : public ::testing::Test {
       ASSERT_GT(engine->InitIsam(netType, isam::PageStackKeepFree(*engine), 0), 0)
           << engine->OpError();
     }
-    table = OpenFileDatabase(&loader, kTableName, netType != 0);
+    ASSERT_EQ(OutcomeText(OpenFileDatabase(&loader, kTableName, netType != 0, &table)), "done 0");
     ASSERT_OK(holder.OpenTable(held, kTableName, {.shared = netType != 0}));
   }
 
@@ -75,10 +89,10 @@ TEST_F(FileDatabaseTest, AnEntryIsStoredWithItsThreeKeysAndEachKeyword) {
   VdFileDatabase database(&loader, table);
   common::VdFileRecord record = Record("Game.Zip", 7, 33982);
   record.keywords = {"GAME", "ZIP", "GAME"};  // the duplicate removal can leave a keyword twice
-  EXPECT_FALSE(database.Contains("GAME.ZIP"));
-  EXPECT_TRUE(database.Add(record));
-  EXPECT_TRUE(database.Contains("game.zip"));
-  EXPECT_TRUE(database.Add(Record("OTHER.ZIP", 7, 33982)));
+  EXPECT_FALSE(Contains(database, "GAME.ZIP"));
+  EXPECT_TRUE(Added(database, record));
+  EXPECT_TRUE(Contains(database, "game.zip"));
+  EXPECT_TRUE(Added(database, Record("OTHER.ZIP", 7, 33982)));
 
   EXPECT_EQ(Find(loader, table, 1, common::VdFileNameKey("GAME.ZIP")), 1);
   EXPECT_EQ(Find(loader, table, 2, common::VdFileAreaDateKey(7, 33982)), 1);
@@ -92,10 +106,12 @@ TEST_F(FileDatabaseTest, AnEntryIsStoredWithItsThreeKeysAndEachKeyword) {
 
 TEST_F(FileDatabaseTest, AnExistingTableIsOpenedUnchanged) {
   Start(0);
-  ASSERT_TRUE(VdFileDatabase(&loader, table).Add(Record("KEPT.ZIP", 1, 1)));
+  VdFileDatabase first(&loader, table);
+  ASSERT_TRUE(Added(first, Record("KEPT.ZIP", 1, 1)));
   ASSERT_OK(loader.CloseTable(table));
-  table = OpenFileDatabase(&loader, kTableName, false);
-  EXPECT_TRUE(VdFileDatabase(&loader, table).Contains("KEPT.ZIP"));
+  ASSERT_EQ(OutcomeText(OpenFileDatabase(&loader, kTableName, false, &table)), "done 0");
+  VdFileDatabase reopened(&loader, table);
+  EXPECT_TRUE(Contains(reopened, "KEPT.ZIP"));
 }
 
 TEST_F(FileDatabaseTest, RetryAfterLockCountsRefusalsAndResetsOnAnyOtherOutcome) {
@@ -116,30 +132,21 @@ TEST_F(FileDatabaseTest, RetryAfterLockCountsRefusalsAndResetsOnAnyOtherOutcome)
       loader.FindKey(table, 1, recordNumber, common::VdFileNameKey("NONE"))));
 }
 
-// The waits of a child that ends through FatalError, written as it exits.
-const testing_support::SimulatedClock* childClock = nullptr;
-void ReportWaits() {
-  std::printf("lock waits %d of %lld ms, retry waits %llu ms\n", childClock->RefusedLockWaits(),
-              static_cast<long long>(childClock->ElapsedMilliseconds()),
-              static_cast<unsigned long long>(screen::DelayedMilliseconds()));
-}
-
 TEST_F(FileDatabaseTest, TheFiftyFirstRefusalInARowIsFatal) {
   Start(2);
   ASSERT_OK(holder.LockTable(held));
   dir.Enter();
-  const auto result = testing_support::RunInChild([&] {
-    testing_support::SimulatedClock clock;
-    childClock = &clock;
-    host::RegisterExitHandler(&ReportWaits);
-    VdFileDatabase database(&loader, table);
-    static_cast<void>(database.Add(Record("LOCKED.ZIP", 1, 1)));
-    std::printf("stored\n");  // not reached
-  });
-  EXPECT_EQ(result.exitCode, 2);
-  EXPECT_EQ(dir.Read("VD.ERR"), "Could Not Lock the Database after 50 Tries\r\n");
+  testing_support::SimulatedClock clock;
+  VdFileDatabase database(&loader, table);
+  bool stored = true;
+  EXPECT_EQ(OutcomeText(database.Add(Record("LOCKED.ZIP", 1, 1), &stored)),
+            "fatal 2: Could Not Lock the Database after 50 Tries");
+  EXPECT_FALSE(stored);
+  EXPECT_EQ(database.StoredCount(), 0u);
   // 51 write locks refused, each after two waits of the engine's 50 ms, and 51 waits of 500 ms.
-  EXPECT_EQ(result.out, "lock waits 102 of 5100 ms, retry waits 25500 ms\n");
+  EXPECT_EQ(clock.RefusedLockWaits(), 102);
+  EXPECT_EQ(clock.ElapsedMilliseconds(), 5100);
+  EXPECT_EQ(screen::DelayedMilliseconds(), 25500u);
 }
 
 TEST_F(FileDatabaseTest, AStopRequestedWhileAnotherNodeHoldsTheLockIsTakenInTheWait) {
@@ -151,7 +158,8 @@ TEST_F(FileDatabaseTest, AStopRequestedWhileAnotherNodeHoldsTheLockIsTakenInTheW
     host::SetStopRoutine(
         [&database] { return "stopped having stored " + std::to_string(database.StoredCount()); });
     host::RequestStopForTesting(SIGTERM);
-    static_cast<void>(database.Add(Record("LOCKED.ZIP", 1, 1)));
+    bool stored = false;
+    static_cast<void>(database.Add(Record("LOCKED.ZIP", 1, 1), &stored));
     std::printf("stored\n");  // not reached
   });
   EXPECT_EQ(result.Status(), 128 + SIGTERM);
@@ -163,11 +171,11 @@ TEST_F(FileDatabaseTest, AStopRequestedWhileAnotherNodeHoldsTheLockIsTakenInTheW
 TEST_F(FileDatabaseTest, ANameStoredByAnotherNodeAfterTheTestIsNotStoredTwice) {
   Start(2);
   VdFileDatabase database(&loader, table);
-  ASSERT_FALSE(database.Contains("RACE.ZIP"));
+  ASSERT_FALSE(Contains(database, "RACE.ZIP"));
   // The other node stores the name between the test and the store.
   VdFileDatabase other(&holder, held);
-  ASSERT_TRUE(other.Add(Record("RACE.ZIP", 2, 2)));
-  EXPECT_FALSE(database.Add(Record("race.zip", 1, 1)));  // found under the lock: not stored
+  ASSERT_TRUE(Added(other, Record("RACE.ZIP", 2, 2)));
+  EXPECT_FALSE(Added(database, Record("race.zip", 1, 1)));  // found under the lock: not stored
   std::array<std::uint8_t, common::kVdFileRecordSize> bytes{};
   EXPECT_FALSE(loader.GetRecord(table, 2, bytes.data(), false).ok());  // no second record
   ASSERT_OK(loader.GetRecord(table, 1, bytes.data(), false));

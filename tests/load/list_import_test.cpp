@@ -5,23 +5,28 @@
 #include <set>
 
 #include "common/vd_file_record.h"
+#include "tests/support/outcome_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace load {
 namespace {
+
+using testing_support::OutcomeText;
 
 constexpr StartMonth kStart{2026, 12};
 
 // Remembers stored records; names collide by their packed name key, as in the real table.
 class FakeCatalogue : public FileCatalogue {
  public:
-  bool Contains(std::string_view fileName) override {
-    return names_.contains(common::VdFileNameKey(fileName).str());
+  common::Outcome Contains(std::string_view fileName, bool* contained) override {
+    *contained = names_.contains(common::VdFileNameKey(fileName).str());
+    return {};
   }
-  bool Add(const common::VdFileRecord& record) override {
+  common::Outcome Add(const common::VdFileRecord& record, bool* stored) override {
     names_.insert(common::VdFileNameKey(record.fileName).str());
     records.push_back(record);
-    return true;
+    *stored = true;
+    return {};
   }
   std::vector<common::VdFileRecord> records;
 
@@ -56,7 +61,10 @@ class ListImportTest : public ::testing::Test {
     settings.descriptionColumn = 33;
     settings.linesToSkip = skip;
     settings.twoLineDescriptions = twoLines;
-    return ImportList(settings, kStart, nullptr, &catalogue, &progress);
+    ImportCounts counts;
+    EXPECT_EQ(OutcomeText(ImportList(settings, kStart, nullptr, &catalogue, &progress, &counts)),
+              "done 0");
+    return counts;
   }
 
   testing_support::TempDir dir;
@@ -132,9 +140,10 @@ TEST_F(ListImportTest, DuplicateNamesAreReportedAndStillCounted) {
 // already there; skipped header lines count as other lines, continuation lines as their entry's.
 TEST_F(ListImportTest, CountsForTheSummary) {
   class LosingRaces : public FakeCatalogue {
-    bool Add(const common::VdFileRecord& record) override {
-      static_cast<void>(FakeCatalogue::Add(record));
-      return record.fileName != "RACED.ZIP";
+    common::Outcome Add(const common::VdFileRecord& record, bool* stored) override {
+      static_cast<void>(FakeCatalogue::Add(record, stored));
+      *stored = record.fileName != "RACED.ZIP";
+      return {};
     }
   };
   LosingRaces racing;
@@ -146,7 +155,9 @@ TEST_F(ListImportTest, CountsForTheSummary) {
   settings.linesToSkip = 2;
   settings.twoLineDescriptions = true;
   settings.dateColumn = 24;
-  ImportCounts counts = ImportList(settings, kStart, nullptr, &racing, &progress);
+  ImportCounts counts;
+  ASSERT_EQ(OutcomeText(ImportList(settings, kStart, nullptr, &racing, &progress, &counts)),
+            "done 0");
   EXPECT_EQ(counts.entries, 3u);
   EXPECT_EQ(counts.added, 1u);
   EXPECT_EQ(counts.alreadyStored, 2u);
@@ -195,8 +206,45 @@ TEST_F(ListImportTest, LongLinesAreCutAt255Characters) {
   settings.nameColumn = 1;
   settings.sizeColumn = 14;
   settings.descriptionColumn = 33;
-  ImportList(settings, kStart, nullptr, &catalogue, &progress);
+  ImportCounts counts;
+  ASSERT_EQ(OutcomeText(ImportList(settings, kStart, nullptr, &catalogue, &progress, &counts)),
+            "done 0");
   EXPECT_TRUE(catalogue.records.empty());
+}
+
+// A failing store ends the import at that entry, and its failure is handed up as it is.
+TEST_F(ListImportTest, AFailureOfTheCatalogueEndsTheImportThere) {
+  class FailingSecond : public FakeCatalogue {
+    common::Outcome Add(const common::VdFileRecord& record, bool* stored) override {
+      if (records.size() == 1) return common::Outcome::FatalError("Couldnt Add File Rec 10010");
+      return FakeCatalogue::Add(record, stored);
+    }
+  };
+  FailingSecond failing;
+  settings.listFileName =
+      dir.Write("LIST.TXT", Entry("ONE.ZIP", "1", "01/01/93", "one") + "\r\n" +
+                                Entry("TWO.ZIP", "1", "01/01/93", "two") + "\r\n" +
+                                Entry("THREE.ZIP", "1", "01/01/93", "x") + "\r\n");
+  settings.startingArea = 1;
+  settings.nameColumn = 1;
+  settings.sizeColumn = 14;
+  settings.dateColumn = 24;
+  settings.descriptionColumn = 33;
+  ImportCounts counts;
+  EXPECT_EQ(OutcomeText(ImportList(settings, kStart, nullptr, &failing, &progress, &counts)),
+            "fatal 2: Couldnt Add File Rec 10010");
+  EXPECT_EQ(failing.records.size(), 1u);
+  EXPECT_EQ(progress.messages.size(), 1u);  // no line for the entry that failed, none after it
+}
+
+TEST_F(ListImportTest, AListThatCannotBeOpenedIsARuntimeError) {
+  settings.listFileName = dir.File("MISSING.TXT");
+  ImportCounts counts;
+  const common::Outcome outcome =
+      ImportList(settings, kStart, nullptr, &catalogue, &progress, &counts);
+  EXPECT_EQ(outcome.kind(), common::Outcome::Kind::kRuntimeError);
+  EXPECT_EQ(outcome.Message(), "OPEN " + settings.listFileName);
+  EXPECT_TRUE(progress.messages.empty());
 }
 
 }  // namespace

@@ -27,7 +27,9 @@ TEST(ListReaderTest, UnicodeOnlyForValidUtf8BeyondAscii) {
            Case{"caf\xC3\xA9\r\n", ListEncoding::kCodePage437, ListEncoding::kCodePage437},
            Case{"plain\r\n", ListEncoding::kUtf8, ListEncoding::kUtf8},
        }) {
-    EXPECT_EQ(ChooseListEncoding(dir.Write("LIST.TXT", c.bytes), c.requested), c.chosen) << c.bytes;
+    ListEncoding chosen = ListEncoding::kDetect;
+    ASSERT_FALSE(ChooseListEncoding(dir.Write("LIST.TXT", c.bytes), c.requested, &chosen).Failed());
+    EXPECT_EQ(chosen, c.chosen) << c.bytes;
   }
 }
 

@@ -593,6 +593,37 @@ TEST_F(VdloadTest, ASignalDuringALongImportStopsItBetweenTwoEntries) {
   EXPECT_EQ(VdisamCheck(), 0) << checkOutput_;
 }
 
+// Standard output a pipe that nobody reads, full, the run blocked writing to it: each stop signal
+// still ends the run within the console's grace, with its line on standard error, 128 + the
+// signal and the table closed and sound.
+TEST_F(VdloadTest, AStopEndsARunBlockedOnAPipeThatNobodyReads) {
+  constexpr int kEntries = 5000;  // far more progress than a pipe holds
+  dir_.Write("BOARD/LIST.TXT", NumberedList(kEntries));
+  const std::vector<std::string> arguments = {"LIST.TXT", "1", "1", "14", "24",
+                                              "33",       "0", "N", "Y"};
+  const std::pair<int, const char*> signals[] = {
+      {SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"}};
+  for (const auto& [signalNumber, signalName] : signals) {
+    SCOPED_TRACE(signalName);
+    for (const char* file : {"VD/FILEDAT.DAT", "VD/FILEDAT.IX", "VD/FILEDAT.DIA"}) {
+      std::filesystem::remove(dir_.File(file));
+    }
+    testing_support::RunOptions options = VdloadOptions(arguments);
+    options.outputNeverRead = true;
+    testing_support::RunningProgram run(options);
+    ASSERT_TRUE(run.WaitUntilBlockedWriting(1, 60));
+    run.Signal(signalNumber);
+    const std::optional<ProgramRun> stopped = run.FinishWithin(60);
+    ASSERT_TRUE(stopped.has_value()) << "still running a minute after the signal";
+    EXPECT_EQ(stopped->Status(), 128 + signalNumber) << stopped->err;
+    const int stored = StoppedAfter(stopped->err, signalName);
+    EXPECT_GT(stored, 0) << stopped->err;
+    EXPECT_LT(stored, kEntries);
+    EXPECT_EQ(StoredRecords().size(), static_cast<std::size_t>(stored));
+    EXPECT_EQ(VdisamCheck(), 0) << checkOutput_;
+  }
+}
+
 // `vdload ... | head -2`: the progress that nobody reads any more is dropped, and the import
 // goes on to its end.
 TEST_F(VdloadTest, AReaderThatGoesAwayEndsNothing) {
@@ -912,7 +943,10 @@ TEST_F(VdloadTest, MisplacedOrClashingOptionsOpenNothing) {
   for (const Case& c : {
            Case{{"--cp437", "--utf8"}, {}, "vdload: give one of --cp437 and --utf8\n"},
            Case{{}, {"--dry-run"}, "vdload: --dry-run must come before the list and its options\n"},
-           Case{{"--dryrun"}, {}, "vdload: unknown option --dryrun\n"},
+           Case{{"--dryrun"},
+                {},
+                "vdload: unknown option --dryrun; the known options: --dry-run, --columns LIST, "
+                "--cp437, --utf8, --help, --version\n"},
            Case{{"--dry-run", "--columns", "LIST.TXT"},
                 {},
                 "vdload: give one of --dry-run and --columns\n"},

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,6 +53,12 @@ namespace {
     outFd = unread[1];
   }
   if (options.outputOnFullDisk) outFd = open("/dev/full", O_WRONLY);
+  if (options.outputNeverRead) {
+    // The program inherits the read end too, so the pipe keeps a reader that never reads.
+    int unread[2];
+    if (pipe(unread) != 0) _exit(96);
+    outFd = unread[1];
+  }
   dup2(outFd, 1);
   dup2(errFd, 2);
   std::string path = options.program;
@@ -103,6 +111,44 @@ bool RunningProgram::WaitForOutput(const std::string& text) {
 
 void RunningProgram::Signal(int signalNumber) {
   if (pid_ > 0) kill(pid_, signalNumber);
+}
+
+bool RunningProgram::WaitUntilBlockedWriting(int descriptor, int seconds) {
+  // The system call the process is in, as the kernel shows it: its number, then its arguments.
+  char blocked[32];
+  std::snprintf(blocked, sizeof blocked, "%d 0x%x ", static_cast<int>(SYS_write), descriptor);
+  const std::string file = "/proc/" + std::to_string(pid_) + "/syscall";
+  constexpr int kLookMilliseconds = 5;
+  for (int waited = 0; waited < seconds * 1000; waited += kLookMilliseconds) {
+    siginfo_t ended{};
+    if (pid_ <= 0 ||
+        waitid(P_PID, static_cast<id_t>(pid_), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        ended.si_pid != 0) {
+      return false;
+    }
+    if (ReadWholeFile(file).rfind(blocked, 0) == 0) return true;
+    usleep(kLookMilliseconds * 1000);
+  }
+  return false;
+}
+
+std::optional<ProgramRun> RunningProgram::FinishWithin(int seconds) {
+  if (pid_ > 0) {
+    const int process = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    if (process < 0) throw std::runtime_error("pidfd_open failed");
+    pollfd ended{process, POLLIN, 0};
+    int ready = 0;
+    do {
+      ready = poll(&ended, 1, seconds * 1000);
+    } while (ready < 0 && errno == EINTR);
+    close(process);
+    if (ready == 0) {
+      kill(pid_, SIGKILL);
+      Finish();
+      return std::nullopt;
+    }
+  }
+  return Finish();
 }
 
 ProgramRun RunningProgram::Finish() {

@@ -41,6 +41,9 @@ struct RunOptions {
   bool outputClosed = false;
   // Standard output is /dev/full, where every write fails as on a full disk.
   bool outputOnFullDisk = false;
+  // Standard output is a pipe that nobody reads (a pager held, a supervisor that stopped
+  // reading): once the program has filled it, every write to it blocks.
+  bool outputNeverRead = false;
   // Runs the program as this user (with the group of the same number), so that a test run as
   // root can meet the permissions that bind every other user; unset: as the test runs.
   std::optional<uid_t> user;
@@ -61,6 +64,12 @@ class RunningProgram {
   bool WaitForOutput(const std::string& text);
   // Reads the rest of the output and waits for the program to end.
   ProgramRun Finish();
+  // Waits (up to `seconds`) until the program is blocked in a write to the descriptor; false when
+  // it ended or the time ran out first.
+  bool WaitUntilBlockedWriting(int descriptor, int seconds);
+  // Finish, waiting at most that long for the end: a program still running then is killed
+  // (SIGKILL), and nothing is returned.
+  std::optional<ProgramRun> FinishWithin(int seconds);
   // Sends the program a signal.
   void Signal(int signalNumber);
 

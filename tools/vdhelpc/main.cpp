@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/leading_options.h"
+#include "common/outcome.h"
 #include "host/dos_error.h"
 #include "host/fault.h"
 #include "host/runtime.h"
@@ -30,46 +31,50 @@ constexpr common::ProgramUsage kUsage{
     "source is UTF-8).",
     {}};
 
-constexpr int kUsageExit = 1;
 constexpr int kSourceErrorExit = 2;
 
-std::vector<std::string> ReadSource(const std::string& name) {
+common::Outcome ReadSource(const std::string& name, std::vector<std::string>* lines) {
   host::TextReader reader;
-  host::CheckIo(host::TextReader::Open(name, &reader), "OPEN " + name);
-  std::vector<std::string> lines;
+  if (common::Outcome opened =
+          common::IoOutcome(host::TextReader::Open(name, &reader), "OPEN " + name);
+      opened.Failed()) {
+    return opened;
+  }
   while (!reader.AtEnd()) {
     std::string line;
-    host::CheckIo(reader.ReadLine(&line), "READ " + name);
-    lines.push_back(std::move(line));
+    if (common::Outcome read = common::IoOutcome(reader.ReadLine(&line), "READ " + name);
+        read.Failed()) {
+      return read;
+    }
+    lines->push_back(std::move(line));
   }
-  host::CheckIo(reader.Close(), "CLOSE " + name);
-  return lines;
+  return common::IoOutcome(reader.Close(), "CLOSE " + name);
 }
 
 // The run is one step: a stop requested meanwhile is taken once the file is in place.
-[[noreturn]] void EndOfRun(const std::string& written) {
+common::Outcome EndOfRun(const std::string& written) {
   host::SetStopRoutine([written] {
     return host::StoppedBy("vdhelpc") + "; " + written + " was written in full first";
   });
   host::StopHereIfRequested();
-  host::ExitProgram(0);
+  return {};
 }
 
-[[noreturn]] void ListToSource(const std::string& helpName, const std::string& sourceName,
-                               bool utf8) {
+common::Outcome ListToSource(const std::string& helpName, const std::string& sourceName,
+                             bool utf8) {
   screen::HelpFile file;
   if (int error = file.Open(helpName); error != 0) {
     host::WriteStandardErrorLine(helpName + ": " +
                                  (error == screen::help_format::kSetupWrongMagic
                                       ? std::string("not a help file")
                                       : "cannot be opened (error " + std::to_string(error) + ")"));
-    host::ExitProgram(kSourceErrorExit);
+    return common::Outcome::Done(kSourceErrorExit);
   }
   std::vector<std::string> lines;
   std::string failure;
   if (!help_compiler::ListHelpFile(&file, &lines, &failure)) {
     host::WriteStandardErrorLine(helpName + ": " + failure);
-    host::ExitProgram(kSourceErrorExit);
+    return common::Outcome::Done(kSourceErrorExit);
   }
   // Text lines as the text files write them: CR LF.
   std::string text;
@@ -77,43 +82,26 @@ std::vector<std::string> ReadSource(const std::string& name) {
     text += utf8 ? help_compiler::Utf8FromCodePage(line) : line;
     text += "\r\n";
   }
-  host::CheckIo(host::WriteWholeFile(sourceName, text), "WRITE " + sourceName);
-  EndOfRun(sourceName);
+  if (common::Outcome written =
+          common::IoOutcome(host::WriteWholeFile(sourceName, text), "WRITE " + sourceName);
+      written.Failed()) {
+    return written;
+  }
+  return EndOfRun(sourceName);
 }
 
-[[noreturn]] void Usage() {
+common::Outcome Usage() {
   host::WriteStandardOutputLine("Usage: vdhelpc [-u] SOURCE HELPFILE");
   host::WriteStandardOutputLine("  compiles the help source SOURCE into the help file HELPFILE");
   host::WriteStandardOutputLine("       vdhelpc -l [-u] HELPFILE SOURCE");
   host::WriteStandardOutputLine("  lists the help file HELPFILE as help source into SOURCE");
   host::WriteStandardOutputLine("  -u: the source is UTF-8 (otherwise code page 437)");
-  host::ExitProgram(kUsageExit);
+  return common::Outcome::Usage("");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  host::InstallStopHandlers();
-  host::fault::InstallFromEnvironment();
-  const common::CommandLine commandLine = common::ReadCommandLine(kUsage, argc, argv);
-  bool list = false;
-  bool utf8 = false;
-  std::vector<std::string> names;
-  for (const std::string& argument : commandLine.arguments) {
-    if (argument == "-l") {
-      list = true;
-    } else if (argument == "-u") {
-      utf8 = true;
-    } else {
-      names.push_back(argument);
-    }
-  }
-  if (names.size() != 2) Usage();
-  if (list) ListToSource(names[0], names[1], utf8);
-  const std::string& sourceName = names[0];
-  const std::string& helpName = names[1];
-
-  std::vector<std::string> lines = ReadSource(sourceName);
+common::Outcome Compile(const std::string& sourceName, const std::string& helpName, bool utf8) {
+  std::vector<std::string> lines;
+  if (common::Outcome read = ReadSource(sourceName, &lines); read.Failed()) return read;
   std::vector<help_compiler::SourceError> errors;
   if (utf8) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -136,8 +124,39 @@ int main(int argc, char** argv) {
       if (error.line > 0) where += ":" + std::to_string(error.line);
       host::WriteStandardErrorLine(where + ": " + error.message);
     }
-    host::ExitProgram(kSourceErrorExit);
+    return common::Outcome::Done(kSourceErrorExit);
   }
-  host::CheckIo(host::WriteWholeFile(helpName, bytes), "WRITE " + helpName);
-  EndOfRun(helpName);
+  if (common::Outcome written =
+          common::IoOutcome(host::WriteWholeFile(helpName, bytes), "WRITE " + helpName);
+      written.Failed()) {
+    return written;
+  }
+  return EndOfRun(helpName);
+}
+
+common::Outcome Run(const std::vector<std::string>& arguments) {
+  bool list = false;
+  bool utf8 = false;
+  std::vector<std::string> names;
+  for (const std::string& argument : arguments) {
+    if (argument == "-l") {
+      list = true;
+    } else if (argument == "-u") {
+      utf8 = true;
+    } else {
+      names.push_back(argument);
+    }
+  }
+  if (names.size() != 2) return Usage();
+  if (list) return ListToSource(names[0], names[1], utf8);
+  return Compile(names[0], names[1], utf8);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  host::InstallStopHandlers();
+  host::fault::InstallFromEnvironment();
+  const common::CommandLine commandLine = common::ReadCommandLine(kUsage, argc, argv);
+  common::EndRunOnConsole(Run(commandLine.arguments));
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/leading_options.h"
+#include "common/outcome.h"
 #include "host/fault.h"
 #include "host/runtime.h"
 #include "host/stop.h"
@@ -25,23 +26,16 @@ constexpr common::ProgramUsage kUsage{
     "Checks, lists, repairs and drives the ISAM tables of the board and the door.",
     {}};
 
-int Usage() {
-  host::WriteStandardErrorLine(
+common::Outcome Usage() {
+  return common::Outcome::Usage(
       "usage: vdisam check NAME | vdisam dump NAME [--index N] | vdisam list NAME [--index N] "
       "[--csv | --json] | vdisam rebuild [--salvage] NAME | vdisam script FILE|-");
-  return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  host::InstallStopHandlers();
-  host::fault::InstallFromEnvironment();
-  const common::CommandLine commandLine = common::ReadCommandLine(kUsage, argc, argv);
-  const std::vector<std::string>& arguments = commandLine.arguments;
+common::Outcome Run(const std::vector<std::string>& arguments) {
   const std::size_t count = arguments.size();
   if (count >= 1 && arguments[0] == "rebuild") {
-    return vdisam::RunRebuild(std::span(arguments).subspan(1));
+    return common::Outcome::Done(vdisam::RunRebuild(std::span(arguments).subspan(1)));
   }
   if (count < 2) return Usage();
   const std::string& command = arguments[0];
@@ -50,7 +44,7 @@ int main(int argc, char** argv) {
   host::SetStopRoutine([] { return host::StoppedBy("vdisam") + "; the table was only read"; });
   const auto readOnly = [](int exitCode) {
     host::StopHereIfRequested();
-    return exitCode;
+    return common::Outcome::Done(exitCode);
   };
   // A listing is the run's result: one that a full disk took only a part of is a failure, where
   // a reader that went away (`| head`) stopped reading on purpose.
@@ -73,4 +67,13 @@ int main(int argc, char** argv) {
     return listing(vdisam::RunDump(arguments[1], std::stoi(text)));
   }
   return Usage();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  host::InstallStopHandlers();
+  host::fault::InstallFromEnvironment();
+  const common::CommandLine commandLine = common::ReadCommandLine(kUsage, argc, argv);
+  common::EndRunOnConsole(Run(commandLine.arguments));
 }

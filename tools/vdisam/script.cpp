@@ -285,7 +285,7 @@ std::string ScriptRunner::SearchKey(const Words& words) {
          (found.empty() ? std::string("-") : ToHex(found.view()));
 }
 
-int RunScript(std::string_view fileName) {
+common::Outcome RunScript(std::string_view fileName) {
   ScriptRunner runner;
   std::string line;
   std::size_t linesRun = 0;
@@ -311,17 +311,23 @@ int RunScript(std::string_view fileName) {
     host::TextReader reader;
     if (host::TextReader::Open(fileName, &reader) != host::IoError::kOk) {
       host::WriteStandardErrorLine("vdisam: cannot open " + std::string(fileName));
-      return 2;
+      return common::Outcome::Done(2);
     }
-    while (!reader.AtEnd()) {
-      host::CheckIo(reader.ReadLine(&line), "READ " + std::string(fileName));
-      run(line);
+    common::Outcome read;
+    while (!read.Failed() && !reader.AtEnd()) {
+      read = common::IoOutcome(reader.ReadLine(&line), "READ " + std::string(fileName));
+      if (!read.Failed()) run(line);
     }
-    host::CheckIo(reader.Close(), "CLOSE " + std::string(fileName));
+    if (!read.Failed()) read = common::IoOutcome(reader.Close(), "CLOSE " + std::string(fileName));
+    if (read.Failed()) {
+      // The stop routine refers to the runner, which goes with this return.
+      host::SetStopRoutine(nullptr);
+      return read;
+    }
   }
   host::StopHereIfRequested();
   host::SetStopRoutine(nullptr);
-  return runner.AllLinesParsed() ? 0 : 1;
+  return common::Outcome::Done(runner.AllLinesParsed() ? 0 : 1);
 }
 
 }  // namespace vdisam

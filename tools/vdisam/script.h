@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/outcome.h"
 #include "isam/engine.h"
 
 namespace vdisam {
@@ -58,8 +59,9 @@ class ScriptRunner {
   bool allParsed_ = true;
 };
 
-// FILE "-" reads standard input. Exit code 0 when every line parsed, else 1. A stop request is
+// FILE "-" reads standard input. Done with exit code 0 when every line parsed, else 1; a
+// script file that cannot be read is an I/O failure. A stop request is
 // taken between two lines: the tables are closed and the run ends with 128 + the signal.
-int RunScript(std::string_view fileName);
+common::Outcome RunScript(std::string_view fileName);
 
 }  // namespace vdisam

@@ -1,12 +1,12 @@
-#include "load/keywords.h"
+#include "common/keywords.h"
 
 #include <array>
 #include <vector>
 
+#include "common/text_trim.h"
 #include "host/text.h"
-#include "load/list_fields.h"
 
-namespace load {
+namespace common {
 namespace {
 
 constexpr std::array<std::string_view, 14> kStopWords = {
@@ -62,14 +62,18 @@ bool IsStopWord(std::string_view upperCaseWord) {
 
 }  // namespace
 
-bool IsBadKeyword(std::string_view word, BadKeyList* badKeys) {
+common::Outcome IsBadKeyword(std::string_view word, BadKeyList* badKeys, bool* bad) {
   std::string upper = host::UpperCase(word);
-  return IsStopWord(upper) || (badKeys != nullptr && badKeys->Lists(upper));
+  *bad = IsStopWord(upper);
+  if (*bad || badKeys == nullptr) return {};
+  return badKeys->Lists(upper, bad);
 }
 
-void BuildKeywords(common::VdFileRecord* record, BadKeyList* badKeys) {
+common::Outcome BuildKeywords(common::VdFileRecord* record, BadKeyList* badKeys) {
   record->keywords = {};
-  if (badKeys != nullptr) badKeys->CheckForChanges();
+  if (badKeys != nullptr) {
+    if (common::Outcome checked = badKeys->CheckForChanges(); checked.Failed()) return checked;
+  }
   std::size_t accepted = 0;
   for (std::string_view word : SplitWords(record->description)) {
     std::string candidate =
@@ -81,6 +85,7 @@ void BuildKeywords(common::VdFileRecord* record, BadKeyList* badKeys) {
     if (accepted <= common::kVdFileKeywordSlots) record->keywords[accepted - 1] = candidate;
   }
   RemoveDuplicateKeywords(record);
+  return {};
 }
 
-}  // namespace load
+}  // namespace common

@@ -1,4 +1,4 @@
-#include "load/keywords.h"
+#include "common/keywords.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "tests/support/temp_dir.h"
 
-namespace load {
+namespace common {
 namespace {
 
 using Slots = std::array<std::string, 6>;
@@ -16,8 +16,20 @@ using Slots = std::array<std::string, 6>;
 Slots KeywordsOf(const std::string& description, BadKeyList* badKeys = nullptr) {
   common::VdFileRecord record;
   record.description = description;
-  BuildKeywords(&record, badKeys);
+  EXPECT_FALSE(BuildKeywords(&record, badKeys).Failed());
   return record.keywords;
+}
+
+bool Bad(std::string_view word, BadKeyList* badKeys) {
+  bool bad = false;
+  EXPECT_FALSE(IsBadKeyword(word, badKeys, &bad).Failed());
+  return bad;
+}
+
+bool Listed(BadKeyList& badKeys, std::string_view word) {
+  bool listed = false;
+  EXPECT_FALSE(badKeys.Lists(word, &listed).Failed());
+  return listed;
 }
 
 TEST(Keywords, StopWordsAreLeftOut) {
@@ -59,36 +71,36 @@ TEST_F(BadKeysTest, ListedWordsMatchOnlyWholeUntrimmedLines) {
   BadKeyList badKeys(dir.path());
   EXPECT_EQ(KeywordsOf("Shareware demo communications program", &badKeys),
             (Slots{"DEMO", "PROGRAM"}));
-  EXPECT_TRUE(IsBadKeyword("the", &badKeys));
-  EXPECT_TRUE(IsBadKeyword("SHAREWARE", &badKeys));
-  EXPECT_FALSE(IsBadKeyword("DEMO", &badKeys));
+  EXPECT_TRUE(Bad("the", &badKeys));
+  EXPECT_TRUE(Bad("SHAREWARE", &badKeys));
+  EXPECT_FALSE(Bad("DEMO", &badKeys));
 }
 
 TEST_F(BadKeysTest, MissingListExcludesNothing) {
   BadKeyList badKeys(dir.path());
-  EXPECT_FALSE(IsBadKeyword("SHAREWARE", &badKeys));
+  EXPECT_FALSE(Bad("SHAREWARE", &badKeys));
 }
 
 TEST_F(BadKeysTest, ChangesToTheFileAreNoticed) {
   BadKeyList badKeys(dir.path());
-  EXPECT_FALSE(badKeys.Lists("GAME"));
+  EXPECT_FALSE(Listed(badKeys, "GAME"));
   // An old list is answered from memory until the file changes.
   std::string path = dir.Write("badkeys.lst", "GAME\r\n");
   std::filesystem::last_write_time(path,
                                    std::filesystem::last_write_time(path) - std::chrono::hours(1));
-  EXPECT_TRUE(badKeys.Lists("GAME"));
-  EXPECT_FALSE(badKeys.Lists("TOOL"));
+  EXPECT_TRUE(Listed(badKeys, "GAME"));
+  EXPECT_FALSE(Listed(badKeys, "TOOL"));
   // Same size, new content, written just now.
   dir.Write("badkeys.lst", "TOOL\r\n");
-  EXPECT_FALSE(badKeys.Lists("GAME"));
-  EXPECT_TRUE(badKeys.Lists("TOOL"));
+  EXPECT_FALSE(Listed(badKeys, "GAME"));
+  EXPECT_TRUE(Listed(badKeys, "TOOL"));
   EXPECT_EQ(KeywordsOf("tool game", &badKeys), (Slots{"GAME"}));
   dir.Write("badkeys.lst", "TOOL\r\nGAME\r\n\x1AGHOST\r\n");
   EXPECT_EQ(KeywordsOf("tool game ghost", &badKeys), (Slots{"GHOST"}));
-  EXPECT_TRUE(badKeys.Lists("GAME"));
-  EXPECT_FALSE(badKeys.Lists("GHOST"));  // after the Ctrl-Z
+  EXPECT_TRUE(Listed(badKeys, "GAME"));
+  EXPECT_FALSE(Listed(badKeys, "GHOST"));  // after the Ctrl-Z
   std::remove(dir.File("badkeys.lst").c_str());
-  EXPECT_FALSE(badKeys.Lists("GAME"));
+  EXPECT_FALSE(Listed(badKeys, "GAME"));
 }
 
 TEST_F(BadKeysTest, AListThatAppearsUnderAnyCaseOfItsNameIsNoticed) {
@@ -99,13 +111,13 @@ TEST_F(BadKeysTest, AListThatAppearsUnderAnyCaseOfItsNameIsNoticed) {
   };
   age(dir.File("keys"));
   BadKeyList badKeys(dir.File("keys"));
-  EXPECT_FALSE(badKeys.Lists("GAME"));  // missing, and the old directory proves it stays so
-  EXPECT_FALSE(badKeys.Lists("GAME"));
+  EXPECT_FALSE(Listed(badKeys, "GAME"));  // missing, and the old directory proves it stays so
+  EXPECT_FALSE(Listed(badKeys, "GAME"));
   dir.Write("keys/BadKeys.Lst", "game\r\n");
-  EXPECT_TRUE(badKeys.Lists("GAME"));
+  EXPECT_TRUE(Listed(badKeys, "GAME"));
   std::filesystem::remove(dir.File("keys/BadKeys.Lst"));
-  EXPECT_FALSE(badKeys.Lists("GAME"));
+  EXPECT_FALSE(Listed(badKeys, "GAME"));
 }
 
 }  // namespace
-}  // namespace load
+}  // namespace common

@@ -5,15 +5,15 @@
 
 #include <string_view>
 
+#include "common/bad_key_list.h"
 #include "common/vd_file_record.h"
-#include "load/bad_key_list.h"
 
-namespace load {
+namespace common {
 
-// word is at most ten characters; true for a stop word or a word listed in BADKEYS.LST.
-bool IsBadKeyword(std::string_view word, BadKeyList* badKeys);
+// word is at most ten characters; *bad is true for a stop word or a word listed in BADKEYS.LST.
+common::Outcome IsBadKeyword(std::string_view word, BadKeyList* badKeys, bool* bad);
 
 // Fills record->keywords from record->description.
-void BuildKeywords(common::VdFileRecord* record, BadKeyList* badKeys);
+common::Outcome BuildKeywords(common::VdFileRecord* record, BadKeyList* badKeys);
 
-}  // namespace load
+}  // namespace common

@@ -8,30 +8,31 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "common/outcome.h"
 #include "host/file_identity.h"
 
-namespace load {
+namespace common {
 
 class BadKeyList {
  public:
   // directory is the configuration's bad-key directory, written without a trailing backslash.
   explicit BadKeyList(std::string_view directory);
 
-  // True when a line of the file, in upper case, equals the word exactly. A file that is absent
-  // lists nothing; a file that exists but cannot be read ends the run as an I/O failure.
-  bool Lists(std::string_view upperCaseWord);
+  // *listed: whether a line of the file, in upper case, equals the word exactly. A file that is
+  // absent lists nothing; a file that exists but cannot be read is an I/O failure.
+  common::Outcome Lists(std::string_view upperCaseWord, bool* listed);
 
   // For testing the words of one description: one look at the file, then answers from memory.
   // The file cannot change between two words faster than a reader could notice, so this gives
   // the answers of a reading per word at the cost of one file-system question per description.
-  void CheckForChanges();
+  common::Outcome CheckForChanges();
   bool ListedAtLastCheck(std::string_view upperCaseWord) const;
 
   const std::string& FileName() const { return fileName_; }
 
  private:
   bool CacheHolds(const host::FileIdentity& identity) const;
-  void Reload(const host::FileIdentity& identity);
+  common::Outcome Reload(const host::FileIdentity& identity);
 
   std::string fileName_;
   std::string hostPath_;  // what fileName_ resolved to when last looked up
@@ -47,4 +48,4 @@ class BadKeyList {
   std::unordered_set<std::string> words_;
 };
 
-}  // namespace load
+}  // namespace common

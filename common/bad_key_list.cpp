@@ -1,12 +1,14 @@
-#include "load/bad_key_list.h"
+#include "common/bad_key_list.h"
 
-#include "host/runtime.h"
+#include "common/vd_file_record.h"
 #include "host/text.h"
 #include "host/text_file.h"
-#include "load/list_fields.h"
 
-namespace load {
+namespace common {
 namespace {
+
+// Lines are read as the door read them, up to 255 characters.
+constexpr std::size_t kMaximumLineLength = 255;
 
 std::string DirectoryOf(const std::string& hostPath) {
   std::size_t slash = hostPath.rfind('/');
@@ -26,9 +28,11 @@ bool OldEnough(const host::FileIdentity& identity, std::int64_t lookedAt) {
 BadKeyList::BadKeyList(std::string_view directory)
     : fileName_(std::string(directory) + "\\BADKEYS.LST") {}
 
-bool BadKeyList::Lists(std::string_view upperCaseWord) {
-  CheckForChanges();
-  return ListedAtLastCheck(upperCaseWord);
+common::Outcome BadKeyList::Lists(std::string_view upperCaseWord, bool* listed) {
+  *listed = false;
+  if (common::Outcome checked = CheckForChanges(); checked.Failed()) return checked;
+  *listed = ListedAtLastCheck(upperCaseWord);
+  return {};
 }
 
 bool BadKeyList::ListedAtLastCheck(std::string_view upperCaseWord) const {
@@ -38,7 +42,7 @@ bool BadKeyList::ListedAtLastCheck(std::string_view upperCaseWord) const {
 // Resolving a DOS name matches every component against the directories on the way, which is too
 // slow to do for every description. The path it gave is asked first; while the file is missing,
 // an unchanged directory proves that it has not appeared under another case of its name.
-void BadKeyList::CheckForChanges() {
+common::Outcome BadKeyList::CheckForChanges() {
   host::FileIdentity identity;
   if (!hostPath_.empty()) {
     identity = host::IdentifyHostPath(hostPath_);
@@ -46,7 +50,7 @@ void BadKeyList::CheckForChanges() {
       host::FileIdentity directory = host::IdentifyHostDirectory(DirectoryOf(hostPath_));
       if (directory == missingDirectory_ && OldEnough(directory, missingSeenAt_)) {
         present_ = false;
-        return;
+        return {};
       }
     }
   }
@@ -62,28 +66,41 @@ void BadKeyList::CheckForChanges() {
     }
   }
   present_ = identity.exists;
-  if (present_ && !CacheHolds(identity)) Reload(identity);
+  if (present_ && !CacheHolds(identity)) return Reload(identity);
+  return {};
 }
 
 bool BadKeyList::CacheHolds(const host::FileIdentity& identity) const {
   return loaded_ && identity == loadedIdentity_ && OldEnough(loadedIdentity_, loadedAt_);
 }
 
-void BadKeyList::Reload(const host::FileIdentity& identity) {
+common::Outcome BadKeyList::Reload(const host::FileIdentity& identity) {
   words_.clear();
+  loaded_ = false;
   loadedAt_ = host::FileTimeNow();
   host::TextReader reader;
-  host::CheckIo(host::TextReader::Open(fileName_, &reader), "OPEN " + fileName_);
+  if (common::Outcome opened =
+          common::IoOutcome(host::TextReader::Open(fileName_, &reader), "OPEN " + fileName_);
+      opened.Failed()) {
+    return opened;
+  }
   std::string line;
   while (!reader.AtEnd()) {
-    host::CheckIo(reader.ReadLine(&line), "READ " + fileName_);
+    if (common::Outcome read = common::IoOutcome(reader.ReadLine(&line), "READ " + fileName_);
+        read.Failed()) {
+      return read;
+    }
     if (line.size() > kMaximumLineLength) line.resize(kMaximumLineLength);
     // Lines are not trimmed: one with a trailing blank never matches a keyword.
     if (line.size() <= common::kVdFileKeywordCapacity) words_.insert(host::UpperCase(line));
   }
-  host::CheckIo(reader.Close(), "CLOSE " + fileName_);
+  if (common::Outcome closed = common::IoOutcome(reader.Close(), "CLOSE " + fileName_);
+      closed.Failed()) {
+    return closed;
+  }
   loaded_ = true;
   loadedIdentity_ = identity;
+  return {};
 }
 
-}  // namespace load
+}  // namespace common

@@ -1,0 +1,112 @@
+// vdfiles' pieces on their own: name patterns, the command line, and the undo file's entries.
+#include <gtest/gtest.h>
+
+#include "tools/vdfiles/arguments.h"
+#include "tools/vdfiles/name_pattern.h"
+#include "tools/vdfiles/undo_format.h"
+
+namespace vdfiles {
+namespace {
+
+TEST(NamePatternTest, MatchesWholeNamesWithoutRegardToCase) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"*.ZIP", "4dos40.zip", true},
+      {"*.ZIP", "FILE.ZIPX", false},
+      {"A*", "ARC.EXE", true},
+      {"A*", "BARC.EXE", false},
+      {"?DOS*.*", "4DOS40.ZIP", true},
+      {"?DOS*", "DOS.ZIP", false},
+      {"*", "", true},
+      {"?", "", false},
+      {"a*b*c", "AXBXBXC", true},
+      {"a*b*c", "AXBXBXCD", false},
+      {"**.TXT", "READ.ME.TXT", true},
+      {"FILE.TXT", "file.txt", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MatchesPattern(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+  }
+  // A run of stars on a long name that does not match ends at once, not after exponential work.
+  EXPECT_FALSE(MatchesPattern("*a*a*a*a*a*a*a*a*a*a*b", std::string(200, 'a')));
+}
+
+TEST(CommandLineTest, OptionsStandAnywhereInEitherForm) {
+  const ParsedCommandLine parsed = ParseCommandLine(
+      {"check", "--area=3", "--dir", "3=C:\\FILES\\GAMES", "--json", "--area", "4"});
+  ASSERT_TRUE(parsed.request);
+  EXPECT_EQ(parsed.request->command, Command::kCheck);
+  EXPECT_EQ(parsed.request->areas, (std::vector<std::uint16_t>{3, 4}));
+  ASSERT_EQ(parsed.request->directories.size(), 1u);
+  EXPECT_EQ(parsed.request->directories[0].area, 3);
+  EXPECT_EQ(parsed.request->directories[0].path, "C:\\FILES\\GAMES");
+  EXPECT_EQ(parsed.request->format, OutputFormat::kJson);
+}
+
+TEST(CommandLineTest, RefusesWhatACommandDoesNotTake) {
+  const std::vector<std::vector<std::string>> refused = {
+      {},
+      {"frobnicate"},
+      {"check", "extra"},
+      {"check", "--csv"},
+      {"stats", "--json", "--csv"},
+      {"stats", "--area", "1"},
+      {"check", "--area", "65536"},
+      {"check", "--area"},
+      {"check", "--dir", "x=C:\\"},
+      {"check", "--dir", "1="},
+      {"check", "--json=yes"},
+      {"check", "--unknown"},
+  };
+  for (const std::vector<std::string>& arguments : refused) {
+    testing::internal::CaptureStderr();
+    const ParsedCommandLine parsed = ParseCommandLine(arguments);
+    const std::string error = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(parsed.request) << testing::PrintToString(arguments);
+    EXPECT_EQ(parsed.exitCode, 1) << testing::PrintToString(arguments);
+    EXPECT_EQ(error.rfind("vdfiles: ", 0), 0u) << error;
+  }
+}
+
+TEST(UndoFormatTest, EntriesRoundTripAndDamageEndsTheFile) {
+  UndoEntry entry;
+  entry.stamp = "20270104-202335-2";
+  entry.action = UndoAction::kMoved;
+  entry.table = TableKind::kBoard;
+  entry.fileMoved = true;
+  entry.recordNumber = 70000;
+  entry.movedTo = 65535;
+  for (int i = 0; i < 871; ++i) entry.record.push_back(static_cast<std::uint8_t>(i));
+  const std::vector<std::uint8_t> bytes = EncodeUndoEntry(entry);
+  ASSERT_EQ(bytes.size(), kUndoHeaderSize + 871);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "VDU1");
+  EXPECT_EQ(bytes[4], 17);  // the stamp's length byte
+  EXPECT_EQ(bytes[24], 2);
+  EXPECT_EQ(bytes[25], 1);
+  EXPECT_EQ(bytes[26], 1);
+  EXPECT_EQ(bytes[28] | bytes[29] << 8 | bytes[30] << 16, 70000);
+  EXPECT_EQ(bytes[32] | bytes[33] << 8, 871);
+
+  std::vector<std::uint8_t> twice = bytes;
+  twice.insert(twice.end(), bytes.begin(), bytes.end());
+  const std::optional<DecodedUndoEntry> decoded = DecodeUndoEntry(twice);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->size, bytes.size());
+  EXPECT_EQ(decoded->entry, entry);
+
+  // A tail cut short, a changed byte anywhere, or bytes that are no entry: nothing.
+  EXPECT_FALSE(DecodeUndoEntry(host::ConstByteSpan(bytes).first(bytes.size() - 1)));
+  EXPECT_FALSE(DecodeUndoEntry(host::ConstByteSpan(bytes).first(20)));
+  for (const std::size_t at : {std::size_t{5}, std::size_t{28}, bytes.size() - 1}) {
+    std::vector<std::uint8_t> damaged = bytes;
+    damaged[at] ^= 0x40;
+    EXPECT_FALSE(DecodeUndoEntry(damaged)) << at;
+  }
+}
+
+}  // namespace
+}  // namespace vdfiles

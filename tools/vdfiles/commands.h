@@ -1,0 +1,18 @@
+// The commands of vdfiles, one file each; every one answers the run's exit code, or the problem
+// that ended it, and leaves both tables closed.
+#pragma once
+
+#include <variant>
+
+#include "tools/vdfiles/problem.h"
+#include "tools/vdfiles/run_context.h"
+
+namespace vdfiles {
+
+using CommandResult = std::variant<int, Problem>;
+
+// check: 0 nothing found, 1 findings, 2 the check could not run.
+[[nodiscard]] CommandResult RunCheck(RunContext& context);
+[[nodiscard]] CommandResult RunStats(RunContext& context);
+
+}  // namespace vdfiles

@@ -1,0 +1,12 @@
+#include "tools/vdfiles/problem.h"
+
+#include "host/runtime.h"
+
+namespace vdfiles {
+
+int Report(const Problem& problem) {
+  for (const std::string& line : problem.lines) host::WriteStandardErrorLine(line);
+  return problem.exitCode;
+}
+
+}  // namespace vdfiles
