@@ -20,11 +20,17 @@ constexpr std::string_view kSynopsis[] = {"vdisam check NAME", "vdisam dump NAME
                                           "vdisam list NAME [--index N] [--csv | --json]",
                                           "vdisam rebuild [--salvage] NAME",
                                           "vdisam script FILE|-"};
+constexpr std::string_view kNotes[] = {
+    "Script lines, one engine operation each (keys and records in hex):",
+    "  init exit create open close lock unlock addrec addvar getrec putrec",
+    "  delrec RECNO, addkey KEYNR RECNO HEX, delkey KEYNR RECNO HEX,",
+    "  findkey searchkey; each answers ok or error CODE."};
 constexpr common::ProgramUsage kUsage{
     "vdisam",
     kSynopsis,
     "Checks, lists, repairs and drives the ISAM tables of the board and the door.",
-    {}};
+    {},
+    kNotes};
 
 common::Outcome Usage() {
   return common::Outcome::Usage(
