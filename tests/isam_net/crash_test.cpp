@@ -288,6 +288,56 @@ TEST_F(CrashTest, KilledInsideABorrowFromTheRightLeaf) {
   CrashEverywhere(DeleteKeyOperation(2));
 }
 
+// A run that removes entries one after another, each with its key and its record, in one write
+// lock: killed after any of its writes, the next opener finds the table as one of the operations
+// left it, never between two writes of one.
+TEST_F(CrashTest, KilledAnywhereInARunOfRemovals) {
+  Fill(63);
+  // Key 32 is the root's only item: its predecessor takes its place, the two leaves merge and
+  // the root gives way; the others then leave the one leaf.
+  const std::int32_t removed[] = {32, 3, 4, 5};
+  constexpr int kOperations = 8;
+  const auto removals = [&removed](int operations) {
+    return [&removed, operations](StationEngine& station) {
+      int done = 0;
+      for (const std::int32_t serial : removed) {
+        if (done++ == operations) return true;
+        if (!station.engine.DeleteKey(station.table, 1, serial, Key1(0, serial)).ok()) {
+          return false;
+        }
+        if (done++ == operations) return true;
+        if (!station.engine.DeleteRecord(station.table, serial).ok()) return false;
+      }
+      return true;
+    };
+  };
+  // The table after each number of completed operations; the whole run's writes.
+  Snapshot();
+  std::set<std::string> states;
+  int writes = 0;
+  for (int operations = 0; operations <= kOperations; ++operations) {
+    Restore();
+    writes = RunInChild(removals(operations), 0);
+    ASSERT_GE(writes, 0);
+    ASSERT_LT(writes, 100) << "the run failed";
+    const TableDump dump = DumpTable(name);
+    ASSERT_EQ(dump.problem, "") << operations;
+    states.insert(dump.text);
+  }
+  ASSERT_EQ(states.size(), static_cast<std::size_t>(kOperations + 1));
+  for (int k = 1; k <= writes; ++k) {
+    Restore();
+    EXPECT_EQ(RunInChild(removals(kOperations), k), kKilledBySigkill) << k;
+    StationEngine next(3);
+    ASSERT_TRUE(next.Open(name, true)) << "after write " << k << ": " << next.Failure();
+    EXPECT_TRUE(next.Close());
+    const TableDump now = DumpTable(name);
+    ASSERT_EQ(now.problem, "") << "after write " << k;
+    EXPECT_TRUE(states.contains(now.text)) << "killed after write " << k;
+    ASSERT_EQ(VdisamCheck(name), "") << "after write " << k;
+  }
+}
+
 // The log of a deletion is the two header images the board's programs replay: the header
 // naming the record as the free head with its first four bytes as the link, then the old one.
 TEST_F(CrashTest, ADeletionsLogIsTwoHeaderImages) {

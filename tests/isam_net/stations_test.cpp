@@ -365,5 +365,69 @@ TEST_F(StationsTest, ManyWritersAddEverythingExactlyOnce) {
   EXPECT_EQ(check.exitCode, 0) << check.out;
 }
 
+// Writers that add and remove entries at once, each in save mode or not: every station's
+// records reuse the slots the others freed, and the table ends with exactly the entries that
+// were not removed.
+TEST_F(StationsTest, ManyWritersAddingAndRemovingKeepExactlyTheSurvivors) {
+  constexpr int kStations = 6;
+  constexpr int kEach = 120;
+  const auto removed = [](int serial) { return serial % 3 != 0; };
+  Pipe start;
+  std::vector<ChildProcess> writers;
+  for (int s = 1; s <= kStations; ++s) {
+    writers.emplace_back([&, s] {
+      start.Receive();
+      StationEngine station(static_cast<std::uint16_t>(s));
+      if (!station.Open(name, s % 2 == 0)) return 10;
+      const auto owner = static_cast<std::uint8_t>(s);
+      std::vector<std::int32_t> numbers(kEach + 1);
+      for (int i = 1; i <= kEach; ++i) {
+        if (!station.AddEntry(owner, i, &numbers[i])) return 11;
+        // Each entry is removed two adds later, under a write lock of its own.
+        const int old = i - 2;
+        if (old < 1 || !removed(old)) continue;
+        if (!station.Retry([&] { return station.engine.LockTable(station.table); })) return 12;
+        Engine& engine = station.engine;
+        if (!engine.DeleteKey(station.table, 1, numbers[old], Key1(owner, old)).ok() ||
+            !engine.DeleteKey(station.table, 2, numbers[old], Key2(owner)).ok() ||
+            !engine.DeleteKey(station.table, 3, numbers[old], Key3(old)).ok() ||
+            !engine.DeleteRecord(station.table, numbers[old]).ok()) {
+          return 13;
+        }
+        if (!station.Retry([&] { return engine.UnlockTable(station.table); })) return 14;
+      }
+      return station.Close() ? 0 : 15;
+    });
+  }
+  for (int s = 1; s <= kStations; ++s) start.Send();
+  for (auto& w : writers) EXPECT_EQ(w.Wait(), 0);
+
+  StationEngine reader(9);
+  ASSERT_TRUE(reader.Open(name));
+  // The freed slots were taken again: far fewer records than were ever added.
+  EXPECT_LT(reader.engine.HighestRecordNumber(reader.table), kStations * kEach / 2);
+  for (int s = 1; s <= kStations; ++s) {
+    for (int i = 1; i <= kEach; ++i) {
+      const auto owner = static_cast<std::uint8_t>(s);
+      std::int32_t number = 0;
+      const Status found = reader.engine.FindKey(reader.table, 1, number, Key1(owner, i));
+      // The last two of each station were never due for removal.
+      if (removed(i) && i <= kEach - 2) {
+        EXPECT_EQ(found.code(), Code::kKeyNotFound) << s << " " << i;
+        continue;
+      }
+      ASSERT_OK(found) << s << " " << i;
+      char buffer[kRecordLength];
+      EXPECT_OK(reader.engine.GetRecord(reader.table, number, buffer, false));
+      EXPECT_EQ(std::string(buffer, kRecordLength), RecordFor(owner, i));
+    }
+  }
+  EXPECT_TRUE(reader.Close());
+  const TableDump dump = DumpTable(name);
+  EXPECT_EQ(dump.problem, "");
+  const testing_support::ProgramRun check = RunProgram({"vdisam", {"check", name}});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+}
+
 }  // namespace
 }  // namespace isam::testing
