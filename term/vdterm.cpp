@@ -114,18 +114,26 @@ common::Outcome RunVdterm(const std::vector<std::string>& arguments,
       copied.Failed()) {
     return copied;
   }
-  if (common::Outcome listed =
-          ForEachLine(config.listName,
-                      [&](const std::string& listLine) -> common::Outcome {
-                        host::WriteStandardOutputLine(
-                            "Writting " + std::string(NameColumns(listLine)) + " To Script");
-                        if (!dialect) return {};
-                        const auto [send, pause] = ScriptLinesFor(*dialect, listLine);
-                        if (common::Outcome sent = script.WriteLine(send); sent.Failed()) {
-                          return sent;
-                        }
-                        return script.WriteLine(pause);
-                      });
+  int lineNumber = 0;
+  if (common::Outcome listed = ForEachLine(
+          config.listName,
+          [&](const std::string& listLine) -> common::Outcome {
+            ++lineNumber;
+            host::WriteStandardOutputLine("Writting " + ShownColumns(listLine) + " To Script");
+            if (!dialect) return {};
+            const auto lines = ScriptLinesFor(*dialect, listLine);
+            if (!lines) {
+              host::WriteStandardErrorLine(
+                  "vdterm: line " + std::to_string(lineNumber) + " of " + config.listName +
+                  " left out of the script: its name holds a quote or a control "
+                  "character");
+              return {};
+            }
+            if (common::Outcome sent = script.WriteLine(lines->first); sent.Failed()) {
+              return sent;
+            }
+            return script.WriteLine(lines->second);
+          });
       listed.Failed()) {
     return listed;
   }

@@ -102,6 +102,27 @@ TEST_F(VdtermTest, OtherTerminalGivesPrologueAndEpilogueOnly) {
   EXPECT_EQ(Read("S/GET.SCR"), "p\r\ne\r\n");
 }
 
+// A list line whose name would write commands into the script is left out of it, with a
+// warning; the progress line shows its control characters as "?" rather than send them to the
+// console.
+TEST_F(VdtermTest, ANameWithAQuoteOrAControlCharacterIsLeftOut) {
+  Write("TERM.CFG", "S\\GET.SCR\nLIST.TXT\nGET\n");
+  Write("S/GET1", "p\n");
+  Write("S/GET2", "e\n");
+  Write("LIST.TXT", "A\"^M\"Run X\nGOOD.ZIP\nB\x1B[2J.ZIP\n");
+  const ProgramRun run = Vdterm({"TERM.CFG", "QMODEM"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out,
+            "Writting A\"^M\"Run X To Script\nWritting GOOD.ZIP To Script\n"
+            "Writting B?[2J.ZIP To Script\n");
+  EXPECT_EQ(run.err,
+            "vdterm: line 1 of LIST.TXT left out of the script: its name holds a quote or a "
+            "control character\n"
+            "vdterm: line 3 of LIST.TXT left out of the script: its name holds a quote or a "
+            "control character\n");
+  EXPECT_EQ(Read("S/GET.SCR"), "p\r\nSend      \"GOOD.ZIP^M\"\r\nDelay 100\r\ne\r\n");
+}
+
 TEST_F(VdtermTest, EmptyFilesEachGiveOneEmptyLine) {
   Write("TERM.CFG", "S\\GET.SCR\nLIST.TXT\nGET\n");
   Write("S/GET1", "");
