@@ -10,10 +10,12 @@
 #include "isam/table_check.h"
 #include "isam/table_names.h"
 #include "tools/vdisam/hex.h"
+#include "tools/vdisam/table_name.h"
 
 namespace vdisam {
 
 int RunCheck(std::string_view tableName) {
+  if (!TableNameUsable(tableName)) return 2;
   // The suite's tables keep a record's first four bytes 0 while it is in use.
   isam::CheckOptions options;
   isam::HeaderSummary headers;
@@ -37,6 +39,7 @@ int RunCheck(std::string_view tableName) {
 }
 
 int RunDump(std::string_view tableName, int index) {
+  if (!TableNameUsable(tableName)) return 2;
   std::string error;
   if (index > 0) {
     bool ok = isam::ListIndexEntries(
