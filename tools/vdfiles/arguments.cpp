@@ -17,18 +17,22 @@ struct CommandWord {
   std::string_view word;
   Command command;
 };
-constexpr std::array<CommandWord, 6> kCommands = {{{"check", Command::kCheck},
+constexpr std::array<CommandWord, 9> kCommands = {{{"check", Command::kCheck},
                                                    {"remove", Command::kRemove},
                                                    {"move", Command::kMove},
                                                    {"describe", Command::kDescribe},
                                                    {"restore", Command::kRestore},
-                                                   {"stats", Command::kStats}}};
+                                                   {"stats", Command::kStats},
+                                                   {"add", Command::kAdd},
+                                                   {"export", Command::kExport},
+                                                   {"dupes", Command::kDupes}}};
 
 // Each option and the commands that take it (a bit per Command); 0 for the options every
 // command takes.
 constexpr unsigned Bit(Command command) { return 1u << static_cast<unsigned>(command); }
-constexpr unsigned kChanging =
-    Bit(Command::kRemove) | Bit(Command::kMove) | Bit(Command::kDescribe) | Bit(Command::kRestore);
+constexpr unsigned kChanging = Bit(Command::kRemove) | Bit(Command::kMove) |
+                               Bit(Command::kDescribe) | Bit(Command::kRestore) |
+                               Bit(Command::kAdd);
 constexpr unsigned kNarrowing =
     Bit(Command::kRemove) | Bit(Command::kMove) | Bit(Command::kDescribe);
 
@@ -38,20 +42,34 @@ struct OptionSpec {
   unsigned commands;
   std::string_view help;
 };
-constexpr std::array<OptionSpec, 12> kOptions = {{
+constexpr std::array<OptionSpec, 22> kOptions = {{
     {"--config", "FILE", 0, "the door's VD.CFG (default: VD.CFG here)"},
     {"--dir", "N=PATH", 0, "the files of area N lie in the directory PATH (repeatable)"},
-    {"--area", "N", Bit(Command::kCheck) | Bit(Command::kRemove),
-     "only entries of area N (check: repeatable)"},
-    {"--catalogue", "", kNarrowing, "only the door's catalogue"},
+    {"--area", "N",
+     Bit(Command::kCheck) | Bit(Command::kRemove) | Bit(Command::kAdd) | Bit(Command::kExport),
+     "only entries of area N (check, export: repeatable); add: the area to add to"},
+    {"--catalogue", "", kNarrowing | Bit(Command::kAdd) | Bit(Command::kExport),
+     "only the door's catalogue"},
+    {"--both", "", Bit(Command::kAdd), "add to the board's file database and the catalogue"},
     {"--board", "", kNarrowing, "only the board's file database"},
     {"--missing", "", Bit(Command::kRemove), "board entries whose file is not in its directory"},
     {"--before", "MM/DD/YY", Bit(Command::kRemove), "entries dated before that day"},
     {"--to", "AREA", Bit(Command::kMove), "the area to move the entries to"},
     {"--last", "", Bit(Command::kRestore), "restore the last change that the undo file holds"},
     {"--dry-run", "", kChanging, "show what would change and change nothing"},
-    {"--json", "", Bit(Command::kCheck) | Bit(Command::kStats), "one JSON array of objects"},
-    {"--csv", "", Bit(Command::kStats), "comma-separated values with a header row"},
+    {"--json", "", Bit(Command::kCheck) | Bit(Command::kStats) | Bit(Command::kDupes),
+     "one JSON array of objects"},
+    {"--csv", "", Bit(Command::kStats) | Bit(Command::kDupes),
+     "comma-separated values with a header row"},
+    {"--list", "FILE", Bit(Command::kAdd), "the descriptions in FILE (FILES.BBS or DESCRIPT.ION)"},
+    {"--diz", "", Bit(Command::kAdd), "describe ZIP archives by their FILE_ID.DIZ"},
+    {"--uploader", "NAME", Bit(Command::kAdd), "the uploader of the board's entries"},
+    {"--format", "FORMAT", Bit(Command::kExport), "files-bbs, text, csv, json or html"},
+    {"--since", "MM/DD/YY", Bit(Command::kExport), "only entries dated on or after that day"},
+    {"--out", "PATH", Bit(Command::kExport),
+     "write to the file PATH, or to PATH/AREA<N>.<ext> per area"},
+    {"--utf8", "", Bit(Command::kExport), "the text list in UTF-8 (not code page 437)"},
+    {"--by", "RULE", Bit(Command::kDupes), "name (the default) or content"},
 }};
 
 constexpr std::string_view kSynopsis[] = {
@@ -62,7 +80,22 @@ constexpr std::string_view kSynopsis[] = {
     "vdfiles describe [--dry-run] [--catalogue | --board] NAME TEXT...",
     "vdfiles restore [--dry-run] STAMP|--last",
     "vdfiles stats [--json | --csv]",
+    "vdfiles add [--dry-run] [--catalogue | --both] --area N [--list FILE] [--diz] [--uploader "
+    "NAME] DIRECTORY|FILE...",
+    "vdfiles export --format files-bbs|text|csv|json|html [--catalogue] [--area N]... [--since "
+    "MM/DD/YY] [--out FILE|DIRECTORY] [--utf8]",
+    "vdfiles dupes [--by name|content] [--json | --csv]",
 };
+
+struct ExportWord {
+  std::string_view word;
+  ExportFormat format;
+};
+constexpr std::array<ExportWord, 5> kExportFormats = {{{"files-bbs", ExportFormat::kFilesBbs},
+                                                       {"text", ExportFormat::kText},
+                                                       {"csv", ExportFormat::kCsv},
+                                                       {"json", ExportFormat::kJson},
+                                                       {"html", ExportFormat::kHtml}}};
 
 ParsedCommandLine UsageError(const std::string& message) {
   host::WriteStandardErrorLine(std::string(kProgram) + ": " + message);
@@ -105,7 +138,8 @@ std::string TakeOption(const OptionSpec& option, const std::string& value, Reque
       if (request->toArea) return "--to may be given once";
       request->toArea = area;
     } else {
-      if (request->command != Command::kCheck && !request->areas.empty()) {
+      if (request->command != Command::kCheck && request->command != Command::kExport &&
+          !request->areas.empty()) {
         return "--area may be given once here";
       }
       request->areas.push_back(*area);
@@ -119,11 +153,44 @@ std::string TakeOption(const OptionSpec& option, const std::string& value, Reque
     if (request->tables != TableChoice::kBoth && request->tables != choice) {
       return "--catalogue and --board exclude each other";
     }
+    if (request->bothGiven) return "--catalogue and --both exclude each other";
     request->tables = choice;
   } else if (name == "--json" || name == "--csv") {
     if (*formatGiven) return "--json and --csv exclude each other";
     *formatGiven = true;
     request->format = name == "--json" ? OutputFormat::kJson : OutputFormat::kCsv;
+  } else if (name == "--both") {
+    if (request->tables == TableChoice::kCatalogueOnly) {
+      return "--catalogue and --both exclude each other";
+    }
+    request->bothGiven = true;
+  } else if (name == "--list") {
+    request->listFile = value;
+  } else if (name == "--diz") {
+    request->diz = true;
+  } else if (name == "--uploader") {
+    if (value.empty()) return "--uploader needs a name";
+    request->uploader = value;
+  } else if (name == "--format") {
+    const auto known = std::find_if(kExportFormats.begin(), kExportFormats.end(),
+                                    [&](const ExportWord& word) { return word.word == value; });
+    if (known == kExportFormats.end()) {
+      return "--format needs files-bbs, text, csv, json or html, not '" + value + "'";
+    }
+    request->exportFormat = known->format;
+  } else if (name == "--since") {
+    request->since = common::ParseShortDate(value);
+    if (!request->since) return "--since needs a date MM/DD/YY, not '" + value + "'";
+  } else if (name == "--out") {
+    if (value.empty()) return "--out needs a file or a directory";
+    request->out = value;
+  } else if (name == "--utf8") {
+    request->utf8 = true;
+  } else if (name == "--by") {
+    if (value != "name" && value != "content") {
+      return "--by needs name or content, not '" + value + "'";
+    }
+    request->dupeRule = value == "name" ? DupeRule::kName : DupeRule::kContent;
   } else if (name == "--missing") {
     request->missing = true;
   } else if (name == "--last") {
@@ -146,6 +213,27 @@ std::string JoinWords(const std::vector<std::string>& words, std::size_t from) {
 // The words after the command, by command; an error message, or empty when they fit.
 std::string TakeOperands(const std::vector<std::string>& operands, Request* request) {
   switch (request->command) {
+    case Command::kAdd:
+      if (request->areas.empty()) return "add needs --area N";
+      if (operands.empty()) return "add needs a directory or a file";
+      request->names = operands;
+      // A new entry goes to the board's file database unless --catalogue or --both says more.
+      if (request->bothGiven) {
+        request->tables = TableChoice::kBoth;
+      } else if (request->tables != TableChoice::kCatalogueOnly) {
+        request->tables = TableChoice::kBoardOnly;
+      }
+      return {};
+    case Command::kExport:
+      if (!request->exportFormat) return "export needs --format";
+      if (request->utf8 && request->exportFormat != ExportFormat::kText) {
+        return "--utf8 goes with --format text only";
+      }
+      if (!operands.empty()) return "unexpected argument '" + operands[0] + "'";
+      request->tables = request->tables == TableChoice::kCatalogueOnly ? request->tables
+                                                                       : TableChoice::kBoardOnly;
+      return {};
+    case Command::kDupes:
     case Command::kCheck:
     case Command::kStats:
       if (!operands.empty()) return "unexpected argument '" + operands[0] + "'";
@@ -261,7 +349,8 @@ std::vector<std::string> HelpLines() {
   }
   lines.emplace_back("       vdfiles --help | --version");
   lines.emplace_back("Checks the board's file database against its area directories; removes,");
-  lines.emplace_back("moves, re-describes and restores entries of it and of the door's catalogue.");
+  lines.emplace_back("moves, re-describes and restores entries of it and of the door's catalogue;");
+  lines.emplace_back("adds a directory's files to them, exports file lists and finds duplicates.");
   lines.emplace_back();
   lines.emplace_back("Options:");
   std::vector<std::pair<std::string, std::string_view>> rows;

@@ -22,6 +22,11 @@ CommandResult RunCommand(RunContext& context) {
       return RunDescribe(context);
     case Command::kRestore:
       return RunRestore(context);
+    case Command::kAdd:
+      return RunAdd(context);
+    case Command::kExport:
+    case Command::kDupes:
+      break;
   }
   return kExitFailed;
 }
