@@ -173,9 +173,10 @@ Code FreeRecords(EngineState& state, Table& table, const std::vector<std::int32_
     }
   }
   if (!table.saveMode) {
-    // The records already linked get their first bytes back; the header never changed.
+    // The records already linked, and the one whose write failed part way, get their first
+    // bytes back; the header never changed.
     if (result != Code::kOk) {
-      for (std::size_t i = 0; i + 1 < linked; ++i) {
+      for (std::size_t i = 0; i < linked; ++i) {
         static_cast<void>(WriteFirstLong(state, table, records[i], firstLongs[i]));
       }
     }
