@@ -30,13 +30,14 @@ using Index = IndexPages;
 Code Descend(Index& index, const KeyString& key, std::int32_t record, bool* found,
              std::int32_t* recordFound) {
   IndexDescriptor& d = index.descriptor;
-  d.depth = 0;
+  SearchCursor& cursor = index.cursor;
+  cursor.depth = 0;
   *found = false;
   std::int32_t pageNumber = d.root;
   while (pageNumber != 0) {
-    if (d.depth >= kMaxTreeDepth) return Code::kCorruptIndexPage;
-    d.path[d.depth] = PathEntry{pageNumber, 0};
-    ++d.depth;
+    if (cursor.depth >= kMaxTreeDepth) return Code::kCorruptIndexPage;
+    cursor.path[cursor.depth] = PathEntry{pageNumber, 0};
+    ++cursor.depth;
     PageNode* node = nullptr;
     const Code result = index.Get(pageNumber, &node);
     if (result != Code::kOk) return result;
@@ -44,55 +45,56 @@ Code Descend(Index& index, const KeyString& key, std::int32_t record, bool* foun
     int high = 0;
     int middle = 0;
     if (HalvingSearch(page, key, record, d.allowDuplicates, &high, &middle)) {
-      d.path[d.depth - 1].slot = static_cast<std::uint8_t>(middle);
+      cursor.path[cursor.depth - 1].slot = static_cast<std::uint8_t>(middle);
       *recordFound = page.Record(middle);
       *found = true;
       return Code::kOk;
     }
-    d.path[d.depth - 1].slot = static_cast<std::uint8_t>(high);
+    cursor.path[cursor.depth - 1].slot = static_cast<std::uint8_t>(high);
     pageNumber = page.ChildAfter(high);
   }
-  while (d.depth > 0 && d.path[d.depth - 1].slot == 0) --d.depth;
+  while (cursor.depth > 0 && cursor.path[cursor.depth - 1].slot == 0) --cursor.depth;
   return Code::kOk;
 }
 
 // The entry after the key position left by a failed descent.
 Code StepToNext(Index& index, bool* exists, std::int32_t* record, KeyString* key) {
   IndexDescriptor& d = index.descriptor;
+  SearchCursor& cursor = index.cursor;
   *exists = false;
   std::int32_t pageNumber = d.root;
   PageNode* node = nullptr;
   Code result = Code::kOk;
-  if (d.depth > 0) {
-    result = index.Get(d.path[d.depth - 1].page, &node);
+  if (cursor.depth > 0) {
+    result = index.Get(cursor.path[cursor.depth - 1].page, &node);
     if (result != Code::kOk) return result;
-    pageNumber = index.View(node).Child(d.path[d.depth - 1].slot);
+    pageNumber = index.View(node).Child(cursor.path[cursor.depth - 1].slot);
   }
   while (pageNumber != 0) {
-    if (d.depth >= kMaxTreeDepth) return Code::kCorruptIndexPage;
-    d.path[d.depth] = PathEntry{pageNumber, 0};
-    ++d.depth;
+    if (cursor.depth >= kMaxTreeDepth) return Code::kCorruptIndexPage;
+    cursor.path[cursor.depth] = PathEntry{pageNumber, 0};
+    ++cursor.depth;
     result = index.Get(pageNumber, &node);
     if (result != Code::kOk) return result;
     pageNumber = index.View(node).LeftChild();
   }
-  if (d.depth == 0) return Code::kOk;
-  result = index.Get(d.path[d.depth - 1].page, &node);
+  if (cursor.depth == 0) return Code::kOk;
+  result = index.Get(cursor.path[cursor.depth - 1].page, &node);
   if (result != Code::kOk) return result;
-  while (d.depth >= 2 && d.path[d.depth - 1].slot == index.View(node).Count()) {
-    --d.depth;
-    result = index.Get(d.path[d.depth - 1].page, &node);
+  while (cursor.depth >= 2 && cursor.path[cursor.depth - 1].slot == index.View(node).Count()) {
+    --cursor.depth;
+    result = index.Get(cursor.path[cursor.depth - 1].page, &node);
     if (result != Code::kOk) return result;
   }
   const PageView page = index.View(node);
-  PathEntry& last = d.path[d.depth - 1];
+  PathEntry& last = cursor.path[cursor.depth - 1];
   if (last.slot < page.Count()) {
     ++last.slot;
     *exists = true;
     *record = page.Record(last.slot);
     *key = page.Key(last.slot);
   } else {
-    d.depth = 0;
+    cursor.depth = 0;
   }
   return Code::kOk;
 }
@@ -145,7 +147,7 @@ Code ShiftIntoSibling(Index& index, std::int32_t qNumber, int after, std::int32_
   if ((result = index.Get(siblingNumber, &siblingNode)) != Code::kOk) return result;
   if ((result = index.BeforeChange(parentNode)) != Code::kOk) return result;
   if ((result = index.BeforeChange(siblingNode)) != Code::kOk) return result;
-  const int pageSize = index.descriptor.unitSize;
+  const int pageSize = index.pageSize;
   undo.Save(qNode, pageSize);
   undo.Save(parentNode, pageSize);
   undo.Save(siblingNode, pageSize);
@@ -211,7 +213,7 @@ Code Split(Index& index, std::int32_t qNumber, int after, Pending* pending, Page
   PageNode* qNode = nullptr;
   result = index.Get(qNumber, &qNode);
   if (result != Code::kOk) return result;
-  undo.Save(qNode, index.descriptor.unitSize);
+  undo.Save(qNode, index.pageSize);
   PageView q = index.View(qNode);
   PageView fresh = index.View(newNode);
   const std::size_t size = static_cast<std::size_t>(q.ItemSize());
@@ -238,7 +240,8 @@ Code InsertUpwards(Index& index, const PathEntry* levels, int depth, Pending& pe
 
 Code Insert(Index& index, const KeyString& key, std::int32_t record) {
   IndexDescriptor& d = index.descriptor;
-  d.depth = 0;  // the key position of earlier searches is gone
+  SearchCursor& cursor = index.cursor;
+  cursor.depth = 0;  // the key position of earlier searches is gone
   // An entry total at the top of its range comes from a damaged header: no file holds that many.
   if (d.keyTotal == std::numeric_limits<std::int32_t>::max()) return Code::kCorruptHeader;
   PathEntry levels[kMaxTreeDepth];
@@ -260,8 +263,8 @@ Code Insert(Index& index, const KeyString& key, std::int32_t record) {
   }
 
   Pending pending;
-  EncodeItem(pending.Item(static_cast<std::size_t>(item::Size(d.keyLength))), record, 0, key,
-             d.keyLength);
+  EncodeItem(pending.Item(static_cast<std::size_t>(item::Size(index.keyLength))), record, 0, key,
+             index.keyLength);
   PageUndo& undo = ThreadPageUndo();
   undo.Begin(d);
   const Code result = InsertUpwards(index, levels, depth, pending, undo);

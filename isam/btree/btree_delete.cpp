@@ -85,7 +85,7 @@ Code FreePage(Index& index, std::int32_t pageNumber) {
 // Logs and saves a page before its first change in this operation.
 Code BeforeChange(Index& index, PageNode* node, PageUndo& undo) {
   const Code result = index.BeforeChange(node);
-  if (result == Code::kOk) undo.Save(node, index.descriptor.unitSize);
+  if (result == Code::kOk) undo.Save(node, index.pageSize);
   return result;
 }
 
@@ -243,7 +243,7 @@ Code RemoveAlongPath(Index& index, const DeletionPath& path, PageUndo& undo) {
 Code FindDeletion(Pager& pager, Table& table, int index, const KeyString& key, std::int32_t record,
                   DeletionPath* path) {
   Index pages(pager, table, index);
-  pages.descriptor.depth = 0;  // the key position of earlier searches is gone
+  pages.cursor.depth = 0;  // the key position of earlier searches is gone
   *path = DeletionPath();
   return FindDeletionPath(pages, key, record, path);
 }
@@ -252,7 +252,7 @@ Code RemoveEntry(Pager& pager, Table& table, int index, PageJournal* journal,
                  const DeletionPath& path) {
   Index pages(pager, table, index);
   pages.journal = journal;
-  pages.descriptor.depth = 0;
+  pages.cursor.depth = 0;
   PageUndo& undo = ThreadPageUndo();
   undo.Begin(pages.descriptor);
   const Code result = RemoveAlongPath(pages, path, undo);

@@ -26,7 +26,7 @@ void PageUndo::Restore(IndexPages& index) {
   }
   // Without reading: a failing disk must not stop the pages from being put back, and a page freed
   // on the way holds a free-chain link in the file, no page.
-  const int pageSize = index.descriptor.unitSize;
+  const int pageSize = index.pageSize;
   for (int i = savedCount_ - 1; i >= 0; --i) {
     if (pages.Adopt(index.table, index.number, saved_[i].page, saved_[i].bytes, pageSize) !=
         nullptr) {
@@ -34,7 +34,7 @@ void PageUndo::Restore(IndexPages& index) {
     }
     // Every node is dirty: the image goes to the file at once.
     const PageView image(host::ByteSpan(saved_[i].bytes, static_cast<std::size_t>(pageSize)),
-                         index.descriptor.keyLength);
+                         index.keyLength);
     static_cast<void>(
         WritePageBytes(index.state, index.table, index.number, saved_[i].page, image));
   }

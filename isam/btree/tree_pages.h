@@ -17,11 +17,20 @@ struct IndexPages {
   Table& table;
   int number;
   IndexDescriptor& descriptor;
+  SearchCursor& cursor;
+  int keyLength;
+  std::int32_t pageSize;
   // The change log of the operation in save mode (insertions and deletions).
   PageJournal* journal = nullptr;
 
   IndexPages(Pager& s, Table& t, int i)
-      : state(s), table(t), number(i), descriptor(t.descriptors[i]) {}
+      : state(s),
+        table(t),
+        number(i),
+        descriptor(t.descriptors[i]),
+        cursor(t.cursors[i]),
+        keyLength(t.KeyLength(i)),
+        pageSize(t.PageSize(i)) {}
 
   Code BeforeChange(PageNode* node) {
     return journal ? journal->BeforePageChange(*node) : Code::kOk;
@@ -32,7 +41,7 @@ struct IndexPages {
   Code Get(std::int32_t pageNumber, PageNode** node) {
     return state.pages.Get(state, table, number, pageNumber, node);
   }
-  PageView View(PageNode* node) const { return PageView(node->Bytes(), descriptor.keyLength); }
+  PageView View(PageNode* node) const { return PageView(node->Bytes(), keyLength); }
 };
 
 // What one change of a tree did, so that a failure at an upper level can put the lower levels

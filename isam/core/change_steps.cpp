@@ -51,7 +51,7 @@ Code RecordChange::Finish(Code result) {
 KeyChange::KeyChange(Pager& state, Table& table, int index, Code undone)
     : state_(state), table_(table), index_(index), undone_(undone) {
   if (table.saveMode) {
-    before_ = IndexHeaderOf(table.descriptors[index]);
+    before_ = IndexHeaderOf(table, index);
     log_.Begin();
   }
 }
@@ -68,7 +68,7 @@ Code KeyChange::BeforePageChange(PageNode& node) {
   if (!table_.saveMode) return Code::kOk;
   if (log_.PageLogged(node.index, node.pageNumber)) return Code::kOk;
   logAttempted_ = true;
-  const int keyLength = table_.descriptors[node.index].keyLength;
+  const int keyLength = table_.KeyLength(node.index);
   const PageView page(node.Bytes(), keyLength);
   const Code result = change_log::Append(
       table_.diaFile.file,
@@ -123,7 +123,7 @@ Code KeyChange::Finish(Code result) {
     d.keyTotal = before_.keyTotal;
     d.headerModified = false;
   }
-  d.depth = 0;
+  table_.cursors[index_].depth = 0;
   return undone_;
 }
 

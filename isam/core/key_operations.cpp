@@ -44,7 +44,7 @@ Status Engine::AddKey(TableHandle handle, std::uint16_t keyNumber, std::int32_t 
   if (!operation.Entered()) return operation.Refused();
   Table& table = operation.table();
   Code result = Code::kOk;
-  if (key.size() > table.descriptors[keyNumber].keyLength) result = Code::kKeyTooLong;
+  if (key.size() > static_cast<std::size_t>(table.KeyLength(keyNumber))) result = Code::kKeyTooLong;
   if (result == Code::kOk) result = BeginChange(state, table);
   if (result == Code::kOk) {
     KeyChange change(state, table, keyNumber);
@@ -60,7 +60,7 @@ Status Engine::DeleteKey(TableHandle handle, std::uint16_t keyNumber, std::int32
   if (!operation.Entered()) return operation.Refused();
   Table& table = operation.table();
   Code result = Code::kOk;
-  if (key.size() > table.descriptors[keyNumber].keyLength) result = Code::kKeyTooLong;
+  if (key.size() > static_cast<std::size_t>(table.KeyLength(keyNumber))) result = Code::kKeyTooLong;
   // The search reads only: an entry that is not there changes nothing, not even the dirty byte.
   DeletionPath path;
   if (result == Code::kOk) result = FindDeletion(state, table, keyNumber, key, recordNumber, &path);
