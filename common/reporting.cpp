@@ -21,12 +21,19 @@ TableCloser& RegisteredCloser() {
 
 // Opens the file for appending (creating it), writes one line and closes it; a failure is an
 // I/O failure of the run.
-void AppendLine(const char* fileName, std::string_view line) {
+Outcome AppendLine(const char* fileName, std::string_view line) {
   const std::string name(fileName);
   host::TextWriter writer;
-  host::CheckIo(host::TextWriter::Append(name, &writer), "APPEND " + name);
-  host::CheckIo(writer.WriteLine(line.substr(0, kMessageCapacity)), "WRITE " + name);
-  host::CheckIo(writer.Close(), "CLOSE " + name);
+  if (Outcome opened = IoOutcome(host::TextWriter::Append(name, &writer), "APPEND " + name);
+      opened.Failed()) {
+    return opened;
+  }
+  if (Outcome written =
+          IoOutcome(writer.WriteLine(line.substr(0, kMessageCapacity)), "WRITE " + name);
+      written.Failed()) {
+    return written;
+  }
+  return IoOutcome(writer.Close(), "CLOSE " + name);
 }
 
 }  // namespace
@@ -40,8 +47,9 @@ std::string StampNow() {
 }
 
 void AppendSetupError(std::string_view message) {
-  AppendLine(kSetupErrorFile,
-             StampNow() + " " + std::string(message.substr(0, kSetupErrorMessageLength)));
+  EndRunIfFailed(
+      AppendLine(kSetupErrorFile,
+                 StampNow() + " " + std::string(message.substr(0, kSetupErrorMessageLength))));
 }
 
 void WriteSetupError(std::string_view message) {
@@ -58,7 +66,7 @@ void ShowMessage(std::string_view message, std::uint16_t delayMilliseconds) {
 void ReportError(std::string_view message) {
   // VD.ERR is written and closed before the window shows, so the line survives whatever the
   // operator does while the message is up.
-  AppendLine(kFatalErrorFile, message);
+  EndRunIfFailed(AppendLine(kFatalErrorFile, message));
   ShowMessage(message, 0);
 }
 
@@ -94,7 +102,7 @@ void FatalError(std::string_view message, std::string_view lastLine) {
   EndRun(Outcome::FatalError(std::string(message), std::string(lastLine)));
 }
 
-void LogLine(std::string_view message) { AppendLine(kLogFile, message); }
+Outcome LogLine(std::string_view message) { return AppendLine(kLogFile, message); }
 
 void RegisterTableCloser(TableCloser closer) { RegisteredCloser() = closer; }
 

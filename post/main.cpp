@@ -2,7 +2,7 @@
 #include <string_view>
 
 #include "common/leading_options.h"
-#include "host/runtime.h"
+#include "common/reporting.h"
 #include "host/stop.h"
 #include "post/program.h"
 
@@ -21,5 +21,5 @@ constexpr common::ProgramUsage kUsage{
 int main(int argc, char** argv) {
   host::InstallStopHandlers();
   const common::CommandLine commandLine = common::ReadCommandLine(kUsage, argc, argv);
-  host::ExitProgram(post::RunVdpost(commandLine.arguments));
+  common::EndRun(post::RunVdpost(commandLine.arguments));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "common/vd_user_record.h"
 #include "common/wildcat_config.h"
@@ -12,8 +13,8 @@
 #include "post/wildcat_retry.h"
 #include "screen/cells.h"
 #include "screen/display.h"
-#include "tests/support/child_process.h"
 #include "tests/support/engine_status.h"
+#include "tests/support/outcome_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace post {
@@ -33,7 +34,7 @@ struct LockedBoardDatabase {
       engine->SetStationNumber(static_cast<std::uint16_t>(station));
       EXPECT_GT(engine->InitIsam(2, isam::PageStackKeepFree(*engine), 0), 0) << engine->OpError();
     }
-    database.Open(makewild);
+    EXPECT_EQ(testing_support::OutcomeText(database.Open(makewild)), "done 0");
     EXPECT_OK(holder.OpenTable(held, WildcatDatabase::TableName(makewild), {.shared = true}));
     EXPECT_OK(holder.LockTable(held));
   }
@@ -102,21 +103,26 @@ struct GaveUp {
 
 TEST(RetryWildcat, TheFiftyFirstConsecutiveRefusalGivesUp) {
   LockedBoardDatabase board;
-  WildcatRetry retry([](isam::Code code, const std::string& resource) {
-    throw GaveUp{code, resource};
+  std::optional<GaveUp> gaveUp;
+  WildcatRetry retry([&gaveUp](isam::Code code, const std::string& resource) {
+    gaveUp = GaveUp{code, resource};
+    return common::Outcome::Reported(2, "shown");
   });
   retry.SetResourceName("FILE");
   int attempts = 0;
-  try {
-    static_cast<void>(common::Repeat(retry, [&] {
-      ++attempts;
-      return board.FindName();
-    }));
-    FAIL() << "the rule never gave up";
-  } catch (const GaveUp& gaveUp) {
-    EXPECT_EQ(gaveUp.resource, "FILE");
-    EXPECT_NE(gaveUp.code, isam::Code::kOk);
-  }
+  isam::Status last;
+  EXPECT_EQ(testing_support::OutcomeText(common::Repeat(
+                retry,
+                [&] {
+                  ++attempts;
+                  return board.FindName();
+                },
+                &last)),
+            "reported 2: shown");
+  ASSERT_TRUE(gaveUp);
+  EXPECT_EQ(gaveUp->resource, "FILE");
+  EXPECT_NE(gaveUp->code, isam::Code::kOk);
+  EXPECT_EQ(gaveUp->code, last.code());
   EXPECT_EQ(attempts, 51);
   EXPECT_EQ(screen::RowText(1, 65, 78), "Lock retry #49");
   EXPECT_GE(screen::DelayedMilliseconds(), 50u * 500u);
@@ -140,17 +146,19 @@ TEST(RetryWildcat, TheWaitsAreTheSameInEveryRun) {
 
 TEST(RetryAfterLock, GivesUpThroughTheFatalErrorAtTheFiftyFirstRefusal) {
   LockedBoardDatabase board;
-  const auto result = testing_support::RunInChild([&] {
-    common::LockRetry retry;
-    int attempts = 0;
-    static_cast<void>(common::Repeat(retry, [&] {
-      ++attempts;
-      return board.poster.LockTable(board.database.Handle());
-    }));
-    std::printf("stopped after %d\n", attempts);  // not reached
-  });
-  EXPECT_EQ(result.exitCode, 2);
-  EXPECT_EQ(board.directory.Read("VD.ERR"), "Could Not Lock the Database after 50 Tries\r\n");
+  common::LockRetry retry;
+  int attempts = 0;
+  isam::Status last;
+  EXPECT_EQ(testing_support::OutcomeText(common::Repeat(
+                retry,
+                [&] {
+                  ++attempts;
+                  return board.poster.LockTable(board.database.Handle());
+                },
+                &last)),
+            "fatal 2: Could Not Lock the Database after 50 Tries");
+  EXPECT_EQ(attempts, 51);
+  EXPECT_EQ(last.errorClass(), isam::ErrorClass::kRetryLater);
 }
 
 TEST(RetryAfterLock, ASuccessOrAnotherFailureEndsTheRepetition) {
@@ -179,16 +187,18 @@ TEST(RetryAfterLock, OpeningADoorTableIsRepeatedWhileAnotherNodeHoldsItsLock) {
   isam::TableHandle users = nullptr;
   ASSERT_OK(board.holder.OpenTable(users, "USERDAT", {.shared = true}));
   ASSERT_OK(board.holder.LockTable(users));
-  const auto result = testing_support::RunInChild([&] {
-    common::LockRetry retry;
-    static_cast<void>(OpenVdUserTable(board.poster, retry, "USERDAT", true));  // does not return
-  });
-  EXPECT_EQ(result.exitCode, 2);
-  EXPECT_EQ(board.directory.Read("VD.ERR"), "Could Not Lock the Database after 50 Tries\r\n");
+  common::LockRetry retry;
+  isam::TableHandle opened = nullptr;
+  EXPECT_EQ(
+      testing_support::OutcomeText(OpenVdUserTable(board.poster, retry, "USERDAT", true, &opened)),
+      "fatal 2: Could Not Lock the Database after 50 Tries");
+  EXPECT_EQ(opened, nullptr);
   // Once the lock is free, the same open succeeds.
   EXPECT_OK(board.holder.UnlockTable(users));
-  common::LockRetry retry;
-  EXPECT_NE(OpenVdUserTable(board.poster, retry, "USERDAT", true), nullptr);
+  EXPECT_EQ(
+      testing_support::OutcomeText(OpenVdUserTable(board.poster, retry, "USERDAT", true, &opened)),
+      "done 0");
+  EXPECT_NE(opened, nullptr);
 }
 
 }  // namespace
