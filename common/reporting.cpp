@@ -66,7 +66,11 @@ void ShowMessage(std::string_view message, std::uint16_t delayMilliseconds) {
 void ReportError(std::string_view message) {
   // VD.ERR is written and closed before the window shows, so the line survives whatever the
   // operator does while the message is up.
-  EndRunIfFailed(AppendLine(kFatalErrorFile, message));
+  if (Outcome recorded = AppendLine(kFatalErrorFile, message); recorded.Failed()) {
+    // The file's own failure must not hide the message of the failure that ends the run.
+    host::WriteStandardErrorLine(message.substr(0, kMessageCapacity));
+    EndRun(recorded);
+  }
   ShowMessage(message, 0);
 }
 

@@ -6,7 +6,9 @@
 //     already, re-credited, handled before or left to the sysop), and a catalogued file it
 //     posted has its description from the catalogue, however damaged the door's tables were
 //     (a catalogue that cannot be read ends the run instead), unless the damage is in the
-//     catalogue's records themselves;
+//     catalogue's records themselves, or in its index where the engine cannot tell it from a
+//     sound index: a page that still passes the check of a page read from the file (its entries
+//     in order, its numbers in range), or a header that the open accepts;
 //   - the run after it, over the same list and the journal it left, changes nothing at all and
 //     counts every line as handled before: no file is posted and no account re-credited twice.
 //
@@ -26,12 +28,15 @@
 #include <string_view>
 #include <vector>
 
+#include "common/known_tables.h"
 #include "common/vd_file_record.h"
 #include "fuzz/support/byte_reader.h"
 #include "fuzz/support/fuzz_check.h"
 #include "fuzz/support/scratch_board.h"
 #include "host/byte_fields.h"
 #include "host/file_identity.h"
+#include "isam/file/btree_page.h"
+#include "isam/pager/page_check.h"
 #include "post/journal.h"
 #include "post/journal_format.h"
 
@@ -110,6 +115,40 @@ std::string JournalFrom(ByteReader& reader, const ScratchBoard& board,
   return bytes;
 }
 
+// Whether the byte at `at` of the catalogue's index file lies where damage passes for a sound
+// index: in the headers' row (what the open accepts), or in a page that passes the page check.
+bool DamageOutOfReach(const std::string& index, const std::string& data, std::size_t at) {
+  const common::TableDefinition definition = common::DefinitionOf(common::KnownTable::kDoorFiles);
+  std::size_t rowSize = 0;
+  for (int i = 0; i < definition.keyCount; ++i) {
+    rowSize += static_cast<std::size_t>(isam::page::PageSize(definition.keys[i].keyLength));
+  }
+  const std::size_t row = at / rowSize;
+  if (row == 0) return true;
+  std::size_t base = 0;
+  for (int i = 0; i < definition.keyCount; ++i) {
+    const int keyLength = definition.keys[i].keyLength;
+    const auto pageSize = static_cast<std::size_t>(isam::page::PageSize(keyLength));
+    if (at % rowSize < base + pageSize) {
+      if (row * rowSize + base + pageSize > index.size() || data.size() < 12) return false;
+      std::string page = index.substr(row * rowSize + base, pageSize);
+      isam::PageBounds bounds;
+      bounds.duplicates = definition.keys[i].allowDuplicates != 0;
+      bounds.pagesInUse = host::GetLong(
+          host::ConstByteSpan(reinterpret_cast<const std::uint8_t*>(index.data()), index.size()),
+          base + 8);
+      bounds.recordsInUse = host::GetLong(
+          host::ConstByteSpan(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()), 8);
+      return isam::PageIsSound(
+          isam::PageView(host::ByteSpan(reinterpret_cast<std::uint8_t*>(page.data()), page.size()),
+                         keyLength),
+          bounds);
+    }
+    base += pageSize;
+  }
+  return false;
+}
+
 int LinesAccounted(const post::PostingTally& tally) {
   return tally.posted + tally.alreadyListed + tally.recredited + tally.handledBefore +
          tally.handledElsewhere + tally.leftToTheSysop;
@@ -128,6 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   const int damages = reader.Byte() & 3;
   // A description damaged in the catalogue's record is what the catalogue says.
   bool recordsDamaged = false;
+  std::vector<std::size_t> indexDamage;
   for (int i = 0; i < damages; ++i) {
     const std::size_t which = reader.Byte() % ScratchBoard::DoorTableFiles().size();
     const std::string& file = ScratchBoard::DoorTableFiles()[which];
@@ -139,6 +179,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     bytes[at] ^= static_cast<char>(flip);
     board.Write(file, bytes);
     if (which == 0 && at >= common::kVdFileRecordSize) recordsDamaged = true;
+    if (which == 1) indexDamage.push_back(at);
+  }
+  // Damage in the index that the engine cannot tell from a sound index may answer "not found".
+  bool indexDamageOutOfReach = false;
+  for (const std::size_t at : indexDamage) {
+    indexDamageOutOfReach = indexDamageOutOfReach ||
+                            DamageOutOfReach(board.Read(ScratchBoard::DoorTableFiles()[1]),
+                                             board.Read(ScratchBoard::DoorTableFiles()[0]), at);
   }
   const bool sound = board.CheckTables().empty();
   const std::string text(reader.Bytes(reader.Word()));
@@ -154,7 +202,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
                     first.tally.SummaryLine());
   const auto& descriptions = ScratchBoard::CatalogueDescriptions();
   for (const auto& [name, description] : board.PostedFiles()) {
-    if (recordsDamaged || (name != "GOOD.ZIP" && name != "KEYS.ARC")) continue;
+    if (recordsDamaged || indexDamageOutOfReach || (name != "GOOD.ZIP" && name != "KEYS.ARC")) {
+      continue;
+    }
     FUZZ_CHECK_SAYING(
         std::find(descriptions.begin(), descriptions.end(), description) != descriptions.end(),
         name + " posted with the description \"" + description + "\"");

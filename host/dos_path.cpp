@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "host/dos_error.h"
+#include "host/runtime.h"
 #include "host/text.h"
 
 namespace host {
@@ -65,6 +68,17 @@ std::string CurrentDriveRoot(const std::string& workingDirectory) {
   return best.empty() ? "/" : best;
 }
 
+// "Path not found" alone reads like a missing directory: the first name met on each drive
+// without a mapping is followed on standard error by the variable that maps it.
+void NoteUnmappedDrive(char letter, std::string_view name) {
+  static std::set<char> noted;
+  if (!noted.insert(letter).second) return;
+  const std::string drive(1, letter);
+  WriteStandardErrorLine(std::string(program_invocation_short_name) + ": drive " + drive +
+                         ": is not mapped (" + std::string(name) + "): set VD_DRIVE_" + drive +
+                         " to the directory that stands for it");
+}
+
 std::string Join(const std::string& directory, const std::string& component) {
   if (directory.empty()) return component;
   if (directory.back() == '/') return directory + component;
@@ -105,14 +119,10 @@ bool NamesEqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::optional<char> UnmappedDrive(std::string_view name) {
-  if (name.size() < 2 || name[1] != ':' || !std::isalpha(static_cast<unsigned char>(name[0]))) {
-    return std::nullopt;
-  }
-  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+std::optional<std::string> MappedDriveRoot(char letter) {
   const char* value = std::getenv((std::string("VD_DRIVE_") + letter).c_str());
-  if (value != nullptr && *value != '\0') return std::nullopt;
-  return letter;
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  return WithoutTrailingSlashes(value);
 }
 
 DosError ResolveDosName(std::string_view name, std::string* hostPath) {
@@ -125,7 +135,10 @@ DosError ResolveDosName(std::string_view name, std::string* hostPath) {
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])));
     const std::string variable = std::string("VD_DRIVE_") + letter;
     const char* value = std::getenv(variable.c_str());
-    if (value == nullptr || *value == '\0') return DosError::kPathNotFound;
+    if (value == nullptr || *value == '\0') {
+      NoteUnmappedDrive(letter, name);
+      return DosError::kPathNotFound;
+    }
     const std::string root = WithoutTrailingSlashes(value);
     rest.erase(0, 2);
     if (!rest.empty() && rest[0] == '/') {

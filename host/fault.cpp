@@ -7,11 +7,20 @@
 #include <string>
 
 #include "host/dos_path.h"
+#include "host/power_cut.h"
 
 namespace host::fault {
 namespace {
 
-enum class Mode { kNone, kFailAfter, kFailOnceAfter, kKillAfter, kSignalAfter, kFailTo };
+enum class Mode {
+  kNone,
+  kFailAfter,
+  kFailOnceAfter,
+  kKillAfter,
+  kSignalAfter,
+  kFailTo,
+  kPowerCutAfter
+};
 
 struct State {
   bool configured = false;
@@ -59,6 +68,18 @@ void ConfigureFromEnvironment(State& state) {
     if (state.signalNumber == 0) return;
     argument.resize(second);
   }
+  power_cut::Loss loss = power_cut::Loss::kAll;
+  std::uint32_t seed = 0;
+  if (kind == "power-cut-some-after-writes") {
+    const auto second = argument.find(':');
+    if (second == std::string::npos) return;
+    const std::string seedText = argument.substr(second + 1);
+    char* seedEnd = nullptr;
+    seed = static_cast<std::uint32_t>(std::strtoul(seedText.c_str(), &seedEnd, 10));
+    if (seedText.empty() || *seedEnd != '\0') return;
+    loss = power_cut::Loss::kRandomSubset;
+    argument.resize(second);
+  }
   char* end = nullptr;
   const long long count = std::strtoll(argument.c_str(), &end, 10);
   if (end == argument.c_str() || *end != '\0' || count < 0) return;
@@ -70,10 +91,20 @@ void ConfigureFromEnvironment(State& state) {
     state.mode = Mode::kFailOnceAfter;
   } else if (kind == "signal-after-writes") {
     state.mode = Mode::kSignalAfter;
+  } else if (kind == "power-cut-after-writes" || kind == "power-cut-some-after-writes") {
+    state.mode = Mode::kPowerCutAfter;
+    power_cut::Begin(loss, seed);
   } else {
     return;
   }
   state.threshold = count;
+}
+
+// A cut leaves what the disk holds; the process ends as a killed one would.
+[[noreturn]] void CutPowerNow() {
+  power_cut::Cut();
+  kill(getpid(), SIGKILL);
+  _exit(137);
 }
 
 [[noreturn]] void KillNow() {
@@ -92,6 +123,7 @@ Verdict BeforeWrite(std::string_view hostPath) {
   State& state = Current();
   if (!state.configured) ConfigureFromEnvironment(state);
   if (state.mode == Mode::kKillAfter && state.writes >= state.threshold) KillNow();
+  if (state.mode == Mode::kPowerCutAfter && state.writes >= state.threshold) CutPowerNow();
   ++state.writes;
   switch (state.mode) {
     case Mode::kFailAfter:
@@ -109,6 +141,7 @@ Verdict BeforeWrite(std::string_view hostPath) {
 void AfterWrite() {
   State& state = Current();
   if (state.mode == Mode::kKillAfter && state.writes >= state.threshold) KillNow();
+  if (state.mode == Mode::kPowerCutAfter && state.writes >= state.threshold) CutPowerNow();
   if (state.mode == Mode::kSignalAfter && state.writes >= state.threshold) {
     state.mode = Mode::kNone;  // once; the count goes on
     raise(state.signalNumber);
@@ -140,6 +173,13 @@ void SignalAfterWrites(std::int64_t count, int signalNumber) {
   Current().signalNumber = signalNumber;
 }
 
+void PowerCutAfterWrites(std::int64_t count, bool someReachTheDisk, std::uint32_t seed) {
+  Reset();
+  Current().mode = Mode::kPowerCutAfter;
+  Current().threshold = count;
+  power_cut::Begin(someReachTheDisk ? power_cut::Loss::kRandomSubset : power_cut::Loss::kAll, seed);
+}
+
 void FailWritesTo(std::string_view fileName) {
   Reset();
   Current().mode = Mode::kFailTo;
@@ -149,6 +189,7 @@ void FailWritesTo(std::string_view fileName) {
 void Reset() {
   State& state = Current();
   state = State{};
+  power_cut::Stop();
   state.configured = true;  // an in-process setting wins over VD_FAULT
 }
 

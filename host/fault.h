@@ -9,6 +9,11 @@
 //   VD_FAULT=signal-after-writes:K:SIGNAME  the process sends itself the signal (INT, TERM, HUP,
 //                                  QUIT or PIPE, with or without SIG) once, right after its
 //                                  K-th write, as a stop request would come at that moment
+//   VD_FAULT=power-cut-after-writes:K  a power cut right after the K-th write: every change of a
+//                                  file not yet made durable by a forced write of that file is
+//                                  undone (power_cut.h), then the process is killed (SIGKILL)
+//   VD_FAULT=power-cut-some-after-writes:K:SEED  the same, but a random subset of those changes
+//                                  (chosen from SEED) reached the disk after all
 // Writes and truncations made through the host file services count; console output does not.
 #pragma once
 
@@ -31,6 +36,7 @@ void FailAfterWrites(std::int64_t count);
 void FailOnceAfterWrites(std::int64_t count);
 void KillAfterWrites(std::int64_t count);
 void SignalAfterWrites(std::int64_t count, int signalNumber);
+void PowerCutAfterWrites(std::int64_t count, bool someReachTheDisk = false, std::uint32_t seed = 0);
 void FailWritesTo(std::string_view fileName);
 void Reset();
 

@@ -14,6 +14,7 @@
 #include "host/dos_path.h"
 #include "host/fault.h"
 #include "host/interrupt_timer.h"
+#include "host/power_cut.h"
 #include "host/stop.h"
 
 namespace host {
@@ -148,9 +149,11 @@ DosError File::CreateWithFlags(std::string_view name, int flags, File* out) {
   std::string path;
   if (const DosError error = ResolveDosName(name, &path); error != DosError::kOk) return error;
   if (fault::BeforeWrite(path) == fault::Verdict::kFail) return DosError::kWriteFault;
+  power_cut::BeforeChange(path);
   int fd = -1;
   const DosError error = OpenDescriptor(path, flags, &fd);
   if (error != DosError::kOk) return error;
+  if ((flags & O_TRUNC) != 0) power_cut::Truncated(path, 0);
   fault::AfterWrite();
   File file;
   file.descriptor_ = fd;
@@ -234,8 +237,18 @@ DosError File::WriteAt(std::uint64_t position, const void* buffer, std::size_t l
   if (readOnly_) return DosError::kAccessDenied;
   // A refused write behaves like a full disk: nothing written, no error.
   if (fault::BeforeWrite(hostPath_) == fault::Verdict::kFail) return DosError::kOk;
+  power_cut::BeforeChange(hostPath_);
   const DosError written = WriteOut(descriptor_, static_cast<const unsigned char*>(buffer), length,
                                     position, transferred);
+  if (power_cut::Tracking()) {
+    // An appending descriptor writes at the end, whatever the position.
+    std::uint64_t at = position;
+    struct stat info;
+    if ((::fcntl(descriptor_, F_GETFL) & O_APPEND) != 0 && ::fstat(descriptor_, &info) == 0) {
+      at = static_cast<std::uint64_t>(info.st_size) - *transferred;
+    }
+    power_cut::Written(hostPath_, at, buffer, *transferred);
+  }
   if (written != DosError::kOk) return written;
   fault::AfterWrite();
   return DosError::kOk;
@@ -248,6 +261,7 @@ DosError File::WriteZeros(std::uint64_t position, std::uint64_t length,
   if (readOnly_) return DosError::kAccessDenied;
   if (length == 0) return DosError::kOk;
   if (fault::BeforeWrite(hostPath_) == fault::Verdict::kFail) return DosError::kOk;
+  power_cut::BeforeChange(hostPath_);
   // Written out: a range operation of the file system (fallocate) costs more than the writing
   // of the few kilobytes that the tables ask for at a time.
   static const unsigned char zeros[65536] = {};
@@ -257,6 +271,7 @@ DosError File::WriteZeros(std::uint64_t position, std::uint64_t length,
     std::size_t put = 0;
     const DosError written = WriteOut(descriptor_, zeros, piece, position + *transferred, &put);
     *transferred += put;
+    power_cut::Written(hostPath_, position + *transferred - put, nullptr, put);
     if (written != DosError::kOk) return written;
     if (put < piece) break;  // the disk is full
   }
@@ -268,11 +283,13 @@ DosError File::Truncate(std::uint64_t position) {
   if (descriptor_ < 0) return DosError::kInvalidHandle;
   if (readOnly_) return DosError::kAccessDenied;
   if (fault::BeforeWrite(hostPath_) == fault::Verdict::kFail) return DosError::kWriteFault;
+  power_cut::BeforeChange(hostPath_);
   int result;
   do {
     result = ::ftruncate(descriptor_, static_cast<off_t>(position));
   } while (result != 0 && errno == EINTR);
   if (result != 0) return LastError();
+  power_cut::Truncated(hostPath_, position);
   fault::AfterWrite();
   return DosError::kOk;
 }
@@ -288,6 +305,7 @@ DosError File::Size(std::uint64_t* size) const {
 DosError File::Flush() {
   if (descriptor_ < 0) return DosError::kInvalidHandle;
   if (::fdatasync(descriptor_) != 0 && errno != EINVAL && errno != EROFS) return LastError();
+  power_cut::Flushed(hostPath_);
   return DosError::kOk;
 }
 
@@ -355,6 +373,7 @@ DosError ReplaceFile(std::string_view replacement, std::string_view target) {
   if (error != DosError::kOk) return error;
   if (fault::BeforeWrite(to) == fault::Verdict::kFail) return DosError::kWriteFault;
   if (::rename(from.c_str(), to.c_str()) != 0) return LastError();
+  power_cut::Renamed(from, to);
   fault::AfterWrite();
   return DosError::kOk;
 }
@@ -393,7 +412,10 @@ DosError RenameNoReplace(std::string_view from, std::string_view to) {
   if (error != DosError::kOk) return error;
   if (fault::BeforeWrite(toPath) == fault::Verdict::kFail) return DosError::kWriteFault;
   const DosError result = RenameWithoutReplacing(fromPath, toPath);
-  if (result == DosError::kOk) fault::AfterWrite();
+  if (result == DosError::kOk) {
+    power_cut::Renamed(fromPath, toPath);
+    fault::AfterWrite();
+  }
   return result;
 }
 
@@ -413,6 +435,7 @@ DosError DeleteFile(std::string_view name) {
     }
     return LastError();
   }
+  power_cut::Deleted(path);
   fault::AfterWrite();
   return DosError::kOk;
 }

@@ -90,6 +90,10 @@ void RuntimeError(IoError error, std::string_view place) {
   const int number = IoErrorNumber(error);
   std::string line = "Runtime error " + std::to_string(number) + " at " + std::string(place) + ".";
   WriteStandardOutputLine(line);
+  // The number means little to a sysop: what it means, and the file, follow on standard error.
+  const std::size_t blank = place.find(' ');
+  const std::string_view where = blank == std::string_view::npos ? place : place.substr(blank + 1);
+  WriteStandardErrorLine(IoErrorWords(error) + ": " + std::string(where));
   std::fflush(stdout);
   EndProcess(number);
 }

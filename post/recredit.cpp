@@ -79,6 +79,11 @@ bool SameBytes(const common::user::UserRecord& a, const common::user::UserRecord
 
 }  // namespace
 
+std::string FileCountAtZeroLine(std::string_view userName) {
+  return "User Account For : " + std::string(userName) +
+         " Has A File Count Of 0 - The File Count Stays 0";
+}
+
 common::Outcome Recredit(isam::Engine& engine, isam::TableHandle users, common::LockRetry& retry,
                          std::string_view userName, std::uint16_t fileCount, std::int32_t fileSize,
                          double amount, RecreditSteps* steps) {
@@ -96,6 +101,11 @@ common::Outcome Recredit(isam::Engine& engine, isam::TableHandle users, common::
     return read;
   }
   const common::user::UserRecord before = record;
+  if (FileCountStopsAtZero(fileCount, before)) {
+    if (common::Outcome logged = common::LogLine(FileCountAtZeroLine(userName)); logged.Failed()) {
+      return logged;
+    }
+  }
   ApplyRecredit(fileCount, fileSize, amount, &record);
   if (common::Outcome written =
           WriteAccountNoted(engine, users, recordNumber, before, record, steps);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "common/lock_retry.h"
@@ -26,10 +27,13 @@ class RecreditSteps {
   virtual common::Outcome Written() = 0;
 };
 
-// Every failure is a fatal error.
+// Every failure is a fatal error. An account whose file count is below the count given keeps a
+// count of 0 (ApplyRecredit), and VD.LOG gets FileCountAtZeroLine.
 common::Outcome Recredit(isam::Engine& engine, isam::TableHandle users, common::LockRetry& retry,
                          std::string_view userName, std::uint16_t fileCount, std::int32_t fileSize,
                          double amount, RecreditSteps* steps = nullptr);
+
+std::string FileCountAtZeroLine(std::string_view userName);
 
 // The end of a re-credit whose account image was recorded before a run was cut short.
 enum class ResumedRecredit {

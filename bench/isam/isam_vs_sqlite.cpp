@@ -3,13 +3,14 @@
 // (a 4-byte long key, a 2-byte integer key and an 8-byte packed keyword, all with duplicates).
 // (a) adding every record with its keys, (b) 100,000 exact finds of present names in random
 // order, (c) an ordered walk through the name index. The engine runs as the programs run it:
-// their default page stack, and the walk as successive next-key searches, which is the engine's
-// only way through an index. SQLite gets its best honest setup for the same job: the same
-// columns and indexes, prepared statements reused, one transaction, no journal, no syncing and
-// the file locked once for the whole run, the finds in one read transaction, the walk as one
-// stepping SELECT ... ORDER BY, with its default page cache (2000 KiB) and with
-// a large one (64 MiB). At the end the engine/SQLite time ratios and the engine's file reads and
-// writes per operation are printed.
+// their default page stack (the finds and the walk also with sixteen page buffers, so that pages
+// come from the file and each is checked as it is read), and the walk as successive next-key
+// searches, which is the engine's only way through an index. SQLite gets its best honest setup for
+// the same job: the same columns and indexes, prepared statements reused, one transaction, no
+// journal, no syncing and the file locked once for the whole run, the finds in one read
+// transaction, the walk as one stepping SELECT ... ORDER BY, with its default page cache (2000 KiB)
+// and with a large one (64 MiB). At the end the engine/SQLite time ratios and the engine's file
+// reads and writes per operation are printed.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -248,7 +249,10 @@ std::vector<int> FindOrder() {
   return order;
 }
 
-constexpr std::int64_t kProgramsDefault = 0;           // the engine's argument
+constexpr std::int64_t kProgramsDefault = 0;  // the engine's argument
+// Sixteen page buffers (in bytes): the finds and the walk read pages from the file, each checked
+// as it is read, where the default page stack holds the whole index.
+constexpr std::int64_t kSmallPageStack = 16 * 2472;
 constexpr std::int64_t kSqliteDefaultCache = 2000;     // KiB, SQLite's default
 constexpr std::int64_t kSqliteLargeCache = 64 * 1024;  // KiB
 
@@ -352,13 +356,21 @@ BENCHMARK(SqliteAdd)
     ->Arg(kSqliteLargeCache)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(IsamFind)->Arg(kProgramsDefault)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(IsamFind)
+    ->Arg(kProgramsDefault)
+    ->Arg(kSmallPageStack)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(SqliteFind)
     ->Arg(kSqliteDefaultCache)
     ->Arg(kSqliteLargeCache)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(IsamScan)->Arg(kProgramsDefault)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(IsamScan)
+    ->Arg(kProgramsDefault)
+    ->Arg(kSmallPageStack)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(SqliteScan)
     ->Arg(kSqliteDefaultCache)
     ->Arg(kSqliteLargeCache)

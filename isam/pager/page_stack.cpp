@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "isam/pager/page_check.h"
 #include "isam/pager/pager.h"
 #include "isam/pager/table.h"
 #include "isam/pager/table_headers.h"
@@ -272,12 +273,14 @@ Code PageStack::Get(Pager& state, Table& table, int index, std::int32_t pageNumb
   const Code result = state.files.Read(table.indexFile, table.PagePosition(index, pageNumber),
                                        node->buffer.get(), size);
   if (result != Code::kOk) return result;
-  // A page from the file is trusted only as far as the buffer's bounds are concerned.
-  const PageView page(node->Bytes(), descriptor.keyLength);
-  const int count = page.Count();
-  if (count < 1 || count > page::kMaxItems) return Code::kCorruptIndexPage;
-  for (int j = 1; j <= count; ++j) {
-    if (ItemKeyLength(page.Item(j)) > descriptor.keyLength) return Code::kCorruptIndexPage;
+  // A page from the file is used only once it is known to be a page of a tree. A table open
+  // for reading only may meet records that a writer added since its data header was read.
+  PageBounds bounds;
+  bounds.duplicates = descriptor.allowDuplicates;
+  bounds.pagesInUse = descriptor.used;
+  bounds.recordsInUse = table.readOnly ? 0 : table.descriptors[0].used;
+  if (!PageIsSound(PageView(node->Bytes(), descriptor.keyLength), bounds)) {
+    return Code::kCorruptIndexPage;
   }
   Attach(node, table, index, pageNumber);
   MoveToFront(node);

@@ -7,6 +7,7 @@
 
 #include "host/dos_error.h"
 #include "host/file.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -38,6 +39,25 @@ TEST_F(DosPathTest, UnmappedDriveIsPathNotFound) {
   std::string path;
   EXPECT_EQ(host::ResolveDosName("Q:\\X.DAT", &path), host::DosError::kPathNotFound);
   EXPECT_FALSE(host::FileExists("Q:\\X.DAT"));
+}
+
+// The sysop learns which variable is missing, once for each drive, whatever is opened on it.
+TEST_F(DosPathTest, AnUnmappedDriveIsNamedOnceWithItsVariable) {
+  unsetenv("VD_DRIVE_R");
+  const testing_support::ProgramRun child = testing_support::RunInChild([] {
+    std::string path;
+    for (const char* name : {"Q:\\VD\\USERDAT.DAT", "q:\\VD\\FILEDAT.DAT", "R:X", "C:\\A"}) {
+      static_cast<void>(host::ResolveDosName(name, &path));
+    }
+    static_cast<void>(host::FileExists("Q:\\OTHER"));
+  });
+  const std::string program = program_invocation_short_name;
+  EXPECT_EQ(child.err, program +
+                           ": drive Q: is not mapped (Q:\\VD\\USERDAT.DAT): set VD_DRIVE_Q to the "
+                           "directory that stands for it\n" +
+                           program +
+                           ": drive R: is not mapped (R:X): set VD_DRIVE_R to the directory that "
+                           "stands for it\n");
 }
 
 TEST_F(DosPathTest, ExactCaseWinsThenFirstInByteOrder) {

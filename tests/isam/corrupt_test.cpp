@@ -75,6 +75,13 @@ TEST_F(CorruptTest, BrokenPagesAreReported) {
       {"child past the pages in use", 3 * kPage + 2, LittleLong(99)},
       {"negative child", 3 * kPage + 10, LittleLong(-7)},
       {"cycle back to the root", 3 * kPage + 2, LittleLong(3)},
+      // A page read from the file is checked whole before a search trusts it: damage that
+      // would only make a search miss an entry is damage all the same.
+      {"entries out of order (a key byte changed)", 1 * kPage + 6 + 9, "\xFF\xFF"},
+      {"record number 0", 1 * kPage + 6 + 2 * 11, LittleLong(0)},
+      {"record number past the records in use", 2 * kPage + 6 + 5 * 11, LittleLong(64)},
+      {"a leaf's item with a child", 1 * kPage + 6 + 11 + 4, LittleLong(2)},
+      {"an inner page's item without a child", 3 * kPage + 6 + 4, LittleLong(0)},
   };
   for (const Case& c : cases) {
     index = sound;

@@ -943,7 +943,10 @@ TEST_F(VdloadTest, MisplacedOrClashingOptionsOpenNothing) {
   for (const Case& c : {
            Case{{"--cp437", "--utf8"}, {}, "vdload: give one of --cp437 and --utf8\n"},
            Case{{}, {"--dry-run"}, "vdload: --dry-run must come before the list and its options\n"},
-           Case{{"--dryrun"}, {}, "vdload: unknown option --dryrun\n"},
+           Case{{"--dryrun"},
+                {},
+                "vdload: unknown option --dryrun; the known options: --dry-run, --columns LIST, "
+                "--cp437, --utf8, --help, --version\n"},
            Case{{"--dry-run", "--columns", "LIST.TXT"},
                 {},
                 "vdload: give one of --dry-run and --columns\n"},

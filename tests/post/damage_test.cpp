@@ -80,33 +80,42 @@ std::string RepairLine(const SampleBoard& board, int code) {
 }
 
 // Only "not found" in the catalogue means "not catalogued". A catalogue whose index cannot be
-// read (here page 1 of index 1 holds no item, so every lookup fails with 10171) ends the run
-// with the repair command before the line touches anything: no file posted without its
-// description, no account re-credited as if the file cost nothing.
+// read (page 1 of index 1 holds no item, or its entries are out of order, which a search would
+// take for a missing name: every lookup fails with 10171) ends the run with the repair command
+// before the line touches anything: no file posted without its description, no account
+// re-credited as if the file cost nothing.
 TEST(VdpostDamage, ACatalogueThatCannotBeReadEndsTheRunBeforeTheLineChangesAnything) {
-  for (const std::string first : {"A.ZIP", "GONE.ZIP"}) {
-    SampleBoard board;
-    board.AddAccounts({{"SMITH JOHN", 5, 300000, 1.0, 2.0}});
-    board.AddCatalogue({CatalogueEntry("A.ZIP", 5000), CatalogueEntry("GONE.ZIP", 4096)});
-    board.Receive("A.ZIP", 100);
-    board.WriteDownloads({SampleBoard::DownloadLine(first, "JOHN SMITH")});
-    // Row size 3682 (key lengths 9, 4, 2, 8); index 1's page 1 starts row 1.
-    std::string index = board.Read("VD\\FILEDAT.IX");
-    index.replace(3682, 2, std::string(2, '\0'));
-    board.Write("VD\\FILEDAT.IX", index);
-    const std::string users = board.Read("VD\\USERDAT.DAT");
+  // Row size 3682 (key lengths 9, 4, 2, 8); index 1's page 1 starts row 1, its item 1 (A.ZIP)
+  // holds its key from byte 6 + 9 of the page.
+  const struct {
+    std::size_t offset;
+    std::string bytes;
+  } damages[] = {{3682, std::string(2, '\0')}, {3682 + 6 + 9, "\xFF"}};
+  for (const auto& damage : damages) {
+    for (const std::string first : {"A.ZIP", "GONE.ZIP"}) {
+      SCOPED_TRACE(std::to_string(damage.offset) + " " + first);
+      SampleBoard board;
+      board.AddAccounts({{"SMITH JOHN", 5, 300000, 1.0, 2.0}});
+      board.AddCatalogue({CatalogueEntry("A.ZIP", 5000), CatalogueEntry("GONE.ZIP", 4096)});
+      board.Receive("A.ZIP", 100);
+      board.WriteDownloads({SampleBoard::DownloadLine(first, "JOHN SMITH")});
+      std::string index = board.Read("VD\\FILEDAT.IX");
+      index.replace(damage.offset, damage.bytes.size(), damage.bytes);
+      board.Write("VD\\FILEDAT.IX", index);
+      const std::string users = board.Read("VD\\USERDAT.DAT");
 
-    const ProgramRun run = board.Post();
-    EXPECT_EQ(run.exitCode, 2) << first;
-    EXPECT_NE(board.Read("VD.ERR").find("Unable to read file database 10171"), std::string::npos)
-        << first << ": " << board.Read("VD.ERR");
-    ASSERT_FALSE(testing_support::LinesOf(run.err).empty()) << first;
-    EXPECT_EQ(testing_support::LinesOf(run.err).back(), RepairLine(board, 10171)) << first;
-    EXPECT_EQ(board.Read("VD\\USERDAT.DAT"), users) << first;
-    EXPECT_FALSE(board.Posted("A.ZIP").has_value()) << first;
-    if (first == "GONE.ZIP") {
-      EXPECT_NE(board.Read("VD.LOG").find("User Account For : JOHN SMITH Was Not Re-Credited"),
-                std::string::npos);
+      const ProgramRun run = board.Post();
+      EXPECT_EQ(run.exitCode, 2) << first;
+      EXPECT_NE(board.Read("VD.ERR").find("Unable to read file database 10171"), std::string::npos)
+          << first << ": " << board.Read("VD.ERR");
+      ASSERT_FALSE(testing_support::LinesOf(run.err).empty()) << first;
+      EXPECT_EQ(testing_support::LinesOf(run.err).back(), RepairLine(board, 10171)) << first;
+      EXPECT_EQ(board.Read("VD\\USERDAT.DAT"), users) << first;
+      EXPECT_FALSE(board.Posted("A.ZIP").has_value()) << first;
+      if (first == "GONE.ZIP") {
+        EXPECT_NE(board.Read("VD.LOG").find("User Account For : JOHN SMITH Was Not Re-Credited"),
+                  std::string::npos);
+      }
     }
   }
 }

@@ -299,7 +299,7 @@ TEST_F(PostingRun, DirectoriesAreMissingAndLinksOutOfTheAreaAreRefused) {
         << log;
   }
   EXPECT_EQ(board_.Posted("IN.TXT")->FileSize(), 4096);
-  EXPECT_EQ(board_.Account("JONES MARY")->FileCount(), 0xFFFF);  // two re-credits from 1
+  EXPECT_EQ(board_.Account("JONES MARY")->ByteCount(), 10);  // two re-credits of nothing
   EXPECT_EQ(SummaryCount(run.err, "left to the sysop"), 3);
 }
 
@@ -311,6 +311,25 @@ TEST_F(PostingRun, AMissingFileNotInTheCatalogueIsRecreditedWithNothing) {
   EXPECT_EQ(john->ByteCount(), 300000);
   EXPECT_EQ(Balance(*john), 1.0);
   EXPECT_EQ(AmountCharged(*john), 2.0);
+}
+
+// An account charged for no files keeps a file count of 0 (16 bits would wrap to 65535), and
+// VD.LOG says so; the byte count and the money change as for any other re-credit.
+TEST_F(PostingRun, AFileCountOfZeroStaysZero) {
+  board_.AddAccounts({{"LEE ANN", 0, 100, 1.0, 0.5}});
+  board_.AddCatalogue({Catalogued("GONE.ZIP", 2048, "Gone")});
+  board_.WriteDownloads({SampleBoard::DownloadLine("GONE.ZIP", "Ann Lee"),
+                         SampleBoard::DownloadLine("GONE.ZIP", "Ann Lee")});
+  ASSERT_EQ(board_.Post().exitCode, 0);
+  const std::optional<common::user::UserRecord> ann = board_.Account("LEE ANN");
+  EXPECT_EQ(ann->FileCount(), 0);
+  EXPECT_EQ(ann->ByteCount(), 100 - 2 * 2048);
+  EXPECT_NEAR(Balance(*ann), 1.02, 1e-9);
+  EXPECT_NEAR(AmountCharged(*ann), 0.48, 1e-9);
+  const std::string atZero =
+      "User Account For : Ann Lee Has A File Count Of 0 - The File Count Stays 0";
+  const std::vector<std::string> log = LinesOf(board_.Read("VD.LOG"));
+  EXPECT_EQ(std::count(log.begin(), log.end(), atZero), 2);
 }
 
 std::string FromHex(const std::string& hex) {
