@@ -51,24 +51,23 @@ std::string StoppedAfterEntries(std::uint32_t stored) {
                             std::to_string(isam::CodeNumber(closed.code())) + ")");
 }
 
-// The import's stop routines refer to its locals, and a failure is reported after they are
-// gone: on the way out the routine that stays keeps only the count it needs.
+// The import's stop routine refers to its locals, and a failure is reported after they are
+// gone: on the way out the routine that stays keeps only the count it needs. Declared after the
+// database it watches, so that it goes first.
 class StopRoutineOnReturn {
  public:
-  explicit StopRoutineOnReturn(bool dryRun) : dryRun_(dryRun) {}
+  explicit StopRoutineOnReturn(const VdFileDatabase* database) : database_(database) {}
   ~StopRoutineOnReturn() {
-    if (dryRun_ || database_ == nullptr) return;
+    if (database_ == nullptr) return;
     host::SetStopRoutine(
         [stored = database_->StoredCount()] { return StoppedAfterEntries(stored); });
   }
   StopRoutineOnReturn(const StopRoutineOnReturn&) = delete;
   StopRoutineOnReturn& operator=(const StopRoutineOnReturn&) = delete;
-  void Watch(const VdFileDatabase* database) { database_ = database; }
   void Forget() { database_ = nullptr; }
 
  private:
-  bool dryRun_;
-  const VdFileDatabase* database_ = nullptr;
+  const VdFileDatabase* database_;
 };
 
 // The import and its preview share every step but the table's opening and the store step.
@@ -79,7 +78,6 @@ common::Outcome RunImport(const RunSettings& settings, StartMonth startMonth, bo
     return host::StoppedBy("vdload") + (dryRun ? " during the preview; nothing was written"
                                                : " during start-up; no entry was stored");
   });
-  StopRoutineOnReturn stopRoutineOnReturn(dryRun);
   if (!dryRun) {
     StartProgress();
     ClearProgressScreen();
@@ -114,8 +112,8 @@ common::Outcome RunImport(const RunSettings& settings, StartMonth startMonth, bo
   const auto stopLine = [&database] {
     return StoppedAfterEntries(database ? database->StoredCount() : 0);
   };
+  StopRoutineOnReturn stopRoutineOnReturn(dryRun ? nullptr : &*database);
   if (!dryRun) {
-    stopRoutineOnReturn.Watch(&*database);
     host::SetStopRoutine([&wildcat, &stopLine] {
       static_cast<void>(wildcat.Close());
       return stopLine();

@@ -41,19 +41,20 @@ std::string StoppedAfterLines(const PostingProgress& progress) {
 
 // The posting's stop routine refers to the run's locals, and a failure is reported after they
 // are gone: on the way out the routine that stays keeps a copy of the progress it tells.
+// Declared after the progress it watches, so that it goes first.
 class StopRoutineOnReturn {
  public:
-  StopRoutineOnReturn() = default;
+  explicit StopRoutineOnReturn(const PostingProgress* progress) : progress_(progress) {}
   ~StopRoutineOnReturn() {
     if (progress_ == nullptr) return;
     host::SetStopRoutine([progress = *progress_] { return StoppedAfterLines(progress); });
   }
   StopRoutineOnReturn(const StopRoutineOnReturn&) = delete;
   StopRoutineOnReturn& operator=(const StopRoutineOnReturn&) = delete;
-  void Watch(const PostingProgress* progress) { progress_ = progress; }
+  void Forget() { progress_ = nullptr; }
 
  private:
-  const PostingProgress* progress_ = nullptr;
+  const PostingProgress* progress_;
 };
 
 }  // namespace
@@ -73,7 +74,6 @@ common::Outcome RunVdpost(const std::vector<std::string>& commandLine) {
   host::SetStopRoutine([] {
     return host::StoppedBy("vdpost") + " during start-up; nothing was posted; " + TablesClosed();
   });
-  StopRoutineOnReturn stopRoutineOnReturn;
 
   common::WildcatConfig wildcatConfig;
   if (common::Outcome started = common::StartProgramEngine(&wildcatConfig); started.Failed()) {
@@ -119,7 +119,7 @@ common::Outcome RunVdpost(const std::vector<std::string>& commandLine) {
   }
   PostingTables tables{engine, wildcat, vdFiles, vdUsers, vdRetry};
   PostingProgress progress;
-  stopRoutineOnReturn.Watch(&progress);
+  StopRoutineOnReturn stopRoutineOnReturn(&progress);
   host::SetStopRoutine([&progress, &configFile, &wildcatConfig] {
     static_cast<void>(configFile.Close());  // read-only files: nothing of them can be lost
     common::EndRunIfFailed(wildcatConfig.Close());
@@ -157,7 +157,7 @@ common::Outcome RunVdpost(const std::vector<std::string>& commandLine) {
   // A stop requested while the run closed its files: every line is done and all is closed.
   host::StopHereIfRequested();
   host::SetStopRoutine(nullptr);
-  stopRoutineOnReturn.Watch(nullptr);
+  stopRoutineOnReturn.Forget();
   host::WriteStandardErrorLine(tally.SummaryLine());
   return {};
 }
