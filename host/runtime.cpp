@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host/clock.h"
 #include "host/dos_path.h"
 #include "host/file.h"
 #include "host/stop.h"
@@ -212,12 +213,6 @@ IoError StandardOutputLoss() {
 }
 
 namespace {
-
-std::int64_t MonotonicMilliseconds() {
-  struct timespec now {};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 std::int64_t lastProgressFlush = 0;
 

@@ -35,6 +35,7 @@
 #include "host/runtime.h"
 #include "isam/file/file_layer.h"
 #include "isam/file/index_header.h"
+#include "isam/file/lock_map.h"
 #include "isam/table_names.h"
 
 namespace isam {
@@ -44,8 +45,8 @@ constexpr int kScratchNameDraws = 8;
 // The region of an index file that a creating node locks while it replaces that file (an orphan)
 // or commits beside it. The engine never locks index files, so the lock means only "a creation
 // step is under way".
-constexpr std::uint64_t kCreationLockOffset = 0;
-constexpr std::uint64_t kCreationLockLength = 1;
+using locks::kCreationLockLength;
+using locks::kCreationLockOffset;
 // Another node holds the lock for a rename or two; this is ample even on a busy machine.
 constexpr int kCreationLockAttempts = 2000;
 constexpr std::uint32_t kCreationLockWaitMilliseconds = 5;

@@ -11,6 +11,7 @@
 #include "host/clock.h"
 #include "host/runtime.h"
 #include "host/stop.h"
+#include "host/text_file.h"
 #include "isam/engine.h"
 #include "load/column_report.h"
 #include "load/dry_run.h"
@@ -51,26 +52,44 @@ std::string StoppedAfterEntries(std::uint32_t stored) {
                             std::to_string(isam::CodeNumber(closed.code())) + ")");
 }
 
-// The import's stop routine refers to its locals, and a failure is reported after they are
-// gone: on the way out the routine that stays keeps only the count it needs. Declared after the
-// database it watches, so that it goes first.
+// The import's stop routines refer to its locals, and a failure is reported after they are
+// gone: on the way out the routine that stays keeps only the count it needs.
 class StopRoutineOnReturn {
  public:
-  explicit StopRoutineOnReturn(const VdFileDatabase* database) : database_(database) {}
+  explicit StopRoutineOnReturn(bool dryRun) : dryRun_(dryRun) {}
   ~StopRoutineOnReturn() {
-    if (database_ == nullptr) return;
+    if (dryRun_ || database_ == nullptr) return;
     host::SetStopRoutine(
         [stored = database_->StoredCount()] { return StoppedAfterEntries(stored); });
   }
   StopRoutineOnReturn(const StopRoutineOnReturn&) = delete;
   StopRoutineOnReturn& operator=(const StopRoutineOnReturn&) = delete;
+  void Watch(const VdFileDatabase* database) { database_ = database; }
   void Forget() { database_ = nullptr; }
 
  private:
-  const VdFileDatabase* database_;
+  bool dryRun_;
+  const VdFileDatabase* database_ = nullptr;
 };
 
 // The import and its preview share every step but the table's opening and the store step.
+// A list imported as it is, which the sysop may not have meant: not one entry line (the columns
+// given do not fit it), or a Ctrl-Z that ends it with text still after it, which is not read.
+void NoteListOddities(const std::string& listName, const ImportCounts& counts) {
+  if (counts.entries == 0) {
+    host::WriteStandardErrorLine(
+        "vdload: " + listName +
+        " holds no entry line: no line has a name, a size and a date in the columns given (see "
+        "vdload --columns " +
+        listName + ")");
+  }
+  bool textAfterEnd = false;
+  if (host::TextAfterEnd(listName, &textAfterEnd) == host::IoError::kOk && textAfterEnd) {
+    host::WriteStandardErrorLine("vdload: " + listName +
+                                 " ends at a Ctrl-Z with text after it, which was not read");
+  }
+}
+
 common::Outcome RunImport(const RunSettings& settings, StartMonth startMonth, bool dryRun) {
   // Before the file database is open (a stop in its open's lock wait) nothing has been stored.
   host::SetStopRoutine([dryRun] {
@@ -78,6 +97,9 @@ common::Outcome RunImport(const RunSettings& settings, StartMonth startMonth, bo
     return host::StoppedBy("vdload") + (dryRun ? " during the preview; nothing was written"
                                                : " during start-up; no entry was stored");
   });
+  // Declared first, so that the file database outlives the routine that reads its count.
+  std::optional<VdFileDatabase> database;
+  StopRoutineOnReturn stopRoutineOnReturn(dryRun);
   if (!dryRun) {
     StartProgress();
     ClearProgressScreen();
@@ -107,13 +129,12 @@ common::Outcome RunImport(const RunSettings& settings, StartMonth startMonth, bo
     return opened;
   }
 
-  std::optional<VdFileDatabase> database;
   if (!table.IsNil()) database.emplace(&engine, table);
   const auto stopLine = [&database] {
     return StoppedAfterEntries(database ? database->StoredCount() : 0);
   };
-  StopRoutineOnReturn stopRoutineOnReturn(dryRun ? nullptr : &*database);
   if (!dryRun) {
+    stopRoutineOnReturn.Watch(&*database);
     host::SetStopRoutine([&wildcat, &stopLine] {
       static_cast<void>(wildcat.Close());
       return stopLine();
@@ -163,10 +184,12 @@ common::Outcome RunImport(const RunSettings& settings, StartMonth startMonth, bo
   // close. The preview's summary ends its listing; the import's stays off the progress lines.
   if (dryRun) {
     host::WriteStandardOutputLine(summary);
+    NoteListOddities(settings.listFileName, counts);
     return ListingOutcome({});
   }
   StopProgress();
   host::WriteStandardErrorLine(summary);
+  NoteListOddities(settings.listFileName, counts);
   return {};
 }
 

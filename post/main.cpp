@@ -3,6 +3,7 @@
 
 #include "common/leading_options.h"
 #include "common/reporting.h"
+#include "host/fault.h"
 #include "host/stop.h"
 #include "post/program.h"
 
@@ -20,6 +21,7 @@ constexpr common::ProgramUsage kUsage{
 
 int main(int argc, char** argv) {
   host::InstallStopHandlers();
+  host::fault::InstallFromEnvironment();
   const common::CommandLine commandLine = common::ReadCommandLine(kUsage, argc, argv);
   common::EndRun(post::RunVdpost(commandLine.arguments));
 }

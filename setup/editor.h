@@ -16,7 +16,7 @@ using HelpHook = std::function<void(int topic)>;
 struct EditorState {
   common::ConfigRecord record;
   bool done = false;
-  bool saved = false;  // Save Config wrote the file
+  bool saved = false;                         // Save Config wrote the file
   PickResult lastPick = PickResult::kChosen;  // how the last pick list ended
   std::string pickListName;
   std::string pickedPath;  // the chosen file as it is spelt on the disk

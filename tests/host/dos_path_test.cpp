@@ -89,6 +89,28 @@ TEST_F(DosPathTest, RelativeAndRootedNames) {
   EXPECT_EQ(Resolve("C:A.TXT"), dir.File("sub/a.txt"));
 }
 
+// As on DOS, ".." climbs no higher than the root of the drive it is on, however the name
+// reaches it: from the drive's root, its current directory or the current drive.
+TEST_F(DosPathTest, ParentStepsStayOnTheDrive) {
+  dir.Write("sub/deeper/a.txt", "");
+  dir.Write("top.txt", "");
+  dir.Enter();
+  std::filesystem::current_path(dir.File("sub/deeper"));
+  const struct {
+    const char* name;
+    std::string path;
+  } cases[] = {
+      {"C:\\..\\..\\ESCAPED.BBS", dir.File("ESCAPED.BBS")},
+      {"C:\\SUB\\..\\..\\TOP.TXT", dir.File("top.txt")},
+      {"C:\\SUB\\DEEPER\\..\\DEEPER\\A.TXT", dir.File("sub/deeper/a.txt")},
+      {"C:..\\..\\..\\..\\TOP.TXT", dir.File("top.txt")},
+      {"..\\..\\..\\..\\TOP.TXT", dir.File("top.txt")},
+      {"..\\A.TXT", dir.File("sub/A.TXT")},
+      {"\\..\\TOP.TXT", dir.File("top.txt")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Resolve(c.name), c.path) << c.name;
+}
+
 // The working directory is reported without symbolic links, so a drive mapped through a link
 // must still be recognised as the drive that holds it.
 TEST_F(DosPathTest, DriveMappedThroughALinkIsTheCurrentDrive) {

@@ -66,12 +66,30 @@ TEST(Vdisam, EachCommandWordReachesItsOwnOperation) {
   // A word count that no command takes is refused before the engine is called.
   directory.Write("bad.txt",
                   "init 0\nexit x\ncreate T\nopen\nclose x\nlock x\nunlock x\naddrec\n"
-                  "addvar\ngetrec\nputrec 1\naddkey 1 1\nfindkey 1\nsearchkey 1\n");
+                  "addvar\ngetrec\nputrec 1\naddkey 1 1\nfindkey 1\nsearchkey 1\n"
+                  "delrec\ndelrec x\ndelkey 1 1\ndelkey 1 x 41\n");
   const ProgramRun refused = RunTool(directory, {"script", "bad.txt"});
   EXPECT_EQ(refused.exitCode, 1);
   std::string expected;
-  for (int line = 0; line < 14; ++line) expected += "error syntax\n";
+  for (int line = 0; line < 18; ++line) expected += "error syntax\n";
   EXPECT_EQ(refused.out, expected);
+}
+
+TEST(Vdisam, ScriptDeletesEntriesAndRecords) {
+  testing_support::TempDir directory;
+  directory.Write("s.txt",
+                  "init 0 8\ncreate T 24 3:0 2:1\nopen T\naddrec 41\naddrec 42\n"
+                  "addkey 1 1 414243\naddkey 2 1 -\naddkey 2 2 -\n"
+                  "delkey 1 2 414243\ndelkey 1 1 414243\ndelkey 1 1 414243\n"
+                  "delkey 2 2 -\nfindkey 2 -\ndelkey 2 1 -\n"
+                  "delrec 2\ndelrec 2\ndelrec 3\naddrec 43\nclose\nexit\n");
+  const ProgramRun run = RunTool(directory, {"script", "s.txt"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out,
+            "ok 8\nok\nok\nok 1\nok 2\nok\nok\nok\n"
+            "error 10220\nok\nerror 10220\nok\nok 1\nok\n"
+            "ok\nerror 10250\nerror 10250\nok 2\nok\nok\n");
+  EXPECT_EQ(RunTool(directory, {"check", "T"}).exitCode, 0);
 }
 
 TEST(Vdisam, CheckReportsProblemsAndFails) {

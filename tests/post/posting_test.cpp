@@ -303,6 +303,23 @@ TEST_F(PostingRun, DirectoriesAreMissingAndLinksOutOfTheAreaAreRefused) {
   EXPECT_EQ(SummaryCount(run.err, "left to the sysop"), 3);
 }
 
+// A bulletin named with more ".." than the drive has levels is written at the drive's root, as
+// DOS would: never above the directory the drive maps to.
+TEST_F(PostingRun, ABulletinNameNeverClimbsOutOfItsDrive) {
+  // The board's directory lies two levels above the drive: a bulletin there must stay as it is.
+  board_.Write("DRIVE\\C\\ESCAPED.BBS", "Drive root\r\n");
+  board_.Write("ESCAPED.BBS", "Above the drive\r\n");
+  common::ConfigRecord config = board_.Config();
+  config.SetString(common::kBulletinAscii, "C:\\..\\..\\ESCAPED.BBS");
+  board_.WriteConfig(config);
+  board_.WriteDownloads({SampleBoard::DownloadLine("README.TXT", "JOHN SMITH")});
+  const ProgramRun run =
+      board_.Post({"5", kAreaDirectory, "Y"}, {{"VD_DRIVE_C", board_.Path("DRIVE\\C")}});
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_NE(board_.Read("DRIVE\\C\\ESCAPED.BBS").find("README.TXT"), std::string::npos);
+  EXPECT_EQ(board_.Read("ESCAPED.BBS"), "Above the drive\r\n");
+}
+
 TEST_F(PostingRun, AMissingFileNotInTheCatalogueIsRecreditedWithNothing) {
   board_.WriteDownloads({SampleBoard::DownloadLine("GONE.ZIP", "john smith")});
   ASSERT_EQ(board_.Post().exitCode, 0);

@@ -8,6 +8,7 @@
 #include "common/vd_user_record.h"
 #include "common/wildcat_config.h"
 #include "common/wildcat_keys.h"
+#include "host/runtime.h"
 #include "post/vd_tables.h"
 #include "post/wildcat_database.h"
 #include "post/wildcat_retry.h"
@@ -15,6 +16,7 @@
 #include "screen/display.h"
 #include "tests/support/engine_status.h"
 #include "tests/support/outcome_text.h"
+#include "tests/support/simulated_clock.h"
 #include "tests/support/temp_dir.h"
 
 namespace post {
@@ -103,6 +105,7 @@ struct GaveUp {
 
 TEST(RetryWildcat, TheFiftyFirstConsecutiveRefusalGivesUp) {
   LockedBoardDatabase board;
+  testing_support::SimulatedClock clock;
   std::optional<GaveUp> gaveUp;
   WildcatRetry retry([&gaveUp](isam::Code code, const std::string& resource) {
     gaveUp = GaveUp{code, resource};
@@ -127,6 +130,9 @@ TEST(RetryWildcat, TheFiftyFirstConsecutiveRefusalGivesUp) {
   EXPECT_EQ(screen::RowText(1, 65, 78), "Lock retry #49");
   EXPECT_GE(screen::DelayedMilliseconds(), 50u * 500u);
   EXPECT_LE(screen::DelayedMilliseconds(), 50u * 999u);
+  // Each refused read waited once for the gate, the engine's retry delay of 50 ms.
+  EXPECT_EQ(clock.RefusedLockWaits(), 51);
+  EXPECT_EQ(clock.ElapsedMilliseconds(), 51 * 50);
 }
 
 TEST(RetryWildcat, TheWaitsAreTheSameInEveryRun) {
@@ -144,8 +150,20 @@ TEST(RetryWildcat, TheWaitsAreTheSameInEveryRun) {
   EXPECT_TRUE(varies);
 }
 
+// The waits of a run, as one line to compare.
+std::string Waits(const testing_support::SimulatedClock& clock) {
+  return "lock waits " + std::to_string(clock.RefusedLockWaits()) + " of " +
+         std::to_string(clock.ElapsedMilliseconds()) + " ms, retry waits " +
+         std::to_string(screen::DelayedMilliseconds()) + " ms";
+}
+
+// Each refused write lock waits twice the engine's retry delay of 50 ms (its turn and the gate,
+// or the gate twice) before the door's rule waits its 500 ms.
+constexpr char kFiftyOneRefusedWriteLocks[] = "lock waits 102 of 5100 ms, retry waits 25500 ms";
+
 TEST(RetryAfterLock, GivesUpThroughTheFatalErrorAtTheFiftyFirstRefusal) {
   LockedBoardDatabase board;
+  testing_support::SimulatedClock clock;
   common::LockRetry retry;
   int attempts = 0;
   isam::Status last;
@@ -159,6 +177,7 @@ TEST(RetryAfterLock, GivesUpThroughTheFatalErrorAtTheFiftyFirstRefusal) {
             "fatal 2: Could Not Lock the Database after 50 Tries");
   EXPECT_EQ(attempts, 51);
   EXPECT_EQ(last.errorClass(), isam::ErrorClass::kRetryLater);
+  EXPECT_EQ(Waits(clock), kFiftyOneRefusedWriteLocks);
 }
 
 TEST(RetryAfterLock, ASuccessOrAnotherFailureEndsTheRepetition) {

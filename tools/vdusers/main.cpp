@@ -4,6 +4,7 @@
 
 #include "common/leading_options.h"
 #include "common/outcome.h"
+#include "host/fault.h"
 #include "host/runtime.h"
 #include "host/stop.h"
 #include "tools/vdusers/command_line.h"
@@ -28,6 +29,7 @@ const common::ProgramUsage kUsage{"vdusers", vdusers::kSynopsis,
 
 int main(int argc, char** argv) {
   host::InstallStopHandlers();
+  host::fault::InstallFromEnvironment();
   const common::CommandLine commandLine = common::ReadCommandLine(kUsage, argc, argv);
   std::vector<std::string> arguments;
   for (const common::GivenOption& option : commandLine.options) {
