@@ -63,8 +63,7 @@ bool SameFile(const host::FileIdentity& a, const host::FileIdentity& b) {
 }
 
 // Draws a scratch base name such as "~1A2B3C4" for the data and the index directory; false when
-// the names would be longer than the engine keeps (it would cut them, and the files built would
-// not be the ones moved) or no free name was drawn.
+// the names would be longer than a DOS name may be or no free name was drawn.
 bool DrawScratchNames(const TableFileNames& target, std::string* tableName,
                       TableFileNames* scratch) {
   for (int draw = 0; draw < kScratchNameDraws; ++draw) {
@@ -72,12 +71,8 @@ bool DrawScratchNames(const TableFileNames& target, std::string* tableName,
     std::snprintf(base, sizeof base, "~%07X", host::UnpredictableNumber() & 0x0FFFFFFFu);
     const std::string data = DirectoryOf(target.data) + base;
     const std::string index = DirectoryOf(target.index) + base;
-    // Each name with "." and its extension.
-    if (data.size() + 1 + kDataExtension.size() > kMaxFileNameLength ||
-        index.size() + 1 + kIndexExtension.size() > kMaxFileNameLength) {
-      return false;
-    }
     *tableName = data + ";" + index;
+    if (!TableNameFits(*tableName)) return false;
     *scratch = FileNamesOf(*tableName);
     if (!host::FileExists(scratch->data) && !host::FileExists(scratch->index)) {
       return true;

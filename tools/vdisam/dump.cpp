@@ -13,6 +13,7 @@
 #include "isam/table_check.h"
 #include "isam/table_names.h"
 #include "tools/vdisam/hex.h"
+#include "tools/vdisam/table_name.h"
 
 namespace vdisam {
 
@@ -21,6 +22,7 @@ constexpr std::size_t kProblemsShownAtMost = 20;
 }  // namespace
 
 int RunCheck(std::string_view tableName, bool all) {
+  if (!TableNameUsable(tableName)) return 2;
   // The suite's tables keep a record's first four bytes 0 while it is in use.
   isam::CheckOptions options;
   isam::HeaderSummary headers;
@@ -54,6 +56,7 @@ int RunCheck(std::string_view tableName, bool all) {
 }
 
 int RunDump(std::string_view tableName, int index) {
+  if (!TableNameUsable(tableName)) return 2;
   std::string error;
   if (index > 0) {
     bool ok = isam::ListIndexEntries(
