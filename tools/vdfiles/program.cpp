@@ -24,9 +24,6 @@ CommandResult RunCommand(RunContext& context) {
       return RunRestore(context);
     case Command::kAdd:
       return RunAdd(context);
-    case Command::kExport:
-    case Command::kDupes:
-      break;
   }
   return kExitFailed;
 }
