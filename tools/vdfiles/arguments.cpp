@@ -47,7 +47,7 @@ constexpr std::array<OptionSpec, 22> kOptions = {{
     {"--dir", "N=PATH", 0, "the files of area N lie in the directory PATH (repeatable)"},
     {"--area", "N",
      Bit(Command::kCheck) | Bit(Command::kRemove) | Bit(Command::kAdd) | Bit(Command::kExport),
-     "only entries of area N (check, export: repeatable); add: to area N"},
+     "only area N (check, export: repeatable; add: to area N)"},
     {"--catalogue", "", kNarrowing | Bit(Command::kAdd) | Bit(Command::kExport),
      "only the door's catalogue"},
     {"--both", "", Bit(Command::kAdd), "add to the board's file database and the catalogue"},
