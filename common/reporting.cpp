@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/message_window.h"
+#include "common/text_trim.h"
 #include "host/clock.h"
 #include "host/runtime.h"
 #include "host/text_file.h"
@@ -24,7 +25,9 @@ TableCloser& RegisteredCloser() {
 // to standard error first, so that the file's own failure does not hide it.
 void AppendLine(const char* fileName, std::string_view line, bool failureMessage = false) {
   const std::string name(fileName);
-  const std::string_view text = line.substr(0, kMessageCapacity);
+  // Names and texts from the board's files reach these lines; a control character among them
+  // would act on whoever reads the file at a terminal.
+  const std::string text = ControlsShownAsQuestionMarks(line.substr(0, kMessageCapacity));
   const auto check = [&](host::IoError result, const std::string& place) {
     if (result == host::IoError::kOk) return;
     if (failureMessage) host::WriteStandardErrorLine(text);

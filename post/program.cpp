@@ -52,7 +52,7 @@ int RunVdpost(const std::vector<std::string>& commandLine) {
     host::WriteStandardErrorLine(warning);
   }
   // VDPOST reads no keys while it works: Ctrl-C at the terminal asks it to stop.
-  screen::StartDisplay({.leaveLastScreen = true, .signalKeys = true});
+  screen::StartDisplay({.leaveLastScreen = true, .signalKeys = true, .echoInUtf8 = true});
   // Until the posting starts (a stop in the lock wait of a table's open) nothing is posted.
   host::SetStopRoutine([] {
     return host::StoppedBy("vdpost") + " during start-up; nothing was posted; " + TablesClosed();
