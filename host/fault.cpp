@@ -19,7 +19,8 @@ enum class Mode {
   kKillAfter,
   kSignalAfter,
   kFailTo,
-  kPowerCutAfter
+  kPowerCutAfter,
+  kNoForcedWrites
 };
 
 struct State {
@@ -56,6 +57,10 @@ void ConfigureFromEnvironment(State& state) {
   if (colon == std::string::npos) return;
   const std::string kind = text.substr(0, colon);
   std::string argument = text.substr(colon + 1);
+  if (kind == "no-forced-writes") {
+    state.mode = Mode::kNoForcedWrites;
+    return;
+  }
   if (kind == "fail-writes-to") {
     state.mode = Mode::kFailTo;
     state.fileName = argument;
@@ -191,6 +196,12 @@ void Reset() {
   state = State{};
   power_cut::Stop();
   state.configured = true;  // an in-process setting wins over VD_FAULT
+}
+
+bool MakeForcedWrites() {
+  State& state = Current();
+  if (!state.configured) ConfigureFromEnvironment(state);
+  return state.mode != Mode::kNoForcedWrites && state.mode != Mode::kPowerCutAfter;
 }
 
 std::int64_t WritesCounted() { return Current().writes; }

@@ -14,6 +14,11 @@
 //                                  undone (power_cut.h), then the process is killed (SIGKILL)
 //   VD_FAULT=power-cut-some-after-writes:K:SEED  the same, but a random subset of those changes
 //                                  (chosen from SEED) reached the disk after all
+//   VD_FAULT=no-forced-writes:1    forced writes (fdatasync, fsync) return at once without being
+//                                  made: for runs of a test that no power cut follows, whose
+//                                  results do not depend on them (a power cut's model forces none
+//                                  either; it keeps its own account of what they would make
+//                                  durable)
 // Writes and truncations made through the host file services count; console output does not.
 #pragma once
 
@@ -39,6 +44,9 @@ void SignalAfterWrites(std::int64_t count, int signalNumber);
 void PowerCutAfterWrites(std::int64_t count, bool someReachTheDisk = false, std::uint32_t seed = 0);
 void FailWritesTo(std::string_view fileName);
 void Reset();
+
+// Whether a forced write is to be made for real (not in the two modes above).
+bool MakeForcedWrites();
 
 // Number of writes counted so far.
 std::int64_t WritesCounted();

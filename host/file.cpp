@@ -304,7 +304,10 @@ DosError File::Size(std::uint64_t* size) const {
 
 DosError File::Flush() {
   if (descriptor_ < 0) return DosError::kInvalidHandle;
-  if (::fdatasync(descriptor_) != 0 && errno != EINVAL && errno != EROFS) return LastError();
+  if (fault::MakeForcedWrites() && ::fdatasync(descriptor_) != 0 && errno != EINVAL &&
+      errno != EROFS) {
+    return LastError();
+  }
   power_cut::Flushed(hostPath_);
   return DosError::kOk;
 }
@@ -476,7 +479,8 @@ DosError FlushDirectoryOf(std::string_view name) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return LastError();
   // Some file systems cannot sync a directory; their entries are as durable as they get.
-  const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+  const bool synced =
+      !fault::MakeForcedWrites() || ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
   const DosError error = synced ? DosError::kOk : LastError();
   ::close(fd);
   return error;

@@ -42,6 +42,8 @@ void AppendAnnouncement(const common::ConfigRecord& config, BulletinKind kind,
   for (const std::string& line : LinesFor(kind, fileName)) {
     host::CheckIo(writer.WriteLine(line), "WRITE " + name);
   }
+  // On the disk before the journal says that the announcement was made.
+  host::CheckIo(writer.ForceToDisk(), "WRITE " + name);
   host::CheckIo(writer.Close(), "CLOSE " + name);
 }
 

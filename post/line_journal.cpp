@@ -25,6 +25,7 @@ void CheckJournal(const JournalResult& result, const Journal& journal) {
 }
 
 void LineJournal::Append(journal::Entry entry, bool forced) {
+  if (forced && forceChanges_) forceChanges_();
   entry.lineNumber = lineNumber_;
   entry.lineChecksum = lineChecksum_;
   CheckJournal(journal_.Append(entry, forced), journal_);

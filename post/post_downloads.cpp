@@ -100,6 +100,18 @@ void HandleLine(LineContext& context, const DownloadEntry& entry, LineJournal& l
   ++context.tally.recredited;
 }
 
+// The board's database and the door's accounts as far as this run changed them, forced to the
+// disk (before the journal is, so that it never says more than the tables hold).
+void ForceTables(PostingTables& tables) {
+  for (const isam::TableHandle handle : {tables.wildcat.Handle(), tables.vdUsers}) {
+    if (handle.IsNil()) continue;
+    if (const isam::Status forced = tables.engine.FlushTable(handle); !forced.ok()) {
+      common::FatalError("Unable to write to the database " +
+                         std::to_string(isam::CodeNumber(forced.code())));
+    }
+  }
+}
+
 // Another run holding the line is waited for, so that the lines are taken in their order: a
 // re-credit that the other run leaves cut short (it died) is decided here before a later line
 // changes the same account. Only a run that is stuck holds a line this long.
@@ -127,7 +139,7 @@ void HandleListedLine(LineContext& context, Journal& journal, std::int32_t lineN
   const std::uint32_t checksum = journal::Crc32(text);
   LineProgress progress;
   CheckJournal(journal.Progress(lineNumber, checksum, &progress), journal);
-  LineJournal line(journal, lineNumber, checksum);
+  LineJournal line(journal, lineNumber, checksum, [&context] { ForceTables(context.tables); });
   if (progress.finished) {
     common::LogLine(entry.fileName + " Was Handled Before - Skipped");
     ++context.tally.handledBefore;
