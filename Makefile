@@ -8,6 +8,10 @@ ASAN_BUILD ?= build-sanitize
 PACKAGE_BUILD ?= build-package
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
+# libFuzzer's seed: fixed, so that a run fails only on the change; 0 draws one each run. With
+# FUZZ_RUNS set, each target fuzzes that many inputs instead of FUZZ_SECONDS seconds.
+FUZZ_SEED ?= 1
+FUZZ_RUNS ?=
 # Warnings are errors here and in CI; a build by hand or by a packager keeps them warnings.
 WERROR ?= ON
 
@@ -48,13 +52,14 @@ package:
 	cd $(PACKAGE_BUILD) && cpack
 	@ls $(PACKAGE_BUILD)/package/*.deb
 
-# The fuzz targets, built with clang in their own directory, each run for FUZZ_SECONDS seconds.
+# The fuzz targets, built with clang in their own directory: every committed corpus input run
+# once, then each target fuzzed for FUZZ_SECONDS seconds (or FUZZ_RUNS inputs) from seed FUZZ_SEED.
 fuzz:
 	@bash scripts/ensure-packages.sh build clang
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
 	  -DCMAKE_CXX_COMPILER=clang++ -DVD_FUZZ=ON -DBUILD_TESTING=OFF -DVD_WERROR=$(WERROR)
 	cmake --build $(FUZZ_BUILD) --target fuzz_targets -j $(JOBS)
-	bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	FUZZ_SEED=$(FUZZ_SEED) FUZZ_RUNS=$(FUZZ_RUNS) bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 # Every C++ source, tests, benchmarks and fuzz targets included, laid out as .clang-format says.
 format-check:

@@ -52,6 +52,15 @@ void AddWrapped(std::string_view text, const std::string& firstIndent,
   lines->push_back(line);
 }
 
+// "--config FILE, --dry-run, --help, --version".
+std::string KnownOptions(const ProgramUsage& usage) {
+  std::string known;
+  for (const LeadingOption& option : usage.options) {
+    known += OptionColumn(option.name, option.valueName) + ", ";
+  }
+  return known + std::string(kHelpOption) + ", " + std::string(kVersionOption);
+}
+
 }  // namespace
 
 bool CommandLine::Has(std::string_view name) const {
@@ -121,6 +130,15 @@ LeadingOptionsResult TakeLeadingOptions(const ProgramUsage& usage,
       return result;
     }
     const LeadingOption* option = FindOption(usage, argument);
+    // An option the program does not know would otherwise be taken as the command line's first
+    // argument ("--verbose" as VDPOST's area): it is refused, naming the options there are. A
+    // single dash ("-5") still starts the command line, and "--" alone too.
+    if (option == nullptr && argument.size() > 2 && argument.starts_with("--")) {
+      host::WriteStandardErrorLine(std::string(usage.program) + ": unknown option " + argument +
+                                   "; the known options: " + KnownOptions(usage));
+      result.exitCode = kUsageExitCode;
+      return result;
+    }
     if (option == nullptr) break;  // the DOS command line starts here
     GivenOption given{argument, ""};
     if (!option->valueName.empty()) {

@@ -52,8 +52,10 @@ struct [[nodiscard]] LeadingOptionsResult {
 inline constexpr int kUsageExitCode = 1;
 
 // Takes the leading options off the arguments. --version prints "PROGRAM (Vandrel companion
-// suite) VERSION", --help the usage; both end the run with 0. An option that lacks its value is
-// reported on standard error and ends the run with the usage exit code.
+// suite) VERSION", --help the usage; both end the run with 0. An option that lacks its value,
+// and an argument starting with "--" that the program does not know where the options stand,
+// are reported on standard error (the latter with the list of known options) and end the run
+// with the usage exit code.
 [[nodiscard]] LeadingOptionsResult TakeLeadingOptions(const ProgramUsage& usage,
                                                       std::vector<std::string> arguments);
 

@@ -20,13 +20,20 @@ TableCloser& RegisteredCloser() {
 }
 
 // Opens the file for appending (creating it), writes one line and closes it; a failure is an
-// I/O failure of the run.
-void AppendLine(const char* fileName, std::string_view line) {
+// I/O failure of the run. When the line is the message of a failure that ends the run, it goes
+// to standard error first, so that the file's own failure does not hide it.
+void AppendLine(const char* fileName, std::string_view line, bool failureMessage = false) {
   const std::string name(fileName);
+  const std::string_view text = line.substr(0, kMessageCapacity);
+  const auto check = [&](host::IoError result, const std::string& place) {
+    if (result == host::IoError::kOk) return;
+    if (failureMessage) host::WriteStandardErrorLine(text);
+    host::RuntimeError(result, place);
+  };
   host::TextWriter writer;
-  host::CheckIo(host::TextWriter::Append(name, &writer), "APPEND " + name);
-  host::CheckIo(writer.WriteLine(line.substr(0, kMessageCapacity)), "WRITE " + name);
-  host::CheckIo(writer.Close(), "CLOSE " + name);
+  check(host::TextWriter::Append(name, &writer), "APPEND " + name);
+  check(writer.WriteLine(text), "WRITE " + name);
+  check(writer.Close(), "CLOSE " + name);
 }
 
 }  // namespace
@@ -58,7 +65,7 @@ void ShowMessage(std::string_view message, std::uint16_t delayMilliseconds) {
 void ReportError(std::string_view message) {
   // VD.ERR is written and closed before the window shows, so the line survives whatever the
   // operator does while the message is up.
-  AppendLine(kFatalErrorFile, message);
+  AppendLine(kFatalErrorFile, message, /*failureMessage=*/true);
   ShowMessage(message, 0);
 }
 

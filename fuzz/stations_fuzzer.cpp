@@ -278,7 +278,7 @@ class Script {
       }
       if (!opened.ok()) return;
     }
-    switch ((code >> 1) % 9) {
+    switch ((code >> 1) % 11) {
       case 0:
         Expect(station.Lock(), Code::kOk, "LockTable");
         break;
@@ -305,6 +305,12 @@ class Script {
         break;
       case 8:
         Expect(station.Close(), Code::kOk, "CloseTable");
+        break;
+      case 9:
+        DeleteKey(station, a, b, c);
+        break;
+      case 10:
+        RemoveEntry(station, a);
         break;
     }
   }
@@ -437,6 +443,50 @@ class Script {
       const Code expected = Holds() ? model_.indexes[k - 1].Add(key, number) : Code::kOk;
       static_cast<void>(ExpectWrite(station, added, expected, "AddKey"));
     }
+    Expect(station.Unlock(), Code::kOk, "UnlockTable");
+  }
+
+  // Mostly an entry the index holds; else any key of a record in use.
+  void DeleteKey(Station& station, std::uint8_t a, std::uint8_t b, std::uint8_t c) {
+    const std::uint16_t keyNumber = KeyNumber(a);
+    isam::KeyString key = KeyFrom(b, c, KeyLengthOf(keyNumber));
+    std::int32_t record = model_.records.empty() ? 1 : LiveRecord(c);
+    if ((b & 3) != 0 && KnownIndex(keyNumber)) {
+      if (const auto entry = model_.indexes[keyNumber - 1].EntryAt(c)) {
+        key = entry->first;
+        record = entry->second;
+      }
+    }
+    DeleteEntry(station, keyNumber, record, key);
+  }
+
+  void DeleteEntry(Station& station, std::uint16_t keyNumber, std::int32_t record,
+                   const isam::KeyString& key) {
+    const Status deleted =
+        station.Check(station.Engine().DeleteKey(station.Table(), keyNumber, record, key));
+    Code expected = Code::kOk;
+    if (!KnownIndex(keyNumber)) {
+      expected = Code::kBadKeyNumber;
+    } else if (key.size() > KeyLengthOf(keyNumber)) {
+      expected = Code::kKeyTooLong;
+    } else if (station.WriteLocked() && Holds()) {
+      expected = model_.indexes[keyNumber - 1].Remove(key, record);
+    }
+    static_cast<void>(ExpectWrite(station, deleted, expected, "DeleteKey"));
+  }
+
+  // A record and all its keys under the write lock, as a sysop's tool removes an entry.
+  void RemoveEntry(Station& station, std::uint8_t a) {
+    if (model_.records.empty()) return;
+    if (!station.WriteLocked()) Expect(station.Lock(), Code::kOk, "LockTable");
+    const std::int32_t number = LiveRecord(a);
+    for (std::size_t k = 1; k <= layout_.keys.size(); ++k) {
+      for (const auto& [key, record] : model_.indexes[k - 1].EntriesOf(number)) {
+        DeleteEntry(station, static_cast<std::uint16_t>(k), record, key);
+      }
+    }
+    const Status deleted = station.Check(station.Engine().DeleteRecord(station.Table(), number));
+    if (ExpectWrite(station, deleted, Code::kOk, "DeleteRecord")) model_.records.erase(number);
     Expect(station.Unlock(), Code::kOk, "UnlockTable");
   }
 

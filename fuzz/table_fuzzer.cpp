@@ -119,6 +119,10 @@ class TableModel {
     live_.insert(record);
     records_[record] = bytes;
   }
+  void Freed(std::int32_t record) {
+    live_.erase(record);
+    records_.erase(record);
+  }
   const std::string* Record(std::int32_t record) const {
     const auto found = records_.find(record);
     return found == records_.end() ? nullptr : &found->second;
@@ -145,7 +149,7 @@ class Script {
 
   void Run(std::uint8_t code, std::uint8_t a, std::uint8_t b, std::uint8_t c) {
     if (!Open()) return;
-    switch (code % 10) {
+    switch (code % 12) {
       case 0:
         AddRecord(a);
         break;
@@ -175,6 +179,12 @@ class Script {
         break;
       case 9:
         Reopen();
+        break;
+      case 10:
+        DeleteKey(a, b, c);
+        break;
+      case 11:
+        DeleteRecord(a, b);
         break;
     }
   }
@@ -315,6 +325,62 @@ class Script {
       FUZZ_CHECK(!added.ok());
     } else {
       Expect(added, model_->Index(keyNumber).Add(key, record), "AddKey");
+    }
+  }
+
+  // Mostly an entry the index holds; else any key with any record.
+  void DeleteKey(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
+    const std::uint16_t keyNumber = KeyNumber(a);
+    isam::KeyString key = KeyFrom(b, c);
+    std::int32_t record = Number(c, b);
+    if ((b & 3) != 0 && KnownIndex(keyNumber)) {
+      if (const auto entry = model_->Index(keyNumber).EntryAt(c)) {
+        key = entry->first;
+        record = entry->second;
+      }
+    }
+    DeleteEntry(keyNumber, record, key);
+  }
+
+  void DeleteEntry(std::uint16_t keyNumber, std::int32_t record, const isam::KeyString& key) {
+    const Status deleted = Check(engine_.DeleteKey(table_, keyNumber, record, key));
+    if (model_ == nullptr) return;
+    if (options_.shared && !writeLocked_) {
+      ExpectWrite(deleted, Code::kNotWriteLocked, true, "DeleteKey");
+    } else if (!KnownIndex(keyNumber)) {
+      Expect(deleted, Code::kBadKeyNumber, "DeleteKey");
+    } else if (key.size() > model_->Index(keyNumber).KeyLength()) {
+      Expect(deleted, Code::kKeyTooLong, "DeleteKey");
+    } else if (options_.readOnly || options_.noLocking) {
+      FUZZ_CHECK(!deleted.ok());
+    } else {
+      Expect(deleted, model_->Index(keyNumber).Remove(key, record), "DeleteKey");
+    }
+  }
+
+  // A record in use goes with its entries, as a program removes one; a variable-length record
+  // that the script added with its continuation records.
+  void DeleteRecord(std::uint8_t a, std::uint8_t b) {
+    const std::int32_t number = Number(a, b);
+    const bool live = model_ != nullptr && model_->IsLive(number);
+    const bool variable = live && model_->Record(number)->empty();
+    if (live) {
+      for (int i = 1; i <= model_->KeyCount(); ++i) {
+        for (const auto& [key, record] : model_->Index(i).EntriesOf(number)) {
+          DeleteEntry(static_cast<std::uint16_t>(i), record, key);
+          if (model_ == nullptr) return;
+        }
+      }
+    }
+    const Status deleted = Check(variable ? engine_.DeleteVarRecord(table_, number)
+                                          : engine_.DeleteRecord(table_, number));
+    if (model_ == nullptr) return;
+    if (live) {
+      if (ExpectWrite(deleted, Code::kOk, true, "DeleteRecord")) model_->Freed(number);
+    } else if (number < 1 || number > engine_.HighestRecordNumber(table_)) {
+      ExpectWrite(deleted, Code::kRecordNotInUse, true, "DeleteRecord");
+    } else if (deleted.ok()) {
+      Broke();  // a continuation record of one the script added: that record's chain is cut
     }
   }
 

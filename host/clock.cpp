@@ -1,10 +1,9 @@
 #include "host/clock.h"
 
-#include "host/runtime.h"
-
 #include <time.h>
 
-#include <cerrno>
+#include "host/env.h"
+#include "host/runtime.h"
 
 namespace host {
 namespace {
@@ -45,10 +44,10 @@ const std::int64_t kDay1900 = DaysFromCivil(1900, 1, 1);
 
 LocalTime Now() {
   if (TestClock()) return *TestClock();
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
+  const std::int64_t nanoseconds = CurrentEnv().WallClockNanoseconds();
+  const time_t seconds = static_cast<time_t>(nanoseconds / 1000000000LL);
   tm parts{};
-  localtime_r(&now.tv_sec, &parts);
+  localtime_r(&seconds, &parts);
   LocalTime result;
   result.year = parts.tm_year + 1900;
   result.month = parts.tm_mon + 1;
@@ -56,7 +55,7 @@ LocalTime Now() {
   result.hour = parts.tm_hour;
   result.minute = parts.tm_min;
   result.second = parts.tm_sec;
-  result.hundredths = static_cast<int>(now.tv_nsec / 10000000);
+  result.hundredths = static_cast<int>(nanoseconds % 1000000000LL / 10000000);
   return result;
 }
 
@@ -103,16 +102,9 @@ void DelayMilliseconds(std::uint32_t milliseconds) {
   if (milliseconds == 0) return;
   // Whoever watches the console sees what was written before the program waits.
   FlushStandardOutput();
-  timespec deadline{};
-  clock_gettime(CLOCK_MONOTONIC, &deadline);
-  deadline.tv_sec += milliseconds / 1000;
-  deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
-  if (deadline.tv_nsec >= 1000000000L) {
-    deadline.tv_sec += 1;
-    deadline.tv_nsec -= 1000000000L;
-  }
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
-  }
+  CurrentEnv().SleepFor(static_cast<std::int64_t>(milliseconds) * 1000000LL);
 }
+
+std::int64_t MonotonicMilliseconds() { return CurrentEnv().MonotonicNanoseconds() / 1000000; }
 
 }  // namespace host

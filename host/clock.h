@@ -1,5 +1,6 @@
 // Local clock: date and time of day, DOS day numbers (days since 1 January 1900), milliseconds
-// since midnight, BIOS ticks and delays. Tests may replace the wall clock with a fixed time.
+// since midnight, BIOS ticks, delays and the monotonic clock, all read from the environment
+// (host/env.h). Tests may replace the wall clock with a fixed time.
 #pragma once
 
 #include <cstdint>
@@ -45,5 +46,9 @@ std::uint32_t BiosTicks();
 // Waits n milliseconds (0 returns at once). Measured on a monotonic clock, so it also ends
 // correctly when midnight falls inside the wait.
 void DelayMilliseconds(std::uint32_t milliseconds);
+
+// Milliseconds on a clock that only goes forward (from an unspecified start): for measuring
+// waits and the age of things.
+std::int64_t MonotonicMilliseconds();
 
 }  // namespace host

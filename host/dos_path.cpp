@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "host/dos_error.h"
+#include "host/runtime.h"
 #include "host/text.h"
 
 namespace host {
@@ -47,8 +50,13 @@ std::size_t DriveDepth(const std::string& workingDirectory, const std::string& r
   return IsWithin(workingDirectory, physical) ? physical.size() : 0;
 }
 
+struct CurrentDrive {
+  std::string root;   // as the mapping gives it; "/" when no mapped drive holds the directory
+  std::size_t depth;  // the length of the root as the working directory spells it (0: none)
+};
+
 // The mapped drive whose directory holds the working directory (the deepest such mapping).
-std::string CurrentDriveRoot(const std::string& workingDirectory) {
+CurrentDrive CurrentDriveOf(const std::string& workingDirectory) {
   std::string best;
   std::size_t bestDepth = 0;
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
@@ -62,7 +70,34 @@ std::string CurrentDriveRoot(const std::string& workingDirectory) {
       bestDepth = depth;
     }
   }
-  return best.empty() ? "/" : best;
+  return {best.empty() ? "/" : best, bestDepth};
+}
+
+// The root of the drive that the working directory lies on, spelled as the working directory
+// spells it; "/" when it lies on no mapped drive.
+std::string WorkingDriveRoot(const std::string& workingDirectory) {
+  const std::size_t depth = CurrentDriveOf(workingDirectory).depth;
+  return depth > 0 ? workingDirectory.substr(0, depth) : "/";
+}
+
+// One step up from path, never above floor (a prefix of it): as on DOS, ".." at a drive's root
+// stays there.
+std::string Parent(const std::string& path, const std::string& floor) {
+  if (path.size() <= floor.size()) return path;
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos || slash < floor.size()) return floor;
+  return path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// "Path not found" alone reads like a missing directory: the first name met on each drive
+// without a mapping is followed on standard error by the variable that maps it.
+void NoteUnmappedDrive(char letter, std::string_view name) {
+  static std::set<char> noted;
+  if (!noted.insert(letter).second) return;
+  const std::string drive(1, letter);
+  WriteStandardErrorLine(std::string(program_invocation_short_name) + ": drive " + drive +
+                         ": is not mapped (" + std::string(name) + "): set VD_DRIVE_" + drive +
+                         " to the directory that stands for it");
 }
 
 std::string Join(const std::string& directory, const std::string& component) {
@@ -92,6 +127,18 @@ std::string MatchComponent(const std::string& directory, const std::string& comp
   return found ? best : component;
 }
 
+// Whether a name (slashes for backslashes) takes a step up.
+bool HasParentStep(const std::string& slashed) {
+  std::size_t start = 0;
+  while (start <= slashed.size()) {
+    std::size_t end = slashed.find('/', start);
+    if (end == std::string::npos) end = slashed.size();
+    if (slashed.compare(start, end - start, "..") == 0 && end - start == 2) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool NamesEqualIgnoringCase(std::string_view a, std::string_view b) {
@@ -105,14 +152,10 @@ bool NamesEqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::optional<char> UnmappedDrive(std::string_view name) {
-  if (name.size() < 2 || name[1] != ':' || !std::isalpha(static_cast<unsigned char>(name[0]))) {
-    return std::nullopt;
-  }
-  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+std::optional<std::string> MappedDriveRoot(char letter) {
   const char* value = std::getenv((std::string("VD_DRIVE_") + letter).c_str());
-  if (value != nullptr && *value != '\0') return std::nullopt;
-  return letter;
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  return WithoutTrailingSlashes(value);
 }
 
 DosError ResolveDosName(std::string_view name, std::string* hostPath) {
@@ -120,28 +163,41 @@ DosError ResolveDosName(std::string_view name, std::string* hostPath) {
   for (char& c : rest) {
     if (c == '\\') c = '/';
   }
-  std::string base;  // empty: relative to the working directory
+  std::string base;   // empty: relative to the working directory
+  std::string floor;  // the root of the drive the name is on, which ".." never climbs above
   if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])));
     const std::string variable = std::string("VD_DRIVE_") + letter;
     const char* value = std::getenv(variable.c_str());
-    if (value == nullptr || *value == '\0') return DosError::kPathNotFound;
+    if (value == nullptr || *value == '\0') {
+      NoteUnmappedDrive(letter, name);
+      return DosError::kPathNotFound;
+    }
     const std::string root = WithoutTrailingSlashes(value);
     rest.erase(0, 2);
-    if (!rest.empty() && rest[0] == '/') {
-      base = root;
-    } else {
+    base = root;
+    floor = root;
+    if (rest.empty() || rest[0] != '/') {
       // "C:NAME" is relative to the drive's current directory: the working directory when it
       // lies on that drive, else the drive's root.
       const std::string working = WorkingDirectory();
-      base = DriveDepth(working, root) > 0 ? working : root;
+      if (const std::size_t depth = DriveDepth(working, root); depth > 0) {
+        base = working;
+        floor = working.substr(0, depth);
+      }
     }
   } else if (!rest.empty() && rest[0] == '/') {
+    // A host path is used as it is; "\\NAME" is taken from the root of the current drive.
     if (name[0] == '\\') {
-      base = CurrentDriveRoot(WorkingDirectory());
+      base = CurrentDriveOf(WorkingDirectory()).root;
+      floor = base;
     } else {
       base = "/";
     }
+  } else if (HasParentStep(rest)) {
+    // Relative to the working directory, on whatever drive that lies.
+    base = WorkingDirectory();
+    floor = WorkingDriveRoot(base);
   }
 
   const bool trailingSlash = !rest.empty() && rest.back() == '/';
@@ -151,7 +207,11 @@ DosError ResolveDosName(std::string_view name, std::string* hostPath) {
     std::size_t end = rest.find('/', start);
     if (end == std::string::npos) end = rest.size();
     const std::string component = rest.substr(start, end - start);
-    if (!component.empty()) path = Join(path, MatchComponent(path, component));
+    if (component == ".." && !floor.empty()) {
+      path = Parent(path, floor);
+    } else if (!component.empty()) {
+      path = Join(path, MatchComponent(path, component));
+    }
     start = end + 1;
   }
   if (path.empty()) path = ".";

@@ -12,12 +12,14 @@
 namespace host {
 
 // Resolves a DOS or host name to a host path: DosError::kPathNotFound for a drive without a
-// mapping. The path need not exist.
+// mapping, the first time for each drive with a line on standard error that names the drive
+// and its variable ("vdpost: drive C: is not mapped (C:\WC30\VD\USERDAT): set VD_DRIVE_C to the
+// directory that stands for it"). The path need not exist.
 DosError ResolveDosName(std::string_view name, std::string* hostPath);
 
-// The drive letter (upper case) of a name that starts with a drive whose VD_DRIVE_ variable is
-// unset or empty, the reason ResolveDosName refuses it; nullopt for every other name.
-std::optional<char> UnmappedDrive(std::string_view name);
+// The directory that VD_DRIVE_<letter> maps the drive to, without trailing slashes; nullopt for
+// a drive without a mapping (and nothing is said about it).
+std::optional<std::string> MappedDriveRoot(char letter);
 
 // Case-insensitive comparison of two names by the code page 437 upper-case rule.
 bool NamesEqualIgnoringCase(std::string_view a, std::string_view b);

@@ -1,7 +1,8 @@
 // Binary file services: create, open, positioned read and write, truncate, flush and
 // non-blocking exclusive byte-region locks. Names are DOS or host names (see dos_path.h);
-// every call returns a DosError. Locks are open-file-description locks, so two opens of one
-// file conflict even inside one process, and a lock dies with its file.
+// every call returns a DosError and goes through the process's environment (host/env.h).
+// Locks are open-file-description locks, so two opens of one file conflict even inside one
+// process, and a lock dies with its file.
 #pragma once
 
 #include <cstdint>
@@ -9,11 +10,10 @@
 #include <string_view>
 
 #include "host/dos_error.h"
+#include "host/env.h"
 #include "host/file_identity.h"
 
 namespace host {
-
-enum class Access { kReadOnly, kReadWrite };
 
 class File {
  public:
@@ -35,8 +35,8 @@ class File {
   // every write then lands at the current end of the file, whoever else appends at the time.
   static DosError OpenForAppend(std::string_view name, File* out);
 
-  bool IsOpen() const { return descriptor_ >= 0; }
-  const std::string& HostPath() const { return hostPath_; }
+  bool IsOpen() const { return handle_.descriptor >= 0; }
+  const std::string& HostPath() const { return handle_.hostPath; }
 
   DosError Close();
   // Reads up to length bytes at position; *transferred says how many were read (short at EOF).
@@ -76,13 +76,9 @@ class File {
   DosError TakeAccessOf(std::string_view name);
 
  private:
-  // Create and CreateNew differ only in the open flags (emptying or refusing an existing file).
-  static DosError CreateWithFlags(std::string_view name, int flags, File* out);
+  static DosError CreateIn(std::string_view name, CreateMode mode, File* out);
 
-  int descriptor_ = -1;  // the host file descriptor
-  bool readOnly_ = false;
-  bool exclusiveLocks_ = true;  // false when only a read-only descriptor could be had
-  std::string hostPath_;
+  FileHandle handle_;
 };
 
 DosError DeleteFile(std::string_view name);

@@ -1,11 +1,11 @@
 #include "host/file_identity.h"
 
 #include <sys/stat.h>
-#include <time.h>
 
 #include <string>
 
 #include "host/dos_path.h"
+#include "host/env.h"
 
 namespace host {
 
@@ -50,10 +50,6 @@ FileIdentity IdentifyHostPath(const std::string& path) { return Identify(path, f
 
 FileIdentity IdentifyHostDirectory(const std::string& path) { return Identify(path, true); }
 
-std::int64_t FileTimeNow() {
-  struct timespec now {};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
+std::int64_t FileTimeNow() { return CurrentEnv().WallClockNanoseconds(); }
 
 }  // namespace host

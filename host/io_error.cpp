@@ -5,7 +5,7 @@
 
 namespace host {
 
-std::string DescribeIoError(IoError error) {
+std::string IoErrorWords(IoError error) {
   struct Words {
     int number;
     std::string_view text;
@@ -32,7 +32,11 @@ std::string DescribeIoError(IoError error) {
   for (const Words& words : kWords) {
     if (words.number == number) text = words.text;
   }
-  return std::string(text) + " (error " + std::to_string(number) + ")";
+  return std::string(text);
+}
+
+std::string DescribeIoError(IoError error) {
+  return IoErrorWords(error) + " (error " + std::to_string(IoErrorNumber(error)) + ")";
 }
 
 std::ostream& operator<<(std::ostream& out, IoError error) { return out << IoErrorNumber(error); }

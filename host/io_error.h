@@ -35,6 +35,8 @@ constexpr int IoErrorNumber(IoError error) { return static_cast<int>(error); }
 // DOS error numbers that are no run-time numbers of their own (21 drive not ready, 29 write
 // fault and the rest) are described too.
 std::string DescribeIoError(IoError error);
+// The words alone: "path not found".
+std::string IoErrorWords(IoError error);
 
 // Writes the number (for test failures and diagnostics).
 std::ostream& operator<<(std::ostream& out, IoError error);

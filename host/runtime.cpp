@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host/clock.h"
 #include "host/dos_path.h"
 #include "host/file.h"
 #include "host/stop.h"
@@ -90,6 +91,10 @@ void RuntimeError(IoError error, std::string_view place) {
   const int number = IoErrorNumber(error);
   std::string line = "Runtime error " + std::to_string(number) + " at " + std::string(place) + ".";
   WriteStandardOutputLine(line);
+  // The number means little to a sysop: what it means, and the file, follow on standard error.
+  const std::size_t blank = place.find(' ');
+  const std::string_view where = blank == std::string_view::npos ? place : place.substr(blank + 1);
+  WriteStandardErrorLine(IoErrorWords(error) + ": " + std::string(where));
   std::fflush(stdout);
   EndProcess(number);
 }
@@ -208,12 +213,6 @@ IoError StandardOutputLoss() {
 }
 
 namespace {
-
-std::int64_t MonotonicMilliseconds() {
-  struct timespec now {};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 std::int64_t lastProgressFlush = 0;
 

@@ -32,7 +32,9 @@ void InterceptExit(ExitInterceptor interceptor);
 // the terminal is back, where it stays readable).
 [[noreturn]] void ExitProgramSaying(int code, std::string_view standardErrorLine);
 
-// Writes "Runtime error N at P." to standard output, runs the exit handlers, exits with N.
+// Writes "Runtime error N at P." to standard output and what N means, with the file of P
+// ("access denied: VD.ERR" for "APPEND VD.ERR"), to standard error; runs the exit handlers,
+// exits with N.
 [[noreturn]] void RuntimeError(IoError error, std::string_view place);
 
 // Ends the run through RuntimeError when the operation failed.

@@ -1,7 +1,6 @@
 #include "host/stop.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -10,6 +9,7 @@
 #include <cerrno>
 
 #include "host/clock.h"
+#include "host/env.h"
 #include "host/runtime.h"
 
 namespace host {
@@ -113,17 +113,6 @@ void OpenWakePipe() {
   wakeWrite = ends[1];
 }
 
-timespec MonotonicNow() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return now;
-}
-
-std::int64_t NanosecondsBetween(const timespec& from, const timespec& to) {
-  return (static_cast<std::int64_t>(to.tv_sec) - from.tv_sec) * 1000000000LL +
-         (to.tv_nsec - from.tv_nsec);
-}
-
 }  // namespace
 
 void InstallStopHandlers() {
@@ -181,17 +170,15 @@ bool WaitUnlessStopRequested(std::uint32_t milliseconds) {
     DelayMilliseconds(milliseconds);
     return !StopRequested();
   }
-  const timespec start = MonotonicNow();
-  const std::int64_t total = static_cast<std::int64_t>(milliseconds) * 1000000LL;
+  Env& env = CurrentEnv();
+  const std::int64_t deadline =
+      env.MonotonicNanoseconds() + static_cast<std::int64_t>(milliseconds) * 1000000LL;
   for (;;) {
     if (StopRequested()) return false;
-    const std::int64_t left = total - NanosecondsBetween(start, MonotonicNow());
+    const std::int64_t left = deadline - env.MonotonicNanoseconds();
     if (left <= 0) return true;
-    pollfd wake{wakeRead, POLLIN, 0};
-    const timespec timeout{static_cast<time_t>(left / 1000000000LL),
-                           static_cast<long>(left % 1000000000LL)};
     // Readable, interrupted or timed out: the loop's tests above decide.
-    static_cast<void>(::ppoll(&wake, 1, &timeout, nullptr));
+    static_cast<void>(env.WaitForReadable(wakeRead, left));
   }
 }
 

@@ -10,6 +10,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "isam/error_codes.h"
 #include "isam/key_definition.h"
@@ -138,9 +139,19 @@ class Engine {
   Status GetRecord(TableHandle handle, std::int32_t recordNumber, void* buffer, bool noReadLock);
   Status PutRecord(TableHandle handle, std::int32_t recordNumber, const void* buffer,
                    bool noLockCheck);
+  // Puts a record in use on the data file's free chain, where AddRecord takes it again: its
+  // first four bytes become the link to the old head. 10250 for a record that is not in use
+  // (outside 1..HighestRecordNumber, or free already); nothing changes then. Its keys are the
+  // caller's to delete.
+  Status DeleteRecord(TableHandle handle, std::int32_t recordNumber);
 
   Status AddKey(TableHandle handle, std::uint16_t keyNumber, std::int32_t recordNumber,
                 const KeyString& key);
+  // Removes exactly the entry (key, recordNumber): 10220 when the index holds no such entry (in
+  // an index without duplicates, none with that key and that record number); nothing changes
+  // then.
+  Status DeleteKey(TableHandle handle, std::uint16_t keyNumber, std::int32_t recordNumber,
+                   const KeyString& key);
   Status FindKey(TableHandle handle, std::uint16_t keyNumber, std::int32_t& recordNumber,
                  const KeyString& key);
   // Replaces key with the key found.
@@ -155,6 +166,14 @@ class Engine {
   void FreeVarBuffer();
   Status AddVarRecord(TableHandle handle, std::int32_t& recordNumber, const void* buffer,
                       std::uint16_t length);
+  // The whole logical record whose head record is recordNumber (no work buffer needed): 10250
+  // for a number outside the records in use, 10174 for a broken chain of continuation records.
+  Status GetVarRecord(TableHandle handle, std::int32_t recordNumber,
+                      std::vector<std::uint8_t>& record, bool noReadLock);
+  // Deletes the head record and every continuation record of a variable-length record in one
+  // operation, as DeleteRecord does one record; 10250 when the head is not in use, 10174 for a
+  // broken chain (nothing changes then).
+  Status DeleteVarRecord(TableHandle handle, std::int32_t recordNumber);
 
   EngineStatistics Statistics() const;
 

@@ -1,5 +1,5 @@
 // The engine's failure codes, as OpError reports them, and the classes that callers test. The
-// board's programs know these numbers, so they never change; 10171 to 10173 are our own.
+// board's programs know these numbers, so they never change; 10171 to 10175 are our own.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,10 @@ enum class [[nodiscard]] Code : std::int16_t{
     kInvalidAccess = 9908,       // opening a file
     kTooFewPageBuffers = 10000,  // InitIsam: fewer than 8 page buffers
     kAddRecordUndone = 10001,    // AddRecord failed in save mode; the change log was replayed
-    kAddKeyUndone = 10003,       // AddKey failed in save mode; the change log was replayed
+    // DeleteRecord or DeleteVarRecord failed in save mode; the change log was replayed.
+    kDeleteRecordUndone = 10002,
+    kAddKeyUndone = 10003,     // AddKey failed in save mode; the change log was replayed
+    kDeleteKeyUndone = 10004,  // DeleteKey failed in save mode; the change log was replayed
     // OpenTable: the data file's dirty flag is set, or the index file did not open.
     kTableDirtyOrIndexOpen = 10010,
     kRecordTooShort = 10020,       // CreateTable: record length below 21
@@ -33,8 +36,8 @@ enum class [[nodiscard]] Code : std::int16_t{
     kDriveNotReady = 10110,        // a drive-not-ready critical error
     kPageSizeKeyLength = 10120,    // OpenTable: a page size gives a key length outside 1..30
     kPageSizeNoKeyLength = 10121,  // OpenTable: a page size fits no key length
-    kKeyTooLong = 10125,           // AddKey: the key is longer than the index's key length
-    kRecordZero = 10130,           // PutRecord: record number 0
+    kKeyTooLong = 10125,  // AddKey, DeleteKey: the key is longer than the index's key length
+    kRecordZero = 10130,  // PutRecord: record number 0
     // Any other DOS failure; also a refused lock where the sharing protocol says so.
     kDosFailure = 10140,
     kCannotFlush = 10150,   // a file cannot be flushed and may not be reopened
@@ -50,10 +53,20 @@ enum class [[nodiscard]] Code : std::int16_t{
     kCorruptHeader = 10172,
     // Our own: AddVarRecord without a work buffer of at least the record length.
     kNoVarBuffer = 10173,
-    kReplayFailed = 10180,        // replaying the change log failed
-    kKeyNotFound = 10200,         // FindKey: key not found
-    kNoKeyAtOrAfter = 10210,      // SearchKey: no key at or after the given key
-    kDuplicateEntry = 10230,      // AddKey: the entry is already in the index
+    // Our own: a variable-length record whose continuation chain leaves the records in use, runs
+    // through a free record or a record met before, or names a record that is no continuation
+    // record (or one whose byte count is larger than a record holds).
+    kBadContinuationChain = 10174,
+    // Our own: DeleteRecord in save mode of a record whose first four bytes read as -2, the
+    // change log's "no link": the log could not put them back, so the record is not deleted.
+    kRecordNotLoggable = 10175,
+    kReplayFailed = 10180,    // replaying the change log failed
+    kKeyNotFound = 10200,     // FindKey: key not found
+    kNoKeyAtOrAfter = 10210,  // SearchKey: no key at or after the given key
+    kEntryNotFound = 10220,   // DeleteKey: the entry is not in the index
+    kDuplicateEntry = 10230,  // AddKey: the entry is already in the index
+    // DeleteRecord: the record number lies outside the records in use or is on the free chain.
+    kRecordNotInUse = 10250,
     kNetworkStartFailed = 10310,  // InitIsam: the network layer failed to start
     kNetworkStopFailed = 10315,   // ExitIsam: the network layer failed to shut down
     kCloseUnlockFailed = 10322,   // CloseTable: releasing the table's lock failed

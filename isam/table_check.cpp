@@ -10,6 +10,7 @@
 #include "isam/file/dia_layout.h"
 #include "isam/file/free_chain.h"
 #include "isam/file/index_header.h"
+#include "isam/file/table_geometry.h"
 #include "isam/table_names.h"
 
 namespace isam {
@@ -54,6 +55,7 @@ class RawTable {
       *error = Text("key count %lld above %lld", summary_.keyCount, kMaxKeys);
       return false;
     }
+    geometry_ = TableGeometry(summary_.recordLength);
     if (summary_.keyCount == 0) return true;
     if (host::File::Open(names.index, host::Access::kReadOnly, &index_) != host::DosError::kOk ||
         index_.Size(&size) != host::DosError::kOk) {
@@ -63,7 +65,7 @@ class RawTable {
     indexSize_ = size;
     for (int i = 1; i <= summary_.keyCount; ++i) {
       IndexHeaderBytes bytes;
-      if (!ReadExact(index_, rowSize_, bytes.data(), bytes.size())) {
+      if (!ReadExact(index_, geometry_.RowSize(), bytes.data(), bytes.size())) {
         *error = Text("index %lld: header past the end of the index file", i);
         return false;
       }
@@ -83,8 +85,7 @@ class RawTable {
       index.freeCount = header.freeCount;
       index.entries = header.keyTotal;
       summary_.indexes.push_back(index);
-      bases_.push_back(rowSize_);
-      rowSize_ += static_cast<std::uint64_t>(pageSize);
+      geometry_.AddIndex(keyLength);
     }
     return true;
   }
@@ -95,16 +96,14 @@ class RawTable {
   }
   bool ReadDataLink(std::int32_t record, std::int32_t* link) {
     std::uint8_t bytes[free_slot::kLinkSize];
-    if (!ReadExact(data_, static_cast<std::uint64_t>(record) * summary_.recordLength, bytes,
-                   sizeof bytes)) {
+    if (!ReadExact(data_, geometry_.RecordPosition(record), bytes, sizeof bytes)) {
       return false;
     }
     *link = DecodeFreeLink(bytes);
     return true;
   }
   bool ReadPage(int index, std::int32_t pageNumber, std::uint8_t* bytes, std::size_t length) {
-    return ReadExact(index_, static_cast<std::uint64_t>(pageNumber) * rowSize_ + bases_[index - 1],
-                     bytes, length);
+    return ReadExact(index_, geometry_.PagePosition(index, pageNumber), bytes, length);
   }
 
   // True the first time it is asked for a record.
@@ -119,7 +118,7 @@ class RawTable {
   const HeaderSummary& Summary() const { return summary_; }
   std::uint64_t DataSize() const { return dataSize_; }
   std::uint64_t IndexSize() const { return indexSize_; }
-  std::uint64_t RowSize() const { return rowSize_; }
+  std::uint64_t RowSize() const { return geometry_.RowSize(); }
 
  private:
   host::File data_;
@@ -127,8 +126,7 @@ class RawTable {
   HeaderSummary summary_;
   std::uint64_t dataSize_ = 0;
   std::uint64_t indexSize_ = 0;
-  std::uint64_t rowSize_ = 0;
-  std::vector<std::uint64_t> bases_;
+  TableGeometry geometry_;  // from the headers, as far as Open read them
   std::vector<bool> linkChecked_;
 };
 
@@ -333,19 +331,16 @@ TableCheck CheckTable(std::string_view tableName, const CheckOptions& options) {
   }
   const HeaderSummary& s = raw.Summary();
   if (s.dirtyFlag != 0) problems.push_back("data: dirty flag set (a change was not finished)");
-  // A DIA file is one byte, or a station area after the marker word 2000; anything else is the
-  // change log of an interrupted change, which the next opener rolls back.
+  // A DIA file is fresh or a station area (of any size); anything else is the change log of an
+  // interrupted change, which the next opener rolls back (a rebuild's mark is reported so too).
   host::File diaFile;
   if (host::File::Open(FileNamesOf(tableName).dia, host::Access::kReadOnly, &diaFile) ==
       host::DosError::kOk) {
     std::uint64_t size = 0;
     const bool sized = diaFile.Size(&size) == host::DosError::kOk;
-    std::uint8_t marker[dia::kMarker.width] = {};
-    std::size_t got = 0;
-    if (!sized ||
-        (size > dia::kFreshSize &&
-         (diaFile.ReadAt(dia::kMarker.offset, marker, sizeof marker, &got) != host::DosError::kOk ||
-          got != sizeof marker || !dia::MarksStationArea(marker)))) {
+    const dia::DiaContent content =
+        sized ? dia::ClassifyDia(diaFile, size, s.keyCount).content : dia::DiaContent::kChangeLog;
+    if (content != dia::DiaContent::kFresh && content != dia::DiaContent::kStationArea) {
       problems.push_back("dia: holds the change log of an interrupted change");
     }
   }

@@ -233,11 +233,11 @@ class Rebuild {
                     "cannot read " + names_.data + " (" + CodeText(sized) + ")");
     }
     dataSize_ = size;
-    const std::uint64_t length = static_cast<std::uint64_t>(geometry_.recordLength);
+    const std::uint64_t length = static_cast<std::uint64_t>(geometry_.RecordLength());
     DataHeaderBytes bytes{};
     if (size < length || !ReadBytes(data_, 0, bytes.data(), bytes.size())) {
       return Failed(RebuildOutcome::kUnreadable, names_.data + " is shorter than one record of " +
-                                                     Number(geometry_.recordLength) +
+                                                     Number(geometry_.RecordLength()) +
                                                      " bytes, its header");
     }
     oldHeader_ = DecodeDataHeader(bytes);
@@ -253,11 +253,11 @@ class Rebuild {
       dataSize_ = size - partial;
       result_.problems.push_back({used + 1, "a partial record at the end (" +
                                                 Number(static_cast<long long>(partial)) + " of " +
-                                                Number(geometry_.recordLength) +
+                                                Number(geometry_.RecordLength()) +
                                                 " bytes): cut off; its bytes stay in the backup"});
     }
     rebuild::SurveyRequest survey;
-    survey.recordLength = geometry_.recordLength;
+    survey.recordLength = geometry_.RecordLength();
     survey.recordsInUse = used;
     survey.variableLength = request_.recordKeys != nullptr && request_.recordKeys->VariableLength();
     survey.rule = request_.recordKeys != nullptr ? rebuild::FreeRule::kRecordLinks
@@ -291,9 +291,9 @@ class Rebuild {
     }
     if (oldHeader_.dirtyFlag != data_header::kClean)
       result_.repairs.push_back("dirty flag cleared");
-    if (oldHeader_.recordLength != geometry_.recordLength ||
+    if (oldHeader_.recordLength != geometry_.RecordLength() ||
         oldHeader_.keyCount != geometry_.KeyCount()) {
-      result_.repairs.push_back("header: record length " + Number(geometry_.recordLength) +
+      result_.repairs.push_back("header: record length " + Number(geometry_.RecordLength()) +
                                 " and " + Number(geometry_.KeyCount()) + " keys (it said " +
                                 Number(oldHeader_.recordLength) + " and " +
                                 Number(oldHeader_.keyCount) + ")");
@@ -332,7 +332,7 @@ class Rebuild {
     header.freeHead = survey_.freeHead;
     header.freeCount = survey_.freeCount;
     header.used = result_.recordsInUse;
-    header.recordLength = geometry_.recordLength;
+    header.recordLength = geometry_.RecordLength();
     header.keyCount = geometry_.KeyCount();
     header.dirtyFlag = data_header::kClean;
     Code written = Code::kOk;
@@ -374,10 +374,10 @@ class Rebuild {
                     FileOperation::kOpen);
     std::uint64_t size = 0;
     if (result == Code::kOk) result = CodeFromDos(index.Size(&size), FileOperation::kOther);
-    const std::uint64_t oldRows = geometry_.rowSize == 0 ? 0 : oldSize / geometry_.rowSize;
-    if (result == Code::kOk && oldRows * geometry_.rowSize > size) {
+    const std::uint64_t oldRows = geometry_.RowSize() == 0 ? 0 : oldSize / geometry_.RowSize();
+    if (result == Code::kOk && oldRows * geometry_.RowSize() > size) {
       const std::vector<std::uint8_t> zeros(
-          static_cast<std::size_t>(oldRows * geometry_.rowSize - size), 0);
+          static_cast<std::size_t>(oldRows * geometry_.RowSize() - size), 0);
       result = WriteExact(index, size, zeros.data(), zeros.size());
     }
     if (result == Code::kOk) result = FlushFile(index);
@@ -515,10 +515,11 @@ TableLayout InspectTableLayout(std::string_view tableName) {
     if (layout.problem.empty()) layout.problem = "cannot open " + names.index;
     return layout;
   }
-  std::uint64_t base = 0;
+  // The header of each index lies where the page sizes of those before it end.
+  TableGeometry geometry(header.recordLength);
   for (int i = 1; i <= (keyCountGiven ? header.keyCount : kMaxKeys); ++i) {
     IndexHeaderBytes indexBytes{};
-    const bool read = ReadBytes(index, base, indexBytes.data(), indexBytes.size());
+    const bool read = ReadBytes(index, geometry.RowSize(), indexBytes.data(), indexBytes.size());
     const IndexHeader indexHeader = DecodeIndexHeader(indexBytes);
     const int keyLength = read ? page::KeyLengthForPageSize(indexHeader.pageSize) : 0;
     if (keyLength <= 0 && !keyCountGiven) break;
@@ -533,7 +534,7 @@ TableLayout InspectTableLayout(std::string_view tableName) {
     }
     layout.keys.push_back({static_cast<std::uint8_t>(keyLength),
                            static_cast<std::uint8_t>(indexHeader.allowDuplicates ? 1 : 0)});
-    base += static_cast<std::uint64_t>(indexHeader.pageSize);
+    geometry.AddIndex(keyLength);
   }
   layout.indexHeadersRead = !layout.keys.empty();
   layout.keysCounted = !keyCountGiven;
@@ -568,10 +569,14 @@ RebuildResult RebuildTable(const RebuildRequest& request) {
                       Number(static_cast<long long>(request.keys.size())) + " keys";
     return refused;
   }
-  // The engine cuts a file name to 64 characters; scratch names cut so would name other files.
+  // A DOS name may be just short enough for the table and too long for its scratch twin.
+  if (!TableNameFits(request.tableName)) {
+    refused.outcome = RebuildOutcome::kFailed;
+    refused.failure = TableNameTooLong(request.tableName);
+    return refused;
+  }
   const RebuildFileNames names = RebuildFileNamesOf(request.tableName);
-  if (names.scratchData != WithoutExtension(names.data) + "$.DAT" ||
-      names.scratchIndex != WithoutExtension(names.index) + "$.IX") {
+  if (!TableNameFits(names.scratchTable)) {
     refused.outcome = RebuildOutcome::kFailed;
     refused.failure =
         "the names of the table's files are too long for the rebuild's scratch "

@@ -13,6 +13,17 @@ std::optional<std::uint16_t> Arguments::AreaNumber() const {
   return static_cast<std::uint16_t>(static_cast<std::uint32_t>(*value) & 0xFFFF);
 }
 
+std::string Arguments::AreaWarning() const {
+  std::string_view text = areaNumberText;
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  const std::optional<std::int32_t> value = host::ParseWholeNumber(text);
+  if (value && *value >= 1 && *value <= 0xFFFF) return {};
+  const std::optional<std::uint16_t> used = AreaNumber();
+  return "vdpost: the area " + areaNumberText +
+         " is not a whole number from 1 to 65535: the files are posted into area " +
+         std::to_string(used.value_or(0));
+}
+
 bool Arguments::PasswordsWanted() const { return host::UpperCase(passwordChoice) == "Y"; }
 
 std::optional<Arguments> ParseArguments(const std::vector<std::string>& arguments) {

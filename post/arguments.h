@@ -24,6 +24,9 @@ struct Arguments {
   // The area number as a 16-bit whole number (trailing blanks ignored); nullopt when the text
   // is not a number, so that the record keeps its area number.
   std::optional<std::uint16_t> AreaNumber() const;
+  // For an area that is not a whole number from 1 to 65535 ("70000", "--verbose", "0"): the line
+  // that names the area the files are posted into after all; empty for any other.
+  std::string AreaWarning() const;
   bool PasswordsWanted() const;
 };
 

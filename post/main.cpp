@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "common/leading_options.h"
+#include "host/fault.h"
 #include "host/runtime.h"
 #include "host/stop.h"
 #include "post/program.h"
@@ -20,6 +21,7 @@ constexpr common::ProgramUsage kUsage{
 
 int main(int argc, char** argv) {
   host::InstallStopHandlers();
+  host::fault::InstallFromEnvironment();
   const common::CommandLine commandLine = common::ReadCommandLine(kUsage, argc, argv);
   host::ExitProgram(post::RunVdpost(commandLine.arguments));
 }

@@ -48,6 +48,9 @@ int RunVdpost(const std::vector<std::string>& commandLine) {
     for (const char* line : kUsageLines) host::WriteStandardOutputLine(line);
     return kUsageExitCode;
   }
+  if (const std::string warning = arguments->AreaWarning(); !warning.empty()) {
+    host::WriteStandardErrorLine(warning);
+  }
   // VDPOST reads no keys while it works: Ctrl-C at the terminal asks it to stop.
   screen::StartDisplay({.leaveLastScreen = true, .signalKeys = true});
   // Until the posting starts (a stop in the lock wait of a table's open) nothing is posted.

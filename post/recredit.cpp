@@ -57,6 +57,11 @@ bool SameBytes(const common::user::UserRecord& a, const common::user::UserRecord
 
 }  // namespace
 
+std::string FileCountAtZeroLine(std::string_view userName) {
+  return "User Account For : " + std::string(userName) +
+         " Has A File Count Of 0 - The File Count Stays 0";
+}
+
 void Recredit(isam::Engine& engine, isam::TableHandle users, common::LockRetry& retry,
               std::string_view userName, std::uint16_t fileCount, std::int32_t fileSize,
               double amount, RecreditSteps* steps) {
@@ -72,6 +77,7 @@ void Recredit(isam::Engine& engine, isam::TableHandle users, common::LockRetry& 
   common::user::UserRecord record;
   ReadAccount(engine, users, recordNumber, &record);
   const common::user::UserRecord before = record;
+  if (FileCountStopsAtZero(fileCount, before)) common::LogLine(FileCountAtZeroLine(userName));
   ApplyRecredit(fileCount, fileSize, amount, &record);
   if (steps != nullptr) steps->BeforeWrite(recordNumber, before, record);
   WriteAccount(engine, users, recordNumber, record);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "common/lock_retry.h"
@@ -24,10 +25,13 @@ class RecreditSteps {
   virtual void Written() = 0;
 };
 
-// Every failure ends the run through FatalError.
+// Every failure ends the run through FatalError. An account whose file count is below the count
+// given keeps a count of 0 (ApplyRecredit), and VD.LOG gets FileCountAtZeroLine.
 void Recredit(isam::Engine& engine, isam::TableHandle users, common::LockRetry& retry,
               std::string_view userName, std::uint16_t fileCount, std::int32_t fileSize,
               double amount, RecreditSteps* steps = nullptr);
+
+std::string FileCountAtZeroLine(std::string_view userName);
 
 // The end of a re-credit whose account image was recorded before a run was cut short.
 enum class ResumedRecredit {

@@ -17,13 +17,18 @@ double RecreditAmount(std::int32_t fileSize, double costPerKilobyte) {
 
 void ApplyRecredit(std::uint16_t fileCount, std::int32_t fileSize, double amount,
                    common::user::UserRecord* record) {
-  record->SetFileCount(static_cast<std::uint16_t>(record->FileCount() - fileCount));
+  const std::uint16_t files = record->FileCount();
+  record->SetFileCount(files > fileCount ? static_cast<std::uint16_t>(files - fileCount) : 0);
   record->SetByteCount(static_cast<std::int32_t>(static_cast<std::uint32_t>(record->ByteCount()) -
                                                  static_cast<std::uint32_t>(fileSize)));
   const double balance = common::DecodeReal48(record->Balance().data());
   const double charged = common::DecodeReal48(record->AmountCharged().data());
   common::EncodeReal48(balance + amount, record->Balance().data());
   common::EncodeReal48(charged - amount, record->AmountCharged().data());
+}
+
+bool FileCountStopsAtZero(std::uint16_t fileCount, const common::user::UserRecord& record) {
+  return record.FileCount() < fileCount;
 }
 
 LineRecredit RecreditOfMissingFile(std::int32_t fileSize, double costPerKilobyte) {

@@ -12,11 +12,14 @@ namespace post {
 // 6-byte real in which the amount is carried.
 double RecreditAmount(std::int32_t fileSize, double costPerKilobyte);
 
-// File count and byte count go down in 16-bit and 32-bit arithmetic (so they wrap), the balance
-// goes up by the amount and the amount charged goes down by it; the reals are computed in double
-// precision and stored back as 6-byte reals.
+// The file count goes down by the count given but never below 0 (an account charged for no files
+// would wrap to 65535 in 16 bits); the byte count goes down in 32-bit arithmetic (so it wraps),
+// the balance goes up by the amount and the amount charged goes down by it; the reals are
+// computed in double precision and stored back as 6-byte reals.
 void ApplyRecredit(std::uint16_t fileCount, std::int32_t fileSize, double amount,
                    common::user::UserRecord* record);
+// Whether ApplyRecredit stops this account's file count at 0 instead of taking fileCount off.
+bool FileCountStopsAtZero(std::uint16_t fileCount, const common::user::UserRecord& record);
 
 // What one line of DOWNLOAD.DAT whose file did not arrive gives back: one file, its size and the
 // cost of its whole kilobytes.

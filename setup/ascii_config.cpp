@@ -1,5 +1,7 @@
 #include "setup/ascii_config.h"
 
+#include <algorithm>
+
 #include <charconv>
 #include <cmath>
 
@@ -119,14 +121,15 @@ std::vector<std::string> AsciiConfigLines(const common::ConfigRecord& record) {
   return lines;
 }
 
-void ApplyAsciiConfigLine(std::string_view line, common::ConfigRecord* record) {
+const common::ConfigField* ApplyAsciiConfigLine(std::string_view line,
+                                                common::ConfigRecord* record) {
   if (line.size() > kAsciiLineLimit) line = line.substr(0, kAsciiLineLimit);
   const std::string key = host::UpperCase(TrimControls(line.substr(0, kAsciiKeyWidth)));
   std::string value = line.size() > kAsciiKeyWidth
                           ? host::UpperCase(TrimControls(line.substr(kAsciiKeyWidth)))
                           : "";
   if (value.size() > kAsciiValueLimit) value.resize(kAsciiValueLimit);
-  if (value.empty()) return;
+  if (value.empty()) return nullptr;
 
   for (const auto& field : common::kConfigFields) {
     if (key != field.key) continue;
@@ -143,8 +146,9 @@ void ApplyAsciiConfigLine(std::string_view line, common::ConfigRecord* record) {
         record->SetReal(field, ParseRealNumber(value).value_or(0.0));
         break;
     }
-    return;
+    return &field;
   }
+  return nullptr;
 }
 
 host::IoError WriteAsciiConfig(std::string_view name, const common::ConfigRecord& record) {
@@ -160,24 +164,41 @@ host::IoError WriteAsciiConfig(std::string_view name, const common::ConfigRecord
 }
 
 host::IoError ReadAsciiConfig(std::string_view name, common::ConfigRecord* record,
-                              const std::function<void(std::uint8_t)>& onLine) {
+                              const std::function<void(std::uint8_t)>& onLine,
+                              AsciiImportReport* report) {
   host::TextReader reader;
   host::IoError result = host::TextReader::Open(name, &reader);
   if (result != host::IoError::kOk) return result;
 
   common::ConfigRecord incoming;
+  AsciiImportReport made;
   std::uint8_t lineCounter = 0;
+  int lineNumber = 0;
   std::string line;
   do {
     result = reader.ReadLine(&line);
     if (result != host::IoError::kOk) break;
-    ApplyAsciiConfigLine(line, &incoming);
+    ++lineNumber;
+    const common::ConfigField* set = ApplyAsciiConfigLine(line, &incoming);
+    if (set == nullptr) {
+      made.ignoredLines.emplace_back(lineNumber, line);
+    } else if (std::find(made.fieldsSet.begin(), made.fieldsSet.end(), set) ==
+               made.fieldsSet.end()) {
+      made.fieldsSet.push_back(set);
+    }
     ++lineCounter;
     if (onLine) onLine(lineCounter);
   } while (!reader.AtEnd());
   const host::IoError closeResult = reader.Close();
   if (result == host::IoError::kOk) result = closeResult;
   if (result == host::IoError::kOk) *record = incoming;
+  if (report != nullptr) {
+    std::sort(made.fieldsSet.begin(), made.fieldsSet.end(),
+              [](const common::ConfigField* a, const common::ConfigField* b) {
+                return a->offset < b->offset;
+              });
+    *report = std::move(made);
+  }
   return result;
 }
 

@@ -34,8 +34,16 @@ std::string AsciiConfigValue(const common::ConfigRecord& record, const common::C
 std::vector<std::string> AsciiConfigLines(const common::ConfigRecord& record);
 
 // Stores one line of an ASCII file into the record (nothing when its value is empty or its key
-// is unknown).
-void ApplyAsciiConfigLine(std::string_view line, common::ConfigRecord* record);
+// is unknown): the field it stored, else null.
+const common::ConfigField* ApplyAsciiConfigLine(std::string_view line,
+                                                common::ConfigRecord* record);
+
+// What an import made of its file, for a report to the sysop: the lines that set nothing, by
+// number (1 for the first), and the fields that some line set.
+struct AsciiImportReport {
+  std::vector<std::pair<int, std::string>> ignoredLines;
+  std::vector<const common::ConfigField*> fieldsSet;  // in record order, each once
+};
 
 // Writes the export file.
 host::IoError WriteAsciiConfig(std::string_view name, const common::ConfigRecord& record);
@@ -44,6 +52,7 @@ host::IoError WriteAsciiConfig(std::string_view name, const common::ConfigRecord
 // counter (1, 2, ... wrapping past 255 to 0). On an error of the open or a read *record is left
 // as the caller passed it.
 host::IoError ReadAsciiConfig(std::string_view name, common::ConfigRecord* record,
-                              const std::function<void(std::uint8_t)>& onLine);
+                              const std::function<void(std::uint8_t)>& onLine,
+                              AsciiImportReport* report = nullptr);
 
 }  // namespace setup

@@ -50,11 +50,8 @@ bool IsDriveRoot(std::string_view directory) {
   const std::string listed = WithoutTrailingSlashes(std::string(directory));
   if (listed == "/") return true;
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    std::string root;
-    if (host::ResolveDosName(std::string(1, letter) + ":\\", &root) != host::DosError::kOk) {
-      continue;
-    }
-    if (WithoutTrailingSlashes(root) == listed) return true;
+    const std::optional<std::string> root = host::MappedDriveRoot(letter);
+    if (root && *root == listed) return true;
   }
   return false;
 }

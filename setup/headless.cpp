@@ -1,8 +1,10 @@
 #include "setup/headless.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "common/code_page.h"
 #include "common/config_record.h"
 #include "host/dos_error.h"
 #include "host/io_error.h"
@@ -147,12 +149,34 @@ int Export(const Request& request) {
   return kFileFailureExitCode;
 }
 
+// An import sets the fields its lines name and leaves every other one empty or 0: each line that
+// set nothing and each field left so is named, and a file that sets no field at all (values that
+// are not at column 16, another kind of file) is refused before VD.CFG is touched.
 int Import(const Request& request) {
   common::ConfigRecord record;
-  const auto result = ReadAsciiConfig(request.fileName, &record, {});
+  AsciiImportReport report;
+  const auto result = ReadAsciiConfig(request.fileName, &record, {}, &report);
   if (Failed(result)) {
     SayProblem("cannot read " + request.fileName + ": " + Reason(result));
     return kFileFailureExitCode;
+  }
+  for (const auto& [number, line] : report.ignoredLines) {
+    SayProblem(request.fileName + " line " + std::to_string(number) +
+               " sets nothing (a key in columns 1 to 15, its value from column 16): " +
+               common::CodePage437ToUtf8(line));
+  }
+  if (report.fieldsSet.empty()) {
+    SayProblem(request.fileName + " sets no setting of VD.CFG; " + request.configName +
+               " was not changed");
+    return kRefusedExitCode;
+  }
+  for (const common::ConfigField& field : common::kConfigFields) {
+    if (std::find(report.fieldsSet.begin(), report.fieldsSet.end(), &field) !=
+        report.fieldsSet.end()) {
+      continue;
+    }
+    SayProblem(request.fileName + " does not set " + std::string(field.key) + ": it is left " +
+               (field.type == common::ConfigFieldType::kString ? "empty" : "0"));
   }
   return Save(record, request.configName);
 }

@@ -1,6 +1,7 @@
 // vdsetup: the full-screen editor of the door's configuration file VD.CFG, or, with one of its
 // leading options, the same settings shown, changed, exported and imported without a screen.
 #include "common/leading_options.h"
+#include "host/fault.h"
 #include "host/stop.h"
 #include "screen/display.h"
 #include "setup/command_line.h"
@@ -22,6 +23,7 @@ int EndOfStep(int exitCode) {
 
 int main(int argc, char** argv) {
   host::InstallStopHandlers();
+  host::fault::InstallFromEnvironment();
   const common::CommandLine commandLine = common::ReadCommandLine(setup::Usage(), argc, argv);
   const setup::RequestOrMistake read = setup::ReadRequest(commandLine);
   if (!read.request) {

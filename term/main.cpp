@@ -3,6 +3,7 @@
 
 #include "common/leading_options.h"
 #include "common/outcome.h"
+#include "host/fault.h"
 #include "host/stop.h"
 #include "term/vdterm.h"
 
@@ -19,6 +20,7 @@ constexpr common::ProgramUsage kUsage{
 
 int main(int argc, char** argv) {
   host::InstallStopHandlers();
+  host::fault::InstallFromEnvironment();
   const common::CommandLine commandLine = common::ReadCommandLine(kUsage, argc, argv);
   // VDTERM writes plain lines to standard output and never takes over the terminal, so clearing
   // the screen leaves it as it is: the usage text and progress lines stay in the scroll-back.

@@ -17,7 +17,9 @@ bool IsEngineCode(isam::Code code) {
     case Code::kInvalidAccess:
     case Code::kTooFewPageBuffers:
     case Code::kAddRecordUndone:
+    case Code::kDeleteRecordUndone:
     case Code::kAddKeyUndone:
+    case Code::kDeleteKeyUndone:
     case Code::kTableDirtyOrIndexOpen:
     case Code::kRecordTooShort:
     case Code::kNoDescriptorMemory:
@@ -42,10 +44,14 @@ bool IsEngineCode(isam::Code code) {
     case Code::kCorruptIndexPage:
     case Code::kCorruptHeader:
     case Code::kNoVarBuffer:
+    case Code::kBadContinuationChain:
+    case Code::kRecordNotLoggable:
     case Code::kReplayFailed:
     case Code::kKeyNotFound:
     case Code::kNoKeyAtOrAfter:
+    case Code::kEntryNotFound:
     case Code::kDuplicateEntry:
+    case Code::kRecordNotInUse:
     case Code::kNetworkStartFailed:
     case Code::kNetworkStopFailed:
     case Code::kCloseUnlockFailed:

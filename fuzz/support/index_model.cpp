@@ -17,6 +17,30 @@ isam::Code IndexModel::Add(const isam::KeyString& key, std::int32_t record) {
   return entries_.insert({key, record}).second ? isam::Code::kOk : isam::Code::kDuplicateEntry;
 }
 
+isam::Code IndexModel::Remove(const isam::KeyString& key, std::int32_t record) {
+  if (key.size() > keyLength_) return isam::Code::kKeyTooLong;
+  // Without duplicates the key finds the entry, which must be the record's too.
+  const auto at = entries_.find({key, record});
+  if (at == entries_.end() || at->second != record) return isam::Code::kEntryNotFound;
+  entries_.erase(at);
+  return isam::Code::kOk;
+}
+
+std::vector<IndexModel::Entry> IndexModel::EntriesOf(std::int32_t record) const {
+  std::vector<Entry> found;
+  for (const Entry& entry : entries_) {
+    if (entry.second == record) found.push_back(entry);
+  }
+  return found;
+}
+
+std::optional<IndexModel::Entry> IndexModel::EntryAt(std::uint8_t choice) const {
+  if (entries_.empty()) return std::nullopt;
+  auto at = entries_.begin();
+  std::advance(at, choice % entries_.size());
+  return *at;
+}
+
 std::optional<std::int32_t> IndexModel::Find(const isam::KeyString& key) const {
   const std::optional<Entry> at = Search(key);
   if (!at || !(at->first == key)) return std::nullopt;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "isam/engine.h"
 #include "isam/key_string.h"
@@ -22,6 +23,12 @@ class IndexModel {
 
   // Adds the entry when AddKey must take it; the code AddKey must answer.
   isam::Code Add(const isam::KeyString& key, std::int32_t record);
+  // Removes the entry when DeleteKey must take it out; the code DeleteKey must answer.
+  isam::Code Remove(const isam::KeyString& key, std::int32_t record);
+  // The entries that name the record, in entry order.
+  std::vector<Entry> EntriesOf(std::int32_t record) const;
+  // One of the entries, chosen by the byte; none when the index is empty.
+  std::optional<Entry> EntryAt(std::uint8_t choice) const;
   // FindKey's record: the entry of the key, in an index with duplicates the first of them.
   std::optional<std::int32_t> Find(const isam::KeyString& key) const;
   // SearchKey's entry: the first at or after the key.

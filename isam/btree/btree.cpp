@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "isam/btree/entry_order.h"
+#include "isam/btree/tree_pages.h"
 #include "isam/file/btree_page.h"
 #include "isam/pager/page_journal.h"
 #include "isam/pager/pager.h"
@@ -23,38 +24,20 @@ constexpr int kMostShiftEntries = 2 * kMaxItems + 2;
 constexpr int kItemsKeptBySplit = (kMaxItems + 1) / 2;
 static_assert(2 * kItemsKeptBySplit + 1 == kMaxItems + 1);
 
-struct Index {
-  Pager& state;
-  Table& table;
-  int number;
-  IndexDescriptor& descriptor;
-  // The change log of an insertion in save mode (insertions only).
-  PageJournal* journal = nullptr;
-
-  Index(Pager& s, Table& t, int i) : state(s), table(t), number(i), descriptor(t.descriptors[i]) {}
-
-  Code BeforeChange(PageNode* node) {
-    return journal ? journal->BeforePageChange(*node) : Code::kOk;
-  }
-  Code Allocated() { return journal ? journal->AfterAllocation() : Code::kOk; }
-
-  Code Get(std::int32_t pageNumber, PageNode** node) {
-    return state.pages.Get(state, table, number, pageNumber, node);
-  }
-  PageView View(PageNode* node) const { return PageView(node->Bytes(), descriptor.keyLength); }
-};
+using Index = IndexPages;
 
 // Descends from the root recording the key position. *found when an item equals the entry.
 Code Descend(Index& index, const KeyString& key, std::int32_t record, bool* found,
              std::int32_t* recordFound) {
   IndexDescriptor& d = index.descriptor;
-  d.depth = 0;
+  SearchCursor& cursor = index.cursor;
+  cursor.depth = 0;
   *found = false;
   std::int32_t pageNumber = d.root;
   while (pageNumber != 0) {
-    if (d.depth >= kMaxTreeDepth) return Code::kCorruptIndexPage;
-    d.path[d.depth] = PathEntry{pageNumber, 0};
-    ++d.depth;
+    if (cursor.depth >= kMaxTreeDepth) return Code::kCorruptIndexPage;
+    cursor.path[cursor.depth] = PathEntry{pageNumber, 0};
+    ++cursor.depth;
     PageNode* node = nullptr;
     const Code result = index.Get(pageNumber, &node);
     if (result != Code::kOk) return result;
@@ -62,55 +45,56 @@ Code Descend(Index& index, const KeyString& key, std::int32_t record, bool* foun
     int high = 0;
     int middle = 0;
     if (HalvingSearch(page, key, record, d.allowDuplicates, &high, &middle)) {
-      d.path[d.depth - 1].slot = static_cast<std::uint8_t>(middle);
+      cursor.path[cursor.depth - 1].slot = static_cast<std::uint8_t>(middle);
       *recordFound = page.Record(middle);
       *found = true;
       return Code::kOk;
     }
-    d.path[d.depth - 1].slot = static_cast<std::uint8_t>(high);
+    cursor.path[cursor.depth - 1].slot = static_cast<std::uint8_t>(high);
     pageNumber = page.ChildAfter(high);
   }
-  while (d.depth > 0 && d.path[d.depth - 1].slot == 0) --d.depth;
+  while (cursor.depth > 0 && cursor.path[cursor.depth - 1].slot == 0) --cursor.depth;
   return Code::kOk;
 }
 
 // The entry after the key position left by a failed descent.
 Code StepToNext(Index& index, bool* exists, std::int32_t* record, KeyString* key) {
   IndexDescriptor& d = index.descriptor;
+  SearchCursor& cursor = index.cursor;
   *exists = false;
   std::int32_t pageNumber = d.root;
   PageNode* node = nullptr;
   Code result = Code::kOk;
-  if (d.depth > 0) {
-    result = index.Get(d.path[d.depth - 1].page, &node);
+  if (cursor.depth > 0) {
+    result = index.Get(cursor.path[cursor.depth - 1].page, &node);
     if (result != Code::kOk) return result;
-    pageNumber = index.View(node).Child(d.path[d.depth - 1].slot);
+    pageNumber = index.View(node).Child(cursor.path[cursor.depth - 1].slot);
   }
   while (pageNumber != 0) {
-    if (d.depth >= kMaxTreeDepth) return Code::kCorruptIndexPage;
-    d.path[d.depth] = PathEntry{pageNumber, 0};
-    ++d.depth;
+    if (cursor.depth >= kMaxTreeDepth) return Code::kCorruptIndexPage;
+    cursor.path[cursor.depth] = PathEntry{pageNumber, 0};
+    ++cursor.depth;
     result = index.Get(pageNumber, &node);
     if (result != Code::kOk) return result;
     pageNumber = index.View(node).LeftChild();
   }
-  if (d.depth == 0) return Code::kOk;
-  result = index.Get(d.path[d.depth - 1].page, &node);
+  if (cursor.depth == 0) return Code::kOk;
+  result = index.Get(cursor.path[cursor.depth - 1].page, &node);
   if (result != Code::kOk) return result;
-  while (d.depth >= 2 && d.path[d.depth - 1].slot == index.View(node).Count()) {
-    --d.depth;
-    result = index.Get(d.path[d.depth - 1].page, &node);
+  while (cursor.depth >= 2 && cursor.path[cursor.depth - 1].slot == index.View(node).Count()) {
+    --cursor.depth;
+    result = index.Get(cursor.path[cursor.depth - 1].page, &node);
     if (result != Code::kOk) return result;
   }
   const PageView page = index.View(node);
-  PathEntry& last = d.path[d.depth - 1];
+  PathEntry& last = cursor.path[cursor.depth - 1];
   if (last.slot < page.Count()) {
     ++last.slot;
     *exists = true;
     *record = page.Record(last.slot);
     *key = page.Key(last.slot);
   } else {
-    d.depth = 0;
+    cursor.depth = 0;
   }
   return Code::kOk;
 }
@@ -119,69 +103,6 @@ Code StepToNext(Index& index, bool* exists, std::int32_t* record, KeyString* key
 struct Pending {
   std::uint8_t bytes[kLargestItem];
   host::ByteSpan Item(std::size_t size) { return host::ByteSpan(bytes).first(size); }
-};
-
-// What an insertion changed, so that a failure at an upper level can put the lower levels back:
-// the images of the pages before their first change, the pages it allocated and the header.
-class InsertionUndo {
- public:
-  void Begin(const IndexDescriptor& descriptor) {
-    header_ = descriptor;
-    savedCount_ = 0;
-    allocatedCount_ = 0;
-  }
-
-  // Call before a page's first change in this insertion.
-  void Save(PageNode* node, int pageSize) {
-    for (int i = 0; i < savedCount_; ++i) {
-      if (saved_[i].page == node->pageNumber) return;
-    }
-    Saved& saved = saved_[savedCount_++];
-    saved.page = node->pageNumber;
-    std::memcpy(saved.bytes, node->buffer.get(), static_cast<std::size_t>(pageSize));
-  }
-  void Allocated(std::int32_t page) { allocated_[allocatedCount_++] = page; }
-
-  // Restores the saved images (marked dirty so that the file gets them back), forgets the
-  // allocated pages and restores the header's counts.
-  void Restore(Index& index) {
-    PageStack& pages = index.state.pages;
-    for (int i = 0; i < allocatedCount_; ++i) {
-      if (PageNode* node = pages.Find(index.table, index.number, allocated_[i])) pages.Forget(node);
-    }
-    // Without reading or storing: a failing disk must not stop the pages from being put back.
-    for (int i = savedCount_ - 1; i >= 0; --i) {
-      if (pages.Adopt(index.table, index.number, saved_[i].page, saved_[i].bytes,
-                      index.descriptor.unitSize) != nullptr) {
-        continue;
-      }
-      PageNode* node = nullptr;
-      if (index.Get(saved_[i].page, &node) != Code::kOk) continue;
-      std::memcpy(node->buffer.get(), saved_[i].bytes,
-                  static_cast<std::size_t>(index.descriptor.unitSize));
-      PageStack::MarkDirty(node);
-    }
-    IndexDescriptor& d = index.descriptor;
-    d.used = header_.used;
-    d.freeHead = header_.freeHead;
-    d.freeCount = header_.freeCount;
-    d.takenFromFreeChain = header_.takenFromFreeChain;
-    d.root = header_.root;
-    d.keyTotal = header_.keyTotal;
-  }
-
- private:
-  struct Saved {
-    std::int32_t page;
-    std::uint8_t bytes[page::kLargestPageSize];
-  };
-  // Each level changes at most three pages (page, sibling, parent) and allocates at most one.
-  static constexpr int kMostPages = 3 * kMaxTreeDepth + 1;
-  IndexDescriptor header_;
-  Saved saved_[kMostPages];
-  int savedCount_ = 0;
-  std::int32_t allocated_[kMaxTreeDepth + 1] = {};
-  int allocatedCount_ = 0;
 };
 
 // Items of one size side by side, copied whole (their fields are read through the item codec).
@@ -204,7 +125,7 @@ std::size_t CopyWithPending(const PageView& page, int after, host::ConstByteSpan
 
 // Moves entries from a full page Q into one sibling. *shifted is false when the sibling is full.
 Code ShiftIntoSibling(Index& index, std::int32_t qNumber, int after, std::int32_t parentNumber,
-                      int parentSlot, Pending& pending, InsertionUndo& undo, bool* shifted) {
+                      int parentSlot, Pending& pending, PageUndo& undo, bool* shifted) {
   *shifted = false;
   PageNode* parentNode = nullptr;
   Code result = index.Get(parentNumber, &parentNode);
@@ -226,7 +147,7 @@ Code ShiftIntoSibling(Index& index, std::int32_t qNumber, int after, std::int32_
   if ((result = index.Get(siblingNumber, &siblingNode)) != Code::kOk) return result;
   if ((result = index.BeforeChange(parentNode)) != Code::kOk) return result;
   if ((result = index.BeforeChange(siblingNode)) != Code::kOk) return result;
-  const int pageSize = index.descriptor.unitSize;
+  const int pageSize = index.pageSize;
   undo.Save(qNode, pageSize);
   undo.Save(parentNode, pageSize);
   undo.Save(siblingNode, pageSize);
@@ -282,7 +203,7 @@ Code ShiftIntoSibling(Index& index, std::int32_t qNumber, int after, std::int32_
 
 // Splits the full page Q with the pending item after slot `after`: items 1..31 stay, item 32
 // becomes the pending item for the parent, items 33..63 go to a new page.
-Code Split(Index& index, std::int32_t qNumber, int after, Pending* pending, InsertionUndo& undo) {
+Code Split(Index& index, std::int32_t qNumber, int after, Pending* pending, PageUndo& undo) {
   std::int32_t newNumber = 0;
   PageNode* newNode = nullptr;
   Code result = index.state.pages.New(index.state, index.table, index.number, &newNumber, &newNode);
@@ -292,7 +213,7 @@ Code Split(Index& index, std::int32_t qNumber, int after, Pending* pending, Inse
   PageNode* qNode = nullptr;
   result = index.Get(qNumber, &qNode);
   if (result != Code::kOk) return result;
-  undo.Save(qNode, index.descriptor.unitSize);
+  undo.Save(qNode, index.pageSize);
   PageView q = index.View(qNode);
   PageView fresh = index.View(newNode);
   const std::size_t size = static_cast<std::size_t>(q.ItemSize());
@@ -315,11 +236,12 @@ Code Split(Index& index, std::int32_t qNumber, int after, Pending* pending, Inse
 }
 
 Code InsertUpwards(Index& index, const PathEntry* levels, int depth, Pending& pending,
-                   InsertionUndo& undo);
+                   PageUndo& undo);
 
 Code Insert(Index& index, const KeyString& key, std::int32_t record) {
   IndexDescriptor& d = index.descriptor;
-  d.depth = 0;  // the key position of earlier searches is gone
+  SearchCursor& cursor = index.cursor;
+  cursor.depth = 0;  // the key position of earlier searches is gone
   // An entry total at the top of its range comes from a damaged header: no file holds that many.
   if (d.keyTotal == std::numeric_limits<std::int32_t>::max()) return Code::kCorruptHeader;
   PathEntry levels[kMaxTreeDepth];
@@ -341,10 +263,9 @@ Code Insert(Index& index, const KeyString& key, std::int32_t record) {
   }
 
   Pending pending;
-  EncodeItem(pending.Item(static_cast<std::size_t>(item::Size(d.keyLength))), record, 0, key,
-             d.keyLength);
-  // One per thread rather than per call: it holds up to 25 page images.
-  thread_local InsertionUndo undo;
+  EncodeItem(pending.Item(static_cast<std::size_t>(item::Size(index.keyLength))), record, 0, key,
+             index.keyLength);
+  PageUndo& undo = ThreadPageUndo();
   undo.Begin(d);
   const Code result = InsertUpwards(index, levels, depth, pending, undo);
   if (result != Code::kOk) undo.Restore(index);
@@ -354,7 +275,7 @@ Code Insert(Index& index, const KeyString& key, std::int32_t record) {
 // Inserts the pending item level by level from the leaf up, splitting or shifting full pages,
 // and makes a new root when an item is left over.
 Code InsertUpwards(Index& index, const PathEntry* levels, int depth, Pending& pending,
-                   InsertionUndo& undo) {
+                   PageUndo& undo) {
   IndexDescriptor& d = index.descriptor;
   bool isPending = true;
   for (int level = depth - 1; level >= 0 && isPending; --level) {

@@ -48,10 +48,10 @@ Code RecordChange::Finish(Code result) {
   return replayed == Code::kOk ? Code::kAddRecordUndone : replayed;
 }
 
-KeyChange::KeyChange(Pager& state, Table& table, int index)
-    : state_(state), table_(table), index_(index) {
+KeyChange::KeyChange(Pager& state, Table& table, int index, Code undone)
+    : state_(state), table_(table), index_(index), undone_(undone) {
   if (table.saveMode) {
-    before_ = IndexHeaderOf(table.descriptors[index]);
+    before_ = IndexHeaderOf(table, index);
     log_.Begin();
   }
 }
@@ -68,7 +68,7 @@ Code KeyChange::BeforePageChange(PageNode& node) {
   if (!table_.saveMode) return Code::kOk;
   if (log_.PageLogged(node.index, node.pageNumber)) return Code::kOk;
   logAttempted_ = true;
-  const int keyLength = table_.descriptors[node.index].keyLength;
+  const int keyLength = table_.KeyLength(node.index);
   const PageView page(node.Bytes(), keyLength);
   const Code result = change_log::Append(
       table_.diaFile.file,
@@ -83,6 +83,14 @@ Code KeyChange::AfterAllocation() {
   if (!table_.saveMode || log_.HeaderLogged()) return Code::kOk;
   const IndexDescriptor& d = table_.descriptors[index_];
   return LogHeader(d.takenFromFreeChain ? d.freeHead : change_log::kNoLink);
+}
+
+Code KeyChange::BeforePageFree() {
+  if (!table_.saveMode || Shared(state_, table_)) return Code::kOk;
+  // The page's image is in the log: it reaches the disk before the page is overwritten there.
+  const Code flushed = state_.files.Flush(table_.diaFile, false);
+  if (flushed == Code::kOk) state_.pages.ClearLoggedMarks();
+  return flushed;
 }
 
 Code KeyChange::Finish(Code result) {
@@ -115,8 +123,8 @@ Code KeyChange::Finish(Code result) {
     d.keyTotal = before_.keyTotal;
     d.headerModified = false;
   }
-  d.depth = 0;
-  return Code::kAddKeyUndone;
+  table_.cursors[index_].depth = 0;
+  return undone_;
 }
 
 }  // namespace isam

@@ -1,4 +1,5 @@
-// The protection of one AddRecord or AddKey. In save mode: the images of the header and of every
+// The protection of one AddRecord or AddKey (DeleteKey goes the same way; DeleteRecord keeps its
+// own steps in core/record_delete.cpp). In save mode: the images of the header and of every
 // page the operation changes go to the change log before the change can reach the files, the
 // log is cut away when the operation completes and replayed when it fails (10001 / 10003).
 // (Outside save mode the B-tree itself puts a failed insertion back in memory.)
@@ -75,11 +76,14 @@ class RecordChange {
 
 class KeyChange final : public PageJournal {
  public:
-  KeyChange(Pager& state, Table& table, int index);
+  // undone: what a failure that the log put right reports (AddKey 10003, DeleteKey 10004).
+  KeyChange(Pager& state, Table& table, int index, Code undone = Code::kAddKeyUndone);
   // Before the page's first change in this operation.
   Code BeforePageChange(PageNode& node) override;
   // Right after each page allocation.
   Code AfterAllocation() override;
+  // Before a freed page's link overwrites it in the file.
+  Code BeforePageFree() override;
   Code Finish(Code result);
 
  private:
@@ -88,6 +92,7 @@ class KeyChange final : public PageJournal {
   Pager& state_;
   Table& table_;
   int index_;
+  Code undone_;
   IndexHeader before_;
   change_log::OperationLog log_;
   bool logAttempted_ = false;

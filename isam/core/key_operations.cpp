@@ -1,4 +1,5 @@
-// The key operations: FindKey, SearchKey and AddKey, through the B-tree of the key's index.
+// The key operations: FindKey, SearchKey, AddKey and DeleteKey, through the B-tree of the key's
+// index.
 #include "isam/btree/btree.h"
 #include "isam/core/change_steps.h"
 #include "isam/core/engine_state.h"
@@ -43,11 +44,30 @@ Status Engine::AddKey(TableHandle handle, std::uint16_t keyNumber, std::int32_t 
   if (!operation.Entered()) return operation.Refused();
   Table& table = operation.table();
   Code result = Code::kOk;
-  if (key.size() > table.descriptors[keyNumber].keyLength) result = Code::kKeyTooLong;
+  if (key.size() > static_cast<std::size_t>(table.KeyLength(keyNumber))) result = Code::kKeyTooLong;
   if (result == Code::kOk) result = BeginChange(state, table);
   if (result == Code::kOk) {
     KeyChange change(state, table, keyNumber);
     result = change.Finish(InsertEntry(state, table, keyNumber, &change, key, recordNumber));
+  }
+  return operation.Finish(result);
+}
+
+Status Engine::DeleteKey(TableHandle handle, std::uint16_t keyNumber, std::int32_t recordNumber,
+                         const KeyString& key) {
+  EngineState& state = *state_;
+  TableOperation operation(state, handle, kGuardKey | kGuardWrite, keyNumber);
+  if (!operation.Entered()) return operation.Refused();
+  Table& table = operation.table();
+  Code result = Code::kOk;
+  if (key.size() > static_cast<std::size_t>(table.KeyLength(keyNumber))) result = Code::kKeyTooLong;
+  // The search reads only: an entry that is not there changes nothing, not even the dirty byte.
+  DeletionPath path;
+  if (result == Code::kOk) result = FindDeletion(state, table, keyNumber, key, recordNumber, &path);
+  if (result == Code::kOk) result = BeginChange(state, table);
+  if (result == Code::kOk) {
+    KeyChange change(state, table, keyNumber, Code::kDeleteKeyUndone);
+    result = change.Finish(RemoveEntry(state, table, keyNumber, &change, path));
   }
   return operation.Finish(result);
 }

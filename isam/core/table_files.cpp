@@ -26,7 +26,7 @@ void ReleaseUnopenedTable(EngineState& state, Table& table) {
 Code CheckHeadersAgainstFiles(EngineState& state, Table& table, const DataHeader& data) {
   Code result = CheckDataHeader(state, table, data);
   for (int i = 1; i <= table.keyCount && result == Code::kOk; ++i) {
-    result = CheckIndexHeader(state, table, i, IndexHeaderOf(table.descriptors[i]));
+    result = CheckIndexHeader(state, table, i, IndexHeaderOf(table, i));
   }
   return result;
 }
@@ -53,19 +53,16 @@ Code OpenDataAndIndex(EngineState& state, const TableFileNames& names, bool read
   }
   if (result == Code::kOk) {
     table->keyCount = static_cast<std::int8_t>(keyCount);
-    table->rowSize = 0;
+    table->geometry = TableGeometry(header.recordLength);
     table->rowsAllocated = 0;
     IndexDescriptor& data = table->descriptors[0];
     data = IndexDescriptor{};
     data.freeHead = header.freeHead;
     data.freeCount = header.freeCount;
     data.used = header.used;
-    data.unitSize = header.recordLength;
     for (int i = 1; i <= keyCount && result == Code::kOk; ++i) {
-      table->descriptors[i].base = table->rowSize;
-      result = ReadIndexHeader(state, *table, i);
+      result = ReadNextIndexHeader(state, *table);
       if (result != Code::kOk) break;
-      table->rowSize += static_cast<std::uint32_t>(table->descriptors[i].unitSize);
       table->rowsAllocated = std::max(table->rowsAllocated, table->descriptors[i].used);
     }
   }
@@ -92,8 +89,8 @@ Code CreateFiles(EngineState& state, std::string_view name, std::int32_t recordL
   data.freeHead = kEndOfChain;
   data.freeCount = 0;
   data.used = 0;
-  data.unitSize = recordLength;
   data.headerModified = true;
+  table.geometry = TableGeometry(recordLength);
   Code result = state.files.Create(table.dataFile);
   if (result != Code::kOk) return result;
   result = state.files.WriteZeros(table.dataFile, 0, static_cast<std::uint32_t>(recordLength));
@@ -104,7 +101,6 @@ Code CreateFiles(EngineState& state, std::string_view name, std::int32_t recordL
 
   result = state.files.Create(table.indexFile);
   if (result != Code::kOk) return result;
-  std::uint32_t rowSize = 0;
   for (int i = 1; i <= keyCount; ++i) {
     const KeyDefinition& key = keys[i - 1];
     if (key.keyLength < 1 || key.keyLength > kMaxKeyLength) {
@@ -115,15 +111,12 @@ Code CreateFiles(EngineState& state, std::string_view name, std::int32_t recordL
     index.freeHead = kEndOfChain;
     index.freeCount = 0;
     index.used = 0;
-    index.unitSize = page::PageSize(key.keyLength);
     index.root = 0;
     index.allowDuplicates = key.allowDuplicates != 0;
     index.keyTotal = 0;
-    index.keyLength = key.keyLength;
-    index.base = rowSize;
-    rowSize += static_cast<std::uint32_t>(index.unitSize);
+    table.geometry.AddIndex(key.keyLength);
   }
-  result = state.files.WriteZeros(table.indexFile, 0, rowSize);
+  result = state.files.WriteZeros(table.indexFile, 0, table.geometry.RowSize());
   for (int i = 1; i <= keyCount && result == Code::kOk; ++i) {
     result = WriteIndexHeader(state, table, i);
   }
@@ -140,6 +133,8 @@ Status Engine::CreateTable(std::string_view name, std::int32_t recordLength, std
   Code invalid = Code::kOk;
   if (recordLength < data_header::kMinRecordLength) invalid = Code::kRecordTooShort;
   if (keyCount > kMaxKeys) invalid = Code::kTooManyKeys;
+  // A DOS name too long for the board's programs is refused as DOS refuses it, never cut.
+  if (!TableNameFits(name)) invalid = Code::kCreatePathNotFound;
   if (invalid != Code::kOk) {
     state.Fail(invalid);
     return state.Outcome();
@@ -158,6 +153,10 @@ Status Engine::OpenTable(TableHandle& handle, std::string_view name, const OpenO
   const bool noLocking = options.noLocking;
   const bool readOnly = options.readOnly || noLocking;
   const bool saveMode = options.saveMode && !readOnly;
+  if (!TableNameFits(name)) {
+    state.Fail(Code::kFileNotFound);
+    return state.Outcome();
+  }
   const TableFileNames names = FileNamesOf(name);
   const dia::OpenPlan plan = dia::PlanOpen(state.network, noLocking, saveMode, net);
 

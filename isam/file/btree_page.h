@@ -18,6 +18,7 @@
 //
 // A page takes 6 + 62 x (n + 9) bytes and is read whole; storing it writes only its first
 // 6 + c x (n + 9) bytes, the rest keeping whatever it held.
+
 #pragma once
 
 #include <algorithm>
@@ -46,6 +47,8 @@ inline constexpr int kLargestSize = Size(kMaxKeyLength);
 
 namespace page {
 inline constexpr int kMaxItems = 62;
+// The fewest items a page other than the root keeps after this engine's changes.
+inline constexpr int kMinItems = kMaxItems / 2;
 inline constexpr host::ByteField kCount{0, 2};
 inline constexpr host::ByteField kLeftChild{2, 4};
 inline constexpr std::array kFixedFields = {kCount, kLeftChild};

@@ -1,5 +1,6 @@
-// The free chains of the data and index files. Other programs delete records (and may free
-// pages); the engine only takes slots off a chain. A free record's or page's first bytes:
+// The free chains of the data and index files: DeleteRecord and DeleteKey (and the board's own
+// programs) put freed records and pages on them, and the allocations take them off again, head
+// first. A free record's or page's first bytes:
 //
 //   offset  width  field
 //   0       4      number of the next free slot; -1 ends the chain

@@ -21,10 +21,10 @@ class TableLink final : public SharedTable {
   const NetworkLayer& Network() const override { return state_.network; }
   NetworkBlock* Block() override { return table_.network.get(); }
   int KeyCount() const override { return table_.keyCount; }
-  int KeyLength(int index) const override { return table_.descriptors[index].keyLength; }
+  int KeyLength(int index) const override { return table_.KeyLength(index); }
   std::int32_t RecordLength() const override { return table_.RecordLength(); }
-  std::uint32_t RowSize() const override { return table_.rowSize; }
-  std::uint32_t IndexBase(int index) const override { return table_.descriptors[index].base; }
+  std::uint32_t RowSize() const override { return table_.geometry.RowSize(); }
+  std::uint32_t IndexBase(int index) const override { return table_.geometry.Base(index); }
   bool ReadOnly() const override { return table_.readOnly; }
   bool SaveMode() const override { return table_.saveMode; }
   bool SharedOnNetwork() const override {
@@ -59,6 +59,7 @@ class TableLink final : public SharedTable {
       const DataHeader data = DecodeDataHeader(image);
       const Code checked = CheckDataHeader(state_, table_, data);
       if (checked != Code::kOk) return checked;
+      table_.freeRecords.Forget();
       d.freeHead = data.freeHead;
       d.freeCount = data.freeCount;
       d.used = data.used;

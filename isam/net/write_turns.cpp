@@ -1,21 +1,13 @@
 #include "isam/net/write_turns.h"
 
-#include <time.h>
-
 #include <algorithm>
 
+#include "host/clock.h"
 #include "isam/file/dia_layout.h"
 
 namespace isam::dia {
-namespace {
 
-std::int64_t MonotonicMilliseconds() {
-  struct timespec now {};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-}  // namespace
+using host::MonotonicMilliseconds;
 
 bool WriteTurns::OthersWait(std::uint64_t* waiter) const {
   return network_.FindRegionHolder(dia_, TurnWaitPlace(1), network_.maxStations, waiter);

@@ -30,14 +30,15 @@ Code CheckDataHeader(Pager& state, Table& table, const DataHeader& header) {
 }
 
 Code CheckIndexHeader(Pager& state, Table& table, int index, const IndexHeader& header) {
-  if (header.pageSize != table.descriptors[index].unitSize || header.used < 0 ||
-      header.freeCount < 0 || header.keyTotal < 0 || header.root < 0 || header.root > header.used) {
+  if (header.pageSize != table.PageSize(index) || header.used < 0 || header.freeCount < 0 ||
+      header.keyTotal < 0 || header.root < 0 || header.root > header.used) {
     return Code::kCorruptHeader;
   }
   std::uint32_t fileSize = 0;
   const Code sized = state.files.Size(table.indexFile, &fileSize);
   if (sized != Code::kOk) return sized;
-  return BytesThrough(header.used, table.rowSize) > fileSize ? Code::kCorruptHeader : Code::kOk;
+  return BytesThrough(header.used, table.geometry.RowSize()) > fileSize ? Code::kCorruptHeader
+                                                                        : Code::kOk;
 }
 
 }  // namespace isam

@@ -15,6 +15,9 @@ class PageJournal {
   virtual Code BeforePageChange(PageNode& node) = 0;
   // Right after each page allocation.
   virtual Code AfterAllocation() = 0;
+  // Before a page that left the tree (changed in this operation, so told of before) is put on
+  // the free chain: its link is about to overwrite it in the file.
+  virtual Code BeforePageFree() = 0;
 };
 
 }  // namespace isam

@@ -245,7 +245,7 @@ Code PageStack::Store(Pager& state, PageNode* node) {
     if (flushed != Code::kOk) return flushed;
     ClearLoggedMarks();
   }
-  const PageView page(node->Bytes(), table.descriptors[node->index].keyLength);
+  const PageView page(node->Bytes(), table.KeyLength(node->index));
   const Code result = WritePageBytes(state, table, node->index, node->pageNumber, page);
   if (result == Code::kOk) node->dirty = false;
   return result;
@@ -266,7 +266,7 @@ Code PageStack::Get(Pager& state, Table& table, int index, std::int32_t pageNumb
   }
   const IndexDescriptor& descriptor = table.descriptors[index];
   if (pageNumber < 1 || pageNumber > descriptor.used) return Code::kCorruptIndexPage;
-  const auto size = static_cast<std::uint32_t>(descriptor.unitSize);
+  const auto size = static_cast<std::uint32_t>(table.PageSize(index));
   PageNode* node = nullptr;
   const Code taken = TakeNode(state, size, &node);
   if (taken != Code::kOk) return taken;
@@ -279,7 +279,7 @@ Code PageStack::Get(Pager& state, Table& table, int index, std::int32_t pageNumb
   bounds.duplicates = descriptor.allowDuplicates;
   bounds.pagesInUse = descriptor.used;
   bounds.recordsInUse = table.readOnly ? 0 : table.descriptors[0].used;
-  if (!PageIsSound(PageView(node->Bytes(), descriptor.keyLength), bounds)) {
+  if (!PageIsSound(PageView(node->Bytes(), table.KeyLength(index)), bounds)) {
     return Code::kCorruptIndexPage;
   }
   Attach(node, table, index, pageNumber);
@@ -292,7 +292,7 @@ Code PageStack::New(Pager& state, Table& table, int index, std::int32_t* pageNum
                     PageNode** out) {
   IndexDescriptor& descriptor = table.descriptors[index];
   PageNode* node = nullptr;
-  const Code taken = TakeNode(state, static_cast<std::uint32_t>(descriptor.unitSize), &node);
+  const Code taken = TakeNode(state, static_cast<std::uint32_t>(table.PageSize(index)), &node);
   if (taken != Code::kOk) return taken;
   descriptor.headerModified = true;
   std::int32_t number = 0;
@@ -302,9 +302,9 @@ Code PageStack::New(Pager& state, Table& table, int index, std::int32_t* pageNum
     descriptor.takenFromFreeChain = false;
     number = ++descriptor.used;
     if (number > table.rowsAllocated) {
-      const Code grown = state.files.WriteZeros(
-          table.indexFile, (static_cast<std::uint64_t>(table.rowsAllocated) + 1) * table.rowSize,
-          table.rowSize);
+      const Code grown = state.files.WriteZeros(table.indexFile,
+                                                table.geometry.RowPosition(table.rowsAllocated + 1),
+                                                table.geometry.RowSize());
       if (grown != Code::kOk) {
         --descriptor.used;
         return grown;

@@ -39,10 +39,12 @@ Code AllocateRecord(Pager& state, Table& table, std::int32_t* recordNumber) {
   if (result != Code::kOk) return result;
   const std::int32_t next = DecodeFreeLink(link);
   if (!FreeLinkIsValid(next, data.used)) return Code::kBadFreeChain;
+  const FreeChainState before = table.DataFreeChain();
   *recordNumber = head;
   data.freeHead = next;
   data.takenFromFreeChain = true;
   --data.freeCount;
+  table.freeRecords.Taken(before, table.DataFreeChain(), head);
   return Code::kOk;
 }
 

@@ -10,7 +10,9 @@
 #include "isam/file/btree_page.h"
 #include "isam/file/file_layer.h"
 #include "isam/file/free_chain.h"
+#include "isam/file/table_geometry.h"
 #include "isam/key_definition.h"
+#include "isam/pager/free_records.h"
 
 namespace isam {
 
@@ -33,20 +35,23 @@ struct PathEntry {
   std::uint8_t slot = 0;
 };
 
+// What the header of one file says as the engine keeps it (0 = the data file, i = index i): its
+// counts and chain, and whether it changed. Where the file's pieces lie is the table's geometry.
 struct IndexDescriptor {
   std::int32_t keyTotal = 0;  // indexes only: entries in the index
   std::int32_t freeHead = kEndOfChain;
   std::int32_t freeCount = 0;
-  std::int32_t used = 0;      // records, or pages, in use
-  std::int32_t unitSize = 0;  // record length, or page size
-  std::int32_t root = 0;      // indexes only
+  std::int32_t used = 0;  // records, or pages, in use
+  std::int32_t root = 0;  // indexes only
   bool allowDuplicates = false;
   bool headerModified = false;
   bool headerWritten = false;  // written during the current write lock
   bool takenFromFreeChain = false;
-  std::uint8_t keyLength = 0;  // indexes only: 1..30
-  std::uint32_t base = 0;      // indexes only: offset of the header in the index file
-  // Key position within one search: the pages from the root down and the slot taken in each.
+};
+
+// The key position of one index within a search: the pages from the root down and the slot
+// taken in each (depth 0: none).
+struct SearchCursor {
   std::array<PathEntry, kMaxTreeDepth> path{};
   std::uint8_t depth = 0;
 };
@@ -57,26 +62,29 @@ struct Table {
   FileRecord indexFile;  // not opened when there are no keys
   FileRecord diaFile;
   std::int8_t keyCount = 0;
-  std::uint32_t rowSize = 0;       // sum of the page sizes of all indexes
+  TableGeometry geometry;          // from the headers at OpenTable
   std::int32_t rowsAllocated = 0;  // page rows after row 0 that exist in the index file
   std::array<IndexDescriptor, kMaxKeys + 1> descriptors{};
+  std::array<SearchCursor, kMaxKeys + 1> cursors{};  // index i at [i]
   bool dirty = false;  // a change has begun since the headers were last written back
   bool readOnly = false;
   bool saveMode = false;
   NetworkBlockPointer network;    // nullptr for a table opened without Net
   PageNode* firstPage = nullptr;  // its resident pages in the page stack
+  FreeRecordSet freeRecords;      // what DeleteRecord knows of the data file's free chain
 
   IndexDescriptor& Data() { return descriptors[0]; }
-  std::int32_t RecordLength() const { return descriptors[0].unitSize; }
-  // In 64 bits, so that page and record numbers from a damaged file cannot wrap round to a
-  // place inside the file; the file layer refuses what lies past its 32-bit positions.
+  FreeChainState DataFreeChain() const {
+    return {descriptors[0].freeHead, descriptors[0].freeCount, descriptors[0].used};
+  }
+  std::int32_t RecordLength() const { return geometry.RecordLength(); }
+  int KeyLength(int index) const { return geometry.KeyLength(index); }
+  std::int32_t PageSize(int index) const { return geometry.PageSize(index); }
   std::uint64_t PagePosition(int index, std::int32_t pageNumber) const {
-    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(pageNumber)) * rowSize +
-           descriptors[index].base;
+    return geometry.PagePosition(index, pageNumber);
   }
   std::uint64_t RecordPosition(std::int32_t recordNumber) const {
-    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(recordNumber)) *
-           static_cast<std::uint64_t>(static_cast<std::uint32_t>(descriptors[0].unitSize));
+    return geometry.RecordPosition(recordNumber);
   }
 };
 

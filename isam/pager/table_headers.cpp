@@ -13,18 +13,19 @@ DataHeader DataHeaderOf(const Table& table) {
   header.freeHead = data.freeHead;
   header.freeCount = data.freeCount;
   header.used = data.used;
-  header.recordLength = data.unitSize;
+  header.recordLength = table.RecordLength();
   header.keyCount = table.keyCount;
   header.dirtyFlag = data_header::kClean;
   return header;
 }
 
-IndexHeader IndexHeaderOf(const IndexDescriptor& descriptor) {
+IndexHeader IndexHeaderOf(const Table& table, int index) {
+  const IndexDescriptor& descriptor = table.descriptors[index];
   IndexHeader header;
   header.freeHead = descriptor.freeHead;
   header.freeCount = descriptor.freeCount;
   header.used = descriptor.used;
-  header.pageSize = descriptor.unitSize;
+  header.pageSize = table.PageSize(index);
   header.root = descriptor.root;
   header.allowDuplicates = descriptor.allowDuplicates;
   header.keyTotal = descriptor.keyTotal;
@@ -35,7 +36,6 @@ void SetFromIndexHeader(IndexDescriptor* descriptor, const IndexHeader& header) 
   descriptor->freeHead = header.freeHead;
   descriptor->freeCount = header.freeCount;
   descriptor->used = header.used;
-  descriptor->unitSize = header.pageSize;
   descriptor->root = header.root;
   descriptor->allowDuplicates = header.allowDuplicates;
   descriptor->keyTotal = header.keyTotal;
@@ -62,40 +62,38 @@ Code WriteDirtyByte(Pager& state, Table& table, std::uint8_t value) {
 
 namespace {
 
-Code ReadIndexHeaderAtBase(Pager& state, Table& table, int index, IndexHeader* header) {
+Code ReadIndexHeaderAt(Pager& state, Table& table, std::uint32_t base, IndexHeader* header) {
   IndexHeaderBytes bytes;
-  const Code result =
-      state.files.Read(table.indexFile, table.descriptors[index].base, bytes.data(), bytes.size());
+  const Code result = state.files.Read(table.indexFile, base, bytes.data(), bytes.size());
   if (result == Code::kOk) *header = DecodeIndexHeader(bytes);
   return result;
 }
 
 }  // namespace
 
-Code ReadIndexHeader(Pager& state, Table& table, int index) {
-  IndexDescriptor& descriptor = table.descriptors[index];
+Code ReadNextIndexHeader(Pager& state, Table& table) {
+  const int index = table.geometry.KeyCount() + 1;
   IndexHeader header;
-  const Code result = ReadIndexHeaderAtBase(state, table, index, &header);
+  const Code result = ReadIndexHeaderAt(state, table, table.geometry.RowSize(), &header);
   if (result != Code::kOk) return result;
   const int keyLength = page::KeyLengthForPageSize(header.pageSize);
   if (keyLength == 0) return Code::kPageSizeNoKeyLength;
   if (keyLength < 0) return Code::kPageSizeKeyLength;
-  SetFromIndexHeader(&descriptor, header);
-  descriptor.keyLength = static_cast<std::uint8_t>(keyLength);
+  table.geometry.AddIndex(keyLength);
+  SetFromIndexHeader(&table.descriptors[index], header);
   return Code::kOk;
 }
 
 Code WriteIndexHeader(Pager& state, Table& table, int index) {
-  const IndexHeaderBytes bytes = EncodeIndexHeader(IndexHeaderOf(table.descriptors[index]));
-  return state.files.Write(table.indexFile, table.descriptors[index].base, bytes.data(),
-                           bytes.size());
+  const IndexHeaderBytes bytes = EncodeIndexHeader(IndexHeaderOf(table, index));
+  return state.files.Write(table.indexFile, table.geometry.Base(index), bytes.data(), bytes.size());
 }
 
 Code RereadHeader(Pager& state, Table& table, int header) {
   IndexDescriptor& descriptor = table.descriptors[header];
   if (header > 0) {
     IndexHeader index;
-    Code result = ReadIndexHeaderAtBase(state, table, header, &index);
+    Code result = ReadIndexHeaderAt(state, table, table.geometry.Base(header), &index);
     if (result == Code::kOk) result = CheckIndexHeader(state, table, header, index);
     if (result == Code::kOk) SetFromIndexHeader(&descriptor, index);
     return result;
@@ -104,6 +102,7 @@ Code RereadHeader(Pager& state, Table& table, int header) {
   Code result = ReadDataHeader(state, table, &data);
   if (result == Code::kOk) result = CheckDataHeader(state, table, data);
   if (result == Code::kOk) {
+    table.freeRecords.Forget();
     descriptor.freeHead = data.freeHead;
     descriptor.freeCount = data.freeCount;
     descriptor.used = data.used;

@@ -15,10 +15,11 @@ struct Pager;
 struct Table;
 struct IndexDescriptor;
 
-// The header a descriptor stands for: the data header with its dirty flag 0, an index header.
+// The header a descriptor stands for: the data header with its dirty flag 0, index header i.
 DataHeader DataHeaderOf(const Table& table);
-IndexHeader IndexHeaderOf(const IndexDescriptor& descriptor);
-// An index header's values into a descriptor (counts, page size, root, duplicates, entries).
+IndexHeader IndexHeaderOf(const Table& table, int index);
+// An index header's values into a descriptor (counts, root, duplicates, entries); its page size
+// is the table's geometry.
 void SetFromIndexHeader(IndexDescriptor* descriptor, const IndexHeader& header);
 
 Code ReadDataHeader(Pager& state, Table& table, DataHeader* header);
@@ -26,9 +27,10 @@ Code ReadDataHeader(Pager& state, Table& table, DataHeader* header);
 Code WriteDataHeader(Pager& state, Table& table);
 // The dirty byte alone.
 Code WriteDirtyByte(Pager& state, Table& table, std::uint8_t value);
-// At OpenTable: reads index header i at its base into descriptor i and derives its key length
-// (10121 / 10120 for a page size that fits no key length).
-Code ReadIndexHeader(Pager& state, Table& table, int index);
+// At OpenTable, for each index in turn: reads the header of the index after those in the
+// table's geometry into its descriptor and adds the index to the geometry with the key length
+// its page size gives (10121 / 10120 for a page size that fits no key length).
+Code ReadNextIndexHeader(Pager& state, Table& table);
 Code WriteIndexHeader(Pager& state, Table& table, int index);
 
 // Reads header i (0 = the data header) again, as another station left it, and takes it into

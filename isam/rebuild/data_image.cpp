@@ -41,7 +41,7 @@ Code WriteDataImage(host::File& source, std::uint64_t sourceSize, host::File& ta
     if (result != Code::kOk) break;
     std::uint8_t bytes[free_slot::kLinkSize];
     EncodeFreeLink(bytes, link);
-    result = WriteExact(target, geometry.RecordOffset(record), bytes, sizeof bytes);
+    result = WriteExact(target, geometry.RecordPosition(record), bytes, sizeof bytes);
   }
   return result;
 }

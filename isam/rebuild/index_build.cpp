@@ -20,7 +20,7 @@ Status ScratchTable::Create() {
   KeyDefinitions keys{};
   for (int i = 1; i <= geometry_.KeyCount(); ++i)
     keys[static_cast<std::size_t>(i - 1)] = geometry_.keys[static_cast<std::size_t>(i - 1)];
-  return engine_.CreateTable(name_, geometry_.recordLength,
+  return engine_.CreateTable(name_, geometry_.RecordLength(),
                              static_cast<std::uint16_t>(geometry_.KeyCount()), keys);
 }
 

@@ -30,7 +30,7 @@ class SalvageWalk {
       return;
     }
     visited_[static_cast<std::size_t>(pageNumber)] = true;
-    if (ReadExact(file_, geometry_.PageOffset(index_, pageNumber), page_.data(), page_.size()) !=
+    if (ReadExact(file_, geometry_.PagePosition(index_, pageNumber), page_.data(), page_.size()) !=
         Code::kOk) {
       ++result_.pagesUnreadable;
       return;
@@ -85,7 +85,7 @@ void SalvageIndexes(host::File& index, const TableGeometry& geometry, const Reco
   std::uint64_t size = 0;
   if (!index.IsOpen() || index.Size(&size) != host::DosError::kOk) return;
   // The pages the file holds, whatever the headers claim: a header's counts may be wrong.
-  const std::uint64_t rows = size / geometry.rowSize;
+  const std::uint64_t rows = size / geometry.RowSize();
   const std::int32_t pagesInFile =
       rows == 0 ? 0 : static_cast<std::int32_t>(std::min<std::uint64_t>(rows - 1, INT32_MAX));
   for (int i = 1; i <= keyCount; ++i) {

@@ -36,7 +36,7 @@ Code CollectRecordKeys(host::File& data, const TableGeometry& geometry, const Re
   std::vector<std::unordered_map<std::string, std::int32_t>> holders(
       static_cast<std::size_t>(keyCount));
   const std::int32_t used = static_cast<std::int32_t>(survey.kinds.size()) - 1;
-  RecordStream stream(data, geometry.recordLength, 1, used);
+  RecordStream stream(data, geometry.RecordLength(), 1, used);
   std::int32_t record = 0;
   host::ConstByteSpan bytes;
   Code failure = Code::kOk;

@@ -20,8 +20,8 @@ class RepairLink final : public SharedTable {
   NetworkBlock* Block() override { return nullptr; }
   int KeyCount() const override { return geometry_.KeyCount(); }
   int KeyLength(int index) const override { return geometry_.KeyLength(index); }
-  std::int32_t RecordLength() const override { return geometry_.recordLength; }
-  std::uint32_t RowSize() const override { return geometry_.rowSize; }
+  std::int32_t RecordLength() const override { return geometry_.RecordLength(); }
+  std::uint32_t RowSize() const override { return geometry_.RowSize(); }
   std::uint32_t IndexBase(int index) const override { return geometry_.Base(index); }
   bool ReadOnly() const override { return false; }
   bool SaveMode() const override { return true; }
@@ -44,7 +44,7 @@ class RepairLink final : public SharedTable {
   Code RestoreHeader(int header, host::ConstByteSpan image) override {
     if (header == 0) {
       const DataHeader data = DecodeDataHeader(image);
-      if (data.recordLength != geometry_.recordLength || data.keyCount != geometry_.KeyCount()) {
+      if (data.recordLength != geometry_.RecordLength() || data.keyCount != geometry_.KeyCount()) {
         return Code::kReplayFailed;
       }
       const DataHeaderBytes bytes = EncodeDataHeader(data);

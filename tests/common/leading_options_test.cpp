@@ -29,14 +29,27 @@ struct Case {
   std::vector<std::string> rest;
 };
 
+TEST(LeadingOptionsTest, AnUnknownOptionInFrontNamesTheKnownOnes) {
+  ::testing::internal::CaptureStderr();
+  const LeadingOptionsResult result = TakeLeadingOptions(kUsage, {"--verbose", "1", "DIR", "Y"});
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "vdtest: unknown option --verbose; the known options: --dry-run, --config FILE, "
+            "--help, --version\n");
+  EXPECT_EQ(result.exitCode, kUsageExitCode);
+}
+
 TEST(LeadingOptionsTest, OnlyKnownOptionsInFrontAreTaken) {
   const Case cases[] = {
       {{}, std::nullopt, {}, {}},
       {{"FILES.LST", "1"}, std::nullopt, {}, {"FILES.LST", "1"}},
-      // Not in front, or not known: part of the DOS command line, as before.
+      // Not in front, or a single dash: part of the DOS command line, as before ("-5" is an
+      // area); an unknown option in front is refused rather than taken for an argument.
       {{"FILES.LST", "--help"}, std::nullopt, {}, {"FILES.LST", "--help"}},
-      {{"--verbose", "FILES.LST"}, std::nullopt, {}, {"--verbose", "FILES.LST"}},
       {{"-h"}, std::nullopt, {}, {"-h"}},
+      {{"-5", "AREA"}, std::nullopt, {}, {"-5", "AREA"}},
+      {{"--", "X"}, std::nullopt, {}, {"--", "X"}},
+      {{"--verbose", "FILES.LST"}, kUsageExitCode, {}, {}},
+      {{"--dry-run", "--verbose"}, kUsageExitCode, {}, {}},
       {{"--dry-run", "FILES.LST", "--dry-run"},
        std::nullopt,
        {"--dry-run"},

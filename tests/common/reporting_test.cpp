@@ -96,6 +96,14 @@ TEST_F(ReportingTest, FatalErrorClosesTablesAndExitsWithTwo) {
   EXPECT_EQ(child.err, "Could Not Find VD.CFG\n");
 }
 
+TEST_F(ReportingTest, AFatalErrorThatCannotReachVdErrStillReachesStandardError) {
+  std::filesystem::create_directory(dir_.File("VD.ERR"));  // a directory where the file belongs
+  const auto child = RunInChild([] { FatalError("Unable to open user database 10010"); });
+  EXPECT_EQ(child.exitCode, 5);
+  EXPECT_EQ(child.out, "Runtime error 5 at APPEND VD.ERR.\n");
+  EXPECT_EQ(child.err, "Unable to open user database 10010\naccess denied: VD.ERR\n");
+}
+
 // What main makes of each kind of outcome: the exit code, and the lines on each stream.
 TEST_F(ReportingTest, EndRunReportsEachKindOfOutcome) {
   struct Case {
@@ -108,7 +116,7 @@ TEST_F(ReportingTest, EndRunReportsEachKindOfOutcome) {
       {[] { return Outcome::Usage("vdload: no such area"); }, 1, "", "vdload: no such area\n"},
       {[] { return Outcome::Usage(""); }, 1, "", ""},
       {[] { return Outcome::RuntimeError(host::IoError::kDiskRead, "READ VD.CFG"); }, 100,
-       "Runtime error 100 at READ VD.CFG.\n", ""},
+       "Runtime error 100 at READ VD.CFG.\n", "read past the end of the file: VD.CFG\n"},
       {[] { return Outcome::FatalError("Unable to open", "repair it").KeptOffTheRecord(); }, 2, "",
        "Unable to open\nrepair it\n"},
       {[] {

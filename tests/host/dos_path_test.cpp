@@ -7,6 +7,7 @@
 
 #include "host/dos_error.h"
 #include "host/file.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -40,6 +41,25 @@ TEST_F(DosPathTest, UnmappedDriveIsPathNotFound) {
   EXPECT_FALSE(host::FileExists("Q:\\X.DAT"));
 }
 
+// The sysop learns which variable is missing, once for each drive, whatever is opened on it.
+TEST_F(DosPathTest, AnUnmappedDriveIsNamedOnceWithItsVariable) {
+  unsetenv("VD_DRIVE_R");
+  const testing_support::ProgramRun child = testing_support::RunInChild([] {
+    std::string path;
+    for (const char* name : {"Q:\\VD\\USERDAT.DAT", "q:\\VD\\FILEDAT.DAT", "R:X", "C:\\A"}) {
+      static_cast<void>(host::ResolveDosName(name, &path));
+    }
+    static_cast<void>(host::FileExists("Q:\\OTHER"));
+  });
+  const std::string program = program_invocation_short_name;
+  EXPECT_EQ(child.err, program +
+                           ": drive Q: is not mapped (Q:\\VD\\USERDAT.DAT): set VD_DRIVE_Q to the "
+                           "directory that stands for it\n" +
+                           program +
+                           ": drive R: is not mapped (R:X): set VD_DRIVE_R to the directory that "
+                           "stands for it\n");
+}
+
 TEST_F(DosPathTest, ExactCaseWinsThenFirstInByteOrder) {
   dir.Write("data/File.txt", "1");
   dir.Write("data/FILE.TXT", "2");
@@ -67,6 +87,28 @@ TEST_F(DosPathTest, RelativeAndRootedNames) {
   EXPECT_EQ(Resolve("\\TOP.TXT"), dir.File("top.txt"));
   // A drive without a path is relative to the working directory when that lies on the drive.
   EXPECT_EQ(Resolve("C:A.TXT"), dir.File("sub/a.txt"));
+}
+
+// As on DOS, ".." climbs no higher than the root of the drive it is on, however the name
+// reaches it: from the drive's root, its current directory or the current drive.
+TEST_F(DosPathTest, ParentStepsStayOnTheDrive) {
+  dir.Write("sub/deeper/a.txt", "");
+  dir.Write("top.txt", "");
+  dir.Enter();
+  std::filesystem::current_path(dir.File("sub/deeper"));
+  const struct {
+    const char* name;
+    std::string path;
+  } cases[] = {
+      {"C:\\..\\..\\ESCAPED.BBS", dir.File("ESCAPED.BBS")},
+      {"C:\\SUB\\..\\..\\TOP.TXT", dir.File("top.txt")},
+      {"C:\\SUB\\DEEPER\\..\\DEEPER\\A.TXT", dir.File("sub/deeper/a.txt")},
+      {"C:..\\..\\..\\..\\TOP.TXT", dir.File("top.txt")},
+      {"..\\..\\..\\..\\TOP.TXT", dir.File("top.txt")},
+      {"..\\A.TXT", dir.File("sub/A.TXT")},
+      {"\\..\\TOP.TXT", dir.File("top.txt")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Resolve(c.name), c.path) << c.name;
 }
 
 // The working directory is reported without symbolic links, so a drive mapped through a link

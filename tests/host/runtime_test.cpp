@@ -77,6 +77,7 @@ TEST(RuntimeErrorTest, MessageText) {
   });
   EXPECT_EQ(child.exitCode, 103);
   EXPECT_EQ(child.out, "handler ran\nRuntime error 103 at READ LIST.TXT.\n");
+  EXPECT_EQ(child.err, "file not open: LIST.TXT\n");
 }
 
 enum class Output { kFullDisk, kClosedPipe, kFile };

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -66,12 +68,30 @@ TEST(Vdisam, EachCommandWordReachesItsOwnOperation) {
   // A word count that no command takes is refused before the engine is called.
   directory.Write("bad.txt",
                   "init 0\nexit x\ncreate T\nopen\nclose x\nlock x\nunlock x\naddrec\n"
-                  "addvar\ngetrec\nputrec 1\naddkey 1 1\nfindkey 1\nsearchkey 1\n");
+                  "addvar\ngetrec\nputrec 1\naddkey 1 1\nfindkey 1\nsearchkey 1\n"
+                  "delrec\ndelrec x\ndelkey 1 1\ndelkey 1 x 41\n");
   const ProgramRun refused = RunTool(directory, {"script", "bad.txt"});
   EXPECT_EQ(refused.exitCode, 1);
   std::string expected;
-  for (int line = 0; line < 14; ++line) expected += "error syntax\n";
+  for (int line = 0; line < 18; ++line) expected += "error syntax\n";
   EXPECT_EQ(refused.out, expected);
+}
+
+TEST(Vdisam, ScriptDeletesEntriesAndRecords) {
+  testing_support::TempDir directory;
+  directory.Write("s.txt",
+                  "init 0 8\ncreate T 24 3:0 2:1\nopen T\naddrec 41\naddrec 42\n"
+                  "addkey 1 1 414243\naddkey 2 1 -\naddkey 2 2 -\n"
+                  "delkey 1 2 414243\ndelkey 1 1 414243\ndelkey 1 1 414243\n"
+                  "delkey 2 2 -\nfindkey 2 -\ndelkey 2 1 -\n"
+                  "delrec 2\ndelrec 2\ndelrec 3\naddrec 43\nclose\nexit\n");
+  const ProgramRun run = RunTool(directory, {"script", "s.txt"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out,
+            "ok 8\nok\nok\nok 1\nok 2\nok\nok\nok\n"
+            "error 10220\nok\nerror 10220\nok\nok 1\nok\n"
+            "ok\nerror 10250\nerror 10250\nok 2\nok\nok\n");
+  EXPECT_EQ(RunTool(directory, {"check", "T"}).exitCode, 0);
 }
 
 TEST(Vdisam, CheckReportsProblemsAndFails) {
@@ -87,6 +107,48 @@ TEST(Vdisam, CheckReportsProblemsAndFails) {
   EXPECT_EQ(RunTool(directory, {"check", "NOSUCH"}).exitCode, 2);
   EXPECT_EQ(RunTool(directory, {}).exitCode, 1);
   EXPECT_EQ(RunTool(directory, {"dump", "T", "--index", "x"}).exitCode, 1);
+}
+
+// A host path of any length names a table for every command; a DOS name whose files the board's
+// programs could not name is refused, never cut (cut, a 63-character name would have put the
+// data, index and DIA file into one file).
+TEST(Vdisam, HostPathsOfAnyLengthServeAndLongDosNamesAreRefused) {
+  testing_support::TempDir directory;
+  const std::string deep = directory.File(std::string(90, 'd') + "/" + std::string(90, 'e'));
+  std::filesystem::create_directories(deep);
+  const std::string table = deep + "/USERDAT";
+  // The door's user record: link 0, then "SMITH JOHN" as a length-prefixed string.
+  std::string account = "000000000A";
+  for (const char c : std::string("SMITH JOHN")) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(c));
+    account += hex;
+  }
+  directory.Write("s.txt", "init 0 8\ncreate " + table + " 51 19:0\nopen " + table + "\naddrec " +
+                               account + "\naddkey 1 1 41\nclose\nexit\n");
+  const ProgramRun script = RunTool(directory, {"script", "s.txt"});
+  EXPECT_EQ(script.out, "ok 8\nok\nok\nok 1\nok\nok\nok\n");
+  for (const std::vector<std::string>& command : {std::vector<std::string>{"check", table},
+                                                  {"list", table},
+                                                  {"rebuild", table},
+                                                  {"check", table}}) {
+    const ProgramRun run = RunTool(directory, command);
+    EXPECT_EQ(run.exitCode, 0) << command[0] << run.out << run.err;
+  }
+
+  const std::string dos63(63, 'N');
+  directory.Write("s.txt", "init 0 8\ncreate " + dos63 + " 51 19:0\nexit\n");
+  EXPECT_EQ(RunTool(directory, {"script", "s.txt"}).out, "ok 8\nerror 9900\nok\n");
+  for (const char* extension : {".DAT", ".IX", ".DIA", "."}) {
+    EXPECT_FALSE(std::filesystem::exists(directory.File(dos63 + extension))) << extension;
+  }
+  for (const char* command : {"check", "list", "rebuild"}) {
+    const ProgramRun run = RunTool(directory, {command, dos63});
+    EXPECT_EQ(run.exitCode, 2) << command;
+    EXPECT_EQ(run.err,
+              "vdisam: the DOS name " + dos63 + " gives file names longer than 64 characters\n")
+        << command;
+  }
 }
 
 }  // namespace

@@ -178,6 +178,18 @@ Operation AddKeyOperation(std::int32_t serial) {
   };
 }
 
+Operation DeleteKeyOperation(std::int32_t serial) {
+  return [serial](StationEngine& station) {
+    return station.engine.DeleteKey(station.table, 1, serial, Key1(0, serial)).ok();
+  };
+}
+
+Operation DeleteRecordOperation(std::int32_t number) {
+  return [number](StationEngine& station) {
+    return station.engine.DeleteRecord(station.table, number).ok();
+  };
+}
+
 TEST_F(CrashTest, KilledInsideAddRecord) {
   Fill(3);
   CrashEverywhere(AddRecordOperation(4));
@@ -232,10 +244,138 @@ TEST_F(CrashTest, KilledInsideALeafSplitBelowTheRoot) {
   CrashEverywhere(AddKeyOperation(126));
 }
 
+// Records without keys: the indexes name no free record.
+TEST_F(CrashTest, KilledInsideDeleteRecord) {
+  Fill(5, 2);
+  CrashEverywhere(DeleteRecordOperation(3));
+  network = false;
+  CrashEverywhere(DeleteRecordOperation(5));
+}
+
+// A variable-length record of three physical records goes in one operation.
+TEST_F(CrashTest, KilledInsideDeleteVarRecord) {
+  Fill(3, 1);
+  std::int32_t head = 0;
+  {
+    StationEngine station(0, 0);
+    ASSERT_TRUE(station.Open(name, false, false));
+    ASSERT_TRUE(station.engine.AllocVarBuffer(512));
+    const std::string logical(100, 'v');  // 34 bytes in the head, two sections of 33
+    ASSERT_OK(station.engine.AddVarRecord(station.table, head, logical.data(), 100));
+    ASSERT_EQ(head, 6);
+  }
+  CrashEverywhere([head](StationEngine& station) {
+    return station.engine.DeleteVarRecord(station.table, head).ok();
+  });
+}
+
+TEST_F(CrashTest, KilledInsideDeleteKeyOfALeaf) {
+  Fill(10);
+  CrashEverywhere(DeleteKeyOperation(5));
+}
+
+// Key 32 is the root's only item: its predecessor from the left leaf takes its place, the left
+// leaf falls to 30 and merges with the right one, and the root gives way (two pages freed).
+TEST_F(CrashTest, KilledInsideAMergeThatShrinksTheRoot) {
+  Fill(63);
+  CrashEverywhere(DeleteKeyOperation(32));
+  network = false;
+  CrashEverywhere(DeleteKeyOperation(40), true);
+}
+
+TEST_F(CrashTest, KilledInsideABorrowFromTheRightLeaf) {
+  Fill(64);
+  CrashEverywhere(DeleteKeyOperation(2));
+}
+
+// A run that removes entries one after another, each with its key and its record, in one write
+// lock: killed after any of its writes, the next opener finds the table as one of the operations
+// left it, never between two writes of one.
+TEST_F(CrashTest, KilledAnywhereInARunOfRemovals) {
+  Fill(63);
+  // Key 32 is the root's only item: its predecessor takes its place, the two leaves merge and
+  // the root gives way; the others then leave the one leaf.
+  const std::int32_t removed[] = {32, 3, 4, 5};
+  constexpr int kOperations = 8;
+  const auto removals = [&removed](int operations) {
+    return [&removed, operations](StationEngine& station) {
+      int done = 0;
+      for (const std::int32_t serial : removed) {
+        if (done++ == operations) return true;
+        if (!station.engine.DeleteKey(station.table, 1, serial, Key1(0, serial)).ok()) {
+          return false;
+        }
+        if (done++ == operations) return true;
+        if (!station.engine.DeleteRecord(station.table, serial).ok()) return false;
+      }
+      return true;
+    };
+  };
+  // The table after each number of completed operations; the whole run's writes.
+  Snapshot();
+  std::set<std::string> states;
+  int writes = 0;
+  for (int operations = 0; operations <= kOperations; ++operations) {
+    Restore();
+    writes = RunInChild(removals(operations), 0);
+    ASSERT_GE(writes, 0);
+    ASSERT_LT(writes, 100) << "the run failed";
+    const TableDump dump = DumpTable(name);
+    ASSERT_EQ(dump.problem, "") << operations;
+    states.insert(dump.text);
+  }
+  ASSERT_EQ(states.size(), static_cast<std::size_t>(kOperations + 1));
+  for (int k = 1; k <= writes; ++k) {
+    Restore();
+    EXPECT_EQ(RunInChild(removals(kOperations), k), kKilledBySigkill) << k;
+    StationEngine next(3);
+    ASSERT_TRUE(next.Open(name, true)) << "after write " << k << ": " << next.Failure();
+    EXPECT_TRUE(next.Close());
+    const TableDump now = DumpTable(name);
+    ASSERT_EQ(now.problem, "") << "after write " << k;
+    EXPECT_TRUE(states.contains(now.text)) << "killed after write " << k;
+    ASSERT_EQ(VdisamCheck(name), "") << "after write " << k;
+  }
+}
+
+// The log of a deletion is the two header images the board's programs replay: the header
+// naming the record as the free head with its first four bytes as the link, then the old one.
+TEST_F(CrashTest, ADeletionsLogIsTwoHeaderImages) {
+  Fill(5, 2);
+  const std::string before = DumpTable(name).text;
+  const std::string data = ReadFile(".DAT");
+  const auto header = host::BytesOf(data).first(21);
+  std::vector<std::uint8_t> naming(header.begin(), header.end());
+  host::PutLong(naming, 0, 3);
+  const std::int32_t firstBytes = host::GetLong(host::BytesOf(data), 3 * kRecordLength);
+  std::string expected(1, '\0');
+  for (const auto& entry :
+       {change_log::EncodeHeaderImage(0, naming, firstBytes),
+        change_log::EncodeHeaderImage(0, std::vector<std::uint8_t>(header.begin(), header.end()),
+                                      change_log::kNoLink)}) {
+    expected.append(entry.begin(), entry.end());
+  }
+  EXPECT_EQ(RunInChild(DeleteRecordOperation(3), 1), kKilledBySigkill);
+  EXPECT_EQ(ReadFile(".DIA"), expected);
+  StationEngine next(3);
+  ASSERT_TRUE(next.Open(name, true)) << next.Failure();
+  EXPECT_TRUE(next.Close());
+  EXPECT_EQ(DumpTable(name).text, before);
+  EXPECT_EQ(ReadFile(".DAT"), data);
+}
+
 TEST_F(CrashTest, FailingWritesAreUndone) {
   Fill(62);
   FailEverywhere(AddRecordOperation(63), Code::kAddRecordUndone);
   FailEverywhere(AddKeyOperation(63), Code::kAddKeyUndone);
+  FailEverywhere(DeleteKeyOperation(32), Code::kDeleteKeyUndone);
+}
+
+TEST_F(CrashTest, FailingDeletesOfRecordsAreUndone) {
+  Fill(10, 5);
+  FailEverywhere(DeleteRecordOperation(7), Code::kDeleteRecordUndone);
+  network = false;
+  FailEverywhere(DeleteRecordOperation(8), Code::kDeleteRecordUndone);
 }
 
 // A table shared with Net on a machine without a network keeps a valid station area in its DIA

@@ -130,6 +130,58 @@ TEST_F(StationsTest, TwoStationsInOneProcess) {
   EXPECT_EQ(number, 1);
 }
 
+// Deletions are changes like the adds: only under the write lock, and the other stations learn
+// of them through their change bits, with their cached pages of the changed indexes dropped.
+TEST_F(StationsTest, DeletionsReachTheOtherStations) {
+  StationEngine a(1), b(2);
+  ASSERT_TRUE(a.Open(name));
+  ASSERT_TRUE(b.Open(name));
+  for (int serial = 1; serial <= 100; ++serial) ASSERT_TRUE(a.AddEntry(1, serial));
+  std::int32_t number = 0;
+  ASSERT_OK(b.engine.FindKey(b.table, 1, number, Key1(1, 70)));
+  EXPECT_EQ(b.engine.DeleteKey(b.table, 1, 70, Key1(1, 70)).code(), Code::kNotWriteLocked);
+  EXPECT_EQ(b.engine.DeleteRecord(b.table, 70).code(), Code::kNotWriteLocked);
+
+  ASSERT_OK(a.engine.LockTable(a.table));
+  for (int serial = 41; serial <= 100; ++serial) {
+    ASSERT_OK(a.engine.DeleteKey(a.table, 1, serial, Key1(1, serial)));
+    ASSERT_OK(a.engine.DeleteKey(a.table, 2, serial, Key2(1)));
+    ASSERT_OK(a.engine.DeleteKey(a.table, 3, serial, Key3(serial)));
+    ASSERT_OK(a.engine.DeleteRecord(a.table, serial));
+  }
+  ASSERT_OK(a.engine.UnlockTable(a.table));
+
+  EXPECT_EQ(b.engine.FindKey(b.table, 1, number, Key1(1, 70)).code(), Code::kKeyNotFound);
+  ASSERT_OK(b.engine.FindKey(b.table, 1, number, Key1(1, 40)));
+  EXPECT_EQ(number, 40);
+  // B takes the two records A freed last and frees record 5 and the first of them again: the
+  // free chain's head and count are as A left them, but record 99 is in use and 5 is free.
+  ASSERT_OK(b.engine.LockTable(b.table));
+  EXPECT_EQ(b.engine.DeleteRecord(b.table, 99).code(), Code::kRecordNotInUse);
+  std::int32_t first = 0;
+  std::int32_t second = 0;
+  ASSERT_OK(b.engine.AddRecord(b.table, first, RecordFor(2, 1).data()));
+  ASSERT_OK(b.engine.AddRecord(b.table, second, RecordFor(2, 2).data()));
+  EXPECT_EQ(first, 100);
+  EXPECT_EQ(second, 99);
+  ASSERT_OK(b.engine.DeleteKey(b.table, 1, 5, Key1(1, 5)));
+  ASSERT_OK(b.engine.DeleteKey(b.table, 2, 5, Key2(1)));
+  ASSERT_OK(b.engine.DeleteKey(b.table, 3, 5, Key3(5)));
+  ASSERT_OK(b.engine.DeleteRecord(b.table, 5));
+  ASSERT_OK(b.engine.DeleteRecord(b.table, 100));
+  ASSERT_OK(b.engine.UnlockTable(b.table));
+  ASSERT_OK(a.engine.LockTable(a.table));
+  EXPECT_EQ(a.engine.DeleteRecord(a.table, 5).code(), Code::kRecordNotInUse);
+  EXPECT_OK(a.engine.DeleteRecord(a.table, 99));
+  ASSERT_OK(a.engine.UnlockTable(a.table));
+  EXPECT_TRUE(a.Close());
+  EXPECT_TRUE(b.Close());
+  const TableDump dump = DumpTable(name);
+  EXPECT_EQ(dump.problem, "");
+  const testing_support::ProgramRun check = RunProgram({"vdisam", {"check", name}});
+  EXPECT_EQ(check.Status(), 0) << check.out;
+}
+
 // The writer keeps the gate byte for its whole write lock: a station that opens the table
 // meanwhile is told to retry (class 2) rather than finding the writer's dirty flag on disk
 // (10010, which no retry mends).
@@ -309,6 +361,70 @@ TEST_F(StationsTest, ManyWritersAddEverythingExactlyOnce) {
     ++indexesComplete;
   }
   EXPECT_EQ(indexesComplete, 3u);
+  const testing_support::ProgramRun check = RunProgram({"vdisam", {"check", name}});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+}
+
+// Writers that add and remove entries at once, each in save mode or not: every station's
+// records reuse the slots the others freed, and the table ends with exactly the entries that
+// were not removed.
+TEST_F(StationsTest, ManyWritersAddingAndRemovingKeepExactlyTheSurvivors) {
+  constexpr int kStations = 6;
+  constexpr int kEach = 120;
+  const auto removed = [](int serial) { return serial % 3 != 0; };
+  Pipe start;
+  std::vector<ChildProcess> writers;
+  for (int s = 1; s <= kStations; ++s) {
+    writers.emplace_back([&, s] {
+      start.Receive();
+      StationEngine station(static_cast<std::uint16_t>(s));
+      if (!station.Open(name, s % 2 == 0)) return 10;
+      const auto owner = static_cast<std::uint8_t>(s);
+      std::vector<std::int32_t> numbers(kEach + 1);
+      for (int i = 1; i <= kEach; ++i) {
+        if (!station.AddEntry(owner, i, &numbers[i])) return 11;
+        // Each entry is removed two adds later, under a write lock of its own.
+        const int old = i - 2;
+        if (old < 1 || !removed(old)) continue;
+        if (!station.Retry([&] { return station.engine.LockTable(station.table); })) return 12;
+        Engine& engine = station.engine;
+        if (!engine.DeleteKey(station.table, 1, numbers[old], Key1(owner, old)).ok() ||
+            !engine.DeleteKey(station.table, 2, numbers[old], Key2(owner)).ok() ||
+            !engine.DeleteKey(station.table, 3, numbers[old], Key3(old)).ok() ||
+            !engine.DeleteRecord(station.table, numbers[old]).ok()) {
+          return 13;
+        }
+        if (!station.Retry([&] { return engine.UnlockTable(station.table); })) return 14;
+      }
+      return station.Close() ? 0 : 15;
+    });
+  }
+  for (int s = 1; s <= kStations; ++s) start.Send();
+  for (auto& w : writers) EXPECT_EQ(w.Wait(), 0);
+
+  StationEngine reader(9);
+  ASSERT_TRUE(reader.Open(name));
+  // The freed slots were taken again: far fewer records than were ever added.
+  EXPECT_LT(reader.engine.HighestRecordNumber(reader.table), kStations * kEach / 2);
+  for (int s = 1; s <= kStations; ++s) {
+    for (int i = 1; i <= kEach; ++i) {
+      const auto owner = static_cast<std::uint8_t>(s);
+      std::int32_t number = 0;
+      const Status found = reader.engine.FindKey(reader.table, 1, number, Key1(owner, i));
+      // The last two of each station were never due for removal.
+      if (removed(i) && i <= kEach - 2) {
+        EXPECT_EQ(found.code(), Code::kKeyNotFound) << s << " " << i;
+        continue;
+      }
+      ASSERT_OK(found) << s << " " << i;
+      char buffer[kRecordLength];
+      EXPECT_OK(reader.engine.GetRecord(reader.table, number, buffer, false));
+      EXPECT_EQ(std::string(buffer, kRecordLength), RecordFor(owner, i));
+    }
+  }
+  EXPECT_TRUE(reader.Close());
+  const TableDump dump = DumpTable(name);
+  EXPECT_EQ(dump.problem, "");
   const testing_support::ProgramRun check = RunProgram({"vdisam", {"check", name}});
   EXPECT_EQ(check.exitCode, 0) << check.out;
 }

@@ -13,6 +13,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/engine_status.h"
 #include "tests/support/outcome_text.h"
+#include "tests/support/simulated_clock.h"
 #include "tests/support/temp_dir.h"
 
 namespace load {
@@ -135,12 +136,17 @@ TEST_F(FileDatabaseTest, TheFiftyFirstRefusalInARowIsFatal) {
   Start(2);
   ASSERT_OK(holder.LockTable(held));
   dir.Enter();
+  testing_support::SimulatedClock clock;
   VdFileDatabase database(&loader, table);
   bool stored = true;
   EXPECT_EQ(OutcomeText(database.Add(Record("LOCKED.ZIP", 1, 1), &stored)),
             "fatal 2: Could Not Lock the Database after 50 Tries");
   EXPECT_FALSE(stored);
   EXPECT_EQ(database.StoredCount(), 0u);
+  // 51 write locks refused, each after two waits of the engine's 50 ms, and 51 waits of 500 ms.
+  EXPECT_EQ(clock.RefusedLockWaits(), 102);
+  EXPECT_EQ(clock.ElapsedMilliseconds(), 5100);
+  EXPECT_EQ(screen::DelayedMilliseconds(), 25500u);
 }
 
 TEST_F(FileDatabaseTest, AStopRequestedWhileAnotherNodeHoldsTheLockIsTakenInTheWait) {

@@ -283,6 +283,34 @@ TEST_F(VdloadTest, TwoLineDescriptionsWithoutKeywords) {
   EXPECT_EQ(VdisamCheck(), 0) << checkOutput_;
 }
 
+// Imported as they are, with a note: a list in which no line is an entry in the columns given,
+// and one that a Ctrl-Z ends with text after it (padding of blanks and line ends says nothing).
+TEST_F(VdloadTest, AListWithoutEntriesOrWithTextAfterItsEndIsNoted) {
+  const std::string noEntry = "vdload: LIST.TXT holds no entry line";
+  const std::string afterEnd =
+      "vdload: LIST.TXT ends at a Ctrl-Z with text after it, which was not read";
+  const std::string entry = Entry("ONE.ZIP", "100", "01/15/93", "One") + "\r\n";
+  const struct {
+    std::string list;
+    bool noEntryNoted;
+    bool afterEndNoted;
+  } cases[] = {
+      {entry, false, false},
+      {entry + "\x1A\r\n  \x1A\x1A", false, false},
+      {entry + "\x1A" + Entry("TWO.ZIP", "200", "01/16/93", "Two") + "\r\n", false, true},
+      {"ONE.ZIP 100 01/15/93 One\r\n", true, false},
+      {"", true, false},
+  };
+  for (const auto& c : cases) {
+    dir_.Write("BOARD/LIST.TXT", c.list);
+    ProgramRun run = Vdload({"LIST.TXT", "1", "1", "14", "24", "33", "0", "N"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err.find(noEntry) != std::string::npos, c.noEntryNoted) << run.err;
+    EXPECT_EQ(run.err.find(afterEnd) != std::string::npos, c.afterEndNoted) << run.err;
+  }
+  EXPECT_EQ(StoredRecords().size(), 1u);  // TWO.ZIP after the Ctrl-Z is not imported
+}
+
 TEST_F(VdloadTest, UsageAndBadOptionsOpenNothing) {
   ProgramRun run = Vdload({"LIST.TXT", "1", "1", "14", "24", "33", "0"});
   EXPECT_EQ(run.exitCode, 1);
@@ -943,7 +971,10 @@ TEST_F(VdloadTest, MisplacedOrClashingOptionsOpenNothing) {
   for (const Case& c : {
            Case{{"--cp437", "--utf8"}, {}, "vdload: give one of --cp437 and --utf8\n"},
            Case{{}, {"--dry-run"}, "vdload: --dry-run must come before the list and its options\n"},
-           Case{{"--dryrun"}, {}, "vdload: unknown option --dryrun\n"},
+           Case{{"--dryrun"},
+                {},
+                "vdload: unknown option --dryrun; the known options: --dry-run, --columns LIST, "
+                "--cp437, --utf8, --help, --version\n"},
            Case{{"--dry-run", "--columns", "LIST.TXT"},
                 {},
                 "vdload: give one of --dry-run and --columns\n"},

@@ -74,6 +74,24 @@ TEST(Arguments, AreaNumberConversion) {
   }
 }
 
+// The conversion stays; an area outside 1 to 65535 is named with the one used.
+TEST(Arguments, AnAreaOutsideTheRangeIsWarnedOf) {
+  for (const char* fine : {"1", "65535", "$1F", "12  "}) {
+    EXPECT_EQ((Arguments{fine, "", ""}.AreaWarning()), "") << fine;
+  }
+  const struct {
+    const char* text;
+    const char* used;
+  } cases[] = {{"70000", "4464"}, {"0", "0"}, {"-1", "65535"}, {"--verbose", "0"}, {"", "0"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ((Arguments{c.text, "", ""}.AreaWarning()),
+              "vdpost: the area " + std::string(c.text) +
+                  " is not a whole number from 1 to 65535: the files are posted into area " +
+                  c.used)
+        << c.text;
+  }
+}
+
 TEST(Arguments, OnlyYesInEitherCaseWantsPasswords) {
   for (const char* choice : {"Y", "y"}) EXPECT_TRUE((Arguments{"", "", choice}.PasswordsWanted()));
   for (const char* choice : {"N", "YES", "", " Y"}) {

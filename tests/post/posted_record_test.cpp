@@ -88,15 +88,16 @@ TEST(Recredit, AmountCountsWholeKilobytes) {
   EXPECT_EQ(RecreditAmount(2048, 0.0), 0.0);
 }
 
-TEST(Recredit, AccountChangesWrapAndStoreSixByteReals) {
+TEST(Recredit, FileCountStopsAtZeroByteCountWrapsRealsAreSixByte) {
   common::user::UserRecord record;
   record.SetUserName("JOHN SMITH");
   record.SetFileCount(0);
   record.SetByteCount(INT32_MIN);
   common::EncodeReal48(1.25, record.Balance().data());
   common::EncodeReal48(0.5, record.AmountCharged().data());
+  EXPECT_TRUE(FileCountStopsAtZero(1, record));
   ApplyRecredit(1, 1, 0.25, &record);
-  EXPECT_EQ(record.FileCount(), 65535);
+  EXPECT_EQ(record.FileCount(), 0);
   EXPECT_EQ(record.ByteCount(), INT32_MAX);
   EXPECT_EQ(common::DecodeReal48(record.Balance().data()), 1.5);
   EXPECT_EQ(common::DecodeReal48(record.AmountCharged().data()), 0.25);
@@ -111,7 +112,11 @@ TEST(Recredit, ZeroAmountLeavesTheRealsUnchangedInValue) {
   EXPECT_EQ(common::DecodeReal48(record.Balance().data()), common::DecodeReal48(cost));
   EXPECT_EQ(common::DecodeReal48(record.AmountCharged().data()), 0.0);
   EXPECT_EQ(record.ByteCount(), -500);
-  EXPECT_EQ(record.FileCount(), 65535);
+  EXPECT_EQ(record.FileCount(), 0);
+  record.SetFileCount(3);
+  EXPECT_FALSE(FileCountStopsAtZero(1, record));
+  ApplyRecredit(2, 0, 0.0, &record);
+  EXPECT_EQ(record.FileCount(), 1);
 }
 
 }  // namespace

@@ -299,8 +299,25 @@ TEST_F(PostingRun, DirectoriesAreMissingAndLinksOutOfTheAreaAreRefused) {
         << log;
   }
   EXPECT_EQ(board_.Posted("IN.TXT")->FileSize(), 4096);
-  EXPECT_EQ(board_.Account("JONES MARY")->FileCount(), 0xFFFF);  // two re-credits from 1
+  EXPECT_EQ(board_.Account("JONES MARY")->ByteCount(), 10);  // two re-credits of nothing
   EXPECT_EQ(SummaryCount(run.err, "left to the sysop"), 3);
+}
+
+// A bulletin named with more ".." than the drive has levels is written at the drive's root, as
+// DOS would: never above the directory the drive maps to.
+TEST_F(PostingRun, ABulletinNameNeverClimbsOutOfItsDrive) {
+  // The board's directory lies two levels above the drive: a bulletin there must stay as it is.
+  board_.Write("DRIVE\\C\\ESCAPED.BBS", "Drive root\r\n");
+  board_.Write("ESCAPED.BBS", "Above the drive\r\n");
+  common::ConfigRecord config = board_.Config();
+  config.SetString(common::kBulletinAscii, "C:\\..\\..\\ESCAPED.BBS");
+  board_.WriteConfig(config);
+  board_.WriteDownloads({SampleBoard::DownloadLine("README.TXT", "JOHN SMITH")});
+  const ProgramRun run =
+      board_.Post({"5", kAreaDirectory, "Y"}, {{"VD_DRIVE_C", board_.Path("DRIVE\\C")}});
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_NE(board_.Read("DRIVE\\C\\ESCAPED.BBS").find("README.TXT"), std::string::npos);
+  EXPECT_EQ(board_.Read("ESCAPED.BBS"), "Above the drive\r\n");
 }
 
 TEST_F(PostingRun, AMissingFileNotInTheCatalogueIsRecreditedWithNothing) {
@@ -311,6 +328,25 @@ TEST_F(PostingRun, AMissingFileNotInTheCatalogueIsRecreditedWithNothing) {
   EXPECT_EQ(john->ByteCount(), 300000);
   EXPECT_EQ(Balance(*john), 1.0);
   EXPECT_EQ(AmountCharged(*john), 2.0);
+}
+
+// An account charged for no files keeps a file count of 0 (16 bits would wrap to 65535), and
+// VD.LOG says so; the byte count and the money change as for any other re-credit.
+TEST_F(PostingRun, AFileCountOfZeroStaysZero) {
+  board_.AddAccounts({{"LEE ANN", 0, 100, 1.0, 0.5}});
+  board_.AddCatalogue({Catalogued("GONE.ZIP", 2048, "Gone")});
+  board_.WriteDownloads({SampleBoard::DownloadLine("GONE.ZIP", "Ann Lee"),
+                         SampleBoard::DownloadLine("GONE.ZIP", "Ann Lee")});
+  ASSERT_EQ(board_.Post().exitCode, 0);
+  const std::optional<common::user::UserRecord> ann = board_.Account("LEE ANN");
+  EXPECT_EQ(ann->FileCount(), 0);
+  EXPECT_EQ(ann->ByteCount(), 100 - 2 * 2048);
+  EXPECT_NEAR(Balance(*ann), 1.02, 1e-9);
+  EXPECT_NEAR(AmountCharged(*ann), 0.48, 1e-9);
+  const std::string atZero =
+      "User Account For : Ann Lee Has A File Count Of 0 - The File Count Stays 0";
+  const std::vector<std::string> log = LinesOf(board_.Read("VD.LOG"));
+  EXPECT_EQ(std::count(log.begin(), log.end(), atZero), 2);
 }
 
 std::string FromHex(const std::string& hex) {

@@ -349,8 +349,21 @@ TEST(VdpostRerun, AnAreaDirectoryThatCannotBeReadEndsTheRunBeforeTheFirstLine) {
   }
 }
 
+// Whether another user gets through every directory above path (search permission for others).
+bool OthersCanReach(const std::filesystem::path& path) {
+  for (std::filesystem::path above = path.parent_path(); !above.empty();
+       above = above.parent_path()) {
+    const std::filesystem::perms perms = std::filesystem::status(above).permissions();
+    if ((perms & std::filesystem::perms::others_exec) == std::filesystem::perms::none) return false;
+    if (above == above.root_path()) break;
+  }
+  return true;
+}
+
 // Permissions do not bind root: run as root, the test runs vdpost as an unprivileged user, for
-// whom the board's files are opened up and the area directory's reading is not.
+// whom the board's files are opened up and the area directory's reading is not. That user may
+// not reach the build directory (a home directory of mode 700): vdpost runs as a copy in the
+// board's directory.
 TEST(VdpostRerun, AnAreaDirectoryWithoutReadPermissionEndsTheRun) {
   namespace fs = std::filesystem;
   SampleBoard board;
@@ -360,6 +373,14 @@ TEST(VdpostRerun, AnAreaDirectoryWithoutReadPermissionEndsTheRun) {
     constexpr uid_t kNobody = 65534;
     options.user = kNobody;
     const fs::path root = board.Path("");
+    if (!OthersCanReach(board.Directory())) {
+      GTEST_SKIP() << "user " << kNobody << " cannot reach the temporary directory " << root
+                   << " (a directory above it without search permission for others); set TMPDIR "
+                      "to one that every user reaches, such as /tmp";
+    }
+    const fs::path program = root / "vdpost";
+    fs::copy_file(fs::path(VD_BIN_DIR) / "vdpost", program);
+    options.program = program.string();
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
       fs::permissions(entry.path(), fs::perms::all, fs::perm_options::add);
     }

@@ -2,11 +2,13 @@
 // right of the screen, its removal, the 51st refusal, and the door tables' rule.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "common/vd_user_record.h"
 #include "common/wildcat_config.h"
 #include "common/wildcat_keys.h"
+#include "host/runtime.h"
 #include "post/vd_tables.h"
 #include "post/wildcat_database.h"
 #include "post/wildcat_retry.h"
@@ -14,6 +16,7 @@
 #include "screen/display.h"
 #include "tests/support/child_process.h"
 #include "tests/support/engine_status.h"
+#include "tests/support/simulated_clock.h"
 #include "tests/support/temp_dir.h"
 
 namespace post {
@@ -102,6 +105,7 @@ struct GaveUp {
 
 TEST(RetryWildcat, TheFiftyFirstConsecutiveRefusalGivesUp) {
   LockedBoardDatabase board;
+  testing_support::SimulatedClock clock;
   WildcatRetry retry([](isam::Code code, const std::string& resource) {
     throw GaveUp{code, resource};
   });
@@ -121,6 +125,9 @@ TEST(RetryWildcat, TheFiftyFirstConsecutiveRefusalGivesUp) {
   EXPECT_EQ(screen::RowText(1, 65, 78), "Lock retry #49");
   EXPECT_GE(screen::DelayedMilliseconds(), 50u * 500u);
   EXPECT_LE(screen::DelayedMilliseconds(), 50u * 999u);
+  // Each refused read waited once for the gate, the engine's retry delay of 50 ms.
+  EXPECT_EQ(clock.RefusedLockWaits(), 51);
+  EXPECT_EQ(clock.ElapsedMilliseconds(), 51 * 50);
 }
 
 TEST(RetryWildcat, TheWaitsAreTheSameInEveryRun) {
@@ -138,9 +145,24 @@ TEST(RetryWildcat, TheWaitsAreTheSameInEveryRun) {
   EXPECT_TRUE(varies);
 }
 
+// The waits of a child that ends through FatalError, written as it exits.
+const testing_support::SimulatedClock* childClock = nullptr;
+void ReportWaits() {
+  std::printf("lock waits %d of %lld ms, retry waits %llu ms\n", childClock->RefusedLockWaits(),
+              static_cast<long long>(childClock->ElapsedMilliseconds()),
+              static_cast<unsigned long long>(screen::DelayedMilliseconds()));
+}
+
+// Each refused write lock waits twice the engine's retry delay of 50 ms (its turn and the gate,
+// or the gate twice) before the door's rule waits its 500 ms.
+constexpr char kFiftyOneRefusedWriteLocks[] = "lock waits 102 of 5100 ms, retry waits 25500 ms\n";
+
 TEST(RetryAfterLock, GivesUpThroughTheFatalErrorAtTheFiftyFirstRefusal) {
   LockedBoardDatabase board;
   const auto result = testing_support::RunInChild([&] {
+    testing_support::SimulatedClock clock;
+    childClock = &clock;
+    host::RegisterExitHandler(&ReportWaits);
     common::LockRetry retry;
     int attempts = 0;
     static_cast<void>(common::Repeat(retry, [&] {
@@ -151,6 +173,7 @@ TEST(RetryAfterLock, GivesUpThroughTheFatalErrorAtTheFiftyFirstRefusal) {
   });
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_EQ(board.directory.Read("VD.ERR"), "Could Not Lock the Database after 50 Tries\r\n");
+  EXPECT_EQ(result.out, kFiftyOneRefusedWriteLocks);
 }
 
 TEST(RetryAfterLock, ASuccessOrAnotherFailureEndsTheRepetition) {

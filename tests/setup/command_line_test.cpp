@@ -34,8 +34,7 @@ TEST(VdsetupCommandLine, RequestsAndMistakes) {
       {{"--import", "VD.TXT", "--config", "X.CFG"}, Action::kImport, "", "X.CFG"},
       {{"--export", "VD.TXT"}, Action::kExport, ""},
       // Mistakes.
-      {{"--shwo"}, Action::kEditor, "unknown option --shwo"},
-      {{"--show", "--bogus"}, Action::kEditor, "unknown option --bogus"},
+      {{"--set", "A=1", "B=2", "--bogus"}, Action::kEditor, "unknown option --bogus"},
       {{"--show", "extra"}, Action::kEditor, "unexpected argument extra"},
       {{"--set", "A=1", "B=2", "--set", "C=3"}, Action::kSet, "", "VD.CFG", {"A=1", "B=2", "C=3"}},
       {{"--set", "A=1", "B=2", "--config", "X"},

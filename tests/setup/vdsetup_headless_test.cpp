@@ -167,7 +167,9 @@ TEST(VdsetupHeadless, RefusalsChangeNothing) {
       {{"--show", "--set", "USYSOP=1"},
        "vdsetup: --show and --set do not go together: give one of --show, --get, --set, "
        "--export and --import\n"},
-      {{"--sett", "USYSOP=1"}, "vdsetup: unknown option --sett\n"},
+      {{"--sett", "USYSOP=1"},
+       "vdsetup: unknown option --sett; the known options: --config FILE, --show, --get KEY, "
+       "--set KEY=VALUE, --export FILE, --import FILE, --help, --version\n"},
       {{"--import"}, "vdsetup: --import needs FILE\n"},
   };
   for (const bool present : {true, false}) {
@@ -221,7 +223,21 @@ TEST(VdsetupHeadless, ExportAndImportAsTheMenuDoesThem) {
             "USERTSCTS      N\r\n");
   run = Vdsetup(dir, {"--import", "IN.TXT"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out + run.err, "");
+  // Each line that set nothing and each setting left empty or 0 is named.
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            Joined({"vdsetup: IN.TXT line 5 sets nothing (a key in columns 1 to 15, its value from "
+                    "column 16): COSTPERK",
+                    "vdsetup: IN.TXT line 6 sets nothing (a key in columns 1 to 15, its value from "
+                    "column 16): NODE           3",
+                    "vdsetup: IN.TXT does not set BULLANSI: it is left empty",
+                    "vdsetup: IN.TXT does not set AMTCREDIT: it is left 0",
+                    "vdsetup: IN.TXT does not set COSTPERK: it is left 0",
+                    "vdsetup: IN.TXT does not set VDUSERDB: it is left empty",
+                    "vdsetup: IN.TXT does not set VDFILEDB: it is left empty",
+                    "vdsetup: IN.TXT does not set BADKEYPATH: it is left empty",
+                    "vdsetup: IN.TXT does not set USERTSCTS: it is left empty"},
+                   "\n"));
   run = Vdsetup(dir, {"--show"});
   EXPECT_EQ(run.out,
             Joined({"USECURITY      4464", "USYSOP         0", "BULLASCI       C:\\BULL.BBS",
@@ -231,6 +247,16 @@ TEST(VdsetupHeadless, ExportAndImportAsTheMenuDoesThem) {
                    "\n"));
   // The other configuration is not touched.
   EXPECT_EQ(dir.Read("VD/VD.CFG"), Bytes(record));
+
+  // A file whose values are not at column 16 sets nothing: it is refused and VD.CFG is kept.
+  const std::string before = dir.Read("VD.CFG");
+  dir.Write("SHIFTED.TXT", "USECURITY  10\r\nUSYSOP     99\r\n");
+  run = Vdsetup(dir, {"--import", "SHIFTED.TXT"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("vdsetup: SHIFTED.TXT sets no setting of VD.CFG; VD.CFG was not changed"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(dir.Read("VD.CFG"), before);
 
   // The export of an import of an export gives the same file back.
   run = Vdsetup(dir, {"--config", "VD/VD.CFG", "--export", "VD/vd.txt"});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <sstream>
 
 #include "tests/support/file_reading.h"
@@ -209,9 +210,20 @@ std::string SignificantIndexBytes(const std::string& file, const std::vector<int
   std::size_t base = 0;
   for (int n : keyLengths) {
     const std::int32_t used = LongAt(file, base + 8);
+    // A free page carries its link alone.
+    std::set<std::int32_t> free;
+    for (std::int32_t p = LongAt(file, base); p >= 1 && p <= used && free.insert(p).second;) {
+      const std::size_t at = static_cast<std::size_t>(p) * row + base;
+      if (at + 4 > file.size()) break;
+      p = LongAt(file, at);
+    }
     for (std::int32_t p = 1; p <= used; ++p) {
       const std::size_t at = static_cast<std::size_t>(p) * row + base;
       if (at >= file.size()) break;
+      if (free.count(p) != 0) {
+        result += file.substr(at, 4);
+        continue;
+      }
       const std::size_t count = WordAt(file, at);
       result += file.substr(at, 6 + count * (static_cast<std::size_t>(n) + 9));
     }

@@ -57,7 +57,8 @@ TableDump DumpTable(const std::string& base);
 bool IndexesAreOrdered(const TableFiles& table, const std::vector<bool>& duplicatesAllowed);
 
 // The bytes of an index file that carry meaning: row 0, and of each page in use its count,
-// leftmost child and items (the rest of a page is whatever it held before). keyLengths: each
+// leftmost child and items (the rest of a page is whatever it held before), of a free page its
+// link. keyLengths: each
 // index's key length, index 1 first.
 std::string SignificantIndexBytes(const std::string& file, const std::vector<int>& keyLengths);
 

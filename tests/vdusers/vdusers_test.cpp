@@ -84,7 +84,7 @@ TEST(Vdusers, AnAddedAccountIsTheOneVdpostRecredits) {
   ASSERT_EQ(shown.exitCode, 0) << shown.err;
   EXPECT_EQ(shown.out,
             "userName       SMITH JOHN Q\n"
-            "fileCount      65535\n"
+            "fileCount      0\n"
             "byteCount      -2048\n"
             "balance        0.26\n"
             "amountCharged  -0.01\n");
@@ -94,13 +94,13 @@ TEST(Vdusers, AnAddedAccountIsTheOneVdpostRecredits) {
   EXPECT_EQ(csv.out,
             "userName,fileCount,byteCount,balance,amountCharged\r\n"
             "JONES MARY,0,0,3.00,0.00\r\n"
-            "SMITH JOHN Q,65535,-2048,0.26,-0.01\r\n");
+            "SMITH JOHN Q,0,-2048,0.26,-0.01\r\n");
   const ProgramRun json = Vdusers(board, {"list", "--json"});
   EXPECT_EQ(json.out,
             "[\n"
             "  {\"userName\": \"JONES MARY\", \"fileCount\": 0, \"byteCount\": 0, \"balance\": "
             "3.00, \"amountCharged\": 0.00},\n"
-            "  {\"userName\": \"SMITH JOHN Q\", \"fileCount\": 65535, \"byteCount\": -2048, "
+            "  {\"userName\": \"SMITH JOHN Q\", \"fileCount\": 0, \"byteCount\": -2048, "
             "\"balance\": 0.26, \"amountCharged\": -0.01}\n"
             "]\n");
   EXPECT_EQ(CheckUsers(board), "");

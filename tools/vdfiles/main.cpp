@@ -3,12 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "host/fault.h"
 #include "host/runtime.h"
 #include "host/stop.h"
 #include "tools/vdfiles/program.h"
 
 int main(int argc, char** argv) {
   host::InstallStopHandlers();
+  host::fault::InstallFromEnvironment();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   return vdfiles::RunVdfiles(arguments);
 }

@@ -8,6 +8,7 @@
 #include "common/leading_options.h"
 #include "common/outcome.h"
 #include "host/dos_error.h"
+#include "host/fault.h"
 #include "host/runtime.h"
 #include "host/stop.h"
 #include "host/text_file.h"
@@ -155,6 +156,7 @@ common::Outcome Run(const std::vector<std::string>& arguments) {
 
 int main(int argc, char** argv) {
   host::InstallStopHandlers();
+  host::fault::InstallFromEnvironment();
   const common::CommandLine commandLine = common::ReadCommandLine(kUsage, argc, argv);
   common::EndRunOnConsole(Run(commandLine.arguments));
 }

@@ -6,6 +6,7 @@
 
 #include "common/leading_options.h"
 #include "common/outcome.h"
+#include "host/fault.h"
 #include "host/runtime.h"
 #include "host/stop.h"
 #include "tools/vdisam/dump.h"
@@ -15,19 +16,26 @@
 
 namespace {
 
-constexpr std::string_view kSynopsis[] = {"vdisam check NAME", "vdisam dump NAME [--index N]",
-                                          "vdisam list NAME [--index N] [--csv | --json]",
-                                          "vdisam rebuild [--salvage] NAME",
-                                          "vdisam script FILE|-"};
+constexpr std::string_view kSynopsis[] = {
+    "vdisam check [--all] NAME", "vdisam dump NAME [--index N]",
+    "vdisam list NAME [--index N] [--csv | --json]", "vdisam rebuild [--salvage] NAME",
+    "vdisam script FILE|-"};
+constexpr std::string_view kNotes[] = {
+    "Script lines, one engine operation each (keys and records in hex):",
+    "  init exit create open close lock unlock addrec addvar getrec putrec",
+    "  delrec RECNO, addkey KEYNR RECNO HEX, delkey KEYNR RECNO HEX,",
+    "  findkey searchkey; each answers ok or error CODE."};
 constexpr common::ProgramUsage kUsage{
     "vdisam",
     kSynopsis,
     "Checks, lists, repairs and drives the ISAM tables of the board and the door.",
-    {}};
+    {},
+    kNotes};
 
 common::Outcome Usage() {
   return common::Outcome::Usage(
-      "usage: vdisam check NAME | vdisam dump NAME [--index N] | vdisam list NAME [--index N] "
+      "usage: vdisam check [--all] NAME | vdisam dump NAME [--index N] | vdisam list NAME [--index "
+      "N] "
       "[--csv | --json] | vdisam rebuild [--salvage] NAME | vdisam script FILE|-");
 }
 
@@ -54,7 +62,12 @@ common::Outcome Run(const std::vector<std::string>& arguments) {
                                  host::DescribeIoError(lost));
     return readOnly(2);
   };
-  if (command == "check" && count == 2) return readOnly(vdisam::RunCheck(arguments[1]));
+  if (command == "check" && count == 2 && arguments[1] != "--all") {
+    return readOnly(vdisam::RunCheck(arguments[1], false));
+  }
+  if (command == "check" && count == 3 && (arguments[1] == "--all") != (arguments[2] == "--all")) {
+    return readOnly(vdisam::RunCheck(arguments[arguments[1] == "--all" ? 2 : 1], true));
+  }
   if (command == "list") return listing(vdisam::RunList(std::span(arguments).subspan(1)));
   if (command == "dump" && count == 2) return listing(vdisam::RunDump(arguments[1], 0));
   if (command == "dump" && count == 4 && arguments[2] == "--index") {
@@ -72,6 +85,7 @@ common::Outcome Run(const std::vector<std::string>& arguments) {
 
 int main(int argc, char** argv) {
   host::InstallStopHandlers();
+  host::fault::InstallFromEnvironment();
   const common::CommandLine commandLine = common::ReadCommandLine(kUsage, argc, argv);
   common::EndRunOnConsole(Run(commandLine.arguments));
 }

@@ -63,6 +63,22 @@ std::optional<KeyQuery> ParseKeyQuery(const std::vector<std::string_view>& words
   return KeyQuery{static_cast<std::uint16_t>(*keyNumber), isam::KeyString(*key)};
 }
 
+// The words of addkey and delkey: KEYNO RECNO HEX.
+struct KeyEntry {
+  std::uint16_t keyNumber = 0;
+  std::int32_t record = 0;
+  isam::KeyString key;
+};
+std::optional<KeyEntry> ParseKeyEntry(const std::vector<std::string_view>& words) {
+  if (words.size() != 4) return std::nullopt;
+  const auto keyNumber = Number(words[1]);
+  const auto record = Number(words[2]);
+  const auto key = FromHex(words[3]);
+  if (!InRange(keyNumber, 0, 65535) || !IsLong(record) || !key) return std::nullopt;
+  return KeyEntry{static_cast<std::uint16_t>(*keyNumber), static_cast<std::int32_t>(*record),
+                  isam::KeyString(*key)};
+}
+
 std::string Result(const isam::Status& outcome) {
   return outcome.ok() ? std::string("ok")
                       : "error " + std::to_string(isam::CodeNumber(outcome.code()));
@@ -73,7 +89,7 @@ std::string Result(const isam::Status& outcome) {
 ScriptRunner::ScriptRunner() = default;
 
 std::span<const ScriptRunner::Command> ScriptRunner::Commands() {
-  static constexpr std::array<Command, 14> kCommands = {{
+  static constexpr std::array<Command, 16> kCommands = {{
       {"init", &ScriptRunner::Init},
       {"exit", &ScriptRunner::Exit},
       {"create", &ScriptRunner::Create},
@@ -85,7 +101,9 @@ std::span<const ScriptRunner::Command> ScriptRunner::Commands() {
       {"addvar", &ScriptRunner::AddVarRecord},
       {"getrec", &ScriptRunner::GetRecord},
       {"putrec", &ScriptRunner::PutRecord},
+      {"delrec", &ScriptRunner::DeleteRecord},
       {"addkey", &ScriptRunner::AddKey},
+      {"delkey", &ScriptRunner::DeleteKey},
       {"findkey", &ScriptRunner::FindKey},
       {"searchkey", &ScriptRunner::SearchKey},
   }};
@@ -253,15 +271,26 @@ std::string ScriptRunner::PutRecord(const Words& words) {
       engine_.PutRecord(table_, static_cast<std::int32_t>(*record), bytes->data(), false));
 }
 
+// delrec RECNO
+std::string ScriptRunner::DeleteRecord(const Words& words) {
+  if (words.size() != 2) return Syntax();
+  const auto record = Number(words[1]);
+  if (!IsLong(record)) return Syntax();
+  return Result(engine_.DeleteRecord(table_, static_cast<std::int32_t>(*record)));
+}
+
+// delkey KEYNO RECNO HEX
+std::string ScriptRunner::DeleteKey(const Words& words) {
+  const std::optional<KeyEntry> entry = ParseKeyEntry(words);
+  if (!entry) return Syntax();
+  return Result(engine_.DeleteKey(table_, entry->keyNumber, entry->record, entry->key));
+}
+
 // addkey KEYNO RECNO HEX
 std::string ScriptRunner::AddKey(const Words& words) {
-  if (words.size() != 4) return Syntax();
-  const auto keyNumber = Number(words[1]);
-  const auto record = Number(words[2]);
-  const auto key = FromHex(words[3]);
-  if (!InRange(keyNumber, 0, 65535) || !IsLong(record) || !key) return Syntax();
-  return Result(engine_.AddKey(table_, static_cast<std::uint16_t>(*keyNumber),
-                               static_cast<std::int32_t>(*record), isam::KeyString(*key)));
+  const std::optional<KeyEntry> entry = ParseKeyEntry(words);
+  if (!entry) return Syntax();
+  return Result(engine_.AddKey(table_, entry->keyNumber, entry->record, entry->key));
 }
 
 // findkey KEYNO HEX: "ok RECNO".

@@ -44,7 +44,9 @@ class ScriptRunner {
   std::string AddVarRecord(const Words& words);
   std::string GetRecord(const Words& words);
   std::string PutRecord(const Words& words);
+  std::string DeleteRecord(const Words& words);
   std::string AddKey(const Words& words);
+  std::string DeleteKey(const Words& words);
   std::string FindKey(const Words& words);
   std::string SearchKey(const Words& words);
 

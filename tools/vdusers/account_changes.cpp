@@ -47,32 +47,32 @@ Outcome AccountChanges::Parse(const std::vector<Assignment>& assignments, Accoun
     const std::string& field = assignment.field;
     Change change{field};
     if (field == kUserNameField) {
-      return Outcome::Refused(
+      return Refused(
           "vdusers: userName cannot be set: it makes the account's key (remove the account and "
           "add it under the new name)");
     }
     if (field == kFileCountField) {
       const auto count = ParseCount(assignment.value, 0, std::numeric_limits<std::uint16_t>::max());
       if (!count) {
-        return Outcome::Refused("vdusers: fileCount takes a whole number from 0 to 65535, not " +
-                                assignment.value);
+        return Refused("vdusers: fileCount takes a whole number from 0 to 65535, not " +
+                       assignment.value);
       }
       change.count = *count;
     } else if (field == kByteCountField) {
       const auto count = ParseCount(assignment.value, std::numeric_limits<std::int32_t>::min(),
                                     std::numeric_limits<std::int32_t>::max());
       if (!count) {
-        return Outcome::Refused(
+        return Refused(
             "vdusers: byteCount takes a whole number from -2147483648 to 2147483647, not " +
             assignment.value);
       }
       change.count = *count;
     } else if (IsMoney(field)) {
-      if (Outcome parsed = ParseAmount(assignment.value, field, &change.money); !parsed.ok()) {
+      if (Outcome parsed = ParseAmount(assignment.value, field, &change.money); parsed.Failed()) {
         return parsed;
       }
     } else {
-      return Outcome::Refused("vdusers: no field " + field + " (the fields: " + FieldList() + ")");
+      return Refused("vdusers: no field " + field + " (the fields: " + FieldList() + ")");
     }
     changes->changes_.push_back(change);
   }
@@ -96,8 +96,8 @@ void AccountChanges::ApplyTo(common::user::UserRecord* record) const {
 Outcome ParseAmount(const std::string& text, std::string_view what, double* amount) {
   const std::optional<double> value = common::ParseMoney(text);
   if (!value) {
-    return Outcome::Refused("vdusers: " + std::string(what) +
-                            " takes a decimal amount such as 2.50 or -0.25, not " + text);
+    return Refused("vdusers: " + std::string(what) +
+                   " takes a decimal amount such as 2.50 or -0.25, not " + text);
   }
   *amount = *value;
   return Outcome::Done();

@@ -43,7 +43,7 @@ bool Changes(Command command) {
 
 Outcome List(const Request& request, UserTable& table) {
   std::vector<common::user::UserRecord> accounts;
-  if (Outcome read = table.ReadAll(&accounts); !read.ok()) return read;
+  if (Outcome read = table.ReadAll(&accounts); read.Failed()) return read;
   common::ListingWriter writer(request.format, common::user::AccountColumns(), &WriteOut);
   for (const common::user::UserRecord& account : accounts) {
     writer.Add(common::user::AccountFields(account));
@@ -62,11 +62,11 @@ struct Edit {
 
 Outcome CheckEdit(const Request& request, Edit* edit) {
   edit->name = NameInCodePage(request.name);
-  if (edit->name.empty()) return Outcome::Refused("vdusers: NAME is empty");
+  if (edit->name.empty()) return Refused("vdusers: NAME is empty");
   switch (request.command) {
     case Command::kCredit: {
       double amount = 0;
-      if (Outcome parsed = ParseAmount(request.amount, "AMOUNT", &amount); !parsed.ok()) {
+      if (Outcome parsed = ParseAmount(request.amount, "AMOUNT", &amount); parsed.Failed()) {
         return parsed;
       }
       edit->credit = amount;
@@ -75,7 +75,8 @@ Outcome CheckEdit(const Request& request, Edit* edit) {
     case Command::kAdd:
       if (request.balance) {
         double balance = 0;
-        if (Outcome parsed = ParseAmount(*request.balance, "--balance", &balance); !parsed.ok()) {
+        if (Outcome parsed = ParseAmount(*request.balance, "--balance", &balance);
+            parsed.Failed()) {
           return parsed;
         }
         edit->balance = balance;
@@ -94,13 +95,13 @@ Outcome MakeChange(const Request& request, const Edit& edit, const Board& board,
                    common::user::UserRecord* record) {
   if (request.command == Command::kAdd) {
     if (found) {
-      return Outcome::Refused("vdusers: " + request.name + " has an account already (" +
-                              record->UserName() + ")");
+      return Refused("vdusers: " + request.name + " has an account already (" + record->UserName() +
+                     ")");
     }
     *record = NewAccount(edit.name, board.config, edit.balance);
     return Outcome::Done();
   }
-  if (!found) return Outcome::Refused("vdusers: no account for " + request.name);
+  if (!found) return Refused("vdusers: no account for " + request.name);
   if (edit.credit) Credit(*edit.credit, record);
   edit.changes.ApplyTo(record);
   return Outcome::Done();
@@ -115,28 +116,29 @@ Outcome Change(const Request& request, const Edit& edit, const Board& board, Use
   std::int32_t recordNumber = 0;
   const bool locking = table.IsOpen() && !request.dryRun;
   if (locking) {
-    if (Outcome locked = table.Lock(); !locked.ok()) return locked;
+    if (Outcome locked = table.Lock(); locked.Failed()) return locked;
   }
   // The lock is released on every way out; a failure met before it keeps its own message.
   const auto unlockAfter = [&](Outcome outcome) {
     if (!locking) return outcome;
     Outcome unlocked = table.Unlock();
-    return outcome.ok() ? std::move(unlocked) : std::move(outcome);
+    return !outcome.Failed() ? std::move(unlocked) : std::move(outcome);
   };
   if (table.IsOpen()) {
-    if (Outcome searched = table.Find(edit.name, &found, &recordNumber, &record); !searched.ok()) {
+    if (Outcome searched = table.Find(edit.name, &found, &recordNumber, &record);
+        searched.Failed()) {
       return unlockAfter(std::move(searched));
     }
   }
-  if (Outcome made = MakeChange(request, edit, board, found, &record); !made.ok()) {
+  if (Outcome made = MakeChange(request, edit, board, found, &record); made.Failed()) {
     return unlockAfter(std::move(made));
   }
   if (!request.dryRun) {
     Outcome written =
         request.command == Command::kAdd ? table.Add(record) : table.Write(recordNumber, record);
-    if (!written.ok()) return unlockAfter(std::move(written));
+    if (written.Failed()) return unlockAfter(std::move(written));
     SetStopLine(&table, true);
-    if (Outcome unlocked = unlockAfter(Outcome::Done()); !unlocked.ok()) return unlocked;
+    if (Outcome unlocked = unlockAfter(Outcome::Done()); unlocked.Failed()) return unlocked;
   }
   ShowAccount(record);
   if (request.dryRun) {
@@ -152,10 +154,10 @@ Outcome Change(const Request& request, const Edit& edit, const Board& board, Use
 Outcome RunCommand(const Request& request) {
   Edit edit;
   if (Changes(request.command) || request.command == Command::kShow) {
-    if (Outcome checked = CheckEdit(request, &edit); !checked.ok()) return checked;
+    if (Outcome checked = CheckEdit(request, &edit); checked.Failed()) return checked;
   }
   Board board;
-  if (Outcome found = FindBoard(request.configName, &board); !found.ok()) return found;
+  if (Outcome found = FindBoard(request.configName, &board); found.Failed()) return found;
   UserTable table(board);
   SetStopLine(&table, false);
   TableUse use = TableUse::kRead;
@@ -165,8 +167,8 @@ Outcome RunCommand(const Request& request) {
   Outcome opened = table.Open(use);
   // A dry run of add on a board without the table shows the account it would start with.
   const bool addToNoTable =
-      request.command == Command::kAdd && request.dryRun && opened.exitCode == kRefused;
-  if (!opened.ok() && !addToNoTable) return opened;
+      request.command == Command::kAdd && request.dryRun && WasRefused(opened);
+  if (opened.Failed() && !addToNoTable) return opened;
   host::StopHereIfRequested();
   Outcome outcome;
   switch (request.command) {
@@ -178,9 +180,8 @@ Outcome RunCommand(const Request& request) {
       bool found = false;
       std::int32_t recordNumber = 0;
       outcome = table.Find(edit.name, &found, &recordNumber, &record);
-      if (outcome.ok() && !found)
-        outcome = Outcome::Refused("vdusers: no account for " + request.name);
-      if (outcome.ok()) ShowAccount(record);
+      if (!outcome.Failed() && !found) outcome = Refused("vdusers: no account for " + request.name);
+      if (!outcome.Failed()) ShowAccount(record);
       break;
     }
     default:

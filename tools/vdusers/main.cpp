@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "common/leading_options.h"
+#include "common/outcome.h"
+#include "host/fault.h"
 #include "host/runtime.h"
 #include "host/stop.h"
 #include "tools/vdusers/command_line.h"
@@ -27,6 +29,7 @@ const common::ProgramUsage kUsage{"vdusers", vdusers::kSynopsis,
 
 int main(int argc, char** argv) {
   host::InstallStopHandlers();
+  host::fault::InstallFromEnvironment();
   const common::CommandLine commandLine = common::ReadCommandLine(kUsage, argc, argv);
   std::vector<std::string> arguments;
   for (const common::GivenOption& option : commandLine.options) {
@@ -36,18 +39,15 @@ int main(int argc, char** argv) {
   arguments.insert(arguments.end(), commandLine.arguments.begin(), commandLine.arguments.end());
   const vdusers::ParsedRequest parsed = vdusers::ParseRequest(arguments);
   if (!parsed.request) {
-    host::WriteStandardErrorLine("vdusers: " + parsed.mistake);
-    host::WriteStandardErrorLine("Try `vdusers --help' for the command lines.");
-    return vdusers::kRefused;
+    common::EndRunOnConsole(vdusers::Refused("vdusers: " + parsed.mistake +
+                                             "\nTry `vdusers --help' for the command lines."));
   }
   const vdusers::Outcome outcome = vdusers::RunCommand(*parsed.request);
-  if (!outcome.message.empty()) host::WriteStandardErrorLine(outcome.message);
   // A listing is the command's result: one that a full disk took only a part of is a failure.
   const host::IoError lost = host::StandardOutputLoss();
-  if (outcome.ok() && lost != host::IoError::kOk) {
-    host::WriteStandardErrorLine("vdusers: the output could not be written in full: " +
-                                 host::DescribeIoError(lost));
-    return vdusers::kFailed;
+  if (!outcome.Failed() && lost != host::IoError::kOk) {
+    common::EndRunOnConsole(vdusers::Failed("vdusers: the output could not be written in full: " +
+                                            host::DescribeIoError(lost)));
   }
-  return outcome.exitCode;
+  common::EndRunOnConsole(outcome);
 }

@@ -1,24 +1,19 @@
-// How a vdusers command ends: its exit code and the line it leaves on standard error. Every
-// step returns one up to main, which writes the line and exits with the code.
+// How a vdusers command ends, as every program hands it up to main (common/outcome.h): done,
+// refused (usage, no such account, a value refused: exit 1) or failed (the board or its table
+// could not be read or changed: exit 2), with its lines for standard error.
 #pragma once
 
 #include <string>
 #include <utility>
 
+#include "common/outcome.h"
+
 namespace vdusers {
 
-inline constexpr int kDone = 0;
-inline constexpr int kRefused = 1;  // usage, no such account, a value that is refused
-inline constexpr int kFailed = 2;   // the board or its table could not be read or changed
+using common::Outcome;
 
-struct [[nodiscard]] Outcome {
-  int exitCode = kDone;
-  std::string message;  // for standard error; may hold several lines; empty for none
-
-  static Outcome Done() { return {}; }
-  static Outcome Refused(std::string message) { return {kRefused, std::move(message)}; }
-  static Outcome Failed(std::string message) { return {kFailed, std::move(message)}; }
-  bool ok() const { return exitCode == kDone; }
-};
+inline Outcome Refused(std::string message) { return Outcome::Usage(std::move(message)); }
+inline Outcome Failed(std::string message) { return Outcome::FatalError(std::move(message)); }
+inline bool WasRefused(const Outcome& outcome) { return outcome.kind() == Outcome::Kind::kUsage; }
 
 }  // namespace vdusers

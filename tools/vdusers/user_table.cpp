@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "common/drive_note.h"
 #include "common/lock_retry.h"
 #include "host/file.h"
 #include "host/runtime.h"
@@ -74,21 +73,17 @@ Outcome UserTable::EngineFailure(const std::string& what, const isam::Status& st
   if (status.errorClass() == isam::ErrorClass::kRetryLater) {
     message += " (another node kept it locked)";
   }
-  const std::string drive = common::UnmappedDriveNote("vdusers", name_);
-  if (!drive.empty()) message = drive + "\n" + message;
   const std::string hint = common::RepairHint(repair_, code);
   if (!hint.empty()) message += "\n" + hint;
-  return Outcome::Failed(message);
+  return Failed(message);
 }
 
 Outcome UserTable::Open(TableUse use) {
   const bool reading = use == TableUse::kRead;
   const std::string dataFile = isam::FileNamesOf(name_).data;
   if (use != TableUse::kCreate && !host::FileExists(dataFile)) {
-    const std::string drive = common::UnmappedDriveNote("vdusers", name_);
-    return Outcome::Refused((drive.empty() ? "" : drive + "\n") +
-                            "vdusers: the door's user database " + name_ +
-                            " does not exist yet (`vdusers add NAME` creates it)");
+    return Refused("vdusers: the door's user database " + name_ +
+                   " does not exist yet (`vdusers add NAME` creates it)");
   }
   const std::uint16_t station = reading ? kReadingStation : board_.nodeNumber;
   const std::uint8_t network = reading ? kDosSharingNetwork : board_.networkType;
@@ -115,9 +110,9 @@ Outcome UserTable::Open(TableUse use) {
       common::Repeat(retry, [&] { return engine_.OpenTable(handle_, name_, options); });
   if (!opened.ok()) return EngineFailure("open", opened);
   if (engine_.RecordLength(handle_) != static_cast<std::int32_t>(common::user::kRecordLength)) {
-    return Outcome::Failed("vdusers: " + name_ + " is no user database: its records are " +
-                           std::to_string(engine_.RecordLength(handle_)) + " bytes long, not " +
-                           std::to_string(common::user::kRecordLength));
+    return Failed("vdusers: " + name_ + " is no user database: its records are " +
+                  std::to_string(engine_.RecordLength(handle_)) + " bytes long, not " +
+                  std::to_string(common::user::kRecordLength));
   }
   return Outcome::Done();
 }
