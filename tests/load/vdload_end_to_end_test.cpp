@@ -23,6 +23,7 @@
 #include "tests/support/engine_status.h"
 #include "tests/support/file_reading.h"
 #include "tests/support/program_run.h"
+#include "tests/support/sweep.h"
 #include "tests/support/table_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -551,7 +552,7 @@ TEST_F(VdloadTest, AStopAtAnyWriteLeavesASoundClosedTableThatARerunCompletes) {
     int stops = 0;
     std::set<int> storedSeen;
     bool completed = false;
-    for (int writes = 1; !completed && writes < 1000; ++writes) {
+    for (int writes = 1; !completed && writes < 1000; writes += testing_support::SweepStride()) {
       SCOPED_TRACE("network type " + std::to_string(networkType) + ", signal after write " +
                    std::to_string(writes));
       for (const char* file : {"VD/FILEDAT.DAT", "VD/FILEDAT.IX", "VD/FILEDAT.DIA"}) {
@@ -580,7 +581,7 @@ TEST_F(VdloadTest, AStopAtAnyWriteLeavesASoundClosedTableThatARerunCompletes) {
       ASSERT_EQ(VdisamCheck(), 0) << checkOutput_;
     }
     EXPECT_TRUE(completed);
-    EXPECT_GT(stops, 10);
+    EXPECT_GT(stops * testing_support::SweepStride(), 10);
     // Stops came at the next safe point: on a network, where every entry is written back under
     // its lock, before the first entry and after each one but the last; without one, where the
     // run writes its first change (the dirty byte) and then nothing until it closes the table,
@@ -588,7 +589,9 @@ TEST_F(VdloadTest, AStopAtAnyWriteLeavesASoundClosedTableThatARerunCompletes) {
     const std::vector<int> reachable =
         networkType != 0 ? std::vector<int>{0, 1, 2, 3} : std::vector<int>{0, 1, 4};
     for (int entries : reachable) {
-      EXPECT_TRUE(storedSeen.contains(entries)) << entries;
+      if (testing_support::SweepTakesEveryPoint()) {
+        EXPECT_TRUE(storedSeen.contains(entries)) << entries;
+      }
     }
   }
 }

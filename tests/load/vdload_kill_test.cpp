@@ -15,6 +15,7 @@
 #include "common/vd_file_record.h"
 #include "tests/support/file_reading.h"
 #include "tests/support/program_run.h"
+#include "tests/support/sweep.h"
 #include "tests/support/table_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -93,7 +94,7 @@ class VdloadKill : public testing::Test {
     EXPECT_EQ(reference.problem, "");
     EXPECT_EQ(reference.indexes[0].size(), static_cast<std::size_t>(entries));
     int kills = 0;
-    for (int writes = 1; writes < 100000; ++writes) {
+    for (int writes = 1; writes < 100000; writes += testing_support::SweepStride()) {
       SCOPED_TRACE("killed after write " + std::to_string(writes));
       RemoveTable();
       const ProgramRun killed = Vdload("kill-after-writes:" + std::to_string(writes));
@@ -158,7 +159,7 @@ class VdloadKill : public testing::Test {
     EXPECT_EQ(whole.exitCode, 0) << whole.err;
     const TableFiles reference = Table();
     int cuts = 0;
-    for (int writes = 1; writes < 100000; ++writes) {
+    for (int writes = 1; writes < 100000; writes += testing_support::SweepStride()) {
       SCOPED_TRACE("power cut after write " + std::to_string(writes));
       RemoveTable();
       const ProgramRun cut = Vdload(fault + std::to_string(writes) + seed);
@@ -205,17 +206,17 @@ TEST_F(VdloadKill, AKillAtAnyWriteIsRepairedByARebuildAndARerunCompletes) {
   // With the smallest page stack a few hundred entries take some 320 writes: records, index
   // pages the page stack gives up, the pages and headers at the end.
   pageStack_ = "20000";
-  EXPECT_GT(Sweep(200), 300);
+  EXPECT_GT(Sweep(200) * testing_support::SweepStride(), 300);
   // The default page stack holds every page: the records, then the pages and headers at the end.
   pageStack_.clear();
-  EXPECT_GT(Sweep(200), 250);
+  EXPECT_GT(Sweep(200) * testing_support::SweepStride(), 250);
 }
 
 // On a network every entry reaches the files when its lock is released; a kill inside one leaves
 // the lock to die with the process and the table, maybe dirty, for the rebuild.
 TEST_F(VdloadKill, AKillAtAnyWriteOfASharedTableIsRepairedAlike) {
   WriteMakewild(2);
-  EXPECT_GT(Sweep(25), 250);
+  EXPECT_GT(Sweep(25) * testing_support::SweepStride(), 250);
 }
 
 // A power cut at any write, with everything not yet forced to the disk lost, or (on a board
@@ -224,11 +225,14 @@ TEST_F(VdloadKill, AKillAtAnyWriteOfASharedTableIsRepairedAlike) {
 TEST_F(VdloadKill, APowerCutAtAnyWriteIsRepairedAlike) {
   WriteMakewild(0);
   pageStack_ = "20000";
-  EXPECT_GT(PowerCutSweep(40, "power-cut-after-writes:", true), 60);
-  EXPECT_GT(PowerCutSweep(40, "power-cut-some-after-writes:", false), 60);
+  EXPECT_GT(PowerCutSweep(40, "power-cut-after-writes:", true) * testing_support::SweepStride(),
+            60);
+  EXPECT_GT(
+      PowerCutSweep(40, "power-cut-some-after-writes:", false) * testing_support::SweepStride(),
+      60);
   WriteMakewild(2);
   pageStack_.clear();
-  EXPECT_GT(PowerCutSweep(6, "power-cut-after-writes:", true), 60);
+  EXPECT_GT(PowerCutSweep(6, "power-cut-after-writes:", true) * testing_support::SweepStride(), 60);
 }
 
 // What the killed run leaves is refused, as before, with one more line that names the command

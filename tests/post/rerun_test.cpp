@@ -181,7 +181,7 @@ TEST(VdpostRerun, AKilledRunOfAMixedListIsCompletedByTheNextRun) {
   ASSERT_EQ(clean.fileRecords, 3u);
   int killed = 0;
   std::map<std::string, int> resumed;
-  for (int writes = 1;; ++writes) {
+  for (int writes = 1;; writes += testing_support::SweepStride()) {
     SampleBoard board;
     board.CopyFrom(prepared);
     const ProgramRun cut = PostKilledAfter(board, writes);
@@ -201,9 +201,11 @@ TEST(VdpostRerun, AKilledRunOfAMixedListIsCompletedByTheNextRun) {
       if (log.find(step) != std::string::npos) ++resumed[step];
     }
   }
-  EXPECT_GT(killed, 50);
+  EXPECT_GT(killed * testing_support::SweepStride(), 50);
   // The sweep reached every way of taking a line up.
-  EXPECT_EQ(resumed.size(), 3u);
+  if (testing_support::SweepTakesEveryPoint()) {
+    EXPECT_EQ(resumed.size(), 3u);
+  }
 }
 
 // Accounts alone: on a single machine (network type 0) and shared (type 2), without save mode.
@@ -215,7 +217,7 @@ TEST(VdpostRerun, AKilledRunOfReCreditsIsCompletedByTheNextRun) {
     Prepare(prepared, kRecreditList);
     const CleanResult clean = CleanRun(prepared);
     int killed = 0;
-    for (int writes = 1;; ++writes) {
+    for (int writes = 1;; writes += testing_support::SweepStride()) {
       SampleBoard board;
       board.CopyFrom(prepared);
       const ProgramRun cut = PostKilledAfter(board, writes);
@@ -227,7 +229,7 @@ TEST(VdpostRerun, AKilledRunOfReCreditsIsCompletedByTheNextRun) {
       ASSERT_EQ(again.exitCode, 0) << where << again.out << again.err << board.Read("VD.ERR");
       ExpectAsAfterOneWholeRun(board, clean, where);
     }
-    EXPECT_GT(killed, 10) << int{networkType};
+    EXPECT_GT(killed * testing_support::SweepStride(), 10) << int{networkType};
   }
 }
 
@@ -237,7 +239,7 @@ TEST(VdpostRerun, ARunTakingUpLinesCanBeKilledToo) {
   SampleBoard prepared(SharedInSaveMode());
   Prepare(prepared, kMixedList);
   const CleanResult clean = CleanRun(prepared);
-  for (int writes = 2;; writes += 3) {
+  for (int writes = 2;; writes += 3 * testing_support::SweepStride()) {
     SampleBoard board;
     board.CopyFrom(prepared);
     if (PostKilledAfter(board, writes).exitCode == 0) break;
@@ -606,9 +608,9 @@ bool RebuildWhatTheRunNames(const SampleBoard& board, const ProgramRun& refused,
 const std::pair<std::string, std::optional<std::string>> kNoForcedWrites{"VD_FAULT",
                                                                          "no-forced-writes:1"};
 
-// A power cut right after the K-th write, for every K (every kSweepStride-th in a sanitizer
-// build), loses every write not yet forced to the disk. The next run opens the tables, or is
-// refused with the repair line and runs once the table it names is rebuilt; it then ends as one
+// A power cut right after the K-th write, for every K (a fixed sample of them with
+// VD_SWEEP_STRIDE), loses every write not yet forced to the disk. The next run opens the tables, or
+// is refused with the repair line and runs once the table it names is rebuilt; it then ends as one
 // whole run would: each file posted and announced once, each account re-credited once. On a
 // single machine and shared, with the board's database in save mode and without; each in four
 // shards of the cut points (a refused run shows its message for two seconds).
@@ -630,7 +632,7 @@ TEST_P(VdpostPowerCut, APowerCutAtAnyWriteIsCompletedByTheNextRun) {
   const CleanResult clean = CleanRun(prepared);
   int cuts = 0;
   for (int writes = 1 + GetParam().shard;;
-       writes += kPowerCutShards * testing_support::kSweepStride) {
+       writes += kPowerCutShards * testing_support::SweepStride()) {
     const std::string where = "cut after write " + std::to_string(writes);
     SampleBoard board;
     board.CopyFrom(prepared);
@@ -649,7 +651,7 @@ TEST_P(VdpostPowerCut, APowerCutAtAnyWriteIsCompletedByTheNextRun) {
     std::filesystem::remove(board.Path("VD.ERR"));
     ExpectAsAfterOneWholeRun(board, clean, where);
   }
-  EXPECT_GT(cuts, 10 / testing_support::kSweepStride);
+  EXPECT_GT(cuts, 10 / testing_support::SweepStride());
 }
 
 std::vector<PowerCutCase> PowerCutCases() {

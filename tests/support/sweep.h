@@ -1,19 +1,16 @@
-// The step of the sweeps that fault a run at each of its writes in turn: every write in a normal
-// build, every fifth in a sanitizer build, whose runs take several times as long.
+// The sweeps of the tests that stop a run at every one of its points (a kill or a signal after
+// its K-th write, K = 1, 2, ...). `make test` takes every point. VD_SWEEP_STRIDE=N takes a fixed
+// sample instead, points 1, 1 + N, 1 + 2N and so on: the sanitizer and second-compiler builds of
+// CI run the same sweeps at a fraction of their cost.
 #pragma once
 
 namespace testing_support {
 
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr int kSweepStride = 5;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr int kSweepStride = 5;
-#else
-inline constexpr int kSweepStride = 1;
-#endif
-#else
-inline constexpr int kSweepStride = 1;
-#endif
+// The step from one point of a sweep to the next: 1 unless VD_SWEEP_STRIDE gives another.
+int SweepStride();
+
+// Whether the sweep takes every point, so that what it must meet on the way (every kind of
+// resumption, every stop point) can be asserted.
+inline bool SweepTakesEveryPoint() { return SweepStride() == 1; }
 
 }  // namespace testing_support
