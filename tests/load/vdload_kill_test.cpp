@@ -259,4 +259,41 @@ TEST_F(VdloadKill, ADirtyTableIsRefusedWithTheCommandThatRepairsIt) {
   EXPECT_EQ(Table().indexes[0].size(), 100u);
 }
 
+// A board below a deep host directory: the command in the hint names a host path longer than a
+// DOS name may be, and it repairs the table as it is.
+TEST_F(VdloadKill, TheRepairCommandWorksBelowALongHostPath) {
+  const std::string drive = dir_.File(std::string(80, 'd') + "/" + std::string(80, 'e'));
+  std::filesystem::create_directories(drive + "/VD");
+  std::filesystem::create_directories(drive + "/BOARD");
+  std::filesystem::copy_file(dir_.File("BOARD/VD.CFG"), drive + "/BOARD/VD.CFG");
+  WriteMakewild(0);
+  WriteList(100);
+  for (const char* file : {"MAKEWILD.DAT", "LIST.TXT"}) {
+    std::filesystem::copy_file(dir_.File(std::string("BOARD/") + file), drive + "/BOARD/" + file);
+  }
+  auto run = [&](const std::string& program, std::vector<std::string> arguments,
+                 const std::string& fault) {
+    RunOptions options(program, std::move(arguments));
+    options.directory = drive + "/BOARD";
+    options.environment = {{"VD_DRIVE_C", drive}, {"PATH", "/nonexistent"}};
+    if (!fault.empty()) options.environment.push_back({"VD_FAULT", fault});
+    return testing_support::RunProgram(options);
+  };
+  const std::vector<std::string> import = {"LIST.TXT", "1", "1", "14", "24", "33", "0", "N", "Y"};
+  ASSERT_NE(run("vdload", import, "kill-after-writes:50").signal, 0);
+  const ProgramRun refused = run("vdload", import, "");
+  EXPECT_EQ(refused.exitCode, 2);
+  const std::vector<std::string> lines = testing_support::LinesOf(refused.err);
+  ASSERT_FALSE(lines.empty());
+  const std::string command = "repair it with: vdisam rebuild ";
+  const std::size_t at = lines.back().find(command);
+  ASSERT_NE(at, std::string::npos) << refused.err;
+  const std::string path = lines.back().substr(at + command.size());
+  EXPECT_EQ(path, drive + "/VD/FILEDAT");
+  const ProgramRun rebuilt = testing_support::RunProgram({"vdisam", {"rebuild", path}});
+  EXPECT_EQ(rebuilt.exitCode, 0) << rebuilt.out << rebuilt.err;
+  EXPECT_EQ(testing_support::RunProgram({"vdisam", {"check", path}}).exitCode, 0);
+  EXPECT_EQ(run("vdload", import, "").exitCode, 0);
+}
+
 }  // namespace
