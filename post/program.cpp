@@ -163,9 +163,10 @@ common::Outcome RunVdpost(const std::vector<std::string>& commandLine, bool setA
   }
   engine.FreeVarBuffer();
   // A stop requested while the run closed its files: every line is done and all is closed.
-  host::StopHereIfRequested();
+  const common::Outcome stop = common::StopIfRequested();
   host::SetStopRoutine(nullptr);
   stopRoutineOnReturn.Forget();
+  if (stop.Failed()) return stop;
   host::WriteStandardErrorLine(tally.SummaryLine());
   // The whole list was worked through, but lines wait in DOWNLOAD.BAD.
   return common::Outcome::Done(tally.setAside > 0 ? kSetAsideExitCode : 0);
