@@ -106,6 +106,21 @@ TEST(CommandLineTest, RefusesWhatACommandDoesNotTake) {
   }
 }
 
+// A command line too long for one line goes on under its first argument, however many lines it
+// takes, and no line is wider than 79 columns.
+TEST(CommandLineTest, HelpWrapsLongCommandLinesUnderTheirFirstArgument) {
+  std::size_t indent = 0;
+  for (const std::string& line : HelpLines()) {
+    if (line.empty() || line.rfind("Checks ", 0) == 0) break;
+    EXPECT_LE(line.size(), 79u) << line;
+    if (line.find("vdfiles ") != std::string::npos) {
+      indent = line.find(' ', line.find("vdfiles ") + 8) + 1;
+    } else {
+      EXPECT_EQ(line.find_first_not_of(' '), indent) << line;
+    }
+  }
+}
+
 TEST(UndoFormatTest, EntriesRoundTripAndDamageEndsTheFile) {
   UndoEntry entry;
   entry.stamp = "20270104-202335-2";
