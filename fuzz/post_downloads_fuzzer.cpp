@@ -179,7 +179,7 @@ std::map<std::string, int> RecordsByName(
 
 int LinesAccounted(const post::PostingTally& tally) {
   return tally.posted + tally.alreadyListed + tally.recredited + tally.handledBefore +
-         tally.handledElsewhere + tally.leftToTheSysop;
+         tally.handledElsewhere + tally.leftToTheSysop + tally.setAside;
 }
 
 }  // namespace
