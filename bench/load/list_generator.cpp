@@ -153,6 +153,16 @@ GeneratedBoard GenerateBoard(const std::string& directory, std::size_t entries) 
     }
   }
   sql << "COMMIT;\n";
+
+  // A short list of other names, imported first where the catalogue is to hold entries already.
+  std::ofstream earlier(directory + "/" + kEarlierListName, std::ios::binary | std::ios::trunc);
+  earlier << "Entries stored before the benchmark's list\r\n\r\n  * Area 1\r\n";
+  for (std::size_t n = 0; n < kEarlierEntries; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "E%07zu.ZIP", n);
+    earlier << Pad(name, 12, false) << " " << Pad(WithCommas(1000 + n), 9, true)
+            << " 01/02/95 An entry of the earlier list\r\n";
+  }
   return board;
 }
 

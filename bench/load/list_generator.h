@@ -1,11 +1,17 @@
 // Builds the benchmark's board in a directory: MAKEWILD.DAT, VD.CFG, a file list of N entries in
 // areas of 500, a BADKEYS.LST of 500 words (dated an hour back, as a sysop's list would be),
-// and an SQL script that stores the same rows and keywords with the sqlite3 tool.
+// a short earlier list (EARLIER.TXT) and an SQL script that stores the same rows and keywords with
+// the sqlite3 tool.
 #pragma once
 
 #include <string>
 
 namespace bench_load {
+
+// EARLIER.TXT: entries with other names than LIST.TXT's, for a catalogue that holds entries
+// before the list comes.
+inline constexpr const char* kEarlierListName = "EARLIER.TXT";
+inline constexpr std::size_t kEarlierEntries = 2000;
 
 struct GeneratedBoard {
   std::string directory;

@@ -16,9 +16,14 @@
 
 #include "bench/load/child_process.h"
 #include "bench/load/list_generator.h"
+#include "common/wildcat_config.h"
 
 namespace bench_load {
 namespace {
+
+constexpr std::int64_t kSmall = 100000;
+constexpr std::int64_t kLarge = 1000000;
+constexpr std::size_t kSharedEntries = kSmall;
 
 struct BoardFiles {
   std::string directory;
@@ -62,9 +67,18 @@ void Report(benchmark::State& state, const ChildResult& result) {
   state.counters["max_rss_kb"] = static_cast<double>(result.maxResidentKilobytes);
 }
 
-std::vector<std::string> ImportCommand() {
-  return {
-      std::string(VD_BIN_DIR) + "/vdload", "LIST.TXT", "0", "1", "14", "24", "33", "2", "N", "Y"};
+std::vector<std::string> ImportCommand(const std::string& list = "LIST.TXT") {
+  return {std::string(VD_BIN_DIR) + "/vdload", list, "0", "1", "14", "24", "33", "2", "N", "Y"};
+}
+
+// The board's network type (byte 380 of MAKEWILD.DAT): 0 none, 2 DOS sharing.
+bool SetNetworkType(const BoardFiles& board, std::uint8_t type) {
+  const std::string path = board.directory + "/" + common::kMakewildFileName;
+  std::FILE* file = std::fopen(path.c_str(), "r+b");
+  if (file == nullptr) return false;
+  const bool written = std::fseek(file, common::kMakewildNetworkType, SEEK_SET) == 0 &&
+                       std::fputc(type, file) != EOF;
+  return std::fclose(file) == 0 && written;
 }
 
 // range(0): the entries; range(1): the page stack in bytes, 0 for the programs' default (no
@@ -84,6 +98,29 @@ void BM_VdloadImport(benchmark::State& state) {
     Report(state, RunChild(board.directory, ImportCommand(), environment, ""));
   }
   state.counters["entries"] = static_cast<double>(state.range(0));
+}
+
+// The list imported record by record into a catalogue that already holds the earlier list's
+// entries, range(0) the board's network type: 2 (one station sharing the table, every entry
+// under its own hold of the write lock) against 0 (no network).
+void BM_VdloadIntoHeldCatalogue(benchmark::State& state) {
+  const BoardFiles& board = Board(kSharedEntries);
+  if (!board.ready) {
+    state.SkipWithError("the board could not be generated");
+    return;
+  }
+  const auto type = static_cast<std::uint8_t>(state.range(0));
+  for (auto _ : state) {
+    RemoveTables(board);
+    if (!SetNetworkType(board, type) ||
+        RunChild(board.directory, ImportCommand(kEarlierListName), {}, "").exitCode != 0) {
+      state.SkipWithError("the earlier list could not be imported");
+      break;
+    }
+    Report(state, RunChild(board.directory, ImportCommand(), {}, ""));
+  }
+  static_cast<void>(SetNetworkType(board, 0));
+  state.counters["entries"] = static_cast<double>(kSharedEntries);
 }
 
 // The preview of the same list against the table that holds it all: every name looked up
@@ -122,9 +159,6 @@ void BM_Sqlite3Import(benchmark::State& state) {
   state.counters["entries"] = static_cast<double>(state.range(0));
 }
 
-constexpr std::int64_t kSmall = 100000;
-constexpr std::int64_t kLarge = 1000000;
-
 BENCHMARK(BM_VdloadImport)
     ->Args({kSmall, 0})
     ->UseManualTime()
@@ -140,6 +174,12 @@ BENCHMARK(BM_VdloadImport)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+BENCHMARK(BM_VdloadIntoHeldCatalogue)
+    ->Arg(0)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_VdloadDryRun)
     ->Arg(kSmall)
     ->UseManualTime()

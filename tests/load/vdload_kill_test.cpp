@@ -156,11 +156,12 @@ TEST_F(VdloadKill, AKillAtAnyWriteIsRepairedByARebuildAndARerunCompletes) {
   EXPECT_GT(Sweep(200), 250);
 }
 
-// On a network every entry reaches the files when its lock is released; a kill inside one leaves
-// the lock to die with the process and the table, maybe dirty, for the rebuild.
+// On a network the entries of one hold of the write lock (up to 64) reach the files when it is
+// released; a kill inside one leaves the lock to die with the process and the table, maybe
+// dirty, for the rebuild. Three holds: the second and third begin on pages the first wrote.
 TEST_F(VdloadKill, AKillAtAnyWriteOfASharedTableIsRepairedAlike) {
   WriteMakewild(2);
-  EXPECT_GT(Sweep(25), 250);
+  EXPECT_GT(Sweep(150), 200);
 }
 
 // What the killed run leaves is refused, as before, with one more line that names the command
