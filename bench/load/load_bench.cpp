@@ -110,14 +110,15 @@ void BM_VdloadIntoHeldCatalogue(benchmark::State& state) {
     return;
   }
   const auto type = static_cast<std::uint8_t>(state.range(0));
+  const std::vector<std::string> node = {"WCNODEID=1"};  // a network needs a node number
   for (auto _ : state) {
     RemoveTables(board);
     if (!SetNetworkType(board, type) ||
-        RunChild(board.directory, ImportCommand(kEarlierListName), {}, "").exitCode != 0) {
+        RunChild(board.directory, ImportCommand(kEarlierListName), node, "").exitCode != 0) {
       state.SkipWithError("the earlier list could not be imported");
       break;
     }
-    Report(state, RunChild(board.directory, ImportCommand(), {}, ""));
+    Report(state, RunChild(board.directory, ImportCommand(), node, ""));
   }
   static_cast<void>(SetNetworkType(board, 0));
   state.counters["entries"] = static_cast<double>(kSharedEntries);
