@@ -23,10 +23,13 @@ std::string MessageWindowLine(std::string_view message) {
   return line;
 }
 
-int OpenMessageWindow(screen::Window* window, std::string_view message, bool waitsForKey) {
+screen::ScreenError OpenMessageWindow(screen::Window* window, std::string_view message,
+                                      bool waitsForKey) {
   window->SetTitle(kMessageWindowTitle);
   if (waitsForKey) window->SetBottomText(kMessageWindowKeyPrompt);
-  if (int error = window->Open()) return error;
+  if (const screen::ScreenError error = window->Open(); error != screen::ScreenError::kNone) {
+    return error;
+  }
   const std::string line = MessageWindowLine(message);
   const std::uint8_t attribute = window->Attribute(screen::ColourRole::kWindowText);
   // A line wider than the interior runs on into the next row, as on the text screen.
@@ -37,7 +40,7 @@ int OpenMessageWindow(screen::Window* window, std::string_view message, bool wai
     window->WriteAt(row, 1, std::string_view(line).substr(start, width), attribute);
   }
   screen::ShowCursor(false);
-  return 0;
+  return screen::ScreenError::kNone;
 }
 
 bool ShowMessageWindow(std::string_view message, std::uint16_t delayMilliseconds) {
@@ -49,7 +52,9 @@ bool ShowMessageWindow(std::string_view message, std::uint16_t delayMilliseconds
   const bool waitsForKey = delayMilliseconds == 0;
   {
     screen::Window window(kMessageWindowInterior);
-    if (OpenMessageWindow(&window, message, waitsForKey) != 0) return false;
+    if (OpenMessageWindow(&window, message, waitsForKey) != screen::ScreenError::kNone) {
+      return false;
+    }
     screen::Refresh();
     if (waitsForKey) {
       screen::WaitForKey(kMessageWindowKeyWaitTicks);  // a pressed key is read and dropped

@@ -22,7 +22,8 @@ std::string MessageWindowLine(std::string_view message);
 
 // Draws the window with the message (and the key prompt when waitsForKey); returns the screen
 // layer's error when the window cannot be created. The window is removed when it goes away.
-int OpenMessageWindow(screen::Window* window, std::string_view message, bool waitsForKey);
+screen::ScreenError OpenMessageWindow(screen::Window* window, std::string_view message,
+                                      bool waitsForKey);
 
 // Shows the window, waits and removes it, restoring the screen and the cursor. Without a
 // terminal (headless) the message is one line on standard error and nothing waits. Returns

@@ -48,6 +48,14 @@ Outcome Outcome::Stopped(std::string line) {
   return outcome;
 }
 
+Outcome Outcome::Reported(int exitCode, std::string lastLine) {
+  Outcome outcome;
+  outcome.kind_ = Kind::kReported;
+  outcome.exitCode_ = exitCode;
+  outcome.message_ = std::move(lastLine);
+  return outcome;
+}
+
 Outcome Outcome::KeptOffTheRecord() const {
   Outcome outcome = *this;
   outcome.offTheRecord_ = kind_ == Kind::kFatalError;
@@ -64,6 +72,7 @@ void EndRunOnConsole(const Outcome& outcome) {
       host::ExitProgramSaying(outcome.ExitCode(), outcome.RepairHint());
     case Outcome::Kind::kUsage:
     case Outcome::Kind::kStopped:
+    case Outcome::Kind::kReported:
       if (outcome.Message().empty()) host::ExitProgram(outcome.ExitCode());
       host::ExitProgramSaying(outcome.ExitCode(), outcome.Message());
     case Outcome::Kind::kRuntimeError:

@@ -23,6 +23,7 @@ class [[nodiscard]] Outcome {
     kUsage,         // a line on standard error (none when empty), the usage exit code
     kRuntimeError,  // "Runtime error N at P." on standard output, exit N
     kStopped,       // a stop request taken: its line on standard error, exit 128 + the signal
+    kReported,      // shown where it happened (on the screen): a last line, the run's exit code
   };
 
   // Done, exit code 0.
@@ -34,12 +35,15 @@ class [[nodiscard]] Outcome {
   static Outcome Usage(std::string line);
   static Outcome RuntimeError(host::IoError error, std::string place);
   static Outcome Stopped(std::string line);
+  // A failure the program has shown to the operator itself (VDPOST's error line on the board's
+  // screen); lastLine goes on standard error at the very end (none when empty).
+  static Outcome Reported(int exitCode, std::string lastLine);
 
   // True for every kind but done: the caller hands it on as it is.
   bool Failed() const { return kind_ != Kind::kDone; }
   Kind kind() const { return kind_; }
   int ExitCode() const { return exitCode_; }
-  // The fatal error's message, the usage or stop line, or the run-time error's place.
+  // The fatal error's message, the usage, stop or last line, or the run-time error's place.
   const std::string& Message() const { return message_; }
   const std::string& RepairHint() const { return repairHint_; }
   host::IoError IoFailure() const { return ioFailure_; }

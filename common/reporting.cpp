@@ -20,20 +20,20 @@ TableCloser& RegisteredCloser() {
 }
 
 // Opens the file for appending (creating it), writes one line and closes it; a failure is an
-// I/O failure of the run. When the line is the message of a failure that ends the run, it goes
-// to standard error first, so that the file's own failure does not hide it.
-void AppendLine(const char* fileName, std::string_view line, bool failureMessage = false) {
+// I/O failure of the run.
+Outcome AppendLine(const char* fileName, std::string_view line) {
   const std::string name(fileName);
-  const std::string_view text = line.substr(0, kMessageCapacity);
-  const auto check = [&](host::IoError result, const std::string& place) {
-    if (result == host::IoError::kOk) return;
-    if (failureMessage) host::WriteStandardErrorLine(text);
-    host::RuntimeError(result, place);
-  };
   host::TextWriter writer;
-  check(host::TextWriter::Append(name, &writer), "APPEND " + name);
-  check(writer.WriteLine(text), "WRITE " + name);
-  check(writer.Close(), "CLOSE " + name);
+  if (Outcome opened = IoOutcome(host::TextWriter::Append(name, &writer), "APPEND " + name);
+      opened.Failed()) {
+    return opened;
+  }
+  if (Outcome written =
+          IoOutcome(writer.WriteLine(line.substr(0, kMessageCapacity)), "WRITE " + name);
+      written.Failed()) {
+    return written;
+  }
+  return IoOutcome(writer.Close(), "CLOSE " + name);
 }
 
 }  // namespace
@@ -47,8 +47,9 @@ std::string StampNow() {
 }
 
 void AppendSetupError(std::string_view message) {
-  AppendLine(kSetupErrorFile,
-             StampNow() + " " + std::string(message.substr(0, kSetupErrorMessageLength)));
+  EndRunIfFailed(
+      AppendLine(kSetupErrorFile,
+                 StampNow() + " " + std::string(message.substr(0, kSetupErrorMessageLength))));
 }
 
 void WriteSetupError(std::string_view message) {
@@ -65,7 +66,11 @@ void ShowMessage(std::string_view message, std::uint16_t delayMilliseconds) {
 void ReportError(std::string_view message) {
   // VD.ERR is written and closed before the window shows, so the line survives whatever the
   // operator does while the message is up.
-  AppendLine(kFatalErrorFile, message, /*failureMessage=*/true);
+  if (Outcome recorded = AppendLine(kFatalErrorFile, message); recorded.Failed()) {
+    // The file's own failure must not hide the message of the failure that ends the run.
+    host::WriteStandardErrorLine(message.substr(0, kMessageCapacity));
+    EndRun(recorded);
+  }
   ShowMessage(message, 0);
 }
 
@@ -101,7 +106,7 @@ void FatalError(std::string_view message, std::string_view lastLine) {
   EndRun(Outcome::FatalError(std::string(message), std::string(lastLine)));
 }
 
-void LogLine(std::string_view message) { AppendLine(kLogFile, message); }
+Outcome LogLine(std::string_view message) { return AppendLine(kLogFile, message); }
 
 void RegisterTableCloser(TableCloser closer) { RegisteredCloser() = closer; }
 

@@ -1,8 +1,8 @@
-// The programs' common way of reporting: the pop-up message window, the fatal-error routine that
-// records its message in VD.ERR and ends the run, VDSETUP.ERR for when the message window itself
-// cannot be shown, and the progress log VD.LOG. Each file is opened, appended to and closed for
-// every line, so it is complete after every line; a failing file operation ends the run with
-// the run-time I/O failure report.
+// The programs' common way of reporting: the end of a run (EndRun, which reports its outcome:
+// a fatal error recorded in VD.ERR and shown in the pop-up message window), VDSETUP.ERR for when
+// the message window itself cannot be shown, and the progress log VD.LOG. Each file is opened,
+// appended to and closed for every line, so it is complete after every line; a failing file
+// operation is the run-time I/O failure.
 #pragma once
 
 #include <cstdint>
@@ -45,8 +45,8 @@ void EndRunIfFailed(const Outcome& outcome);
 [[noreturn]] void FatalError(std::string_view message);
 [[noreturn]] void FatalError(std::string_view message, std::string_view lastLine);
 
-// Appends the message to VD.LOG.
-void LogLine(std::string_view message);
+// Appends the message to VD.LOG; a failure is a run-time I/O failure.
+Outcome LogLine(std::string_view message);
 
 // A program that opens tables registers here how to close them all, so that FatalError can do so
 // without this module knowing the program. Registering again replaces the closer; null removes it.

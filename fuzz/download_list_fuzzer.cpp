@@ -37,7 +37,8 @@ void CheckEntry(std::string_view line, const post::DownloadEntry& entry) {
     FUZZ_CHECK(cut.fileName == entry.fileName && cut.userName == entry.userName);
   }
 
-  const post::AreaFile found = post::FindInArea(AreaDirectory(), entry.fileName);
+  post::AreaFile found;
+  FUZZ_CHECK(!post::FindInArea(AreaDirectory(), entry.fileName, &found).Failed());
   if (!post::IsPlainFileName(entry.fileName)) {
     FUZZ_CHECK(found.state == post::AreaFile::State::kMissing);
     return;

@@ -94,7 +94,7 @@ void CheckListingShowsTheSame(screen::HelpFile* original, int topicsInFile) {
   // A cross-reference to a topic the file lacks, or a text beyond the compiler's limits.
   if (!fuzz_support::CompileHelpSource(listing, &source, &bytes)) return;
   screen::HelpFile relisted;
-  FUZZ_CHECK(relisted.Open(fuzz_support::WriteScratchFile("RELISTED.HLP", bytes)) == 0);
+  FUZZ_CHECK(relisted.Open(fuzz_support::WriteScratchFile("RELISTED.HLP", bytes)).ok());
   for (int topic = 1; topic <= topicsInFile; ++topic) {
     std::string text, again;
     const screen::HelpStatus status = original->ReadTopicText(topic, &text);
@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = fuzz_support::WriteScratchFile("VDSETUP.HLP", fileBytes);
 
   screen::HelpFile file;
-  if (file.Open(path) != 0) return 0;
+  if (!file.Open(path).ok()) return 0;
   const screen::HelpHeader& header = file.Header();
   const int topics = TopicsInFile(header, fileBytes.size());
   int shown = 0;  // the first topic that reads, or 0
@@ -152,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const screen::SavedArea before =
       screen::SaveArea(screen::Rect{1, 1, screen::kColumns, screen::kRows});
   screen::HelpWindow window;
-  FUZZ_CHECK(window.Open(path) == 0);
+  FUZZ_CHECK(window.Open(path).ok());
   ScriptKeys(keyBytes);
   window.ShowTopic(shown == 0 ? 1 : shown);
   const screen::SavedArea after =

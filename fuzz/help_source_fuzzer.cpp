@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!fuzz_support::CompileHelpSource(lines, &source, &bytes)) return 0;
 
   screen::HelpFile file;
-  FUZZ_CHECK(file.Open(fuzz_support::WriteScratchFile("COMPILED.HLP", bytes)) == 0);
+  FUZZ_CHECK(file.Open(fuzz_support::WriteScratchFile("COMPILED.HLP", bytes)).ok());
   CheckReadsAsCompiled(&file, source);
 
   std::vector<std::string> listing;

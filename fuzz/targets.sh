@@ -21,3 +21,8 @@ fuzz_target_names() {
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
   export TMPDIR=/dev/shm
 fi
+# Their scratch boards lie below a path longer than a DOS name may be, as a board below a deep
+# host directory does: a host path cut to the DOS programs' 64 characters shows up as a failure.
+long_scratch="${TMPDIR:-/tmp}/vandrel-fuzz-scratch-below-a-path-longer-than-the-64-characters-of-a-dos-name"
+mkdir -p "$long_scratch"
+export TMPDIR="$long_scratch"

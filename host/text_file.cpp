@@ -1,6 +1,7 @@
 #include "host/text_file.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "host/dos_error.h"
 #include "host/io_error.h"
@@ -152,6 +153,37 @@ IoError TextWriter::Close() {
   const IoError flushed = Flush();
   const IoError closed = IoErrorOf(file_.Close());
   return flushed != IoError::kOk ? flushed : closed;
+}
+
+IoError TextAfterEnd(std::string_view name, bool* follows) {
+  *follows = false;
+  File file;
+  if (const DosError opened = File::Open(name, Access::kReadOnly, &file); opened != DosError::kOk) {
+    return IoErrorOf(opened);
+  }
+  constexpr std::size_t kChunk = 65536;
+  std::vector<char> buffer(kChunk);
+  bool ended = false;
+  std::uint64_t position = 0;
+  for (;;) {
+    std::size_t got = 0;
+    if (const DosError read = file.ReadAt(position, buffer.data(), kChunk, &got);
+        read != DosError::kOk) {
+      static_cast<void>(file.Close());
+      return IoErrorOf(read);
+    }
+    for (std::size_t i = 0; i < got && !*follows; ++i) {
+      const char c = buffer[i];
+      if (!ended) {
+        ended = c == kControlZ;
+      } else if (c != kControlZ && c != '\r' && c != '\n' && c != ' ' && c != '\t') {
+        *follows = true;
+      }
+    }
+    if (got < kChunk || *follows) break;
+    position += got;
+  }
+  return IoErrorOf(file.Close());
 }
 
 }  // namespace host

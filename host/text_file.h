@@ -57,4 +57,8 @@ class TextWriter {
   std::string pending_;
 };
 
+// Whether text follows the Ctrl-Z that ends a text file: a byte after the first Ctrl-Z that is
+// neither another Ctrl-Z nor a line end or blank (an editor's padding). Readers never see it.
+IoError TextAfterEnd(std::string_view name, bool* follows);
+
 }  // namespace host

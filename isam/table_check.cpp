@@ -331,19 +331,16 @@ TableCheck CheckTable(std::string_view tableName, const CheckOptions& options) {
   }
   const HeaderSummary& s = raw.Summary();
   if (s.dirtyFlag != 0) problems.push_back("data: dirty flag set (a change was not finished)");
-  // A DIA file is one byte, or a station area after the marker word 2000; anything else is the
-  // change log of an interrupted change, which the next opener rolls back.
+  // A DIA file is fresh or a station area (of any size); anything else is the change log of an
+  // interrupted change, which the next opener rolls back (a rebuild's mark is reported so too).
   host::File diaFile;
   if (host::File::Open(FileNamesOf(tableName).dia, host::Access::kReadOnly, &diaFile) ==
       host::DosError::kOk) {
     std::uint64_t size = 0;
     const bool sized = diaFile.Size(&size) == host::DosError::kOk;
-    std::uint8_t marker[dia::kMarker.width] = {};
-    std::size_t got = 0;
-    if (!sized ||
-        (size > dia::kFreshSize &&
-         (diaFile.ReadAt(dia::kMarker.offset, marker, sizeof marker, &got) != host::DosError::kOk ||
-          got != sizeof marker || !dia::MarksStationArea(marker)))) {
+    const dia::DiaContent content =
+        sized ? dia::ClassifyDia(diaFile, size, s.keyCount).content : dia::DiaContent::kChangeLog;
+    if (content != dia::DiaContent::kFresh && content != dia::DiaContent::kStationArea) {
       problems.push_back("dia: holds the change log of an interrupted change");
     }
   }

@@ -35,6 +35,7 @@
 #include "host/runtime.h"
 #include "isam/file/file_layer.h"
 #include "isam/file/index_header.h"
+#include "isam/file/lock_map.h"
 #include "isam/table_names.h"
 
 namespace isam {
@@ -44,8 +45,8 @@ constexpr int kScratchNameDraws = 8;
 // The region of an index file that a creating node locks while it replaces that file (an orphan)
 // or commits beside it. The engine never locks index files, so the lock means only "a creation
 // step is under way".
-constexpr std::uint64_t kCreationLockOffset = 0;
-constexpr std::uint64_t kCreationLockLength = 1;
+using locks::kCreationLockLength;
+using locks::kCreationLockOffset;
 // Another node holds the lock for a rename or two; this is ample even on a busy machine.
 constexpr int kCreationLockAttempts = 2000;
 constexpr std::uint32_t kCreationLockWaitMilliseconds = 5;
@@ -62,8 +63,7 @@ bool SameFile(const host::FileIdentity& a, const host::FileIdentity& b) {
 }
 
 // Draws a scratch base name such as "~1A2B3C4" for the data and the index directory; false when
-// the names would be longer than the engine keeps (it would cut them, and the files built would
-// not be the ones moved) or no free name was drawn.
+// the names would be longer than a DOS name may be or no free name was drawn.
 bool DrawScratchNames(const TableFileNames& target, std::string* tableName,
                       TableFileNames* scratch) {
   for (int draw = 0; draw < kScratchNameDraws; ++draw) {
@@ -71,12 +71,8 @@ bool DrawScratchNames(const TableFileNames& target, std::string* tableName,
     std::snprintf(base, sizeof base, "~%07X", host::UnpredictableNumber() & 0x0FFFFFFFu);
     const std::string data = DirectoryOf(target.data) + base;
     const std::string index = DirectoryOf(target.index) + base;
-    // Each name with "." and its extension.
-    if (data.size() + 1 + kDataExtension.size() > kMaxFileNameLength ||
-        index.size() + 1 + kIndexExtension.size() > kMaxFileNameLength) {
-      return false;
-    }
     *tableName = data + ";" + index;
+    if (!TableNameFits(*tableName)) return false;
     *scratch = FileNamesOf(*tableName);
     if (!host::FileExists(scratch->data) && !host::FileExists(scratch->index)) {
       return true;

@@ -11,12 +11,12 @@ std::string WithExtension(std::string_view name, std::string_view extension) {
     result.push_back('.');
   }
   result.append(extension);
-  if (result.size() > kMaxFileNameLength) result.resize(kMaxFileNameLength);
   return result;
 }
 
+bool IsHostPath(std::string_view name) { return name.find('/') != std::string_view::npos; }
+
 TableFileNames FileNamesOf(std::string_view tableName) {
-  if (tableName.size() > kMaxTableNameLength) tableName = tableName.substr(0, kMaxTableNameLength);
   std::string name;
   name.reserve(tableName.size());
   for (char c : tableName) {
@@ -34,6 +34,19 @@ TableFileNames FileNamesOf(std::string_view tableName) {
   return TableFileNames{WithExtension(dataName, kDataExtension),
                         WithExtension(indexName, kIndexExtension),
                         WithExtension(dataName, kDiaExtension)};
+}
+
+bool TableNameFits(std::string_view tableName) {
+  const TableFileNames names = FileNamesOf(tableName);
+  for (const std::string* name : {&names.data, &names.index, &names.dia}) {
+    if (!IsHostPath(*name) && name->size() > kMaxFileNameLength) return false;
+  }
+  return true;
+}
+
+std::string TableNameTooLong(std::string_view tableName) {
+  return "the DOS name " + std::string(tableName) + " gives file names longer than " +
+         std::to_string(kMaxFileNameLength) + " characters";
 }
 
 }  // namespace isam

@@ -569,10 +569,14 @@ RebuildResult RebuildTable(const RebuildRequest& request) {
                       Number(static_cast<long long>(request.keys.size())) + " keys";
     return refused;
   }
-  // The engine cuts a file name to 64 characters; scratch names cut so would name other files.
+  // A DOS name may be just short enough for the table and too long for its scratch twin.
+  if (!TableNameFits(request.tableName)) {
+    refused.outcome = RebuildOutcome::kFailed;
+    refused.failure = TableNameTooLong(request.tableName);
+    return refused;
+  }
   const RebuildFileNames names = RebuildFileNamesOf(request.tableName);
-  if (names.scratchData != WithoutExtension(names.data) + "$.DAT" ||
-      names.scratchIndex != WithoutExtension(names.index) + "$.IX") {
+  if (!TableNameFits(names.scratchTable)) {
     refused.outcome = RebuildOutcome::kFailed;
     refused.failure =
         "the names of the table's files are too long for the rebuild's scratch "

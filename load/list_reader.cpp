@@ -1,7 +1,6 @@
 #include "load/list_reader.h"
 
-#include "common/code_page.h"
-#include "host/utf8.h"
+#include "common/text_encoding.h"
 
 namespace load {
 
@@ -9,30 +8,11 @@ common::Outcome ChooseListEncoding(const std::string& name, ListEncoding request
                                    ListEncoding* chosen) {
   *chosen = requested;
   if (requested != ListEncoding::kDetect) return {};
-  host::TextReader reader;
-  if (common::Outcome opened =
-          common::IoOutcome(host::TextReader::Open(name, &reader), "OPEN " + name);
-      opened.Failed()) {
-    return opened;
+  common::TextEncoding found = common::TextEncoding::kCodePage437;
+  if (common::Outcome detected = common::DetectTextEncoding(name, &found); detected.Failed()) {
+    return detected;
   }
-  bool beyondAscii = false;
-  bool valid = true;
-  std::string line;
-  // Line ends and Ctrl-Z are ASCII, so they never cut a character in two.
-  while (valid && !reader.AtEnd()) {
-    if (common::Outcome read = common::IoOutcome(reader.ReadLine(&line), "READ " + name);
-        read.Failed()) {
-      return read;
-    }
-    if (host::IsAscii(line)) continue;
-    beyondAscii = true;
-    valid = host::IsValidUtf8(line);
-  }
-  if (common::Outcome closed = common::IoOutcome(reader.Close(), "CLOSE " + name);
-      closed.Failed()) {
-    return closed;
-  }
-  *chosen = valid && beyondAscii ? ListEncoding::kUtf8 : ListEncoding::kCodePage437;
+  *chosen = found == common::TextEncoding::kUtf8 ? ListEncoding::kUtf8 : ListEncoding::kCodePage437;
   return {};
 }
 
@@ -47,9 +27,9 @@ host::IoError ListReader::Open(std::string_view name, ListEncoding encoding, Lis
 
 host::IoError ListReader::ReadLine(std::string* line) {
   const host::IoError error = reader_.ReadLine(line);
-  if (encoding_ == ListEncoding::kUtf8 && !host::IsAscii(*line)) {
-    *line = common::Utf8ToCodePage437(*line);
-  }
+  *line = common::LineInCodePage437(std::move(*line), encoding_ == ListEncoding::kUtf8
+                                                          ? common::TextEncoding::kUtf8
+                                                          : common::TextEncoding::kCodePage437);
   if (line->size() > kMaximumLineLength) line->resize(kMaximumLineLength);
   return error;
 }

@@ -11,6 +11,7 @@
 #include "host/clock.h"
 #include "host/runtime.h"
 #include "host/stop.h"
+#include "host/text_file.h"
 #include "isam/engine.h"
 #include "load/column_report.h"
 #include "load/dry_run.h"
@@ -72,6 +73,23 @@ class StopRoutineOnReturn {
 };
 
 // The import and its preview share every step but the table's opening and the store step.
+// A list imported as it is, which the sysop may not have meant: not one entry line (the columns
+// given do not fit it), or a Ctrl-Z that ends it with text still after it, which is not read.
+void NoteListOddities(const std::string& listName, const ImportCounts& counts) {
+  if (counts.entries == 0) {
+    host::WriteStandardErrorLine(
+        "vdload: " + listName +
+        " holds no entry line: no line has a name, a size and a date in the columns given (see "
+        "vdload --columns " +
+        listName + ")");
+  }
+  bool textAfterEnd = false;
+  if (host::TextAfterEnd(listName, &textAfterEnd) == host::IoError::kOk && textAfterEnd) {
+    host::WriteStandardErrorLine("vdload: " + listName +
+                                 " ends at a Ctrl-Z with text after it, which was not read");
+  }
+}
+
 common::Outcome RunImport(const RunSettings& settings, StartMonth startMonth, bool dryRun) {
   // Before the file database is open (a stop in its open's lock wait) nothing has been stored.
   host::SetStopRoutine([dryRun] {
@@ -79,6 +97,8 @@ common::Outcome RunImport(const RunSettings& settings, StartMonth startMonth, bo
     return host::StoppedBy("vdload") + (dryRun ? " during the preview; nothing was written"
                                                : " during start-up; no entry was stored");
   });
+  // Declared first, so that the file database outlives the routine that reads its count.
+  std::optional<VdFileDatabase> database;
   StopRoutineOnReturn stopRoutineOnReturn(dryRun);
   if (!dryRun) {
     StartProgress();
@@ -109,7 +129,6 @@ common::Outcome RunImport(const RunSettings& settings, StartMonth startMonth, bo
     return opened;
   }
 
-  std::optional<VdFileDatabase> database;
   if (!table.IsNil()) database.emplace(&engine, table);
   const auto stopLine = [&database] {
     return StoppedAfterEntries(database ? database->StoredCount() : 0);
@@ -165,10 +184,12 @@ common::Outcome RunImport(const RunSettings& settings, StartMonth startMonth, bo
   // close. The preview's summary ends its listing; the import's stays off the progress lines.
   if (dryRun) {
     host::WriteStandardOutputLine(summary);
+    NoteListOddities(settings.listFileName, counts);
     return ListingOutcome({});
   }
   StopProgress();
   host::WriteStandardErrorLine(summary);
+  NoteListOddities(settings.listFileName, counts);
   return {};
 }
 

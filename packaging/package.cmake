@@ -43,8 +43,10 @@ on several nodes sharing a drive:
  - vdload imports plain-text file lists into the door's file catalogue;
  - vdpost posts received files into the board's file database;
  - vdterm writes QMODEM and PCPLUS scripts from a list of file names;
- - vdisam checks and lists the ISAM tables; vdusers shows and changes the
-   door's user accounts; vdhelpc compiles the help.
+ - vdisam checks and lists the ISAM tables; vdfiles checks the board's file
+   database against its directories and removes, moves, re-describes and
+   restores file entries; vdusers shows and changes the door's user
+   accounts; vdhelpc compiles the help.
 The file formats are described in vandrel(5).]=])
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)

@@ -1,42 +1,45 @@
 #include "post/area_directory.h"
 
-#include "common/reporting.h"
 #include "host/directory.h"
 #include "host/dos_error.h"
 #include "post/download_list.h"
 
 namespace post {
 
-void RequireAreaDirectory(const std::string& areaDirectory) {
+common::Outcome RequireAreaDirectory(const std::string& areaDirectory) {
   const host::DosError state = host::CheckReadableDirectory(areaDirectory);
-  if (state == host::DosError::kOk) return;
-  common::FatalError((state == host::DosError::kPathNotFound ? "Could Not Find Area Directory "
-                                                             : "Could Not Read Area Directory ") +
-                     areaDirectory);
+  if (state == host::DosError::kOk) return {};
+  return common::Outcome::FatalError((state == host::DosError::kPathNotFound
+                                          ? "Could Not Find Area Directory "
+                                          : "Could Not Read Area Directory ") +
+                                     areaDirectory);
 }
 
-AreaFile FindInArea(const std::string& areaDirectory, const std::string& fileName) {
+common::Outcome FindInArea(const std::string& areaDirectory, const std::string& fileName,
+                           AreaFile* found) {
+  *found = {};
   if (!IsPlainFileName(fileName)) return {};
   host::DirectoryFile file;
-  const host::DosError found = host::LookUpFileIn(areaDirectory, fileName, &file);
-  if (found == host::DosError::kOk) {
+  const host::DosError lookedUp = host::LookUpFileIn(areaDirectory, fileName, &file);
+  if (lookedUp == host::DosError::kOk) {
     switch (file.kind) {
       case host::DirectoryFileKind::kPlainFile:
-        return {AreaFile::State::kPresent,
-                static_cast<std::int32_t>(static_cast<std::uint32_t>(file.size))};
+        *found = {AreaFile::State::kPresent,
+                  static_cast<std::int32_t>(static_cast<std::uint32_t>(file.size))};
+        return {};
       case host::DirectoryFileKind::kLinkOutOfDirectory:
-        return {AreaFile::State::kLeavesArea, 0};
+        *found = {AreaFile::State::kLeavesArea, 0};
+        return {};
       case host::DirectoryFileKind::kNotAFile:
         return {};
     }
   }
-  if (found != host::DosError::kOk && found != host::DosError::kFileNotFound &&
-      found != host::DosError::kPathNotFound) {
-    common::FatalError("Could Not Read Area Directory " + areaDirectory);
+  if (lookedUp != host::DosError::kOk && lookedUp != host::DosError::kFileNotFound &&
+      lookedUp != host::DosError::kPathNotFound) {
+    return common::Outcome::FatalError("Could Not Read Area Directory " + areaDirectory);
   }
   // Not there, as long as the directory is still there to say so.
-  RequireAreaDirectory(areaDirectory);
-  return {};
+  return RequireAreaDirectory(areaDirectory);
 }
 
 }  // namespace post

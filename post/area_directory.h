@@ -1,17 +1,19 @@
 // The file area's directory (argument 2), where the received files are looked for. A file counts
 // as missing only when the directory itself can be read: a directory that is gone or refused
 // (a drive without a mapping, a share that is not mounted) would make every file look missing
-// and every user be re-credited, so it ends the run instead.
+// and every user be re-credited, so it is a fatal error instead.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "common/outcome.h"
+
 namespace post {
 
-// Ends the run through FatalError ("Could Not Find Area Directory ", "Could Not Read Area
-// Directory " and the directory) unless the directory exists and can be read.
-void RequireAreaDirectory(const std::string& areaDirectory);
+// A fatal error ("Could Not Find Area Directory ", "Could Not Read Area Directory " and the
+// directory) unless the directory exists and can be read.
+common::Outcome RequireAreaDirectory(const std::string& areaDirectory);
 
 // A received file as the area directory holds it.
 struct AreaFile {
@@ -25,7 +27,8 @@ struct AreaFile {
 };
 
 // Looks the file up in the area directory. Hidden files count; a name that is not a plain file
-// name is never looked up. A lookup that cannot tell ends the run as above.
-AreaFile FindInArea(const std::string& areaDirectory, const std::string& fileName);
+// name is never looked up. A lookup that cannot tell is the fatal error above.
+common::Outcome FindInArea(const std::string& areaDirectory, const std::string& fileName,
+                           AreaFile* found);
 
 }  // namespace post

@@ -4,7 +4,6 @@
 
 #include "common/reporting.h"
 #include "host/file.h"
-#include "host/runtime.h"
 #include "host/text_file.h"
 #include "post/bulletin_lines.h"
 
@@ -33,16 +32,23 @@ std::optional<std::uint64_t> BulletinSize(const common::ConfigRecord& config, Bu
   return size;
 }
 
-void AppendAnnouncement(const common::ConfigRecord& config, BulletinKind kind,
-                        std::string_view fileName) {
+common::Outcome AppendAnnouncement(const common::ConfigRecord& config, BulletinKind kind,
+                                   std::string_view fileName) {
   const std::string name = BulletinName(config, kind);
-  if (!host::FileExists(name)) return;
+  if (!host::FileExists(name)) return {};
   host::TextWriter writer;
-  host::CheckIo(host::TextWriter::Append(name, &writer), "APPEND " + name);
-  for (const std::string& line : LinesFor(kind, fileName)) {
-    host::CheckIo(writer.WriteLine(line), "WRITE " + name);
+  if (common::Outcome opened =
+          common::IoOutcome(host::TextWriter::Append(name, &writer), "APPEND " + name);
+      opened.Failed()) {
+    return opened;
   }
-  host::CheckIo(writer.Close(), "CLOSE " + name);
+  for (const std::string& line : LinesFor(kind, fileName)) {
+    if (common::Outcome written = common::IoOutcome(writer.WriteLine(line), "WRITE " + name);
+        written.Failed()) {
+      return written;
+    }
+  }
+  return common::IoOutcome(writer.Close(), "CLOSE " + name);
 }
 
 bool HoldsAnnouncementSince(const common::ConfigRecord& config, BulletinKind kind,
@@ -64,12 +70,8 @@ bool HoldsAnnouncementSince(const common::ConfigRecord& config, BulletinKind kin
   return tail.find(lines[0] + "\r\n" + lines[1] + "\r\n") != std::string::npos;
 }
 
-void AnnounceFile(const common::ConfigRecord& config, std::string_view fileName) {
-  AppendAnnouncement(config, BulletinKind::kPlain, fileName);
-  AppendAnnouncement(config, BulletinKind::kAnsi, fileName);
-  LogBulletinsUpdated();
+common::Outcome LogBulletinsUpdated() {
+  return common::LogLine("VdPost Bulletin UpDate Has Been Completed");
 }
-
-void LogBulletinsUpdated() { common::LogLine("VdPost Bulletin UpDate Has Been Completed"); }
 
 }  // namespace post

@@ -6,6 +6,7 @@
 // line, log lines and announcements is still missing given.
 #pragma once
 
+#include "common/outcome.h"
 #include "post/download_list.h"
 #include "post/journal.h"
 #include "post/line_context.h"
@@ -13,9 +14,9 @@
 
 namespace post {
 
-// True when the line is done with; false when nothing of it reached the tables, so that it is
-// to be handled afresh.
-bool ResumeLine(LineContext& context, const DownloadEntry& entry, const LineProgress& progress,
-                LineJournal& line);
+// *done is true when the line is done with; false when nothing of it reached the tables, so that
+// it is to be handled afresh.
+common::Outcome ResumeLine(LineContext& context, const DownloadEntry& entry,
+                           const LineProgress& progress, LineJournal& line, bool* done);
 
 }  // namespace post

@@ -3,8 +3,6 @@
 #include <span>
 #include <string>
 
-#include "host/runtime.h"
-
 namespace post {
 namespace {
 
@@ -19,69 +17,72 @@ std::uint32_t FileRecordChecksum(const common::wildcat::FileRecord& record) {
   return journal::Crc32(record.bytes().first(common::wildcat::kLogicalRecordLength));
 }
 
-void CheckJournal(const JournalResult& result, const Journal& journal) {
-  if (!result.ok())
-    host::RuntimeError(result.error, std::string(result.operation) + " " + journal.Name());
+common::Outcome JournalOutcome(const JournalResult& result, const Journal& journal) {
+  if (result.ok()) return {};
+  return common::Outcome::RuntimeError(result.error,
+                                       std::string(result.operation) + " " + journal.Name());
 }
 
-void LineJournal::Append(journal::Entry entry, bool forced) {
+common::Outcome LineJournal::Append(journal::Entry entry, bool forced) {
   entry.lineNumber = lineNumber_;
   entry.lineChecksum = lineChecksum_;
-  CheckJournal(journal_.Append(entry, forced), journal_);
+  return JournalOutcome(journal_.Append(entry, forced), journal_);
 }
 
-void LineJournal::Finish(journal::Outcome outcome) {
+common::Outcome LineJournal::Finish(journal::Outcome outcome) {
   journal::Entry entry;
   entry.step = journal::Step::kFinished;
   entry.detail = static_cast<std::uint8_t>(outcome);
-  Append(entry, /*forced=*/false);
+  return Append(entry, /*forced=*/false);
 }
 
-void LineJournal::RecreditIntended(std::int32_t recordNumber, const journal::AccountImage& before,
-                                   const journal::AccountImage& after) {
+common::Outcome LineJournal::RecreditIntended(std::int32_t recordNumber,
+                                              const journal::AccountImage& before,
+                                              const journal::AccountImage& after) {
   journal::Entry entry;
   entry.step = journal::Step::kRecreditIntended;
   entry.recordNumber = recordNumber;
   entry.accountBefore = before;
   entry.accountAfter = after;
-  Append(entry, /*forced=*/true);
+  return Append(entry, /*forced=*/true);
 }
 
-void LineJournal::PostingReported() {
+common::Outcome LineJournal::PostingReported() {
   journal::Entry entry;
   entry.step = journal::Step::kPostingReported;
-  Append(entry, /*forced=*/false);
+  return Append(entry, /*forced=*/false);
 }
 
-void LineJournal::Announcing(BulletinKind bulletin, std::uint64_t sizeBefore, Force force) {
+common::Outcome LineJournal::Announcing(BulletinKind bulletin, std::uint64_t sizeBefore,
+                                        Force force) {
   journal::Entry entry;
   entry.step = journal::Step::kAnnouncing;
   entry.detail = BulletinDetail(bulletin);
   entry.bulletinSize = sizeBefore;
-  Append(entry, /*forced=*/force == Force::kYes);
+  return Append(entry, /*forced=*/force == Force::kYes);
 }
 
-void LineJournal::Announced(BulletinKind bulletin) {
+common::Outcome LineJournal::Announced(BulletinKind bulletin) {
   journal::Entry entry;
   entry.step = journal::Step::kAnnounced;
   entry.detail = BulletinDetail(bulletin);
-  Append(entry, /*forced=*/false);
+  return Append(entry, /*forced=*/false);
 }
 
-void LineJournal::BeforeAdd(std::int32_t expectedRecordNumber,
-                            const common::wildcat::FileRecord& record) {
+common::Outcome LineJournal::BeforeAdd(std::int32_t expectedRecordNumber,
+                                       const common::wildcat::FileRecord& record) {
   journal::Entry entry;
   entry.step = journal::Step::kPostingBegun;
   entry.recordNumber = expectedRecordNumber;
   entry.recordChecksum = FileRecordChecksum(record);
-  Append(entry, /*forced=*/true);
+  return Append(entry, /*forced=*/true);
 }
 
-void LineJournal::Added(std::int32_t recordNumber) {
+common::Outcome LineJournal::Added(std::int32_t recordNumber) {
   journal::Entry entry;
   entry.step = journal::Step::kRecordAdded;
   entry.recordNumber = recordNumber;
-  Append(entry, /*forced=*/false);
+  return Append(entry, /*forced=*/false);
 }
 
 }  // namespace post

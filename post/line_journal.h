@@ -2,11 +2,12 @@
 // come before a change to another file (a re-credit's account images, a posting's expected record,
 // an announcement's bulletin size) are forced to the disk before the change is made; the others
 // need not be, since the next run can tell from the tables and bulletins whether they happened.
-// A journal that cannot be written ends the run with the run-time I/O failure report.
+// A journal that cannot be written is a run-time I/O failure.
 #pragma once
 
 #include <cstdint>
 
+#include "common/outcome.h"
 #include "common/wildcat_file_record.h"
 #include "post/bulletins.h"
 #include "post/journal.h"
@@ -17,30 +18,30 @@ namespace post {
 // The checksum by which a run recognises the file record that an earlier run began to add.
 std::uint32_t FileRecordChecksum(const common::wildcat::FileRecord& record);
 
-// Ends the run with the run-time I/O failure report when the journal operation failed.
-void CheckJournal(const JournalResult& result, const Journal& journal);
+// The run-time I/O failure of the journal operation; done when it succeeded.
+common::Outcome JournalOutcome(const JournalResult& result, const Journal& journal);
 
 class LineJournal final : public PostingSteps {
  public:
   LineJournal(Journal& journal, std::int32_t lineNumber, std::uint32_t lineChecksum)
       : journal_(journal), lineNumber_(lineNumber), lineChecksum_(lineChecksum) {}
 
-  void Finish(journal::Outcome outcome);
-  void RecreditIntended(std::int32_t recordNumber, const journal::AccountImage& before,
-                        const journal::AccountImage& after);
-  void PostingReported();
+  common::Outcome Finish(journal::Outcome outcome);
+  common::Outcome RecreditIntended(std::int32_t recordNumber, const journal::AccountImage& before,
+                                   const journal::AccountImage& after);
+  common::Outcome PostingReported();
   // An announcement's bulletin size. Several are recorded before any bulletin is appended to, and
   // only the last of them is forced: one forced write then covers them all.
   enum class Force { kNo, kYes };
-  void Announcing(BulletinKind bulletin, std::uint64_t sizeBefore, Force force);
-  void Announced(BulletinKind bulletin);
+  common::Outcome Announcing(BulletinKind bulletin, std::uint64_t sizeBefore, Force force);
+  common::Outcome Announced(BulletinKind bulletin);
 
-  void BeforeAdd(std::int32_t expectedRecordNumber,
-                 const common::wildcat::FileRecord& record) override;
-  void Added(std::int32_t recordNumber) override;
+  common::Outcome BeforeAdd(std::int32_t expectedRecordNumber,
+                            const common::wildcat::FileRecord& record) override;
+  common::Outcome Added(std::int32_t recordNumber) override;
 
  private:
-  void Append(journal::Entry entry, bool forced);
+  common::Outcome Append(journal::Entry entry, bool forced);
 
   Journal& journal_;
   std::int32_t lineNumber_;

@@ -2,8 +2,8 @@
 #include <string_view>
 
 #include "common/leading_options.h"
+#include "common/reporting.h"
 #include "host/fault.h"
-#include "host/runtime.h"
 #include "host/stop.h"
 #include "post/program.h"
 
@@ -23,5 +23,5 @@ int main(int argc, char** argv) {
   host::InstallStopHandlers();
   host::fault::InstallFromEnvironment();
   const common::CommandLine commandLine = common::ReadCommandLine(kUsage, argc, argv);
-  host::ExitProgram(post::RunVdpost(commandLine.arguments));
+  common::EndRun(post::RunVdpost(commandLine.arguments));
 }

@@ -7,7 +7,6 @@
 #include "common/vd_file_record.h"
 #include "host/dos_error.h"
 #include "host/file.h"
-#include "host/runtime.h"
 #include "host/stop.h"
 #include "host/text_file.h"
 #include "post/area_directory.h"
@@ -35,17 +34,17 @@ class RecreditRecords final : public RecreditSteps {
  public:
   RecreditRecords(LineJournal& line, PendingRecredit& pending) : line_(line), pending_(pending) {}
 
-  void BeforeWrite(std::int32_t recordNumber, const common::user::UserRecord& before,
-                   const common::user::UserRecord& after) override {
+  common::Outcome BeforeWrite(std::int32_t recordNumber, const common::user::UserRecord& before,
+                              const common::user::UserRecord& after) override {
     journal::AccountImage beforeImage{};
     journal::AccountImage afterImage{};
     std::copy(before.bytes().begin(), before.bytes().end(), beforeImage.begin());
     std::copy(after.bytes().begin(), after.bytes().end(), afterImage.begin());
-    line_.RecreditIntended(recordNumber, beforeImage, afterImage);
+    return line_.RecreditIntended(recordNumber, beforeImage, afterImage);
   }
-  void Written() override {
+  common::Outcome Written() override {
     pending_.CarriedOut();
-    line_.Finish(journal::Outcome::kRecredited);
+    return line_.Finish(journal::Outcome::kRecredited);
   }
 
  private:
@@ -53,62 +52,98 @@ class RecreditRecords final : public RecreditSteps {
   PendingRecredit& pending_;
 };
 
-void HandleLine(LineContext& context, const DownloadEntry& entry, LineJournal& line) {
+// The line's end: the journal's outcome, the tally's count.
+common::Outcome Finished(LineJournal& line, journal::Outcome outcome, int* count) {
+  if (common::Outcome noted = line.Finish(outcome); noted.Failed()) return noted;
+  ++*count;
+  return {};
+}
+
+common::Outcome HandleLine(LineContext& context, const DownloadEntry& entry, LineJournal& line) {
   PostingTables& tables = context.tables;
   const Arguments& arguments = context.arguments;
   const std::string& fileName = entry.fileName;
-  if (tables.wildcat.FileExists(fileName)) {
-    ReportAlreadyListed(fileName);
-    line.Finish(journal::Outcome::kAlreadyListed);
-    ++context.tally.alreadyListed;
-    return;
+  bool listed = false;
+  if (common::Outcome looked = tables.wildcat.FileExists(fileName, &listed); looked.Failed()) {
+    return looked;
   }
-  const AreaFile found = FindInArea(arguments.areaDirectory, fileName);
+  if (listed) {
+    if (common::Outcome reported = ReportAlreadyListed(fileName); reported.Failed()) {
+      return reported;
+    }
+    return Finished(line, journal::Outcome::kAlreadyListed, &context.tally.alreadyListed);
+  }
+  AreaFile found;
+  if (common::Outcome looked = FindInArea(arguments.areaDirectory, fileName, &found);
+      looked.Failed()) {
+    return looked;
+  }
   if (found.state == AreaFile::State::kLeavesArea) {
     // Someone with access to the area put it there; neither posted nor re-credited.
-    common::LogLine(fileName + " Is A Link Out Of Directory " + arguments.areaDirectory +
-                    " - Not Posted, Check It By Hand");
-    line.Finish(journal::Outcome::kLeftToTheSysop);
-    ++context.tally.leftToTheSysop;
-    return;
+    if (common::Outcome logged =
+            common::LogLine(fileName + " Is A Link Out Of Directory " + arguments.areaDirectory +
+                            " - Not Posted, Check It By Hand");
+        logged.Failed()) {
+      return logged;
+    }
+    return Finished(line, journal::Outcome::kLeftToTheSysop, &context.tally.leftToTheSysop);
   }
   if (found.state == AreaFile::State::kPresent) {
-    const CatalogueEntry catalogue = LookUpVdFile(tables, fileName);
+    CatalogueEntry catalogue;
+    if (common::Outcome looked = LookUpVdFile(tables, fileName, &catalogue); looked.Failed()) {
+      return looked;
+    }
     FillPostedRecord(fileName, entry.userName, found.size, catalogue,
                      {arguments.AreaNumber(), arguments.PasswordsWanted()}, context.clock,
                      &context.record);
-    if (tables.wildcat.AddFileRecord(context.record, &line)) {
-      ReportPosting(context.config, fileName, LineProgress{}, line);
-      line.Finish(journal::Outcome::kPosted);
-      ++context.tally.posted;
-    } else {
-      // Another node added it after the duplicate test: nothing is shown or logged.
-      line.Finish(journal::Outcome::kAlreadyListed);
-      ++context.tally.alreadyListed;
+    bool added = false;
+    if (common::Outcome stored = tables.wildcat.AddFileRecord(context.record, &added, &line);
+        stored.Failed()) {
+      return stored;
     }
-    return;
+    if (!added) {
+      // Another node added it after the duplicate test: nothing is shown or logged.
+      return Finished(line, journal::Outcome::kAlreadyListed, &context.tally.alreadyListed);
+    }
+    if (common::Outcome reported = ReportPosting(context.config, fileName, LineProgress{}, line);
+        reported.Failed()) {
+      return reported;
+    }
+    return Finished(line, journal::Outcome::kPosted, &context.tally.posted);
   }
-  common::LogLine(fileName + " Was Not Found In Directory " + arguments.areaDirectory);
-  common::LogLine("User Account For : " + entry.userName + " Was Re-Credited");
+  for (const std::string& logLine :
+       {fileName + " Was Not Found In Directory " + arguments.areaDirectory,
+        "User Account For : " + entry.userName + " Was Re-Credited"}) {
+    if (common::Outcome logged = common::LogLine(logLine); logged.Failed()) return logged;
+  }
   PendingRecredit pending(entry.userName);
-  const CatalogueEntry catalogue = LookUpVdFile(tables, fileName);
+  CatalogueEntry catalogue;
+  if (common::Outcome looked = LookUpVdFile(tables, fileName, &catalogue); looked.Failed()) {
+    return looked;
+  }
   RecreditRecords records(line, pending);
   const LineRecredit recredit =
       RecreditOfMissingFile(catalogue.fileSize, context.config.CostPerKilobyte());
-  Recredit(tables.engine, tables.vdUsers, tables.vdRetry, entry.userName, recredit.fileCount,
-           recredit.fileSize, recredit.amount, &records);
+  if (common::Outcome credited =
+          Recredit(tables.engine, tables.vdUsers, tables.vdRetry, entry.userName,
+                   recredit.fileCount, recredit.fileSize, recredit.amount, &records);
+      credited.Failed()) {
+    return credited;
+  }
   ++context.tally.recredited;
+  return {};
 }
 
 // Another run holding the line is waited for, so that the lines are taken in their order: a
 // re-credit that the other run leaves cut short (it died) is decided here before a later line
 // changes the same account. Only a run that is stuck holds a line this long.
-bool ClaimLine(Journal& journal, std::int32_t lineNumber) {
+common::Outcome ClaimLine(Journal& journal, std::int32_t lineNumber, bool* claimed) {
   for (std::uint32_t waited = 0;; waited += kClaimPollMilliseconds) {
-    bool claimed = false;
-    CheckJournal(journal.Claim(lineNumber, &claimed), journal);
-    if (claimed) return true;
-    if (waited >= kClaimWaitMilliseconds) return false;
+    if (common::Outcome asked = JournalOutcome(journal.Claim(lineNumber, claimed), journal);
+        asked.Failed()) {
+      return asked;
+    }
+    if (*claimed || waited >= kClaimWaitMilliseconds) return {};
     screen::Delay(kClaimPollMilliseconds);  // ends early on a stop request
     // A safe point: nothing of the line is done yet.
     host::StopHereIfRequested();
@@ -117,24 +152,48 @@ bool ClaimLine(Journal& journal, std::int32_t lineNumber) {
 
 // One line: claimed for this run, then passed over when an earlier run finished it, taken up
 // where an earlier run left it, or handled afresh.
-void HandleListedLine(LineContext& context, Journal& journal, std::int32_t lineNumber,
-                      const std::string& text, const DownloadEntry& entry) {
-  if (!ClaimLine(journal, lineNumber)) {
-    common::LogLine(entry.fileName + " Is Being Handled By Another Run - Skipped");
+common::Outcome HandleListedLine(LineContext& context, Journal& journal, std::int32_t lineNumber,
+                                 const std::string& text, const DownloadEntry& entry) {
+  bool claimed = false;
+  if (common::Outcome asked = ClaimLine(journal, lineNumber, &claimed); asked.Failed()) {
+    return asked;
+  }
+  if (!claimed) {
+    if (common::Outcome logged =
+            common::LogLine(entry.fileName + " Is Being Handled By Another Run - Skipped");
+        logged.Failed()) {
+      return logged;
+    }
     ++context.tally.handledElsewhere;
-    return;
+    return {};
   }
   const std::uint32_t checksum = journal::Crc32(text);
   LineProgress progress;
-  CheckJournal(journal.Progress(lineNumber, checksum, &progress), journal);
+  if (common::Outcome read =
+          JournalOutcome(journal.Progress(lineNumber, checksum, &progress), journal);
+      read.Failed()) {
+    return read;
+  }
   LineJournal line(journal, lineNumber, checksum);
   if (progress.finished) {
-    common::LogLine(entry.fileName + " Was Handled Before - Skipped");
+    if (common::Outcome logged = common::LogLine(entry.fileName + " Was Handled Before - Skipped");
+        logged.Failed()) {
+      return logged;
+    }
     ++context.tally.handledBefore;
-  } else if (!ResumeLine(context, entry, progress, line)) {
-    HandleLine(context, entry, line);
+  } else {
+    bool resumed = false;
+    if (common::Outcome takenUp = ResumeLine(context, entry, progress, line, &resumed);
+        takenUp.Failed()) {
+      return takenUp;
+    }
+    if (!resumed) {
+      if (common::Outcome handled = HandleLine(context, entry, line); handled.Failed()) {
+        return handled;
+      }
+    }
   }
-  CheckJournal(journal.Release(lineNumber), journal);
+  return JournalOutcome(journal.Release(lineNumber), journal);
 }
 
 }  // namespace
@@ -143,57 +202,79 @@ namespace {
 
 // A catalogue read that failed otherwise than "not found": the message, then the command that
 // repairs the table when the code means a damaged one.
-[[noreturn]] void CatalogueUnreadable(const PostingTables& tables, isam::Code code) {
-  common::FatalError("Unable to read file database " + std::to_string(isam::CodeNumber(code)),
-                     common::RepairHintFor(tables.vdFiles, code));
+common::Outcome CatalogueUnreadable(const PostingTables& tables, isam::Code code) {
+  return common::Outcome::FatalError(
+      "Unable to read file database " + std::to_string(isam::CodeNumber(code)),
+      common::RepairHintFor(tables.vdFiles, code));
 }
 
 }  // namespace
 
-CatalogueEntry LookUpVdFile(PostingTables& tables, std::string_view fileName) {
-  CatalogueEntry entry;
+common::Outcome LookUpVdFile(PostingTables& tables, std::string_view fileName,
+                             CatalogueEntry* entry) {
+  *entry = CatalogueEntry{};
   std::int32_t recordNumber = 0;
   const isam::KeyString key = common::VdFileNameKey(fileName);
   WildcatRetry& retry = tables.wildcat.Retry();
-  const isam::Status found = common::Repeat(retry, [&] {
-    return tables.engine.FindKey(tables.vdFiles, common::kVdFileNameKey, recordNumber, key);
-  });
-  // Only "not found" means that the file is not catalogued.
-  if (found.code() == isam::Code::kKeyNotFound) return entry;
-  if (!found.ok()) CatalogueUnreadable(tables, found.code());
-  common::VdFileRecordBytes bytes{};
-  const isam::Status read = common::Repeat(retry, [&] {
-    return tables.engine.GetRecord(tables.vdFiles, recordNumber, bytes.data(),
-                                   /*noReadLock=*/false);
-  });
-  if (!read.ok()) CatalogueUnreadable(tables, read.code());
-  const common::VdFileRecord record = common::DecodeVdFileRecord(bytes);
-  entry.fileSize = record.fileSize;
-  entry.description = record.description;
-  for (std::size_t slot = 0; slot < entry.keywords.size(); ++slot) {
-    entry.keywords[slot] = record.keywords[slot];
+  isam::Status found;
+  if (common::Outcome given = common::Repeat(
+          retry,
+          [&] {
+            return tables.engine.FindKey(tables.vdFiles, common::kVdFileNameKey, recordNumber, key);
+          },
+          &found);
+      given.Failed()) {
+    return given;
   }
-  return entry;
+  // Only "not found" means that the file is not catalogued.
+  if (found.code() == isam::Code::kKeyNotFound) return {};
+  if (!found.ok()) return CatalogueUnreadable(tables, found.code());
+  common::VdFileRecordBytes bytes{};
+  isam::Status read;
+  if (common::Outcome given = common::Repeat(
+          retry,
+          [&] {
+            return tables.engine.GetRecord(tables.vdFiles, recordNumber, bytes.data(),
+                                           /*noReadLock=*/false);
+          },
+          &read);
+      given.Failed()) {
+    return given;
+  }
+  if (!read.ok()) return CatalogueUnreadable(tables, read.code());
+  const common::VdFileRecord record = common::DecodeVdFileRecord(bytes);
+  entry->fileSize = record.fileSize;
+  entry->description = record.description;
+  for (std::size_t slot = 0; slot < entry->keywords.size(); ++slot) {
+    entry->keywords[slot] = record.keywords[slot];
+  }
+  return {};
 }
 
-PostingTally PostDownloads(PostingTables& tables, const common::ConfigRecord& config,
-                           const Arguments& arguments, const ClockSource& clock,
-                           PostingProgress* progress) {
+common::Outcome PostDownloads(PostingTables& tables, const common::ConfigRecord& config,
+                              const Arguments& arguments, const ClockSource& clock,
+                              PostingTally* tally, PostingProgress* progress) {
+  *tally = PostingTally{};
   PostingProgress unused;
   if (progress == nullptr) progress = &unused;
   host::TextReader reader;
-  host::CheckIo(host::TextReader::Open(kDownloadListName, &reader),
-                std::string("OPEN ") + kDownloadListName);
-  RequireAreaDirectory(arguments.areaDirectory);
+  if (common::Outcome opened = common::IoOutcome(host::TextReader::Open(kDownloadListName, &reader),
+                                                 std::string("OPEN ") + kDownloadListName);
+      opened.Failed()) {
+    return opened;
+  }
+  if (common::Outcome readable = RequireAreaDirectory(arguments.areaDirectory); readable.Failed()) {
+    return readable;
+  }
   Journal journal;
   const JournalResult opened =
       Journal::Open(kJournalName, IdentityOfList(reader.Identity()), &journal);
   if (!opened.ok()) {
-    host::RuntimeError(opened.error, std::string(opened.operation) + " " + kJournalName);
+    return common::Outcome::RuntimeError(opened.error,
+                                         std::string(opened.operation) + " " + kJournalName);
   }
   common::wildcat::FileRecord record;
-  PostingTally tally;
-  LineContext context{tables, config, arguments, clock, record, tally};
+  LineContext context{tables, config, arguments, clock, record, *tally};
   bool supersededLogged = false;
   std::string line;
   std::int32_t lineNumber = 0;
@@ -201,20 +282,32 @@ PostingTally PostDownloads(PostingTables& tables, const common::ConfigRecord& co
     // Between two lines: the last one is posted (keys, bulletins, log) or re-credited.
     host::StopHereIfRequested();
     progress->inLine = true;
-    host::CheckIo(reader.ReadLine(&line), std::string("READ ") + kDownloadListName);
+    if (common::Outcome read =
+            common::IoOutcome(reader.ReadLine(&line), std::string("READ ") + kDownloadListName);
+        read.Failed()) {
+      return read;
+    }
     ++lineNumber;
     const DownloadEntry entry = ParseDownloadLine(line);
-    if (!entry.IsBlank()) HandleListedLine(context, journal, lineNumber, line, entry);
+    if (!entry.IsBlank()) {
+      if (common::Outcome handled = HandleListedLine(context, journal, lineNumber, line, entry);
+          handled.Failed()) {
+        return handled;
+      }
+    }
     if (journal.Superseded() && !supersededLogged) {
-      common::LogLine(std::string(kJournalName) + " Was Begun Anew For Another " +
-                      kDownloadListName + " - Going On Without It");
+      if (common::Outcome logged =
+              common::LogLine(std::string(kJournalName) + " Was Begun Anew For Another " +
+                              kDownloadListName + " - Going On Without It");
+          logged.Failed()) {
+        return logged;
+      }
       supersededLogged = true;
     }
     progress->inLine = false;
     ++progress->linesDone;
   } while (!reader.AtEnd());
-  host::CheckIo(reader.Close(), std::string("CLOSE ") + kDownloadListName);
-  return tally;
+  return common::IoOutcome(reader.Close(), std::string("CLOSE ") + kDownloadListName);
 }
 
 }  // namespace post

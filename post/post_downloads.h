@@ -9,6 +9,7 @@
 
 #include "common/config_record.h"
 #include "common/lock_retry.h"
+#include "common/outcome.h"
 #include "isam/engine.h"
 #include "post/arguments.h"
 #include "post/posted_record.h"
@@ -27,10 +28,11 @@ struct PostingTables {
 
 // The catalogue entry of a file, all empty when the door's file database does not list it.
 // Reads repeat by the board database's retry rule. A catalogue that cannot be read (a damaged
-// index or header: anything but "not found") ends the run through FatalError, before the line
-// changes anything: read as "not catalogued" it would post the file without its description and
+// index or header: anything but "not found") is a fatal error, before the line changes
+// anything: read as "not catalogued" it would post the file without its description and
 // re-credit a missing one as if it cost nothing.
-CatalogueEntry LookUpVdFile(PostingTables& tables, std::string_view fileName);
+common::Outcome LookUpVdFile(PostingTables& tables, std::string_view fileName,
+                             CatalogueEntry* entry);
 
 // How far the posting has come, for the line a stop request leaves on standard error.
 struct PostingProgress {
@@ -43,9 +45,9 @@ struct PostingProgress {
 // is left as it is. Each line is claimed and its steps kept in the journal beside the list, so
 // that a run over a list an earlier run handled takes up only the lines that were not finished.
 // A stop request is taken between two lines, or in a lock wait (the next run takes up a line
-// that a stop there cut short).
-PostingTally PostDownloads(PostingTables& tables, const common::ConfigRecord& config,
-                           const Arguments& arguments, const ClockSource& clock,
-                           PostingProgress* progress = nullptr);
+// that a stop there cut short). *tally counts the lines, also of a run that failed.
+common::Outcome PostDownloads(PostingTables& tables, const common::ConfigRecord& config,
+                              const Arguments& arguments, const ClockSource& clock,
+                              PostingTally* tally, PostingProgress* progress = nullptr);
 
 }  // namespace post

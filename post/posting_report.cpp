@@ -22,20 +22,24 @@ std::string PadTo(std::string text, std::size_t width) {
 
 }  // namespace
 
-void ReportAlreadyListed(const std::string& fileName) {
+common::Outcome ReportAlreadyListed(const std::string& fileName) {
   // Standard output through the screen: these lines scroll, unlike the fixed "Added" line.
   screen::ConsoleWriteLine(fileName + " Already Exists In Wildcat Database ");
-  common::LogLine(fileName + " Already In Wildcat Database...Exiting");
+  return common::LogLine(fileName + " Already In Wildcat Database...Exiting");
 }
 
-void ReportPosting(const common::ConfigRecord& config, const std::string& fileName,
-                   const LineProgress& done, LineJournal& line) {
+common::Outcome ReportPosting(const common::ConfigRecord& config, const std::string& fileName,
+                              const LineProgress& done, LineJournal& line) {
   if (!done.reported) {
     screen::WriteAt(kAddedTextRow, 1, PadTo(fileName, 12) + " Added To Wildcat Database",
                     kAddedTextAttribute);
     screen::Refresh();
-    common::LogLine(fileName + " Was Added To Wildcat Database By VdPost");
-    line.PostingReported();
+    if (common::Outcome logged =
+            common::LogLine(fileName + " Was Added To Wildcat Database By VdPost");
+        logged.Failed()) {
+      return logged;
+    }
+    if (common::Outcome noted = line.PostingReported(); noted.Failed()) return noted;
   }
   // Every bulletin still to be announced has its size recorded first, under one forced write,
   // and only then is any of them appended to: a cut-short run finds each size before its append.
@@ -50,7 +54,7 @@ void ReportPosting(const common::ConfigRecord& config, const std::string& fileNa
     // Cut short between the append and its journal entry: the bulletin tells.
     if (done.announcingFrom[at] &&
         HoldsAnnouncementSince(config, bulletin, fileName, *done.announcingFrom[at])) {
-      line.Announced(bulletin);
+      if (common::Outcome noted = line.Announced(bulletin); noted.Failed()) return noted;
       continue;
     }
     const std::optional<std::uint64_t> size = BulletinSize(config, bulletin);
@@ -59,14 +63,23 @@ void ReportPosting(const common::ConfigRecord& config, const std::string& fileNa
   }
   for (std::size_t at = 0; at < pending.size(); ++at) {
     const bool last = at + 1 == pending.size();
-    line.Announcing(pending[at].bulletin, pending[at].sizeBefore,
-                    last ? LineJournal::Force::kYes : LineJournal::Force::kNo);
+    if (common::Outcome noted =
+            line.Announcing(pending[at].bulletin, pending[at].sizeBefore,
+                            last ? LineJournal::Force::kYes : LineJournal::Force::kNo);
+        noted.Failed()) {
+      return noted;
+    }
   }
   for (const Pending& announcement : pending) {
-    AppendAnnouncement(config, announcement.bulletin, fileName);
-    line.Announced(announcement.bulletin);
+    if (common::Outcome appended = AppendAnnouncement(config, announcement.bulletin, fileName);
+        appended.Failed()) {
+      return appended;
+    }
+    if (common::Outcome noted = line.Announced(announcement.bulletin); noted.Failed()) {
+      return noted;
+    }
   }
-  LogBulletinsUpdated();
+  return LogBulletinsUpdated();
 }
 
 }  // namespace post

@@ -14,12 +14,12 @@ namespace post {
 
 // " Already Exists In Wildcat Database " on standard output and " Already In Wildcat
 // Database...Exiting" in VD.LOG.
-void ReportAlreadyListed(const std::string& fileName);
+common::Outcome ReportAlreadyListed(const std::string& fileName);
 
 // " Added To Wildcat Database" on the screen and "Was Added To Wildcat Database By VdPost" in
 // VD.LOG, unless done; the announcement in each bulletin that does not hold it yet; then the log
 // line of the bulletins.
-void ReportPosting(const common::ConfigRecord& config, const std::string& fileName,
-                   const LineProgress& done, LineJournal& line);
+common::Outcome ReportPosting(const common::ConfigRecord& config, const std::string& fileName,
+                              const LineProgress& done, LineJournal& line);
 
 }  // namespace post

@@ -17,10 +17,9 @@ namespace post {
 
 namespace {
 
-constexpr int kUsageExitCode = 1;
-
-void CloseOrFail(host::File& file, const std::string& name) {
-  if (file.IsOpen()) host::CheckIo(file.Close(), "CLOSE " + name);
+common::Outcome CloseOrFail(host::File& file, const std::string& name) {
+  if (!file.IsOpen()) return {};
+  return common::IoOutcome(file.Close(), "CLOSE " + name);
 }
 
 // What closing the tables on a stop came to.
@@ -40,13 +39,31 @@ std::string StoppedAfterLines(const PostingProgress& progress) {
   return line + "; " + TablesClosed();
 }
 
+// The posting's stop routine refers to the run's locals, and a failure is reported after they
+// are gone: on the way out the routine that stays keeps a copy of the progress it tells.
+// Declared after the progress it watches, so that it goes first.
+class StopRoutineOnReturn {
+ public:
+  explicit StopRoutineOnReturn(const PostingProgress* progress) : progress_(progress) {}
+  ~StopRoutineOnReturn() {
+    if (progress_ == nullptr) return;
+    host::SetStopRoutine([progress = *progress_] { return StoppedAfterLines(progress); });
+  }
+  StopRoutineOnReturn(const StopRoutineOnReturn&) = delete;
+  StopRoutineOnReturn& operator=(const StopRoutineOnReturn&) = delete;
+  void Forget() { progress_ = nullptr; }
+
+ private:
+  const PostingProgress* progress_;
+};
+
 }  // namespace
 
-int RunVdpost(const std::vector<std::string>& commandLine) {
+common::Outcome RunVdpost(const std::vector<std::string>& commandLine) {
   const std::optional<Arguments> arguments = ParseArguments(commandLine);
   if (!arguments) {
     for (const char* line : kUsageLines) host::WriteStandardOutputLine(line);
-    return kUsageExitCode;
+    return common::Outcome::Usage("");
   }
   if (const std::string warning = arguments->AreaWarning(); !warning.empty()) {
     host::WriteStandardErrorLine(warning);
@@ -58,58 +75,91 @@ int RunVdpost(const std::vector<std::string>& commandLine) {
     return host::StoppedBy("vdpost") + " during start-up; nothing was posted; " + TablesClosed();
   });
 
-  static common::WildcatConfig wildcatConfig;
-  common::EndRunIfFailed(common::StartProgramEngine(&wildcatConfig));
+  common::WildcatConfig wildcatConfig;
+  if (common::Outcome started = common::StartProgramEngine(&wildcatConfig); started.Failed()) {
+    return started;
+  }
   isam::Engine& engine = common::ProgramEngine();
   const common::MakewildRecord& makewild = wildcatConfig.makewild;
   if (!engine.AllocVarBuffer(kRecordBufferSize)) {
-    common::FatalError("Insufficient memory for record buffer " +
-                       std::to_string(isam::CodeNumber(engine.OpError())));
+    return common::Outcome::FatalError("Insufficient memory for record buffer " +
+                                       std::to_string(isam::CodeNumber(engine.OpError())));
   }
-  common::EndRunIfFailed(common::LoadNodeInfo(&wildcatConfig));
-  static common::ConfigRecord config;
-  static host::File configFile;
-  common::EndRunIfFailed(common::LoadConfig(&config, &configFile));
+  if (common::Outcome loaded = common::LoadNodeInfo(&wildcatConfig); loaded.Failed()) {
+    return loaded;
+  }
+  common::ConfigRecord config;
+  host::File configFile;
+  if (common::Outcome loaded = common::LoadConfig(&config, &configFile); loaded.Failed()) {
+    return loaded;
+  }
 
-  static WildcatDatabase wildcat(engine);
-  wildcat.Open(makewild);
+  WildcatDatabase wildcat(engine);
+  if (common::Outcome opened = wildcat.Open(makewild); opened.Failed()) return opened;
   // The door's tables are shared on the same terms as the board's file database.
   const bool shared = makewild.NetworkType() != 0;
   common::LockRetry vdRetry;
-  const isam::TableHandle vdFiles = OpenVdFileTable(engine, vdRetry, config.FileDatabase(), shared);
-  const isam::TableHandle vdUsers = OpenVdUserTable(engine, vdRetry, config.UserDatabase(), shared);
+  isam::TableHandle vdFiles = nullptr;
+  if (common::Outcome opened =
+          OpenVdFileTable(engine, vdRetry, config.FileDatabase(), shared, &vdFiles);
+      opened.Failed()) {
+    return opened;
+  }
+  isam::TableHandle vdUsers = nullptr;
+  if (common::Outcome opened =
+          OpenVdUserTable(engine, vdRetry, config.UserDatabase(), shared, &vdUsers);
+      opened.Failed()) {
+    return opened;
+  }
 
-  common::LogLine("File Received By Vandrel - Starting VdPost Routine");
+  if (common::Outcome logged =
+          common::LogLine("File Received By Vandrel - Starting VdPost Routine");
+      logged.Failed()) {
+    return logged;
+  }
   PostingTables tables{engine, wildcat, vdFiles, vdUsers, vdRetry};
   PostingProgress progress;
-  host::SetStopRoutine([&progress] {
+  StopRoutineOnReturn stopRoutineOnReturn(&progress);
+  host::SetStopRoutine([&progress, &configFile, &wildcatConfig] {
     static_cast<void>(configFile.Close());  // read-only files: nothing of them can be lost
     common::EndRunIfFailed(wildcatConfig.Close());
     return StoppedAfterLines(progress);
   });
-  const PostingTally tally = PostDownloads(tables, config, *arguments, &ReadLocalClock, &progress);
-  common::LogLine("File Added To Wildcat Database - Ending VdPost Routine");
+  PostingTally tally;
+  if (common::Outcome posted =
+          PostDownloads(tables, config, *arguments, &ReadLocalClock, &tally, &progress);
+      posted.Failed()) {
+    return posted;
+  }
+  if (common::Outcome logged =
+          common::LogLine("File Added To Wildcat Database - Ending VdPost Routine");
+      logged.Failed()) {
+    return logged;
+  }
 
-  CloseOrFail(configFile, common::kConfigFileName);
-  CloseOrFail(wildcatConfig.nodeInfoFile, common::kNodeInfoFileName);
-  CloseOrFail(wildcatConfig.makewildFile, common::kMakewildFileName);
+  for (auto [file, name] : {std::pair{&configFile, common::kConfigFileName},
+                            std::pair{&wildcatConfig.nodeInfoFile, common::kNodeInfoFileName},
+                            std::pair{&wildcatConfig.makewildFile, common::kMakewildFileName}}) {
+    if (common::Outcome closed = CloseOrFail(*file, name); closed.Failed()) return closed;
+  }
   // The board's file database was opened first, so closing it first keeps the order of
   // CloseAllTables; its failures belong to its own error routine.
-  wildcat.Close();
+  if (common::Outcome closed = wildcat.Close(); closed.Failed()) return closed;
   if (const isam::Status closed = engine.CloseAllTables(); !closed.ok()) {
-    common::FatalError("Unable to close the door's databases " +
-                       std::to_string(isam::CodeNumber(closed.code())));
+    return common::Outcome::FatalError("Unable to close the door's databases " +
+                                       std::to_string(isam::CodeNumber(closed.code())));
   }
   if (const isam::Status stopped = engine.ExitIsam(); !stopped.ok()) {
-    common::FatalError("Unable to shut the table engine down " +
-                       std::to_string(isam::CodeNumber(stopped.code())));
+    return common::Outcome::FatalError("Unable to shut the table engine down " +
+                                       std::to_string(isam::CodeNumber(stopped.code())));
   }
   engine.FreeVarBuffer();
   // A stop requested while the run closed its files: every line is done and all is closed.
   host::StopHereIfRequested();
   host::SetStopRoutine(nullptr);
+  stopRoutineOnReturn.Forget();
   host::WriteStandardErrorLine(tally.SummaryLine());
-  return 0;
+  return {};
 }
 
 }  // namespace post

@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "common/outcome.h"
+
 namespace post {
 
 inline constexpr std::uint16_t kRecordBufferSize = 512;
 
-// Runs the program on its arguments (without the program name); returns the exit code of a
-// run that ends normally or with the usage text. Failures end the process on their own.
-int RunVdpost(const std::vector<std::string>& arguments);
+// Runs the program on its arguments (without the program name) to the outcome that main
+// reports: done, the usage text, or the failure the run ended on.
+common::Outcome RunVdpost(const std::vector<std::string>& arguments);
 
 }  // namespace post

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "common/repair_hint.h"
-#include "common/reporting.h"
 #include "common/vd_user_record.h"
 #include "isam/keys.h"
 #include "post/recredit_amount.h"
@@ -13,42 +12,65 @@ namespace post {
 
 namespace {
 
-void LockUsers(isam::Engine& engine, isam::TableHandle users, common::LockRetry& retry) {
+common::Outcome LockUsers(isam::Engine& engine, isam::TableHandle users, common::LockRetry& retry) {
   // A refusal other than another node's lock is left to the steps below: a change on a shared
   // table that is not locked fails there (10398) and ends the run with its message.
-  static_cast<void>(common::Repeat(retry, [&] { return engine.LockTable(users); }));
+  isam::Status locked;
+  return common::Repeat(
+      retry, [&] { return engine.LockTable(users); }, &locked);
 }
 
-void WriteAccount(isam::Engine& engine, isam::TableHandle users, std::int32_t recordNumber,
-                  const common::user::UserRecord& record) {
+common::Outcome WriteAccount(isam::Engine& engine, isam::TableHandle users,
+                             std::int32_t recordNumber, const common::user::UserRecord& record) {
   const isam::Status written =
       engine.PutRecord(users, recordNumber, record.bytes().data(), /*noLockCheck=*/false);
   if (!written.ok()) {
-    common::FatalError("Couldnt Update " + record.UserName() + " Record " +
-                           std::to_string(isam::CodeNumber(written.code())),
-                       common::RepairHintFor(users, written.code()));
+    return common::Outcome::FatalError("Couldnt Update " + record.UserName() + " Record " +
+                                           std::to_string(isam::CodeNumber(written.code())),
+                                       common::RepairHintFor(users, written.code()));
   }
+  return {};
 }
 
 // A shared table's release writes its changes back and tells the other nodes; when it fails
 // the account may not be as the run reports it.
-void UnlockUsers(isam::Engine& engine, isam::TableHandle users) {
+common::Outcome UnlockUsers(isam::Engine& engine, isam::TableHandle users) {
   const isam::Status unlocked = engine.UnlockTable(users);
   if (!unlocked.ok()) {
-    common::FatalError(
+    return common::Outcome::FatalError(
         "Could Not Unlock the Database " + std::to_string(isam::CodeNumber(unlocked.code())),
         common::RepairHintFor(users, unlocked.code()));
   }
+  return {};
 }
 
-void ReadAccount(isam::Engine& engine, isam::TableHandle users, std::int32_t recordNumber,
-                 common::user::UserRecord* record) {
+common::Outcome ReadAccount(isam::Engine& engine, isam::TableHandle users,
+                            std::int32_t recordNumber, common::user::UserRecord* record) {
   const isam::Status read =
       engine.GetRecord(users, recordNumber, record->bytes().data(), /*noReadLock=*/false);
   if (!read.ok()) {
-    common::FatalError("Couldnt get users Record " + std::to_string(isam::CodeNumber(read.code())),
-                       common::RepairHintFor(users, read.code()));
+    return common::Outcome::FatalError(
+        "Couldnt get users Record " + std::to_string(isam::CodeNumber(read.code())),
+        common::RepairHintFor(users, read.code()));
   }
+  return {};
+}
+
+// Writes the account between the steps' notes.
+common::Outcome WriteAccountNoted(isam::Engine& engine, isam::TableHandle users,
+                                  std::int32_t recordNumber, const common::user::UserRecord& before,
+                                  const common::user::UserRecord& after, RecreditSteps* steps) {
+  if (steps != nullptr) {
+    if (common::Outcome noted = steps->BeforeWrite(recordNumber, before, after); noted.Failed()) {
+      return noted;
+    }
+  }
+  if (common::Outcome written = WriteAccount(engine, users, recordNumber, after);
+      written.Failed()) {
+    return written;
+  }
+  if (steps != nullptr) return steps->Written();
+  return {};
 }
 
 bool SameBytes(const common::user::UserRecord& a, const common::user::UserRecord& b) {
@@ -62,47 +84,59 @@ std::string FileCountAtZeroLine(std::string_view userName) {
          " Has A File Count Of 0 - The File Count Stays 0";
 }
 
-void Recredit(isam::Engine& engine, isam::TableHandle users, common::LockRetry& retry,
-              std::string_view userName, std::uint16_t fileCount, std::int32_t fileSize,
-              double amount, RecreditSteps* steps) {
+common::Outcome Recredit(isam::Engine& engine, isam::TableHandle users, common::LockRetry& retry,
+                         std::string_view userName, std::uint16_t fileCount, std::int32_t fileSize,
+                         double amount, RecreditSteps* steps) {
   const isam::KeyString key = common::user::AccountKey(common::user::ReverseName(userName));
-  LockUsers(engine, users, retry);
+  if (common::Outcome locked = LockUsers(engine, users, retry); locked.Failed()) return locked;
   std::int32_t recordNumber = 0;
   const isam::Status found = engine.FindKey(users, common::user::kNameIndex, recordNumber, key);
   if (!found.ok()) {
-    common::FatalError("Error Searching for " + isam::UnpackKey(key) + " " +
-                           std::to_string(isam::CodeNumber(found.code())),
-                       common::RepairHintFor(users, found.code()));
+    return common::Outcome::FatalError("Error Searching for " + isam::UnpackKey(key) + " " +
+                                           std::to_string(isam::CodeNumber(found.code())),
+                                       common::RepairHintFor(users, found.code()));
   }
   common::user::UserRecord record;
-  ReadAccount(engine, users, recordNumber, &record);
+  if (common::Outcome read = ReadAccount(engine, users, recordNumber, &record); read.Failed()) {
+    return read;
+  }
   const common::user::UserRecord before = record;
-  if (FileCountStopsAtZero(fileCount, before)) common::LogLine(FileCountAtZeroLine(userName));
+  if (FileCountStopsAtZero(fileCount, before)) {
+    if (common::Outcome logged = common::LogLine(FileCountAtZeroLine(userName)); logged.Failed()) {
+      return logged;
+    }
+  }
   ApplyRecredit(fileCount, fileSize, amount, &record);
-  if (steps != nullptr) steps->BeforeWrite(recordNumber, before, record);
-  WriteAccount(engine, users, recordNumber, record);
-  if (steps != nullptr) steps->Written();
-  UnlockUsers(engine, users);
+  if (common::Outcome written =
+          WriteAccountNoted(engine, users, recordNumber, before, record, steps);
+      written.Failed()) {
+    return written;
+  }
+  return UnlockUsers(engine, users);
 }
 
-ResumedRecredit ResumeRecredit(isam::Engine& engine, isam::TableHandle users,
+common::Outcome ResumeRecredit(isam::Engine& engine, isam::TableHandle users,
                                common::LockRetry& retry, std::int32_t recordNumber,
                                const common::user::UserRecord& before,
-                               const common::user::UserRecord& after, RecreditSteps* steps) {
-  LockUsers(engine, users, retry);
+                               const common::user::UserRecord& after, RecreditSteps* steps,
+                               ResumedRecredit* resumed) {
+  *resumed = ResumedRecredit::kChangedMeanwhile;
+  if (common::Outcome locked = LockUsers(engine, users, retry); locked.Failed()) return locked;
   common::user::UserRecord current;
-  ReadAccount(engine, users, recordNumber, &current);
-  ResumedRecredit outcome = ResumedRecredit::kChangedMeanwhile;
-  if (SameBytes(current, after)) {
-    outcome = ResumedRecredit::kWrittenBefore;
-  } else if (SameBytes(current, before)) {
-    if (steps != nullptr) steps->BeforeWrite(recordNumber, current, after);
-    WriteAccount(engine, users, recordNumber, after);
-    if (steps != nullptr) steps->Written();
-    outcome = ResumedRecredit::kWrittenNow;
+  if (common::Outcome read = ReadAccount(engine, users, recordNumber, &current); read.Failed()) {
+    return read;
   }
-  UnlockUsers(engine, users);
-  return outcome;
+  if (SameBytes(current, after)) {
+    *resumed = ResumedRecredit::kWrittenBefore;
+  } else if (SameBytes(current, before)) {
+    if (common::Outcome written =
+            WriteAccountNoted(engine, users, recordNumber, current, after, steps);
+        written.Failed()) {
+      return written;
+    }
+    *resumed = ResumedRecredit::kWrittenNow;
+  }
+  return UnlockUsers(engine, users);
 }
 
 }  // namespace post

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/lock_retry.h"
+#include "common/outcome.h"
 #include "common/vd_user_record.h"
 #include "isam/engine.h"
 
@@ -19,17 +20,18 @@ class RecreditSteps {
  public:
   virtual ~RecreditSteps() = default;
   // The account as read and as it is about to be written, before the write.
-  virtual void BeforeWrite(std::int32_t recordNumber, const common::user::UserRecord& before,
-                           const common::user::UserRecord& after) = 0;
+  virtual common::Outcome BeforeWrite(std::int32_t recordNumber,
+                                      const common::user::UserRecord& before,
+                                      const common::user::UserRecord& after) = 0;
   // The account is written.
-  virtual void Written() = 0;
+  virtual common::Outcome Written() = 0;
 };
 
-// Every failure ends the run through FatalError. An account whose file count is below the count
-// given keeps a count of 0 (ApplyRecredit), and VD.LOG gets FileCountAtZeroLine.
-void Recredit(isam::Engine& engine, isam::TableHandle users, common::LockRetry& retry,
-              std::string_view userName, std::uint16_t fileCount, std::int32_t fileSize,
-              double amount, RecreditSteps* steps = nullptr);
+// Every failure is a fatal error. An account whose file count is below the count given keeps a
+// count of 0 (ApplyRecredit), and VD.LOG gets FileCountAtZeroLine.
+common::Outcome Recredit(isam::Engine& engine, isam::TableHandle users, common::LockRetry& retry,
+                         std::string_view userName, std::uint16_t fileCount, std::int32_t fileSize,
+                         double amount, RecreditSteps* steps = nullptr);
 
 std::string FileCountAtZeroLine(std::string_view userName);
 
@@ -41,11 +43,12 @@ enum class ResumedRecredit {
 };
 
 // Compares the account (record recordNumber) under the write lock with the two images and writes
-// `after` only when it still equals `before`. Failures end the run through FatalError, with the
-// messages of Recredit.
-ResumedRecredit ResumeRecredit(isam::Engine& engine, isam::TableHandle users,
+// `after` only when it still equals `before`. Failures are fatal errors, with the messages of
+// Recredit.
+common::Outcome ResumeRecredit(isam::Engine& engine, isam::TableHandle users,
                                common::LockRetry& retry, std::int32_t recordNumber,
                                const common::user::UserRecord& before,
-                               const common::user::UserRecord& after, RecreditSteps* steps);
+                               const common::user::UserRecord& after, RecreditSteps* steps,
+                               ResumedRecredit* resumed);
 
 }  // namespace post

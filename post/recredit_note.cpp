@@ -19,7 +19,7 @@ void LogPendingAtExit() {
   if (!pending) return;
   const std::string userName = *pending;
   pending.reset();
-  common::LogLine(NotRecreditedLine(userName));
+  common::EndRunIfFailed(common::LogLine(NotRecreditedLine(userName)));
 }
 
 }  // namespace
@@ -32,8 +32,6 @@ PendingRecredit::PendingRecredit(std::string userName) {
   static_cast<void>(registered);
   Pending() = std::move(userName);
 }
-
-PendingRecredit::~PendingRecredit() { Pending().reset(); }
 
 void PendingRecredit::CarriedOut() { Pending().reset(); }
 

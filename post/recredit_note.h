@@ -10,10 +10,9 @@ namespace post {
 
 class PendingRecredit {
  public:
-  // From the re-credit's log line on.
+  // From the re-credit's log line on. Without CarriedOut the re-credit stays pending when the
+  // note goes: only a failure handed up leaves its scope so, and the run then ends, logging.
   explicit PendingRecredit(std::string userName);
-  // Without CarriedOut the re-credit is left pending no longer either: the run went on past it.
-  ~PendingRecredit();
   PendingRecredit(const PendingRecredit&) = delete;
   PendingRecredit& operator=(const PendingRecredit&) = delete;
 

@@ -1,6 +1,5 @@
 #include "post/vd_tables.h"
 
-#include "common/reporting.h"
 #include "common/table_open.h"
 #include "common/vd_file_record.h"
 #include "common/vd_user_record.h"
@@ -9,39 +8,41 @@
 namespace post {
 namespace {
 
-isam::TableHandle OpenVdTable(isam::Engine& engine, common::LockRetry& retry,
-                              const common::TableDefinition& definition, const std::string& name,
-                              bool shared, const char* createMessage, const char* openMessage,
-                              const char* what) {
+common::Outcome OpenVdTable(isam::Engine& engine, common::LockRetry& retry,
+                            const common::TableDefinition& definition, const std::string& name,
+                            bool shared, const char* createMessage, const char* openMessage,
+                            const char* what, isam::TableHandle* table) {
   // A table of another record length is refused as one the engine could not open.
   const std::string corrupt =
       openMessage + std::to_string(isam::CodeNumber(isam::Code::kCorruptHeader));
   const common::TableForRepair repair{"vdpost", what, name};
-  isam::TableHandle table = nullptr;
-  common::EndRunIfFailed(common::OpenOrCreateTable(
-      engine, name, definition, common::TableOpenSettings{.saveMode = false, .shared = shared},
-      retry,
-      common::FatalTableFailures(
-          createMessage, openMessage, [corrupt](std::int32_t) { return corrupt; }, repair),
-      &table));
-  common::RememberTableForRepair(table, repair);
-  return table;
+  if (common::Outcome opened = common::OpenOrCreateTable(
+          engine, name, definition, common::TableOpenSettings{.saveMode = false, .shared = shared},
+          retry,
+          common::FatalTableFailures(
+              createMessage, openMessage, [corrupt](std::int32_t) { return corrupt; }, repair),
+          table);
+      opened.Failed()) {
+    return opened;
+  }
+  common::RememberTableForRepair(*table, repair);
+  return {};
 }
 
 }  // namespace
 
-isam::TableHandle OpenVdFileTable(isam::Engine& engine, common::LockRetry& retry,
-                                  const std::string& name, bool shared) {
+common::Outcome OpenVdFileTable(isam::Engine& engine, common::LockRetry& retry,
+                                const std::string& name, bool shared, isam::TableHandle* table) {
   return OpenVdTable(engine, retry, common::VdFileTableDefinition(), name, shared,
                      "Unable to create File database ", "Unable to open file database",
-                     "the file database");
+                     "the file database", table);
 }
 
-isam::TableHandle OpenVdUserTable(isam::Engine& engine, common::LockRetry& retry,
-                                  const std::string& name, bool shared) {
+common::Outcome OpenVdUserTable(isam::Engine& engine, common::LockRetry& retry,
+                                const std::string& name, bool shared, isam::TableHandle* table) {
   return OpenVdTable(engine, retry, common::user::UserTableDefinition(), name, shared,
                      "Unable to create user database ", "Unable to open user database ",
-                     "the user database");
+                     "the user database", table);
 }
 
 }  // namespace post

@@ -5,18 +5,19 @@
 #include <string>
 
 #include "common/lock_retry.h"
+#include "common/outcome.h"
 #include "common/table_definition.h"
 #include "isam/engine.h"
 
 namespace post {
 
 // Creates the table when the data file the engine would open is missing, then opens it, with
-// VDPOST's messages for that table; every failure ends the run through FatalError. An open that
-// another node's lock refuses (it is opening the table, or holds its write lock) is repeated by
-// the door tables' retry rule.
-isam::TableHandle OpenVdFileTable(isam::Engine& engine, common::LockRetry& retry,
-                                  const std::string& name, bool shared);
-isam::TableHandle OpenVdUserTable(isam::Engine& engine, common::LockRetry& retry,
-                                  const std::string& name, bool shared);
+// VDPOST's messages for that table; every failure is a fatal error. An open that another node's
+// lock refuses (it is opening the table, or holds its write lock) is repeated by the door
+// tables' retry rule.
+common::Outcome OpenVdFileTable(isam::Engine& engine, common::LockRetry& retry,
+                                const std::string& name, bool shared, isam::TableHandle* table);
+common::Outcome OpenVdUserTable(isam::Engine& engine, common::LockRetry& retry,
+                                const std::string& name, bool shared, isam::TableHandle* table);
 
 }  // namespace post

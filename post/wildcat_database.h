@@ -20,11 +20,11 @@ namespace post {
 inline constexpr int kWildcatErrorRow = 20;
 inline constexpr std::uint32_t kWildcatErrorWaitMilliseconds = 2000;
 
-// Clears the screen, shows "Error" and the message with the code on row 20, waits two seconds,
-// closes every table and ends the run; a repair hint, when given, is the last line on standard
-// error.
-[[noreturn]] void WildcatError(isam::Engine& engine, isam::Code code, std::string_view message,
-                               std::string_view repairHint = {});
+// Clears the screen, shows "Error" and the message with the code on row 20, waits two seconds
+// and closes every table: the failure that ends the run, shown already (exit code 2), with the
+// repair hint, when given, as the last line on standard error.
+common::Outcome WildcatError(isam::Engine& engine, isam::Code code, std::string_view message,
+                             std::string_view repairHint = {});
 
 // What a caller learns while a file record is added, to keep its own records in step with the
 // table. Both are called under the FILE lock.
@@ -32,10 +32,10 @@ class PostingSteps {
  public:
   virtual ~PostingSteps() = default;
   // The record (its name upper-cased) is about to be added, as record expectedRecordNumber.
-  virtual void BeforeAdd(std::int32_t expectedRecordNumber,
-                         const common::wildcat::FileRecord& record) = 0;
+  virtual common::Outcome BeforeAdd(std::int32_t expectedRecordNumber,
+                                    const common::wildcat::FileRecord& record) = 0;
   // The record is in the table; its keys follow.
-  virtual void Added(std::int32_t recordNumber) = 0;
+  virtual common::Outcome Added(std::int32_t recordNumber) = 0;
 };
 
 // How a posting that a run was cut short in is taken up again.
@@ -58,14 +58,15 @@ class WildcatDatabase {
 
   // Creates the table when its data file is missing, then opens it: shared when the network
   // type is nonzero, in save mode when the file database mode is 2.
-  void Open(const common::MakewildRecord& makewild);
+  common::Outcome Open(const common::MakewildRecord& makewild);
 
-  // Whether index 1 holds the name.
-  bool FileExists(std::string_view fileName);
+  // *listed: whether index 1 holds the name.
+  common::Outcome FileExists(std::string_view fileName, bool* listed);
 
-  // Adds the record and its keys under the FILE lock; false when a record of that name is
-  // already there. The file name is upper-cased in the record.
-  bool AddFileRecord(common::wildcat::FileRecord& record, PostingSteps* steps = nullptr);
+  // Adds the record and its keys under the FILE lock; *added is false when a record of that name
+  // is already there. The file name is upper-cased in the record.
+  common::Outcome AddFileRecord(common::wildcat::FileRecord& record, bool* added,
+                                PostingSteps* steps = nullptr);
 
   // Takes up a posting cut short, under the FILE lock: finds its record by the record number
   // (0 when it never reached the caller: then the number the record was expected to get is
@@ -74,28 +75,32 @@ class WildcatDatabase {
   // When the name is not listed, a record that isOurs recognises once its name is the file's
   // (the posting's record, renamed since) is kRenamed, in *stored; anything else kNeverAdded.
   using RecordTest = std::function<bool(const common::wildcat::FileRecord& record)>;
-  ResumedPosting ResumeFileRecord(std::int32_t recordNumber, std::int32_t expectedRecordNumber,
-                                  std::string_view fileName, const RecordTest& isOurs,
-                                  PostingSteps* steps, common::wildcat::FileRecord* stored);
+  common::Outcome ResumeFileRecord(std::int32_t recordNumber, std::int32_t expectedRecordNumber,
+                                   std::string_view fileName, const RecordTest& isOurs,
+                                   PostingSteps* steps, common::wildcat::FileRecord* stored,
+                                   ResumedPosting* resumed);
 
-  bool LockResource();
-  // Ends the run through WildcatError when the release fails.
-  void UnlockResource();
+  // Takes the FILE lock unless it is held; *taken tells whether this call took it.
+  common::Outcome LockResource(bool* taken);
+  // A release that fails is the WildcatError failure.
+  common::Outcome UnlockResource();
 
-  // Closes the table (its changes are written back); a failure ends the run through
-  // WildcatError.
-  void Close();
+  // Closes the table (its changes are written back); a failure is the WildcatError failure.
+  common::Outcome Close();
 
   isam::TableHandle Handle() const { return handle_; }
   // The retry rule of this table, also used for reads of the door's file catalogue.
   WildcatRetry& Retry() { return retry_; }
 
  private:
-  void AddKeyOrFail(int keyNumber, std::int32_t recordNumber, const isam::KeyString& key);
+  common::Outcome AddKey(int keyNumber, std::int32_t recordNumber, const isam::KeyString& key);
   // Keys 1 to 6 of the record. Resuming, the entries the record already has are passed over.
-  void AddKeys(std::int32_t recordNumber, const common::wildcat::FileRecord& record, bool resuming);
-  // Reads a live record (one in use, not on the free chain) into *record.
-  bool ReadLiveRecord(std::int32_t recordNumber, common::wildcat::FileRecord* record);
+  common::Outcome AddKeys(std::int32_t recordNumber, const common::wildcat::FileRecord& record,
+                          bool resuming);
+  // Reads a live record (one in use, not on the free chain) into *record; *live tells whether
+  // it is one.
+  common::Outcome ReadLiveRecord(std::int32_t recordNumber, common::wildcat::FileRecord* record,
+                                 bool* live);
 
   isam::Engine& engine_;
   isam::TableHandle handle_ = nullptr;

@@ -1,6 +1,5 @@
 #include "post/wildcat_retry.h"
 
-#include "common/reporting.h"
 #include "host/stop.h"
 #include "screen/display.h"
 
@@ -13,6 +12,7 @@ std::uint32_t RetryRandom::Next(std::uint32_t range) {
 }
 
 bool WildcatRetry::Retry(const isam::Status& outcome) {
+  gaveUpOn_.reset();
   if (outcome.ok() || outcome.errorClass() != isam::ErrorClass::kRetryLater) {
     retryCount_ = 0;
     if (saved_) {
@@ -21,7 +21,10 @@ bool WildcatRetry::Retry(const isam::Status& outcome) {
     }
     return false;
   }
-  if (retryCount_ >= kWildcatMostRetries) lockFailure_(outcome.code(), resourceName_);
+  if (retryCount_ >= kWildcatMostRetries) {
+    gaveUpOn_ = outcome.code();
+    return false;
+  }
   if (!saved_) {
     saved_ = screen::SaveArea(
         screen::Rect{kRetryTextColumn, kRetryTextRow, screen::kColumns, kRetryTextRow});
@@ -33,6 +36,11 @@ bool WildcatRetry::Retry(const isam::Status& outcome) {
   screen::Delay(kWildcatRetryWaitMilliseconds + random_.Next(kWildcatRetryRandomMilliseconds));
   host::StopHereIfRequested();
   return true;
+}
+
+common::Outcome WildcatRetry::GaveUp() const {
+  if (!gaveUpOn_) return {};
+  return lockFailure_(*gaveUpOn_, resourceName_);
 }
 
 }  // namespace post

@@ -36,14 +36,15 @@ class RetryRandom {
 // reads of the door's file catalogue.
 class WildcatRetry : public common::RetryRule {
  public:
-  using LockFailure = std::function<void(isam::Code code, const std::string& resource)>;
+  using LockFailure = std::function<common::Outcome(isam::Code code, const std::string& resource)>;
 
-  // lockFailure is called (and must not return) at the 51st consecutive conflict.
+  // The rule gives up at the 51st consecutive conflict, with the failure lockFailure makes.
   explicit WildcatRetry(LockFailure lockFailure) : lockFailure_(std::move(lockFailure)) {}
 
   // Called after each attempt with its outcome: true to repeat it. The wait is a safe point for
   // a stop request, as the door's rule's is (common/lock_retry.h).
   bool Retry(const isam::Status& outcome) override;
+  common::Outcome GaveUp() const override;
 
   void SetResourceName(std::string name) { resourceName_ = std::move(name); }
   const std::string& ResourceName() const { return resourceName_; }
@@ -52,6 +53,7 @@ class WildcatRetry : public common::RetryRule {
 
  private:
   LockFailure lockFailure_;
+  std::optional<isam::Code> gaveUpOn_;  // the conflict the rule gave up on
   std::string resourceName_;
   std::uint8_t retryCount_ = 0;
   std::optional<screen::SavedArea> saved_;  // the cells under the retry text while it is shown

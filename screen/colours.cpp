@@ -22,7 +22,6 @@ std::uint8_t ColourSet::Attribute(ColourRole role) const {
   return monochromeScreen ? pair.mono : pair.colour;
 }
 
-bool IsMonochrome() { return monochromeScreen; }
 void SetMonochrome(bool monochrome) { monochromeScreen = monochrome; }
 
 std::uint8_t ShadowAttribute() { return monochromeScreen ? 0x70 : 0x00; }

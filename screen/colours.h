@@ -60,7 +60,6 @@ struct ColourSet {
 extern const ColourSet kStandardColours;
 
 // Whether the screen is monochrome: then every pair gives its second byte.
-bool IsMonochrome();
 void SetMonochrome(bool monochrome);
 
 // The shadow of the message window and of the editor's windows: attribute 00, 70 on mono.

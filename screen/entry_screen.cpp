@@ -73,10 +73,10 @@ EntryScreen::EntryScreen(Rect interior, WindowStyle style) : window_(interior, s
 
 EntryScreen::~EntryScreen() = default;
 
-int EntryScreen::AddField(Field field) {
+ScreenError EntryScreen::AddField(Field field) {
   FieldPlacement& place = field.placement;
   const int length = static_cast<int>(place.picture.size());
-  if (length == 0) return kErrorBadField;
+  if (length == 0) return ScreenError::kBadField;
   if (place.displayWidth <= 0 || place.displayWidth > length) place.displayWidth = length;
   const Rect interior = window_.Interior();
   const bool fits =
@@ -84,13 +84,13 @@ int EntryScreen::AddField(Field field) {
       place.fieldColumn + place.displayWidth - 1 <= interior.Width() && place.promptRow >= 1 &&
       place.promptRow <= interior.Height() && place.promptColumn >= 1 &&
       place.promptColumn + static_cast<int>(place.prompt.size()) - 1 <= interior.Width();
-  if (!fits) return kErrorBadField;
+  if (!fits) return ScreenError::kBadField;
   fields_.push_back(std::move(field));
-  return 0;
+  return ScreenError::kNone;
 }
 
-int EntryScreen::AddTextField(FieldPlacement placement, std::function<std::string()> get,
-                              std::function<void(const std::string&)> set) {
+ScreenError EntryScreen::AddTextField(FieldPlacement placement, std::function<std::string()> get,
+                                      std::function<void(const std::string&)> set) {
   Field field;
   field.kind = Kind::kText;
   field.placement = std::move(placement);
@@ -99,12 +99,12 @@ int EntryScreen::AddTextField(FieldPlacement placement, std::function<std::strin
   return AddField(std::move(field));
 }
 
-int EntryScreen::AddWordField(FieldPlacement placement, std::int32_t low, std::int32_t high,
-                              std::function<std::int32_t()> get,
-                              std::function<void(std::int32_t)> set) {
+ScreenError EntryScreen::AddWordField(FieldPlacement placement, std::int32_t low, std::int32_t high,
+                                      std::function<std::int32_t()> get,
+                                      std::function<void(std::int32_t)> set) {
   if (placement.picture.find_first_not_of('9') != std::string::npos ||
       placement.picture.size() > 9) {
-    return kErrorBadField;
+    return ScreenError::kBadField;
   }
   Field field;
   field.kind = Kind::kWord;
@@ -116,13 +116,13 @@ int EntryScreen::AddWordField(FieldPlacement placement, std::int32_t low, std::i
   return AddField(std::move(field));
 }
 
-int EntryScreen::AddRealField(FieldPlacement placement, std::function<double()> get,
-                              std::function<void(double)> set,
-                              std::optional<std::pair<double, double>> range) {
+ScreenError EntryScreen::AddRealField(FieldPlacement placement, std::function<double()> get,
+                                      std::function<void(double)> set,
+                                      std::optional<std::pair<double, double>> range) {
   const std::string& picture = placement.picture;
   if (picture.find_first_not_of("9.") != std::string::npos ||
       picture.find('.') != picture.rfind('.')) {
-    return kErrorBadField;
+    return ScreenError::kBadField;
   }
   Field field;
   field.kind = Kind::kReal;
@@ -151,11 +151,11 @@ std::string EntryScreen::ShownText(const Field& field) const {
   return text.Text();
 }
 
-int EntryScreen::Open() {
-  if (window_.IsOpen()) return 0;
-  if (const int error = window_.Open()) return error;
+ScreenError EntryScreen::Open() {
+  if (window_.IsOpen()) return ScreenError::kNone;
+  if (const ScreenError error = window_.Open(); error != ScreenError::kNone) return error;
   DrawAll();
-  return 0;
+  return ScreenError::kNone;
 }
 
 void EntryScreen::Close() {
@@ -421,7 +421,7 @@ EntryExit EntryScreen::Finish(EntryExit exit) {
 }
 
 EntryExit EntryScreen::Edit() {
-  if (!window_.IsOpen() && Open() != 0) return EntryExit::kEscaped;
+  if (!window_.IsOpen() && Open() != ScreenError::kNone) return EntryExit::kEscaped;
   if (fields_.empty()) return EntryExit::kEscaped;
   SetBlockCursor(insert_);
   EnterField(0);

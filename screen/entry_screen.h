@@ -50,7 +50,6 @@ class EntryScreen {
   EntryScreen(const EntryScreen&) = delete;
   EntryScreen& operator=(const EntryScreen&) = delete;
 
-  Window& GetWindow() { return window_; }
   // The header text in the bottom line of the frame.
   void SetHeader(std::string_view header) { window_.SetBottomText(header); }
   // Moving forward from the last field goes to the first and back from the first to the last.
@@ -59,26 +58,26 @@ class EntryScreen {
   void AddVerticalScrollBar() { scrollBar_ = true; }
   void SetHelpHook(std::function<void(int helpIndex)> hook) { helpHook_ = std::move(hook); }
 
-  // Each returns 0, or kErrorBadField when the field does not fit the window or its picture
+  // Each answers kNone, or kBadField when the field does not fit the window or its picture
   // is unusable for the kind.
-  int AddTextField(FieldPlacement placement, std::function<std::string()> get,
-                   std::function<void(const std::string&)> set);
-  int AddWordField(FieldPlacement placement, std::int32_t low, std::int32_t high,
-                   std::function<std::int32_t()> get, std::function<void(std::int32_t)> set);
+  ScreenError AddTextField(FieldPlacement placement, std::function<std::string()> get,
+                           std::function<void(const std::string&)> set);
+  ScreenError AddWordField(FieldPlacement placement, std::int32_t low, std::int32_t high,
+                           std::function<std::int32_t()> get,
+                           std::function<void(std::int32_t)> set);
   // Decimals come from the digits after the picture's '.'; an optional range is checked.
-  int AddRealField(FieldPlacement placement, std::function<double()> get,
-                   std::function<void(double)> set,
-                   std::optional<std::pair<double, double>> range = std::nullopt);
+  ScreenError AddRealField(FieldPlacement placement, std::function<double()> get,
+                           std::function<void(double)> set,
+                           std::optional<std::pair<double, double>> range = std::nullopt);
 
-  // Draws the window with every field. Returns 0 or the window's error code.
-  int Open();
+  // Draws the window with every field, or answers the window's error.
+  ScreenError Open();
   void Close();
 
   // Lets the user edit, starting in the first field, until the screen is left.
   EntryExit Edit();
 
   int CurrentField() const { return current_; }
-  bool InsertMode() const { return insert_; }
 
  private:
   enum class Kind { kText, kWord, kReal };
@@ -98,7 +97,7 @@ class EntryScreen {
   };
   enum class Conversion { kStored, kUnchanged, kInvalid };
 
-  int AddField(Field field);
+  ScreenError AddField(Field field);
   std::string ShownText(const Field& field) const;  // the stored value under the picture
   void DrawField(int index, bool current);
   void DrawAll();

@@ -9,15 +9,27 @@
 
 namespace screen {
 
-int HelpFile::Open(std::string_view name) {
+int HelpOpenResult::Number() const {
+  switch (kind_) {
+    case Kind::kOpened:
+      return 0;
+    case Kind::kFileFailed:
+      return host::IoErrorNumber(fileError_);
+    case Kind::kNotAHelpFile:
+      return help_format::kSetupWrongMagic;
+  }
+  return 0;
+}
+
+HelpOpenResult HelpFile::Open(std::string_view name) {
   header_ = HelpHeader{};
   if (const host::DosError error = host::File::Open(name, host::Access::kReadOnly, &file_);
       error != host::DosError::kOk) {
-    return host::DosErrorNumber(error);
+    return HelpOpenResult::FileFailed(host::IoErrorOf(error));
   }
   std::uint8_t raw[help_format::kHeaderSize];
-  int result = ReadHeader(raw);
-  if (result != 0) {
+  const HelpOpenResult result = ReadHeader(raw);
+  if (!result.ok()) {
     // Only read: the header's fault is the one to report.
     static_cast<void>(file_.Close());
     return result;
@@ -32,25 +44,25 @@ int HelpFile::Open(std::string_view name) {
   header_.longestLine = host::GetWord(raw, help_format::kLongestLineOffset);
   std::memcpy(header_.decodingTable.data(), raw + help_format::kDecodingTableOffset,
               help_format::kDecodingTableSize);
-  return 0;
+  return {};
 }
 
-int HelpFile::ReadHeader(std::uint8_t* raw) {
+HelpOpenResult HelpFile::ReadHeader(std::uint8_t* raw) {
   if (const host::DosError error = file_.Size(&fileSize_); error != host::DosError::kOk) {
-    return host::DosErrorNumber(error);
+    return HelpOpenResult::FileFailed(host::IoErrorOf(error));
   }
   std::size_t got = 0;
   if (const host::DosError error = file_.ReadAt(0, raw, help_format::kHeaderSize, &got);
       error != host::DosError::kOk) {
-    return host::DosErrorNumber(error);
+    return HelpOpenResult::FileFailed(host::IoErrorOf(error));
   }
   // A file shorter than its header: the read past the end of the run time.
-  if (got < help_format::kHeaderSize) return host::IoErrorNumber(host::IoError::kDiskRead);
+  if (got < help_format::kHeaderSize) return HelpOpenResult::FileFailed(host::IoError::kDiskRead);
   if (std::memcmp(raw + help_format::kMagicOffset, help_format::kMagic, help_format::kMagicSize) !=
       0) {
-    return help_format::kSetupWrongMagic;
+    return HelpOpenResult::NotAHelpFile();
   }
-  return 0;
+  return {};
 }
 
 std::uint64_t HelpFile::NameOffsetsStart() const { return help_format::kHeaderSize; }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/file.h"
+#include "host/io_error.h"
 #include "screen/help_codec.h"
 
 namespace screen {
@@ -34,11 +35,33 @@ enum class HelpStatus {
   kReadError,    // the file services failed
 };
 
+// What opening a help file came to: opened; a failure of the file itself (the DOS error of
+// opening or reading it, or the read past the end of a file shorter than its header); or a file
+// that is no help file.
+class [[nodiscard]] HelpOpenResult {
+ public:
+  enum class Kind { kOpened, kFileFailed, kNotAHelpFile };
+
+  HelpOpenResult() = default;  // opened
+  static HelpOpenResult FileFailed(host::IoError error) { return {Kind::kFileFailed, error}; }
+  static HelpOpenResult NotAHelpFile() { return {Kind::kNotAHelpFile, host::IoError::kOk}; }
+
+  bool ok() const { return kind_ == Kind::kOpened; }
+  Kind kind() const { return kind_; }
+  // The toolkit's number: 0, the file's error number, or help_format::kSetupWrongMagic.
+  int Number() const;
+  bool operator==(const HelpOpenResult&) const = default;
+
+ private:
+  HelpOpenResult(Kind kind, host::IoError error) : kind_(kind), fileError_(error) {}
+  Kind kind_ = Kind::kOpened;
+  host::IoError fileError_ = host::IoError::kOk;
+};
+
 class HelpFile {
  public:
-  // Opens the file read-only and reads its header: 0, or a DOS error code from opening or
-  // reading, or help_format::kSetupWrongMagic.
-  int Open(std::string_view name);
+  // Opens the file read-only and reads its header.
+  HelpOpenResult Open(std::string_view name);
   bool IsOpen() const { return file_.IsOpen(); }
   const HelpHeader& Header() const { return header_; }
 
@@ -50,7 +73,7 @@ class HelpFile {
   HelpStatus ReadIndex(std::vector<int>* topics);
 
  private:
-  int ReadHeader(std::uint8_t* raw);
+  HelpOpenResult ReadHeader(std::uint8_t* raw);
   HelpStatus ReadExactly(std::uint64_t position, std::size_t length, std::string* bytes);
   std::uint64_t NameOffsetsStart() const;
   std::uint64_t NameTableStart() const;

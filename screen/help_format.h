@@ -82,9 +82,8 @@ inline int CrossReferenceTopic(std::string_view decoded, std::size_t position) {
   return host::GetWord(host::BytesOf(decoded), position + 1);
 }
 
-// Set-up failure codes beyond the DOS error codes of opening and reading the header.
-inline constexpr int kSetupFileNotFound = 2;
-inline constexpr int kSetupNoMemory = 8;
+// The toolkit's number for a file that is no help file, beyond the DOS error numbers of opening
+// and reading the header.
 inline constexpr int kSetupWrongMagic = 8220;
 
 }  // namespace screen::help_format

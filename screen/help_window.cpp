@@ -19,7 +19,7 @@ bool LineShown(int line, int top) { return line >= top && line < top + kHelpPage
 
 }  // namespace
 
-int HelpWindow::Open(std::string_view fileName) {
+HelpOpenResult HelpWindow::Open(std::string_view fileName) {
   history_.clear();
   return file_.Open(fileName);
 }

@@ -36,9 +36,8 @@ struct HelpAttributes {
 
 class HelpWindow {
  public:
-  // Set-up over the help file (its path as the file search found it): 0, or the failure code
-  // (help_format::kSetupFileNotFound, kSetupNoMemory, kSetupWrongMagic, or a DOS error code).
-  int Open(std::string_view fileName);
+  // Set-up over the help file (its path as the file search found it).
+  HelpOpenResult Open(std::string_view fileName);
   bool IsOpen() const { return file_.IsOpen(); }
   int TopicCount() const { return file_.Header().topicCount; }
 

@@ -44,11 +44,11 @@ void Menu::SetAvailable(int id, bool available) {
   }
 }
 
-int Menu::Open() {
-  if (window_.IsOpen()) return 0;
-  if (const int error = window_.Open()) return error;
+ScreenError Menu::Open() {
+  if (window_.IsOpen()) return ScreenError::kNone;
+  if (const ScreenError error = window_.Open(); error != ScreenError::kNone) return error;
   DrawItems();
-  return 0;
+  return ScreenError::kNone;
 }
 
 void Menu::Close() {
@@ -221,7 +221,7 @@ bool Menu::CarryOut(int index, MenuResult* result) {
     }
     DrawItems();
     Menu& sub = *item.subMenu;
-    if (sub.Open() != 0) {
+    if (sub.Open() != ScreenError::kNone) {
       Bell();
       return false;
     }
@@ -257,7 +257,7 @@ bool Menu::CarryOut(int index, MenuResult* result) {
 
 MenuResult Menu::Run() {
   if (!window_.IsOpen()) {
-    if (Open() != 0) return MenuResult{};
+    if (Open() != ScreenError::kNone) return MenuResult{};
   }
   if (items_.empty()) return MenuResult{};
   const bool horizontal = orientation_ == MenuOrientation::kHorizontal;

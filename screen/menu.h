@@ -44,8 +44,8 @@ class Menu {
   // Greys an item out: it is drawn in the unavailable colour and cannot be chosen.
   void SetAvailable(int id, bool available);
 
-  // Draws the menu (saving what lies beneath). Returns 0 or a window error code.
-  int Open();
+  // Draws the menu (saving what lies beneath), or answers the window's error.
+  ScreenError Open();
   void Close();
   bool IsOpen() const { return window_.IsOpen(); }
 
@@ -54,7 +54,6 @@ class Menu {
   MenuResult Run();
 
   // The item under the highlight (index into the items, in the order added).
-  int CurrentIndex() const { return current_; }
 
  private:
   struct Item {

@@ -60,17 +60,17 @@ Rect Window::Covered() const {
   return covered;
 }
 
-int Window::Open() {
+ScreenError Window::Open() {
   const Rect outer = Outer();
   if (interior_.Width() <= 0 || interior_.Height() <= 0 || outer.left < 1 || outer.top < 1 ||
       outer.right > kColumns || outer.bottom > kRows) {
-    return kErrorWindowOffScreen;
+    return ScreenError::kWindowOffScreen;
   }
   if (!saved_) saved_ = SaveArea(Covered());
   if (style_.shadow && style_.framed) DrawShadow(outer);
   DrawFrameAndHeaders();
   if (style_.clearInterior) ClearInterior();
-  return 0;
+  return ScreenError::kNone;
 }
 
 void Window::Close() {

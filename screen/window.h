@@ -23,10 +23,14 @@ inline constexpr FrameCharacters kDoubleFrame{0xC9, 0xC8, 0xBB, 0xBC, 0xCD, 0xCD
 inline constexpr FrameCharacters kMenuFrame{0xD5, 0xD4, 0xB8, 0xBE, 0xCD, 0xCD, 0xB3, 0xB3};
 inline constexpr FrameCharacters kSingleFrame{0xDA, 0xC0, 0xBF, 0xD9, 0xC4, 0xC4, 0xB3, 0xB3};
 
-// Error codes of the components (0 is success).
-inline constexpr int kErrorOutOfMemory = 8;
-inline constexpr int kErrorWindowOffScreen = 1400;
-inline constexpr int kErrorBadField = 1410;
+// What building a window, a menu or an entry screen came to. The numbers are the toolkit's own,
+// the ones its messages show ("Error initializing menu: 1400").
+enum class [[nodiscard]] ScreenError{
+    kNone = 0,
+    kWindowOffScreen = 1400,  // the frame would not fit on the screen
+    kBadField = 1410,         // a field that does not fit its window, or a picture it cannot take
+};
+constexpr int ScreenErrorNumber(ScreenError error) { return static_cast<int>(error); }
 
 struct WindowStyle {
   const ColourSet* colours = &kStandardColours;
@@ -53,12 +57,10 @@ class Window {
 
   void SetTitle(std::string_view title);
   void SetBottomText(std::string_view text);
-  void SetFrame(const FrameCharacters& frame) { style_.frame = frame; }
-  void SetShadow(bool shadow) { style_.shadow = shadow; }
 
-  // Saves the screen beneath and draws the window. Returns 0, or kErrorWindowOffScreen when
-  // its frame would not fit on the screen.
-  int Open();
+  // Saves the screen beneath and draws the window; kWindowOffScreen when its frame would not fit
+  // on the screen.
+  ScreenError Open();
   // Restores the screen beneath.
   void Close();
   bool IsOpen() const { return saved_.has_value(); }
@@ -72,7 +74,6 @@ class Window {
   void WriteAt(int row, int column, std::string_view text, ColourRole role);
 
   std::uint8_t Attribute(ColourRole role) const { return style_.colours->Attribute(role); }
-  const ColourSet& Colours() const { return *style_.colours; }
   const WindowStyle& Style() const { return style_; }
   Rect Interior() const { return interior_; }
   // The interior and the frame.

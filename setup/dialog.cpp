@@ -18,7 +18,8 @@ Dialog::Dialog() : window_(kDialogInterior, DialogStyle()) {}
 Dialog::~Dialog() { Close(); }
 
 void Dialog::Open() {
-  window_.Open();
+  // The dialog's fixed place lies well inside the screen: its window always opens.
+  static_cast<void>(window_.Open());
   previousConsole_ =
       screen::SetConsoleArea(kDialogInterior, window_.Attribute(screen::ColourRole::kWindowText));
   screen::ConsoleClear();

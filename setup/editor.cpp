@@ -30,17 +30,19 @@ void WriteBottomLine() {
 }
 
 void RunScreen(EditorState* state, const EntryScreenLayout& layout, std::string_view failure) {
-  if (RunEntryScreen(layout, &state->record, state->help) != 0) Notice(failure, 0);
+  if (RunEntryScreen(layout, &state->record, state->help) != screen::ScreenError::kNone) {
+    Notice(failure, 0);
+  }
 }
 
 // Load Config and Import Configuration: the pick list first, then the operation on its file.
 template <typename Operation>
 void WithPickedFile(EditorState* state, Operation operation) {
-  state->lastResult = RunFilePickList(&state->pickListName, &state->pickedPath);
-  if (state->lastResult == kPickChosen) {
+  state->lastPick = RunFilePickList(&state->pickListName, &state->pickedPath);
+  if (state->lastPick == PickResult::kChosen) {
     operation(state->pickListName, state->pickedPath);
-  } else if (state->lastResult != kPickEscaped) {
-    Notice("Error " + std::to_string(state->lastResult), 0);
+  } else if (state->lastPick != PickResult::kEscaped) {
+    Notice("Error " + std::to_string(PickResultNumber(state->lastPick)), 0);
   }
 }
 
@@ -101,9 +103,9 @@ int RunEditor(EditorState* state) {
                            screen::kStandardColours.Attribute(screen::ColourRole::kMouseCursor));
     screen::ShowMouseCursor(true);
   }
-  state->lastResult = menu->Open();
-  if (state->lastResult != 0) {
-    screen::ConsoleWriteLine("Error initializing menu: " + std::to_string(state->lastResult));
+  if (const screen::ScreenError opened = menu->Open(); opened != screen::ScreenError::kNone) {
+    screen::ConsoleWriteLine("Error initializing menu: " +
+                             std::to_string(screen::ScreenErrorNumber(opened)));
     return 1;
   }
 

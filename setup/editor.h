@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/config_record.h"
+#include "setup/file_pick_list.h"
 
 namespace setup {
 
@@ -15,8 +16,8 @@ using HelpHook = std::function<void(int topic)>;
 struct EditorState {
   common::ConfigRecord record;
   bool done = false;
-  bool saved = false;  // Save Config wrote the file
-  int lastResult = 0;
+  bool saved = false;                         // Save Config wrote the file
+  PickResult lastPick = PickResult::kChosen;  // how the last pick list ended
   std::string pickListName;
   std::string pickedPath;  // the chosen file as it is spelt on the disk
   HelpHook help;

@@ -22,8 +22,8 @@ screen::FieldPlacement PlacementOf(const EntryFieldLayout& field) {
   return placement;
 }
 
-int AddField(screen::EntryScreen* entry, const EntryFieldLayout& layout,
-             common::ConfigRecord* record) {
+screen::ScreenError AddField(screen::EntryScreen* entry, const EntryFieldLayout& layout,
+                             common::ConfigRecord* record) {
   const common::ConfigField& field = *layout.field;
   switch (layout.kind) {
     case EntryKind::kWord:
@@ -42,13 +42,13 @@ int AddField(screen::EntryScreen* entry, const EntryFieldLayout& layout,
           PlacementOf(layout), [record, &field] { return record->String(field); },
           [record, &field](const std::string& value) { record->SetString(field, value); });
   }
-  return screen::kErrorBadField;
+  return screen::ScreenError::kBadField;
 }
 
 }  // namespace
 
-int RunEntryScreen(const EntryScreenLayout& layout, common::ConfigRecord* record,
-                   const std::function<void(int topic)>& help) {
+screen::ScreenError RunEntryScreen(const EntryScreenLayout& layout, common::ConfigRecord* record,
+                                   const std::function<void(int topic)>& help) {
   screen::WindowStyle style;
   style.frame = screen::kDoubleFrame;
   style.shadow = true;
@@ -64,14 +64,17 @@ int RunEntryScreen(const EntryScreenLayout& layout, common::ConfigRecord* record
     if (help && topic != 0) help(topic);
   });
   for (const EntryFieldLayout& field : layout.fields) {
-    const int result = AddField(&entry, field, record);
-    if (result != 0) return result;
+    if (const screen::ScreenError added = AddField(&entry, field, record);
+        added != screen::ScreenError::kNone) {
+      return added;
+    }
   }
-  const int result = entry.Open();
-  if (result != 0) return result;
+  if (const screen::ScreenError opened = entry.Open(); opened != screen::ScreenError::kNone) {
+    return opened;
+  }
   entry.Edit();
   entry.Close();
-  return 0;
+  return screen::ScreenError::kNone;
 }
 
 }  // namespace setup

@@ -5,13 +5,14 @@
 #include <functional>
 
 #include "common/config_record.h"
+#include "screen/window.h"
 #include "setup/entry_layouts.h"
 
 namespace setup {
 
-// Builds the screen, lets the user edit and disposes of it. Returns 0, or the toolkit's code
-// of the first failure while building (nothing is edited then).
-int RunEntryScreen(const EntryScreenLayout& layout, common::ConfigRecord* record,
-                   const std::function<void(int topic)>& help);
+// Builds the screen, lets the user edit and disposes of it; the toolkit's first failure while
+// building (nothing is edited then).
+screen::ScreenError RunEntryScreen(const EntryScreenLayout& layout, common::ConfigRecord* record,
+                                   const std::function<void(int topic)>& help);
 
 }  // namespace setup

@@ -62,27 +62,31 @@ class Browser {
       : directory_(std::move(directory)),
         window_(kPickListInterior, screen::WindowStyle{.frame = screen::kDoubleFrame}) {}
 
-  int Open() { return window_.Open(); }
+  screen::ScreenError Open() { return window_.Open(); }
 
-  // Returns a browser outcome; on 0 *chosen holds the path of the chosen file.
-  int Run(std::string* chosen) {
-    int result = Load(directory_);
-    if (result != 0) return result;
+  // On kChosen *chosen holds the path of the chosen file.
+  BrowserOutcome Run(std::string* chosen) {
+    if (const BrowserOutcome loaded = Load(directory_);
+        loaded.kind != BrowserOutcome::Kind::kChosen) {
+      return loaded;
+    }
     for (;;) {
       Draw();
       const screen::Key key = screen::ReadKey();
-      if (key == screen::keys::kEscape || key == screen::keys::kNone) return kBrowserEscaped;
+      if (key == screen::keys::kEscape || key == screen::keys::kNone) {
+        return {BrowserOutcome::Kind::kEscaped};
+      }
       if (key == screen::keys::kEnter || key == screen::keys::kMouseLeft) {
         if (key == screen::keys::kMouseLeft && !SelectClicked()) continue;
         const PickEntry& entry = entries_[current_];
         if (!entry.isDirectory) {
           *chosen = JoinPath(directory_, entry.name);
-          return 0;
+          return {BrowserOutcome::Kind::kChosen};
         }
         const std::string next =
             entry.name == ".." ? ParentOf(directory_) : JoinPath(directory_, entry.name);
         std::vector<PickEntry> saved = entries_;
-        if (Load(next) != 0) {
+        if (Load(next).kind != BrowserOutcome::Kind::kChosen) {
           // A directory that cannot be listed keeps the current list on the screen.
           entries_ = std::move(saved);
           screen::Bell();
@@ -100,12 +104,13 @@ class Browser {
   int RowOf(std::size_t index) const { return static_cast<int>(index) / Columns(); }
   int ColumnOf(std::size_t index) const { return static_cast<int>(index) % Columns(); }
 
-  int Load(const std::string& directory) {
+  // kChosen once the directory is listed and shown.
+  BrowserOutcome Load(const std::string& directory) {
     std::vector<PickEntry> entries;
     bool overflowed = false;
     const host::DosError result = ListPickEntries(directory, &entries, &overflowed);
-    if (result != host::DosError::kOk) return host::DosErrorNumber(result);
-    if (entries.empty()) return kBrowserNoFiles;
+    if (result != host::DosError::kOk) return {BrowserOutcome::Kind::kListingFailed, result};
+    if (entries.empty()) return {BrowserOutcome::Kind::kNoFiles};
     if (overflowed) screen::Bell();
     directory_ = directory;
     entries_ = std::move(entries);
@@ -113,7 +118,7 @@ class Browser {
     firstRow_ = 0;
     window_.SetTitle(PickListHeader(directory_));
     window_.DrawFrameAndHeaders();
-    return 0;
+    return {BrowserOutcome::Kind::kChosen};
   }
 
   void Move(screen::Key key) {
@@ -198,23 +203,23 @@ class Browser {
 
 }  // namespace
 
-int PickListResult(int browserOutcome) {
-  switch (browserOutcome % 10000) {
-    case 0:
-      return kPickChosen;
-    case kBrowserEscaped:
-      return kPickEscaped;
-    case host::DosErrorNumber(host::DosError::kFileNotFound):
-      return kPickFileNotFound;
-    case 8:
-      return kPickNoMemory;
-    case kBrowserNoFiles:
-      return kPickNoFiles;
-    case host::DosErrorNumber(host::DosError::kPathNotFound):
-      return kPickPathNotFound;
-    default:
-      return kPickOtherError;
+PickResult PickListResult(BrowserOutcome outcome) {
+  switch (outcome.kind) {
+    case BrowserOutcome::Kind::kChosen:
+      return PickResult::kChosen;
+    case BrowserOutcome::Kind::kEscaped:
+      return PickResult::kEscaped;
+    case BrowserOutcome::Kind::kNoFiles:
+      return PickResult::kNoFiles;
+    case BrowserOutcome::Kind::kListingFailed:
+      break;
   }
+  // DOS error 8: not enough memory for the listing.
+  constexpr int kNotEnoughMemory = 8;
+  if (outcome.error == host::DosError::kFileNotFound) return PickResult::kFileNotFound;
+  if (outcome.error == host::DosError::kPathNotFound) return PickResult::kPathNotFound;
+  if (host::DosErrorNumber(outcome.error) == kNotEnoughMemory) return PickResult::kNoMemory;
+  return PickResult::kOtherError;
 }
 
 std::string PickEntry::Shown() const {
@@ -279,15 +284,15 @@ std::size_t TypeAheadIndex(const std::vector<PickEntry>& entries, std::size_t cu
   return current;
 }
 
-int RunFilePickList(std::string* chosen, std::string* exactPath) {
+PickResult RunFilePickList(std::string* chosen, std::string* exactPath) {
   Browser browser(host::CurrentDirectory());
-  if (browser.Open() != 0) {
+  if (browser.Open() != screen::ScreenError::kNone) {
     Notice("Couldnt Init the File Pop-UP", 0);
-    return kPickOtherError;
+    return PickResult::kOtherError;
   }
   std::string path;
-  const int result = PickListResult(browser.Run(&path));
-  if (result == kPickChosen) {
+  const PickResult result = PickListResult(browser.Run(&path));
+  if (result == PickResult::kChosen) {
     *chosen = host::UpperCase(path).substr(0, kPickListNameLimit);
     if (exactPath != nullptr) *exactPath = path;
   }

@@ -19,19 +19,25 @@ inline constexpr std::size_t kPickListCapacity = 250;
 // The chosen file's name as the editor holds and reports it.
 inline constexpr std::size_t kPickListNameLimit = 79;
 
-// Results of the pick-list step.
-inline constexpr int kPickChosen = 0;
-inline constexpr int kPickFileNotFound = 1;
-inline constexpr int kPickEscaped = 2;
-inline constexpr int kPickNoMemory = 3;
-inline constexpr int kPickNoFiles = 4;
-inline constexpr int kPickPathNotFound = 5;
-inline constexpr int kPickOtherError = 9;
+// Results of the pick-list step; the numbers are the ones the editor shows ("Error 4").
+enum class [[nodiscard]] PickResult{
+    kChosen = 0,  kFileNotFound = 1, kEscaped = 2,    kNoMemory = 3,
+    kNoFiles = 4, kPathNotFound = 5, kOtherError = 9,
+};
+constexpr int PickResultNumber(PickResult result) { return static_cast<int>(result); }
 
-// Outcome codes of the browser, mapped to results through PickListResult.
-inline constexpr int kBrowserEscaped = 7300;
-inline constexpr int kBrowserNoFiles = 18;
-int PickListResult(int browserOutcome);
+// How the browser over the directories ended, mapped to results through PickListResult.
+struct BrowserOutcome {
+  enum class Kind {
+    kChosen,
+    kEscaped,
+    kNoFiles,        // a directory without a name to show
+    kListingFailed,  // a directory that could not be listed: its DOS error
+  };
+  Kind kind = Kind::kChosen;
+  host::DosError error = host::DosError::kOk;
+};
+PickResult PickListResult(BrowserOutcome outcome);
 
 struct PickEntry {
   std::string name;  // as on the disk
@@ -55,10 +61,10 @@ std::string PickListHeader(std::string_view directory);
 std::size_t TypeAheadIndex(const std::vector<PickEntry>& entries, std::size_t current,
                            unsigned char character);
 
-// Runs the pick list over the current directory. On kPickChosen *chosen holds the file's full
+// Runs the pick list over the current directory. On kChosen *chosen holds the file's full
 // path in upper case, cut to kPickListNameLimit characters: the name the editor reports.
 // *exactPath (when given) is the whole path as it is on the disk, the one to open: upper case
 // alone could also match another file whose name differs only in case, and a cut one none.
-int RunFilePickList(std::string* chosen, std::string* exactPath = nullptr);
+PickResult RunFilePickList(std::string* chosen, std::string* exactPath = nullptr);
 
 }  // namespace setup

@@ -39,7 +39,7 @@ std::function<void(int topic)> StartHelp() {
   }
   // One window over the open file for the whole run.
   static screen::HelpWindow window;
-  if (window.Open(found.name) != 0) common::FatalError("Couldnt init Paged Help ");
+  if (!window.Open(found.name).ok()) common::FatalError("Couldnt init Paged Help ");
   return [](int topic) { window.ShowTopic(topic); };
 }
 

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 
+#include "common/code_page.h"
+#include "common/text_encoding.h"
 #include "host/file.h"
 #include "host/runtime.h"
 #include "host/text_file.h"
@@ -103,6 +105,19 @@ common::Outcome RunVdterm(const std::vector<std::string>& arguments,
   ScriptConfig config;
   if (common::Outcome read = ReadScriptConfig(configName, &config); read.Failed()) return read;
   const std::optional<Dialect> dialect = DialectFromArgument(arguments[1]);
+  if (!dialect) {
+    host::WriteStandardErrorLine("vdterm: unknown terminal " + arguments[1] +
+                                 ": the script gets only its opening and closing parts (the "
+                                 "terminals: QMODEM, PCPLUS)");
+  }
+  // A list written on Linux in UTF-8 is read as VDLOAD reads one, into code page 437.
+  common::TextEncoding listEncoding = common::TextEncoding::kCodePage437;
+  if (host::FileExists(config.listName)) {
+    if (common::Outcome detected = common::DetectTextEncoding(config.listName, &listEncoding);
+        detected.Failed()) {
+      return detected;
+    }
+  }
 
   ScriptFile script;
   if (common::Outcome created = script.Create(config.scriptName); created.Failed()) {
@@ -117,9 +132,16 @@ common::Outcome RunVdterm(const std::vector<std::string>& arguments,
   int lineNumber = 0;
   if (common::Outcome listed = ForEachLine(
           config.listName,
-          [&](const std::string& listLine) -> common::Outcome {
+          [&](const std::string& read) -> common::Outcome {
             ++lineNumber;
-            host::WriteStandardOutputLine("Writting " + ShownColumns(listLine) + " To Script");
+            const std::string listLine = common::LineInCodePage437(read, listEncoding);
+            // The console sees the name as the list spelled it.
+            const std::string shown = ShownColumns(listLine);
+            host::WriteStandardOutputLine("Writting " +
+                                          (listEncoding == common::TextEncoding::kUtf8
+                                               ? common::CodePage437ToUtf8(shown)
+                                               : shown) +
+                                          " To Script");
             if (!dialect) return {};
             const auto lines = ScriptLinesFor(*dialect, listLine);
             if (!lines) {

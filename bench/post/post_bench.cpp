@@ -130,17 +130,18 @@ bool FillFileDatabase(const fs::path& board, int records) {
   makewild.MutableBytes()[common::kMakewildNetworkType] = 0;
   if (filled) {
     post::WildcatDatabase database(engine);
-    database.Open(makewild);
-    for (int i = 0; i < records; ++i) {
+    filled = !database.Open(makewild).Failed();
+    for (int i = 0; filled && i < records; ++i) {
       common::wildcat::FileRecord record;
       record.SetFileName("E" + std::to_string(100000 + i) + ".ZIP");
       record.SetDescription("A file listed before the run");
       record.SetAreaNumber(static_cast<std::uint16_t>(1 + i % 200));
       record.SetFileSize(2048);
       record.SetUploader("SYSOP");
-      if (!database.AddFileRecord(record, nullptr)) filled = false;
+      bool added = false;
+      if (database.AddFileRecord(record, &added).Failed() || !added) filled = false;
     }
-    database.Close();
+    if (database.Close().Failed()) filled = false;
   }
   filled = engine.ExitIsam().ok() && filled;
   fs::current_path(previous);

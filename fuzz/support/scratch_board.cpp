@@ -197,16 +197,18 @@ void ScratchBoard::Build() {
     isam::Engine& engine = common::ProgramEngine();
     FUZZ_CHECK(engine.AllocVarBuffer(post::kRecordBufferSize));
     post::WildcatDatabase wildcat(engine);
-    wildcat.Open(makewild);
+    common::EndRunIfFailed(wildcat.Open(makewild));
     common::wildcat::FileRecord listed;
     listed.SetFileName("LISTED.ZIP");
     listed.SetFileSize(300);
     listed.SetDescription("Listed before");
-    FUZZ_CHECK(wildcat.AddFileRecord(listed));
-    wildcat.Close();
+    bool added = false;
+    FUZZ_CHECK(!wildcat.AddFileRecord(listed, &added).Failed() && added);
+    common::EndRunIfFailed(wildcat.Close());
 
     common::LockRetry retry;
-    const isam::TableHandle users = post::OpenVdUserTable(engine, retry, kUserTable, false);
+    isam::TableHandle users = nullptr;
+    common::EndRunIfFailed(post::OpenVdUserTable(engine, retry, kUserTable, false, &users));
     for (const Account& account : kAccounts) {
       common::user::UserRecord record;
       record.SetUserName(account.name);
@@ -217,8 +219,9 @@ void ScratchBoard::Build() {
       AddRecordWithKeys(engine, users, record.bytes().data(),
                         {{1, isam::PackKey(account.name, common::user::kKeyLength)}});
     }
-    const isam::TableHandle catalogue =
-        post::OpenVdFileTable(engine, retry, kCatalogueTable, false);
+    isam::TableHandle catalogue = nullptr;
+    common::EndRunIfFailed(
+        post::OpenVdFileTable(engine, retry, kCatalogueTable, false, &catalogue));
     for (const common::VdFileRecord& file :
          {Catalogued("GOOD.ZIP", 4000, CatalogueDescriptions()[0].c_str(), {"GOOD", "ZIP"}),
           Catalogued("MISSING.ZIP", 12000, CatalogueDescriptions()[1].c_str(), {"GONE"}),
@@ -287,20 +290,25 @@ PostingRun ScratchBoard::Post(const BoardChoices& choices) const {
     host::File configFile;
     common::EndRunIfFailed(common::LoadConfig(&config, &configFile));
     post::WildcatDatabase wildcat(engine);
-    wildcat.Open(Makewild(choices));
+    common::EndRunIfFailed(wildcat.Open(Makewild(choices)));
     const bool shared = choices.networkType != 0;
     common::LockRetry retry;
-    const isam::TableHandle files =
-        post::OpenVdFileTable(engine, retry, config.FileDatabase(), shared);
-    const isam::TableHandle users =
-        post::OpenVdUserTable(engine, retry, config.UserDatabase(), shared);
+    isam::TableHandle files = nullptr;
+    common::EndRunIfFailed(
+        post::OpenVdFileTable(engine, retry, config.FileDatabase(), shared, &files));
+    isam::TableHandle users = nullptr;
+    common::EndRunIfFailed(
+        post::OpenVdUserTable(engine, retry, config.UserDatabase(), shared, &users));
     post::PostingTables tables{engine, wildcat, files, users, retry};
     const post::Arguments arguments{kAreaNumber, kAreaDirectory, choices.passwords ? "Y" : "N"};
-    run.tally = post::PostDownloads(tables, config, arguments, [] {
-      return post::ClockReading{0x1C21, 12 * 3600};
-    });
+    common::EndRunIfFailed(post::PostDownloads(
+        tables, config, arguments,
+        [] {
+          return post::ClockReading{0x1C21, 12 * 3600};
+        },
+        &run.tally));
     static_cast<void>(configFile.Close());
-    wildcat.Close();
+    common::EndRunIfFailed(wildcat.Close());
   });
   return run;
 }

@@ -133,6 +133,8 @@ Status Engine::CreateTable(std::string_view name, std::int32_t recordLength, std
   Code invalid = Code::kOk;
   if (recordLength < data_header::kMinRecordLength) invalid = Code::kRecordTooShort;
   if (keyCount > kMaxKeys) invalid = Code::kTooManyKeys;
+  // A DOS name too long for the board's programs is refused as DOS refuses it, never cut.
+  if (!TableNameFits(name)) invalid = Code::kCreatePathNotFound;
   if (invalid != Code::kOk) {
     state.Fail(invalid);
     return state.Outcome();
@@ -151,6 +153,10 @@ Status Engine::OpenTable(TableHandle& handle, std::string_view name, const OpenO
   const bool noLocking = options.noLocking;
   const bool readOnly = options.readOnly || noLocking;
   const bool saveMode = options.saveMode && !readOnly;
+  if (!TableNameFits(name)) {
+    state.Fail(Code::kFileNotFound);
+    return state.Outcome();
+  }
   const TableFileNames names = FileNamesOf(name);
   const dia::OpenPlan plan = dia::PlanOpen(state.network, noLocking, saveMode, net);
 

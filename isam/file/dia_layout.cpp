@@ -4,6 +4,28 @@
 
 namespace isam::dia {
 
+DiaState ClassifyDia(host::File& dia, std::uint64_t size, int keyCount) {
+  DiaState state;
+  if (size <= kFreshSize) return state;
+  std::uint8_t marker[kMarker.width] = {};
+  std::size_t got = 0;
+  const bool read =
+      dia.ReadAt(kMarker.offset, marker, sizeof marker, &got) == host::DosError::kOk &&
+      got == sizeof marker;
+  const std::uint16_t word = read ? host::GetWord(marker, 0) : 0;
+  if (read && word == kRebuildMark) {
+    state.content = DiaContent::kRebuildMark;
+  } else if (read && word == kStationAreaMarker) {
+    state.content = DiaContent::kStationArea;
+    const std::uint64_t areaBytes = size > kStationAreaOffset ? size - kStationAreaOffset : 0;
+    const std::uint16_t slot = SlotSize(keyCount);
+    if (areaBytes % slot == 0) state.slots = areaBytes / slot;
+  } else {
+    state.content = DiaContent::kChangeLog;
+  }
+  return state;
+}
+
 ChangeBits::ChangeBits(int keyCount, bool allOnes)
     : keyCount_(keyCount), allOnes_(allOnes), bytes_(SlotSize(keyCount), allOnes ? 0xFF : 0) {}
 

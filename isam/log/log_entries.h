@@ -30,13 +30,14 @@
 #include "host/byte_fields.h"
 #include "isam/file/btree_page.h"
 #include "isam/file/data_header.h"
+#include "isam/file/dia_layout.h"
 #include "isam/file/index_header.h"
 
 namespace isam::change_log {
 
-inline constexpr std::uint16_t kHeaderImageWord = 1000;
+inline constexpr std::uint16_t kHeaderImageWord = dia::kHeaderImageWord;
 // The word after the gate byte that marks a station area; in a log it ends the log.
-inline constexpr std::uint16_t kEndWord = 2000;
+inline constexpr std::uint16_t kEndWord = dia::kStationAreaMarker;
 inline constexpr std::int32_t kNoLink = -2;
 
 namespace header_image {

@@ -59,13 +59,14 @@ Code TellState(host::File& dia, bool created, int keyCount, const NetworkLayer& 
     std::uint64_t size = 0;
     const Code result = CodeFromDos(dia.Size(&size), FileOperation::kOther);
     if (result != Code::kOk) return result;
-    std::uint8_t marker[kMarker.width] = {};
     // An empty file holds no change log either: a writer's replay of it would change nothing.
-    if (size <= kFreshSize) {
+    // Only a station area with a slot for every station of this network is clean; anything
+    // else, a rebuild's mark included, goes to the replay, which refuses what is no log.
+    const DiaState found = ClassifyDia(dia, size, keyCount);
+    if (found.content == DiaContent::kFresh) {
       *state = State::kFresh;
-    } else if (size == ValidSize(keyCount, network.maxStations) &&
-               ReadExact(dia, kMarker.offset, marker, sizeof marker) == Code::kOk &&
-               MarksStationArea(marker)) {
+    } else if (found.content == DiaContent::kStationArea &&
+               found.slots == static_cast<std::uint64_t>(network.maxStations) + 1) {
       *state = State::kClean;
     } else {
       *state = State::kLog;

@@ -1,12 +1,11 @@
 #include "isam/net/network_protocol.h"
 
+#include "isam/file/lock_map.h"
 #include "isam/log/change_log.h"
 #include "isam/net/dia_station_area.h"
 
 namespace isam::net {
 namespace {
-
-constexpr std::uint64_t kRecordRegionLength = 4;
 
 dia::StationArea AreaOf(SharedTable& table) {
   NetworkBlock* block = table.Block();
@@ -188,7 +187,7 @@ Code LeaveOperation(SharedTable& table) {
 Code LockRecordRegion(SharedTable& table, std::int32_t recordNumber) {
   if (table.Block() == nullptr) return Code::kOk;
   const std::uint64_t place = static_cast<std::uint64_t>(recordNumber) * table.RecordLength();
-  return table.Network().LockRegion(table.DataFile(), place, kRecordRegionLength)
+  return table.Network().LockRegion(table.DataFile(), place, locks::kRecordLockLength)
              ? Code::kOk
              : Code::kDosFailure;
 }
@@ -196,7 +195,7 @@ Code LockRecordRegion(SharedTable& table, std::int32_t recordNumber) {
 Code UnlockRecordRegion(SharedTable& table, std::int32_t recordNumber) {
   if (table.Block() == nullptr) return Code::kOk;
   const std::uint64_t place = static_cast<std::uint64_t>(recordNumber) * table.RecordLength();
-  return table.Network().UnlockRegion(table.DataFile(), place, kRecordRegionLength)
+  return table.Network().UnlockRegion(table.DataFile(), place, locks::kRecordLockLength)
              ? Code::kOk
              : Code::kReleaseReadFailed;
 }

@@ -2,6 +2,7 @@
 
 #include "isam/file/dia_layout.h"
 #include "isam/file/file_layer.h"
+#include "isam/file/lock_map.h"
 #include "isam/net/dia_station_area.h"
 
 namespace isam::rebuild {
@@ -10,31 +11,31 @@ namespace {
 // Not a station of the board: no station number is 0, so a broadcast reaches them all.
 constexpr std::uint16_t kRebuildStation = 0;
 
-// The marker word of a DIA file while a rebuild puts its files in place: neither a page image's
-// item count (1..62), a header image (1000) nor the end of a log or a station area (2000).
-constexpr std::uint16_t kRebuildUnderWay = 0xFFFF;
-
-// The highest station a valid station area has a slot for; the board's 250 otherwise.
+// The highest station a valid station area has a slot for; the board's 250 otherwise. A file
+// whose size cannot be read is taken as fresh; a station area with fewer than two slots or more
+// than the board has stations, as a log.
 std::uint16_t MaxStationsOf(host::File& dia, int keyCount, DiaState* state) {
   std::uint64_t size = 0;
-  if (dia.Size(&size) != host::DosError::kOk || size <= dia::kFreshSize) {
+  if (dia.Size(&size) != host::DosError::kOk) {
     *state = DiaState::kFresh;
     return kHighestStationNumber;
   }
-  std::uint8_t marker[dia::kMarker.width] = {};
-  const std::uint16_t slot = dia::SlotSize(keyCount);
-  const bool read = ReadExact(dia, dia::kMarker.offset, marker, sizeof marker) == Code::kOk;
-  if (read && host::GetWord(marker, 0) == kRebuildUnderWay) {
-    *state = DiaState::kRebuildMark;
-    return kHighestStationNumber;
-  }
-  if (read && dia::MarksStationArea(marker) && size > dia::kStationAreaOffset) {
-    const std::uint64_t slots = (size - dia::kStationAreaOffset) / slot;
-    if ((size - dia::kStationAreaOffset) % slot == 0 && slots >= 2 &&
-        slots - 1 <= kHighestStationNumber) {
-      *state = DiaState::kStationArea;
-      return static_cast<std::uint16_t>(slots - 1);
-    }
+  const dia::DiaState found = dia::ClassifyDia(dia, size, keyCount);
+  switch (found.content) {
+    case dia::DiaContent::kFresh:
+      *state = DiaState::kFresh;
+      return kHighestStationNumber;
+    case dia::DiaContent::kRebuildMark:
+      *state = DiaState::kRebuildMark;
+      return kHighestStationNumber;
+    case dia::DiaContent::kStationArea:
+      if (found.slots >= 2 && found.slots - 1 <= kHighestStationNumber) {
+        *state = DiaState::kStationArea;
+        return static_cast<std::uint16_t>(found.slots - 1);
+      }
+      break;
+    case dia::DiaContent::kChangeLog:
+      break;
   }
   *state = DiaState::kLog;
   return kHighestStationNumber;
@@ -52,7 +53,7 @@ TableLock::TableLock() {
 TableLock::~TableLock() { Release(); }
 
 Code TableLock::LockRebuild(host::File& data) {
-  const host::DosError locked = data.LockRegion(kRebuildLockOffset, 1);
+  const host::DosError locked = data.LockRegion(locks::kRebuildLockOffset, 1);
   if (locked == host::DosError::kLockViolation) return Code::kLockFailed;
   return CodeFromDos(locked, FileOperation::kOther);
 }
@@ -80,7 +81,7 @@ Code TableLock::DropLog() { return TruncateFile(dia_, dia::kFreshSize); }
 Code TableLock::MarkBeingRebuilt() {
   if (state_ == DiaState::kNone) return Code::kOk;
   std::uint8_t word[dia::kMarker.width];
-  host::PutWord(word, 0, kRebuildUnderWay);
+  host::PutWord(word, 0, dia::kRebuildMark);
   Code result = WriteExact(dia_, dia::kMarker.offset, word, sizeof word);
   if (result == Code::kOk) result = FlushFile(dia_);
   return result;

@@ -15,9 +15,6 @@
 
 namespace isam::rebuild {
 
-// One byte of the data file far beyond any record's place, which no station of the board locks.
-inline constexpr std::uint64_t kRebuildLockOffset = std::uint64_t{1} << 62;
-
 // kRebuildMark: the DIA file holds the mark that a rebuild writes while it puts new files in
 // place (see MarkBeingRebuilt), left by one that was killed there: no log to replay.
 enum class DiaState { kNone, kFresh, kStationArea, kLog, kRebuildMark };

@@ -63,7 +63,8 @@ class MessageWindowTest : public ::testing::Test {
 TEST_F(MessageWindowTest, DrawsFrameShadowTitlesAndTheCentredMessage) {
   {
     screen::Window window(kMessageWindowInterior);
-    ASSERT_EQ(OpenMessageWindow(&window, "Could Not Find VD.CFG", true), 0);
+    ASSERT_EQ(OpenMessageWindow(&window, "Could Not Find VD.CFG", true),
+              screen::ScreenError::kNone);
     // Double frame one cell outside the interior, in the frame colour.
     EXPECT_EQ(CellAt(9, 9), (screen::Cell{0xC9, 0x1A}));
     EXPECT_EQ(CellAt(9, 71), (screen::Cell{0xBB, 0x1A}));
@@ -98,7 +99,7 @@ TEST_F(MessageWindowTest, DrawsFrameShadowTitlesAndTheCentredMessage) {
 TEST_F(MessageWindowTest, WithoutAKeyWaitTheBottomBorderIsPlainAndMonochromeUsesItsColours) {
   screen::SetMonochrome(true);
   screen::Window window(kMessageWindowInterior);
-  ASSERT_EQ(OpenMessageWindow(&window, std::string(70, 'L'), false), 0);
+  ASSERT_EQ(OpenMessageWindow(&window, std::string(70, 'L'), false), screen::ScreenError::kNone);
   EXPECT_EQ(RowText(13, 10, 70), std::string(61, '\xCD'));
   EXPECT_EQ(CellAt(13, 10).attribute, 0x07);
   EXPECT_EQ(CellAt(9, 30).attribute, 0x70);

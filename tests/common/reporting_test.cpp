@@ -37,14 +37,14 @@ TEST_F(ReportingTest, StampIsMonthDayYearHourMinute) {
 }
 
 TEST_F(ReportingTest, LogLinesCreateThenAppendInOrder) {
-  LogLine("first");
-  LogLine("second");
+  ASSERT_FALSE(LogLine("first").Failed());
+  ASSERT_FALSE(LogLine("second").Failed());
   EXPECT_EQ(dir_.Read("VD.LOG"), "first\r\nsecond\r\n");
 }
 
 TEST_F(ReportingTest, LogAppendsAtAControlZLeftByADosEditor) {
   dir_.Write("VD.LOG", "old\r\n\x1A");
-  LogLine("new");
+  ASSERT_FALSE(LogLine("new").Failed());
   EXPECT_EQ(dir_.Read("VD.LOG"), "old\r\nnew\r\n");
 }
 
@@ -60,7 +60,7 @@ TEST_F(ReportingTest, SetupErrorCutsTheMessageTo80Characters) {
 TEST_F(ReportingTest, WriteSetupErrorEndsTheRunAsAFailure) {
   const auto child = RunInChild([] {
     WriteSetupError("gone");
-    LogLine("not reached");
+    static_cast<void>(LogLine("not reached"));
   });
   EXPECT_EQ(child.exitCode, kFatalExitCode);
   EXPECT_EQ(dir_.Read("VDSETUP.ERR"), "03/04/94 09:05 gone\r\n");
@@ -71,7 +71,7 @@ TEST_F(ReportingTest, ReportErrorRecordsShowsAndGoesOn) {
   const auto child = RunInChild([] {
     screen::StartDisplay();  // standard output is a file: headless
     ReportError("Something went wrong");
-    LogLine("went on");
+    ASSERT_FALSE(LogLine("went on").Failed());
   });
   EXPECT_EQ(child.exitCode, 0);
   EXPECT_EQ(dir_.Read("VD.ERR"), "Something went wrong\r\n");
@@ -81,14 +81,14 @@ TEST_F(ReportingTest, ReportErrorRecordsShowsAndGoesOn) {
   EXPECT_EQ(child.out, "");
 }
 
-void CloseTablesForTest() { LogLine("tables closed"); }
+void CloseTablesForTest() { EndRunIfFailed(LogLine("tables closed")); }
 
 TEST_F(ReportingTest, FatalErrorClosesTablesAndExitsWithTwo) {
   const auto child = RunInChild([] {
     screen::StartDisplay();
     RegisterTableCloser(CloseTablesForTest);
     FatalError("Could Not Find VD.CFG");
-    LogLine("not reached");
+    static_cast<void>(LogLine("not reached"));
   });
   EXPECT_EQ(child.exitCode, kFatalExitCode);
   EXPECT_EQ(dir_.Read("VD.ERR"), "Could Not Find VD.CFG\r\n");
@@ -140,10 +140,10 @@ TEST_F(ReportingTest, EndRunReportsEachKindOfOutcome) {
 
 TEST_F(ReportingTest, AnUnwritableLogIsARuntimeError) {
   std::filesystem::create_directory(dir_.File("VD.LOG"));  // a directory where the file belongs
-  const auto child = RunInChild([] { LogLine("x"); });
-  EXPECT_NE(child.exitCode, 0);
-  EXPECT_EQ(child.out.rfind("Runtime error ", 0), 0u) << child.out;
-  EXPECT_NE(child.out.find(" at APPEND VD.LOG."), std::string::npos) << child.out;
+  const Outcome logged = LogLine("x");
+  EXPECT_EQ(logged.kind(), Outcome::Kind::kRuntimeError);
+  EXPECT_NE(logged.ExitCode(), 0);
+  EXPECT_EQ(logged.Message(), "APPEND VD.LOG");
 }
 
 TEST(MessageWindowLine, CentresInSixtyColumns) {

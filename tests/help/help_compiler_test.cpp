@@ -37,7 +37,7 @@ TEST(HelpCompiler, RoundTripThroughTheReader) {
   std::string bytes = help_testing::CompileHelp(source);
   testing_support::TempDir dir;
   screen::HelpFile file;
-  ASSERT_EQ(file.Open(dir.Write("VDSETUP.HLP", bytes)), 0);
+  ASSERT_EQ(file.Open(dir.Write("VDSETUP.HLP", bytes)).Number(), 0);
   EXPECT_EQ(file.Header().topicCount, 2);
   EXPECT_EQ(file.Header().longestLine, 47);  // the tab line: 8 + 39
 
@@ -73,7 +73,7 @@ TEST(HelpCompiler, BufferHoldsThePackedAndTheDecodedText) {
   std::string bytes = help_testing::CompileHelp({".topic 1 T", rare});
   testing_support::TempDir dir;
   screen::HelpFile file;
-  ASSERT_EQ(file.Open(dir.Write("X.HLP", bytes)), 0);
+  ASSERT_EQ(file.Open(dir.Write("X.HLP", bytes)).Number(), 0);
   std::string decoded;
   ASSERT_EQ(file.ReadTopicText(1, &decoded), screen::HelpStatus::kOk);
   std::string expected = rare + "\r" + std::string(1, '\0');
@@ -148,7 +148,7 @@ TEST(HelpCompilerProgram, ExitCodesAndNoFileOnErrors) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("BAD.HLP")));
   EXPECT_EQ(run({good, dir.File("GOOD.HLP")}), 0);
   screen::HelpFile file;
-  EXPECT_EQ(file.Open(dir.File("GOOD.HLP")), 0);
+  EXPECT_EQ(file.Open(dir.File("GOOD.HLP")).Number(), 0);
   EXPECT_EQ(run({dir.File("missing.txt"), dir.File("X.HLP")}), 2);  // file not found
 }
 

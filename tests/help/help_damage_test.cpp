@@ -35,7 +35,7 @@ TEST(HelpDamage, RandomlyDamagedFilesAreSafe) {
     std::string name = dir.Write("VDSETUP.HLP", bytes);
 
     HelpFile file;
-    if (file.Open(name) != 0) continue;
+    if (!file.Open(name).ok()) continue;
     int topics = std::min(file.Header().topicCount, 8);
     for (int topic = 0; topic <= topics + 1; ++topic) {
       std::string text;
@@ -48,7 +48,7 @@ TEST(HelpDamage, RandomlyDamagedFilesAreSafe) {
 
     ResetForTesting();
     HelpWindow window;
-    ASSERT_EQ(window.Open(name), 0);
+    ASSERT_EQ(window.Open(name).Number(), 0);
     for (int topic = 1; topic <= 3; ++topic) {
       UseScriptedKeys({keys::kTab, keys::kEnter, keys::kPageDown, keys::kRight, keys::kAltF1,
                        keys::kShiftTab, keys::kEnter, keys::kF1, keys::kDown, keys::kEnter,

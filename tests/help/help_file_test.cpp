@@ -29,7 +29,9 @@ const std::vector<std::string> kSource = {
 class HelpFileTest : public ::testing::Test {
  protected:
   void SetUp() override { bytes_ = CompileHelp(kSource); }
-  int OpenBytes(const std::string& bytes) { return file_.Open(dir_.Write("VDSETUP.HLP", bytes)); }
+  HelpOpenResult OpenBytes(const std::string& bytes) {
+    return file_.Open(dir_.Write("VDSETUP.HLP", bytes));
+  }
   std::size_t TopicEntry(int topic) const {
     return LayoutOf(bytes_).topicTable + help_format::kTopicEntrySize * (topic - 1);
   }
@@ -40,20 +42,23 @@ class HelpFileTest : public ::testing::Test {
 };
 
 TEST_F(HelpFileTest, OpenChecksTheHeader) {
-  EXPECT_EQ(file_.Open(dir_.File("MISSING.HLP")), help_format::kSetupFileNotFound);
+  EXPECT_EQ(file_.Open(dir_.File("MISSING.HLP")),
+            HelpOpenResult::FileFailed(host::IoError::kFileNotFound));
   std::string wrongMagic = bytes_;
   wrongMagic[3] = '2';
-  EXPECT_EQ(OpenBytes(wrongMagic), help_format::kSetupWrongMagic);
+  EXPECT_EQ(OpenBytes(wrongMagic), HelpOpenResult::NotAHelpFile());
   EXPECT_FALSE(file_.IsOpen());
-  EXPECT_EQ(OpenBytes(bytes_.substr(0, help_format::kHeaderSize - 1)), 100);
-  ASSERT_EQ(OpenBytes(bytes_), 0);
+  EXPECT_EQ(OpenBytes(bytes_.substr(0, help_format::kHeaderSize - 1)),
+            HelpOpenResult::FileFailed(host::IoError::kDiskRead));
+  EXPECT_EQ(OpenBytes(bytes_.substr(0, help_format::kHeaderSize - 1)).Number(), 100);
+  ASSERT_EQ(OpenBytes(bytes_), HelpOpenResult());
   EXPECT_EQ(file_.Header().topicCount, 3);
   EXPECT_EQ(file_.Header().indexCount, 2);
   EXPECT_EQ(file_.Header().longestIndexName, 11);  // "First topic"
 }
 
 TEST_F(HelpFileTest, ReadsTopicsNamesAndIndex) {
-  ASSERT_EQ(OpenBytes(bytes_), 0);
+  ASSERT_EQ(OpenBytes(bytes_), HelpOpenResult());
   std::string text;
   ASSERT_EQ(file_.ReadTopicText(3, &text), HelpStatus::kOk);
   EXPECT_EQ(text.substr(0, 19), std::string("Third topic text.\r\0", 19));
@@ -70,7 +75,7 @@ TEST_F(HelpFileTest, ReadsTopicsNamesAndIndex) {
 }
 
 TEST_F(HelpFileTest, MissingAndOutOfRangeTopics) {
-  ASSERT_EQ(OpenBytes(bytes_), 0);
+  ASSERT_EQ(OpenBytes(bytes_), HelpOpenResult());
   std::string text;
   EXPECT_EQ(file_.ReadTopicText(2, &text), HelpStatus::kAbsentTopic);
   EXPECT_EQ(file_.ReadTopicText(4, &text), HelpStatus::kNoSuchTopic);
@@ -83,7 +88,7 @@ TEST_F(HelpFileTest, MissingAndOutOfRangeTopics) {
 TEST_F(HelpFileTest, FileWithoutNames) {
   std::string bytes = CompileHelp({".topic 1", "Text."});
   ASSERT_EQ(WordAt(bytes, help_format::kNameTableSizeOffset), 0);
-  ASSERT_EQ(OpenBytes(bytes), 0);
+  ASSERT_EQ(OpenBytes(bytes), HelpOpenResult());
   HelpName name;
   ASSERT_EQ(file_.ReadTopicName(1, &name), HelpStatus::kOk);
   EXPECT_EQ(name.text, "");
@@ -122,7 +127,7 @@ TEST_F(HelpFileTest, TextsThatFitTheBufferAreReadHoweverTheyArePacked) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(OpenBytes(FileOfOneTopic(text, c.bufferSize)), 0);
+    ASSERT_EQ(OpenBytes(FileOfOneTopic(text, c.bufferSize)), HelpOpenResult());
     std::string read;
     ASSERT_EQ(file_.ReadTopicText(1, &read), HelpStatus::kOk);
     EXPECT_EQ(read.substr(0, 20), text.substr(0, 20));
@@ -217,7 +222,7 @@ TEST_F(HelpFileTest, BrokenFilesAreReportedNotRead) {
     SCOPED_TRACE(c.what);
     std::string bytes = bytes_;
     c.damage(&bytes);
-    ASSERT_EQ(OpenBytes(bytes), 0);
+    ASSERT_EQ(OpenBytes(bytes), HelpOpenResult());
     EXPECT_EQ(c.read(file_), HelpStatus::kCorrupt);
   }
 }

@@ -17,7 +17,7 @@ std::vector<std::string> ReadLines(const std::string& path) {
 std::vector<std::string> List(const std::string& bytes) {
   testing_support::TempDir dir;
   screen::HelpFile file;
-  EXPECT_EQ(file.Open(dir.Write("X.HLP", bytes)), 0);
+  EXPECT_EQ(file.Open(dir.Write("X.HLP", bytes)).Number(), 0);
   std::vector<std::string> lines;
   std::string failure;
   EXPECT_TRUE(ListHelpFile(&file, &lines, &failure)) << failure;
@@ -33,7 +33,7 @@ std::string Codes(const char (&text)[N]) {
 std::string ListFailure(const std::string& bytes) {
   testing_support::TempDir dir;
   screen::HelpFile file;
-  EXPECT_EQ(file.Open(dir.Write("X.HLP", bytes)), 0);
+  EXPECT_EQ(file.Open(dir.Write("X.HLP", bytes)).Number(), 0);
   std::vector<std::string> lines;
   std::string failure;
   EXPECT_FALSE(ListHelpFile(&file, &lines, &failure));
@@ -93,7 +93,7 @@ TEST(HelpListing, ForeignCodesShowTheSame) {
     std::string bytes = help_testing::CompileHelp(lines);
     testing_support::TempDir dir;
     screen::HelpFile file;
-    ASSERT_EQ(file.Open(dir.Write("X.HLP", bytes)), 0);
+    ASSERT_EQ(file.Open(dir.Write("X.HLP", bytes)).Number(), 0);
     std::string again;
     ASSERT_EQ(file.ReadTopicText(1, &again), screen::HelpStatus::kOk);
     EXPECT_TRUE(screen::LayOutHelpText(again) == screen::LayOutHelpText(c.decoded)) << c.what;

@@ -26,7 +26,7 @@ class PathVariable {
 
 std::string FoundTopicName(const host::SearchResult& found) {
   HelpFile file;
-  if (!found.found || file.Open(found.name) != 0) return "";
+  if (!found.found || !file.Open(found.name).ok()) return "";
   HelpName name;
   file.ReadTopicName(1, &name);
   return name.text;

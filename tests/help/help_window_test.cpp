@@ -68,10 +68,10 @@ class HelpWindowTest : public ::testing::Test {
 
   void Build(std::vector<std::string> source) {
     std::string bytes = help_testing::CompileHelp(source);
-    ASSERT_EQ(window_.Open(dir_.Write("VDSETUP.HLP", bytes)), 0);
+    ASSERT_EQ(window_.Open(dir_.Write("VDSETUP.HLP", bytes)).Number(), 0);
   }
   void BuildBytes(const std::string& bytes) {
-    ASSERT_EQ(window_.Open(dir_.Write("VDSETUP.HLP", bytes)), 0);
+    ASSERT_EQ(window_.Open(dir_.Write("VDSETUP.HLP", bytes)).Number(), 0);
   }
 
   // Shows the topic with these keys; returns the screens seen before each key.
@@ -406,8 +406,8 @@ TEST_F(HelpWindowTest, TheNameIsCutAndPaddedWithABlankEachSide) {
 
 TEST_F(HelpWindowTest, SetUpFailures) {
   HelpWindow window;
-  EXPECT_EQ(window.Open(dir_.File("NONE.HLP")), help_format::kSetupFileNotFound);
-  EXPECT_EQ(window.Open(dir_.Write("BAD.HLP", std::string(40, 'x'))),
+  EXPECT_EQ(window.Open(dir_.File("NONE.HLP")).Number(), 2);  // DOS: file not found
+  EXPECT_EQ(window.Open(dir_.Write("BAD.HLP", std::string(40, 'x'))).Number(),
             help_format::kSetupWrongMagic);
   EXPECT_FALSE(window.IsOpen());
   window.ShowTopic(1);  // no help: nothing happens, not even the bell

@@ -13,7 +13,7 @@ constexpr int kShownColumns = 62;
 
 TEST(ShippedHelp, EveryFieldHasATopic) {
   HelpFile file;
-  ASSERT_EQ(file.Open(VD_BIN_DIR "/VDSETUP.HLP"), 0);
+  ASSERT_EQ(file.Open(VD_BIN_DIR "/VDSETUP.HLP").Number(), 0);
   ASSERT_GE(file.Header().topicCount, kFieldTopics);
   for (int topic = 1; topic <= file.Header().topicCount; ++topic) {
     SCOPED_TRACE(topic);

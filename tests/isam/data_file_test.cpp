@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "host/file.h"
@@ -225,6 +226,33 @@ TEST_F(DataFileTest, MissingTablesAreNotFound) {
   EXPECT_OK(engine.CloseAllTables());
   EXPECT_EQ(host::DeleteFile("T.IX"), host::DosError::kOk);
   EXPECT_EQ(engine.OpenTable(table, "T", {}).code(), isam::Code::kTableDirtyOrIndexOpen);
+}
+
+// A DOS name too long for the board's programs is refused as DOS refuses a path it cannot take,
+// and nothing is written; a host path of any length is a table like any other.
+TEST_F(DataFileTest, LongDosNamesAreRefusedAndLongHostPathsServe) {
+  Start();
+  isam::KeyDefinitions keys{};
+  keys[0] = {4, 0};
+  const std::string dos63(63, 'N');
+  EXPECT_EQ(engine.CreateTable(dos63, 30, 1, keys).code(), isam::Code::kCreatePathNotFound);
+  isam::TableHandle table = nullptr;
+  EXPECT_EQ(engine.OpenTable(table, dos63, {}).code(), isam::Code::kFileNotFound);
+  EXPECT_TRUE(std::filesystem::is_empty(directory.path()));
+
+  const std::string deep = directory.File(std::string(120, 'd'));
+  std::filesystem::create_directories(deep);
+  const std::string host = deep + "/" + std::string(63, 'T');
+  ASSERT_OK(engine.CreateTable(host, 30, 1, keys));
+  for (const char* extension : {".DAT", ".IX"}) {
+    EXPECT_TRUE(host::FileExists(host + extension)) << extension;
+  }
+  ASSERT_OK(engine.OpenTable(table, host, {}));
+  std::int32_t record = 0;
+  EXPECT_OK(engine.AddRecord(table, record, Record(30, 'a').data()));
+  EXPECT_OK(engine.AddKey(table, 1, record, "ABCD"));
+  EXPECT_OK(engine.CloseTable(table));
+  EXPECT_TRUE(isam::CheckTable(host).Sound());
 }
 
 }  // namespace

@@ -29,10 +29,25 @@ TEST(TableNames, OneNameServesAllThreeFiles) {
   }
 }
 
-TEST(TableNames, NamesAreCutTo64Characters) {
-  const std::string longName(70, 'A');
-  EXPECT_EQ(isam::FileNamesOf(longName).data, std::string(64, 'A'));
-  EXPECT_EQ(isam::FileNamesOf(std::string(61, 'B')).data, std::string(61, 'B') + ".DA");
+// A DOS name whose files need more than 64 characters is refused, never cut (cut, a 63-character
+// name would give one file for all three); a host path may be of any length.
+TEST(TableNames, LongDosNamesAreRefusedAndHostPathsAreNotCut) {
+  const std::string dos59 = "C:\\" + std::string(56, 'A');  // 59 + ".DAT" = 63
+  const std::string dos60 = "C:\\" + std::string(57, 'A');  // 60 + ".DAT" = 64
+  const std::string dos61 = "C:\\" + std::string(58, 'A');  // 61 + ".DAT" = 65
+  const std::string dos63 = "C:\\" + std::string(60, 'A');
+  const std::string host = "/srv/" + std::string(200, 'h') + "/VD/FILEDAT";
+  EXPECT_TRUE(isam::TableNameFits(dos59));
+  EXPECT_TRUE(isam::TableNameFits(dos60));
+  EXPECT_FALSE(isam::TableNameFits(dos61));  // its .DIA and .DAT need 65
+  EXPECT_FALSE(isam::TableNameFits(dos63));
+  EXPECT_FALSE(isam::TableNameFits("SHORT;" + dos63));  // an index named apart counts too
+  EXPECT_TRUE(isam::TableNameFits("SHORT;" + dos61));   // 61 + ".IX" fits
+  EXPECT_TRUE(isam::TableNameFits(host));
+  EXPECT_EQ(isam::FileNamesOf(dos63).data, dos63 + ".DAT");
+  EXPECT_EQ(isam::FileNamesOf(host).index, host + ".IX");
+  EXPECT_EQ(isam::TableNameTooLong(dos63),
+            "the DOS name " + dos63 + " gives file names longer than 64 characters");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,48 @@ TEST(Vdisam, CheckReportsProblemsAndFails) {
   EXPECT_EQ(RunTool(directory, {"check", "NOSUCH"}).exitCode, 2);
   EXPECT_EQ(RunTool(directory, {}).exitCode, 1);
   EXPECT_EQ(RunTool(directory, {"dump", "T", "--index", "x"}).exitCode, 1);
+}
+
+// A host path of any length names a table for every command; a DOS name whose files the board's
+// programs could not name is refused, never cut (cut, a 63-character name would have put the
+// data, index and DIA file into one file).
+TEST(Vdisam, HostPathsOfAnyLengthServeAndLongDosNamesAreRefused) {
+  testing_support::TempDir directory;
+  const std::string deep = directory.File(std::string(90, 'd') + "/" + std::string(90, 'e'));
+  std::filesystem::create_directories(deep);
+  const std::string table = deep + "/USERDAT";
+  // The door's user record: link 0, then "SMITH JOHN" as a length-prefixed string.
+  std::string account = "000000000A";
+  for (const char c : std::string("SMITH JOHN")) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(c));
+    account += hex;
+  }
+  directory.Write("s.txt", "init 0 8\ncreate " + table + " 51 19:0\nopen " + table + "\naddrec " +
+                               account + "\naddkey 1 1 41\nclose\nexit\n");
+  const ProgramRun script = RunTool(directory, {"script", "s.txt"});
+  EXPECT_EQ(script.out, "ok 8\nok\nok\nok 1\nok\nok\nok\n");
+  for (const std::vector<std::string>& command : {std::vector<std::string>{"check", table},
+                                                  {"list", table},
+                                                  {"rebuild", table},
+                                                  {"check", table}}) {
+    const ProgramRun run = RunTool(directory, command);
+    EXPECT_EQ(run.exitCode, 0) << command[0] << run.out << run.err;
+  }
+
+  const std::string dos63(63, 'N');
+  directory.Write("s.txt", "init 0 8\ncreate " + dos63 + " 51 19:0\nexit\n");
+  EXPECT_EQ(RunTool(directory, {"script", "s.txt"}).out, "ok 8\nerror 9900\nok\n");
+  for (const char* extension : {".DAT", ".IX", ".DIA", "."}) {
+    EXPECT_FALSE(std::filesystem::exists(directory.File(dos63 + extension))) << extension;
+  }
+  for (const char* command : {"check", "list", "rebuild"}) {
+    const ProgramRun run = RunTool(directory, {command, dos63});
+    EXPECT_EQ(run.exitCode, 2) << command;
+    EXPECT_EQ(run.err,
+              "vdisam: the DOS name " + dos63 + " gives file names longer than 64 characters\n")
+        << command;
+  }
 }
 
 }  // namespace

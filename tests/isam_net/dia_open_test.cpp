@@ -63,6 +63,8 @@ TEST(DiaOpenTest, StatesAndReadOnlyRefusals) {
       {std::string(1, '\0') + "\xD0\x07" + std::string(251, '\0'), State::kClean},
       {std::string(1, '\0') + "\xD0\x07" + std::string(250, '\0'), State::kLog},
       {std::string(1, '\0') + "\xE8\x03" + std::string(251, '\0'), State::kLog},
+      // A rebuild's mark goes to the replay, which refuses it.
+      {std::string(1, '\0') + "\xFF\xFF" + std::string(251, '\0'), State::kLog},
   };
   for (const auto& c : cases) {
     const std::string path = dir.Write("T.DIA", c.bytes);
@@ -74,6 +76,43 @@ TEST(DiaOpenTest, StatesAndReadOnlyRefusals) {
     const Code readOnly = TellState(file, false, 2, dos, wanted, true, &state);
     EXPECT_EQ(readOnly, c.state == State::kClean ? Code::kOk : Code::kReadOnlyNeedsDia);
   }
+}
+
+// The one classifier behind the open, the rebuild and the check: the size and the marker word.
+TEST(DiaOpenTest, ClassifierTellsContentAndWholeSlots) {
+  testing_support::TempDir dir;
+  const std::string gate(1, '\0');
+  struct Case {
+    std::string bytes;
+    DiaContent content;
+    std::uint64_t slots;
+  };
+  // Two keys: slots of one byte.
+  const Case cases[] = {
+      {std::string(), DiaContent::kFresh, 0},
+      {gate, DiaContent::kFresh, 0},
+      {gate + "\xD0", DiaContent::kChangeLog, 0},  // the marker cut short
+      {gate + "\xD0\x07", DiaContent::kStationArea, 0},
+      {gate + "\xD0\x07" + std::string(251, '\0'), DiaContent::kStationArea, 251},
+      {gate + "\xD0\x07" + std::string(3, '\0'), DiaContent::kStationArea, 3},
+      {gate + "\xE8\x03" + std::string(40, '\0'), DiaContent::kChangeLog, 0},
+      {gate + "\x05\x00" + std::string(40, '\0'), DiaContent::kChangeLog, 0},
+      {gate + "\xFF\xFF" + std::string(251, '\0'), DiaContent::kRebuildMark, 0},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.Write("T.DIA", c.bytes);
+    host::File file;
+    ASSERT_EQ(host::File::Open(path, host::Access::kReadOnly, &file), host::DosError::kOk);
+    const DiaState state = ClassifyDia(file, c.bytes.size(), 2);
+    EXPECT_EQ(state.content, c.content) << c.bytes.size();
+    EXPECT_EQ(state.slots, c.slots) << c.bytes.size();
+  }
+  // Ten keys take slots of two bytes: an odd count of bytes is no whole number of slots.
+  const std::string path = dir.Write("T.DIA", gate + "\xD0\x07" + std::string(5, '\0'));
+  host::File file;
+  ASSERT_EQ(host::File::Open(path, host::Access::kReadOnly, &file), host::DosError::kOk);
+  EXPECT_EQ(ClassifyDia(file, 8, 10).slots, 0u);
+  EXPECT_EQ(ClassifyDia(file, 8, 6).slots, 5u);
 }
 
 TEST(DiaOpenTest, SettleReplaysALogAndAnnouncesTheFreshArea) {

@@ -23,6 +23,7 @@
 #include "tests/support/engine_status.h"
 #include "tests/support/file_reading.h"
 #include "tests/support/program_run.h"
+#include "tests/support/sweep.h"
 #include "tests/support/table_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -283,6 +284,34 @@ TEST_F(VdloadTest, TwoLineDescriptionsWithoutKeywords) {
   EXPECT_EQ(VdisamCheck(), 0) << checkOutput_;
 }
 
+// Imported as they are, with a note: a list in which no line is an entry in the columns given,
+// and one that a Ctrl-Z ends with text after it (padding of blanks and line ends says nothing).
+TEST_F(VdloadTest, AListWithoutEntriesOrWithTextAfterItsEndIsNoted) {
+  const std::string noEntry = "vdload: LIST.TXT holds no entry line";
+  const std::string afterEnd =
+      "vdload: LIST.TXT ends at a Ctrl-Z with text after it, which was not read";
+  const std::string entry = Entry("ONE.ZIP", "100", "01/15/93", "One") + "\r\n";
+  const struct {
+    std::string list;
+    bool noEntryNoted;
+    bool afterEndNoted;
+  } cases[] = {
+      {entry, false, false},
+      {entry + "\x1A\r\n  \x1A\x1A", false, false},
+      {entry + "\x1A" + Entry("TWO.ZIP", "200", "01/16/93", "Two") + "\r\n", false, true},
+      {"ONE.ZIP 100 01/15/93 One\r\n", true, false},
+      {"", true, false},
+  };
+  for (const auto& c : cases) {
+    dir_.Write("BOARD/LIST.TXT", c.list);
+    ProgramRun run = Vdload({"LIST.TXT", "1", "1", "14", "24", "33", "0", "N"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err.find(noEntry) != std::string::npos, c.noEntryNoted) << run.err;
+    EXPECT_EQ(run.err.find(afterEnd) != std::string::npos, c.afterEndNoted) << run.err;
+  }
+  EXPECT_EQ(StoredRecords().size(), 1u);  // TWO.ZIP after the Ctrl-Z is not imported
+}
+
 TEST_F(VdloadTest, UsageAndBadOptionsOpenNothing) {
   ProgramRun run = Vdload({"LIST.TXT", "1", "1", "14", "24", "33", "0"});
   EXPECT_EQ(run.exitCode, 1);
@@ -523,7 +552,7 @@ TEST_F(VdloadTest, AStopAtAnyWriteLeavesASoundClosedTableThatARerunCompletes) {
     int stops = 0;
     std::set<int> storedSeen;
     bool completed = false;
-    for (int writes = 1; !completed && writes < 1000; ++writes) {
+    for (int writes = 1; !completed && writes < 1000; writes += testing_support::SweepStride()) {
       SCOPED_TRACE("network type " + std::to_string(networkType) + ", signal after write " +
                    std::to_string(writes));
       for (const char* file : {"VD/FILEDAT.DAT", "VD/FILEDAT.IX", "VD/FILEDAT.DIA"}) {
@@ -552,7 +581,7 @@ TEST_F(VdloadTest, AStopAtAnyWriteLeavesASoundClosedTableThatARerunCompletes) {
       ASSERT_EQ(VdisamCheck(), 0) << checkOutput_;
     }
     EXPECT_TRUE(completed);
-    EXPECT_GT(stops, 10);
+    EXPECT_GT(stops * testing_support::SweepStride(), 10);
     // Stops came at the next safe point: on a network, where every entry is written back under
     // its lock, before the first entry and after each one but the last; without one, where the
     // run writes its first change (the dirty byte) and then nothing until it closes the table,
@@ -560,7 +589,9 @@ TEST_F(VdloadTest, AStopAtAnyWriteLeavesASoundClosedTableThatARerunCompletes) {
     const std::vector<int> reachable =
         networkType != 0 ? std::vector<int>{0, 1, 2, 3} : std::vector<int>{0, 1, 4};
     for (int entries : reachable) {
-      EXPECT_TRUE(storedSeen.contains(entries)) << entries;
+      if (testing_support::SweepTakesEveryPoint()) {
+        EXPECT_TRUE(storedSeen.contains(entries)) << entries;
+      }
     }
   }
 }

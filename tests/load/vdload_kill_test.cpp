@@ -14,6 +14,7 @@
 #include "common/vd_file_record.h"
 #include "tests/support/file_reading.h"
 #include "tests/support/program_run.h"
+#include "tests/support/sweep.h"
 #include "tests/support/table_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -92,7 +93,7 @@ class VdloadKill : public testing::Test {
     EXPECT_EQ(reference.problem, "");
     EXPECT_EQ(reference.indexes[0].size(), static_cast<std::size_t>(entries));
     int kills = 0;
-    for (int writes = 1; writes < 100000; ++writes) {
+    for (int writes = 1; writes < 100000; writes += testing_support::SweepStride()) {
       SCOPED_TRACE("killed after write " + std::to_string(writes));
       RemoveTable();
       const ProgramRun killed = Vdload("kill-after-writes:" + std::to_string(writes));
@@ -150,10 +151,10 @@ TEST_F(VdloadKill, AKillAtAnyWriteIsRepairedByARebuildAndARerunCompletes) {
   // With the smallest page stack a few hundred entries take some 320 writes: records, index
   // pages the page stack gives up, the pages and headers at the end.
   pageStack_ = "20000";
-  EXPECT_GT(Sweep(200), 300);
+  EXPECT_GT(Sweep(200) * testing_support::SweepStride(), 300);
   // The default page stack holds every page: the records, then the pages and headers at the end.
   pageStack_.clear();
-  EXPECT_GT(Sweep(200), 250);
+  EXPECT_GT(Sweep(200) * testing_support::SweepStride(), 250);
 }
 
 // On a network the entries of one hold of the write lock (up to 64) reach the files when it is
@@ -161,7 +162,7 @@ TEST_F(VdloadKill, AKillAtAnyWriteIsRepairedByARebuildAndARerunCompletes) {
 // dirty, for the rebuild. Three holds: the second and third begin on pages the first wrote.
 TEST_F(VdloadKill, AKillAtAnyWriteOfASharedTableIsRepairedAlike) {
   WriteMakewild(2);
-  EXPECT_GT(Sweep(150), 200);
+  EXPECT_GT(Sweep(150) * testing_support::SweepStride(), 200);
 }
 
 // What the killed run leaves is refused, as before, with one more line that names the command
@@ -186,6 +187,43 @@ TEST_F(VdloadKill, ADirtyTableIsRefusedWithTheCommandThatRepairsIt) {
   EXPECT_EQ(rebuilt.exitCode, 0) << rebuilt.err;
   EXPECT_EQ(Vdload().exitCode, 0);
   EXPECT_EQ(Table().indexes[0].size(), 100u);
+}
+
+// A board below a deep host directory: the command in the hint names a host path longer than a
+// DOS name may be, and it repairs the table as it is.
+TEST_F(VdloadKill, TheRepairCommandWorksBelowALongHostPath) {
+  const std::string drive = dir_.File(std::string(80, 'd') + "/" + std::string(80, 'e'));
+  std::filesystem::create_directories(drive + "/VD");
+  std::filesystem::create_directories(drive + "/BOARD");
+  std::filesystem::copy_file(dir_.File("BOARD/VD.CFG"), drive + "/BOARD/VD.CFG");
+  WriteMakewild(0);
+  WriteList(100);
+  for (const char* file : {"MAKEWILD.DAT", "LIST.TXT"}) {
+    std::filesystem::copy_file(dir_.File(std::string("BOARD/") + file), drive + "/BOARD/" + file);
+  }
+  auto run = [&](const std::string& program, std::vector<std::string> arguments,
+                 const std::string& fault) {
+    RunOptions options(program, std::move(arguments));
+    options.directory = drive + "/BOARD";
+    options.environment = {{"VD_DRIVE_C", drive}, {"PATH", "/nonexistent"}};
+    if (!fault.empty()) options.environment.push_back({"VD_FAULT", fault});
+    return testing_support::RunProgram(options);
+  };
+  const std::vector<std::string> import = {"LIST.TXT", "1", "1", "14", "24", "33", "0", "N", "Y"};
+  ASSERT_NE(run("vdload", import, "kill-after-writes:50").signal, 0);
+  const ProgramRun refused = run("vdload", import, "");
+  EXPECT_EQ(refused.exitCode, 2);
+  const std::vector<std::string> lines = testing_support::LinesOf(refused.err);
+  ASSERT_FALSE(lines.empty());
+  const std::string command = "repair it with: vdisam rebuild ";
+  const std::size_t at = lines.back().find(command);
+  ASSERT_NE(at, std::string::npos) << refused.err;
+  const std::string path = lines.back().substr(at + command.size());
+  EXPECT_EQ(path, drive + "/VD/FILEDAT");
+  const ProgramRun rebuilt = testing_support::RunProgram({"vdisam", {"rebuild", path}});
+  EXPECT_EQ(rebuilt.exitCode, 0) << rebuilt.out << rebuilt.err;
+  EXPECT_EQ(testing_support::RunProgram({"vdisam", {"check", path}}).exitCode, 0);
+  EXPECT_EQ(run("vdload", import, "").exitCode, 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/post/sample_board.h"
+#include "tests/support/sweep.h"
 
 namespace post_testing {
 
@@ -226,7 +227,7 @@ namespace {
 TEST(VdpostNodes, SaveModeUndoesAPostingCutShort) {
   int cuts = 0;
   bool completed = false;
-  for (int writes = 1; writes <= 400 && !completed; writes += 2) {
+  for (int writes = 1; writes <= 400 && !completed; writes += 2 * testing_support::SweepStride()) {
     BoardSettings settings;
     settings.networkType = 2;
     settings.fileDatabaseMode = 2;
@@ -259,7 +260,7 @@ TEST(VdpostNodes, SaveModeUndoesAPostingCutShort) {
     if (!completed) ++cuts;
   }
   EXPECT_TRUE(completed);
-  EXPECT_GT(cuts, 10);
+  EXPECT_GT(cuts * testing_support::SweepStride(), 10);
 }
 
 }  // namespace

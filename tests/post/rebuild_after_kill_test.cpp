@@ -13,6 +13,7 @@
 #include "common/wildcat_keys.h"
 #include "tests/post/sample_board.h"
 #include "tests/support/file_reading.h"
+#include "tests/support/sweep.h"
 
 namespace post_testing {
 namespace {
@@ -64,7 +65,7 @@ ProgramRun Vdisam(const SampleBoard& board, std::vector<std::string> arguments) 
 std::pair<int, int> Sweep(const BoardSettings& settings, int stride) {
   int kills = 0;
   int replays = 0;
-  for (int writes = 1; writes < 3000; writes += stride) {
+  for (int writes = 1; writes < 3000; writes += stride * testing_support::SweepStride()) {
     SCOPED_TRACE("killed after write " + std::to_string(writes));
     SampleBoard board(settings);
     Prepare(board);
@@ -132,7 +133,7 @@ std::pair<int, int> Sweep(const BoardSettings& settings, int stride) {
 
 TEST(VdpostKill, AKillAtAnyWriteIsRepairedByARebuildAndARerunListsEachFileOnce) {
   const auto [kills, replays] = Sweep(BoardSettings{}, 1);
-  EXPECT_GT(kills, 90);
+  EXPECT_GT(kills * testing_support::SweepStride(), 90);
 }
 
 // In save mode on a network, a kill inside an addition leaves its change log in the DIA file;
@@ -143,8 +144,8 @@ TEST(VdpostKill, InSaveModeTheRebuildReplaysTheChangeLogFirst) {
   settings.fileDatabaseMode = 2;
   // Every change is logged and flushed first, so a run makes many more writes: every third.
   const auto [kills, replays] = Sweep(settings, 3);
-  EXPECT_GT(kills, 120);
-  EXPECT_GT(replays, 50);
+  EXPECT_GT(kills * testing_support::SweepStride(), 120);
+  EXPECT_GT(replays * testing_support::SweepStride(), 50);
 }
 
 // A table left dirty is refused with vdpost's own message and, on one more line, the command

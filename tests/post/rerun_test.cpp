@@ -14,6 +14,7 @@
 #include "post/line_journal.h"
 #include "post/recredit_amount.h"
 #include "tests/post/sample_board.h"
+#include "tests/support/sweep.h"
 
 namespace post_testing {
 namespace {
@@ -179,7 +180,7 @@ TEST(VdpostRerun, AKilledRunOfAMixedListIsCompletedByTheNextRun) {
   ASSERT_EQ(clean.fileRecords, 3u);
   int killed = 0;
   std::map<std::string, int> resumed;
-  for (int writes = 1;; ++writes) {
+  for (int writes = 1;; writes += testing_support::SweepStride()) {
     SampleBoard board;
     board.CopyFrom(prepared);
     const ProgramRun cut = PostKilledAfter(board, writes);
@@ -199,9 +200,11 @@ TEST(VdpostRerun, AKilledRunOfAMixedListIsCompletedByTheNextRun) {
       if (log.find(step) != std::string::npos) ++resumed[step];
     }
   }
-  EXPECT_GT(killed, 50);
+  EXPECT_GT(killed * testing_support::SweepStride(), 50);
   // The sweep reached every way of taking a line up.
-  EXPECT_EQ(resumed.size(), 3u);
+  if (testing_support::SweepTakesEveryPoint()) {
+    EXPECT_EQ(resumed.size(), 3u);
+  }
 }
 
 // Accounts alone: on a single machine (network type 0) and shared (type 2), without save mode.
@@ -213,7 +216,7 @@ TEST(VdpostRerun, AKilledRunOfReCreditsIsCompletedByTheNextRun) {
     Prepare(prepared, kRecreditList);
     const CleanResult clean = CleanRun(prepared);
     int killed = 0;
-    for (int writes = 1;; ++writes) {
+    for (int writes = 1;; writes += testing_support::SweepStride()) {
       SampleBoard board;
       board.CopyFrom(prepared);
       const ProgramRun cut = PostKilledAfter(board, writes);
@@ -225,7 +228,7 @@ TEST(VdpostRerun, AKilledRunOfReCreditsIsCompletedByTheNextRun) {
       ASSERT_EQ(again.exitCode, 0) << where << again.out << again.err << board.Read("VD.ERR");
       ExpectAsAfterOneWholeRun(board, clean, where);
     }
-    EXPECT_GT(killed, 10) << int{networkType};
+    EXPECT_GT(killed * testing_support::SweepStride(), 10) << int{networkType};
   }
 }
 
@@ -235,7 +238,7 @@ TEST(VdpostRerun, ARunTakingUpLinesCanBeKilledToo) {
   SampleBoard prepared(SharedInSaveMode());
   Prepare(prepared, kMixedList);
   const CleanResult clean = CleanRun(prepared);
-  for (int writes = 2;; writes += 3) {
+  for (int writes = 2;; writes += 3 * testing_support::SweepStride()) {
     SampleBoard board;
     board.CopyFrom(prepared);
     if (PostKilledAfter(board, writes).exitCode == 0) break;

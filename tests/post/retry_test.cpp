@@ -2,8 +2,8 @@
 // right of the screen, its removal, the 51st refusal, and the door tables' rule.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "common/vd_user_record.h"
 #include "common/wildcat_config.h"
@@ -14,8 +14,8 @@
 #include "post/wildcat_retry.h"
 #include "screen/cells.h"
 #include "screen/display.h"
-#include "tests/support/child_process.h"
 #include "tests/support/engine_status.h"
+#include "tests/support/outcome_text.h"
 #include "tests/support/simulated_clock.h"
 #include "tests/support/temp_dir.h"
 
@@ -36,7 +36,7 @@ struct LockedBoardDatabase {
       engine->SetStationNumber(static_cast<std::uint16_t>(station));
       EXPECT_GT(engine->InitIsam(2, isam::PageStackKeepFree(*engine), 0), 0) << engine->OpError();
     }
-    database.Open(makewild);
+    EXPECT_EQ(testing_support::OutcomeText(database.Open(makewild)), "done 0");
     EXPECT_OK(holder.OpenTable(held, WildcatDatabase::TableName(makewild), {.shared = true}));
     EXPECT_OK(holder.LockTable(held));
   }
@@ -106,21 +106,26 @@ struct GaveUp {
 TEST(RetryWildcat, TheFiftyFirstConsecutiveRefusalGivesUp) {
   LockedBoardDatabase board;
   testing_support::SimulatedClock clock;
-  WildcatRetry retry([](isam::Code code, const std::string& resource) {
-    throw GaveUp{code, resource};
+  std::optional<GaveUp> gaveUp;
+  WildcatRetry retry([&gaveUp](isam::Code code, const std::string& resource) {
+    gaveUp = GaveUp{code, resource};
+    return common::Outcome::Reported(2, "shown");
   });
   retry.SetResourceName("FILE");
   int attempts = 0;
-  try {
-    static_cast<void>(common::Repeat(retry, [&] {
-      ++attempts;
-      return board.FindName();
-    }));
-    FAIL() << "the rule never gave up";
-  } catch (const GaveUp& gaveUp) {
-    EXPECT_EQ(gaveUp.resource, "FILE");
-    EXPECT_NE(gaveUp.code, isam::Code::kOk);
-  }
+  isam::Status last;
+  EXPECT_EQ(testing_support::OutcomeText(common::Repeat(
+                retry,
+                [&] {
+                  ++attempts;
+                  return board.FindName();
+                },
+                &last)),
+            "reported 2: shown");
+  ASSERT_TRUE(gaveUp);
+  EXPECT_EQ(gaveUp->resource, "FILE");
+  EXPECT_NE(gaveUp->code, isam::Code::kOk);
+  EXPECT_EQ(gaveUp->code, last.code());
   EXPECT_EQ(attempts, 51);
   EXPECT_EQ(screen::RowText(1, 65, 78), "Lock retry #49");
   EXPECT_GE(screen::DelayedMilliseconds(), 50u * 500u);
@@ -145,35 +150,34 @@ TEST(RetryWildcat, TheWaitsAreTheSameInEveryRun) {
   EXPECT_TRUE(varies);
 }
 
-// The waits of a child that ends through FatalError, written as it exits.
-const testing_support::SimulatedClock* childClock = nullptr;
-void ReportWaits() {
-  std::printf("lock waits %d of %lld ms, retry waits %llu ms\n", childClock->RefusedLockWaits(),
-              static_cast<long long>(childClock->ElapsedMilliseconds()),
-              static_cast<unsigned long long>(screen::DelayedMilliseconds()));
+// The waits of a run, as one line to compare.
+std::string Waits(const testing_support::SimulatedClock& clock) {
+  return "lock waits " + std::to_string(clock.RefusedLockWaits()) + " of " +
+         std::to_string(clock.ElapsedMilliseconds()) + " ms, retry waits " +
+         std::to_string(screen::DelayedMilliseconds()) + " ms";
 }
 
 // Each refused write lock waits twice the engine's retry delay of 50 ms (its turn and the gate,
 // or the gate twice) before the door's rule waits its 500 ms.
-constexpr char kFiftyOneRefusedWriteLocks[] = "lock waits 102 of 5100 ms, retry waits 25500 ms\n";
+constexpr char kFiftyOneRefusedWriteLocks[] = "lock waits 102 of 5100 ms, retry waits 25500 ms";
 
 TEST(RetryAfterLock, GivesUpThroughTheFatalErrorAtTheFiftyFirstRefusal) {
   LockedBoardDatabase board;
-  const auto result = testing_support::RunInChild([&] {
-    testing_support::SimulatedClock clock;
-    childClock = &clock;
-    host::RegisterExitHandler(&ReportWaits);
-    common::LockRetry retry;
-    int attempts = 0;
-    static_cast<void>(common::Repeat(retry, [&] {
-      ++attempts;
-      return board.poster.LockTable(board.database.Handle());
-    }));
-    std::printf("stopped after %d\n", attempts);  // not reached
-  });
-  EXPECT_EQ(result.exitCode, 2);
-  EXPECT_EQ(board.directory.Read("VD.ERR"), "Could Not Lock the Database after 50 Tries\r\n");
-  EXPECT_EQ(result.out, kFiftyOneRefusedWriteLocks);
+  testing_support::SimulatedClock clock;
+  common::LockRetry retry;
+  int attempts = 0;
+  isam::Status last;
+  EXPECT_EQ(testing_support::OutcomeText(common::Repeat(
+                retry,
+                [&] {
+                  ++attempts;
+                  return board.poster.LockTable(board.database.Handle());
+                },
+                &last)),
+            "fatal 2: Could Not Lock the Database after 50 Tries");
+  EXPECT_EQ(attempts, 51);
+  EXPECT_EQ(last.errorClass(), isam::ErrorClass::kRetryLater);
+  EXPECT_EQ(Waits(clock), kFiftyOneRefusedWriteLocks);
 }
 
 TEST(RetryAfterLock, ASuccessOrAnotherFailureEndsTheRepetition) {
@@ -202,16 +206,18 @@ TEST(RetryAfterLock, OpeningADoorTableIsRepeatedWhileAnotherNodeHoldsItsLock) {
   isam::TableHandle users = nullptr;
   ASSERT_OK(board.holder.OpenTable(users, "USERDAT", {.shared = true}));
   ASSERT_OK(board.holder.LockTable(users));
-  const auto result = testing_support::RunInChild([&] {
-    common::LockRetry retry;
-    static_cast<void>(OpenVdUserTable(board.poster, retry, "USERDAT", true));  // does not return
-  });
-  EXPECT_EQ(result.exitCode, 2);
-  EXPECT_EQ(board.directory.Read("VD.ERR"), "Could Not Lock the Database after 50 Tries\r\n");
+  common::LockRetry retry;
+  isam::TableHandle opened = nullptr;
+  EXPECT_EQ(
+      testing_support::OutcomeText(OpenVdUserTable(board.poster, retry, "USERDAT", true, &opened)),
+      "fatal 2: Could Not Lock the Database after 50 Tries");
+  EXPECT_EQ(opened, nullptr);
   // Once the lock is free, the same open succeeds.
   EXPECT_OK(board.holder.UnlockTable(users));
-  common::LockRetry retry;
-  EXPECT_NE(OpenVdUserTable(board.poster, retry, "USERDAT", true), nullptr);
+  EXPECT_EQ(
+      testing_support::OutcomeText(OpenVdUserTable(board.poster, retry, "USERDAT", true, &opened)),
+      "done 0");
+  EXPECT_NE(opened, nullptr);
 }
 
 }  // namespace

@@ -34,12 +34,12 @@ class EntryScreenTest : public ::testing::Test {
     EXPECT_EQ(entry->AddWordField(
                   {"User Security Level  : ", 1, 2, 1, 60, "9999", 0, 8}, 0, 9999,
                   [this] { return record_.user; }, [this](std::int32_t v) { record_.user = v; }),
-              0);
+              ScreenError::kNone);
     EXPECT_EQ(entry->AddWordField(
                   {"Sysop Security Level : ", 2, 2, 2, 60, "9999", 0, 9}, 0, 9999,
                   [this] { return record_.sysop; }, [this](std::int32_t v) { record_.sysop = v; }),
-              0);
-    EXPECT_EQ(entry->Open(), 0);
+              ScreenError::kNone);
+    EXPECT_EQ(entry->Open(), ScreenError::kNone);
     return entry;
   }
 
@@ -52,12 +52,12 @@ class EntryScreenTest : public ::testing::Test {
       EXPECT_EQ(entry->AddRealField(
                     {prompt, row, 2, row, 60, picture, 0, help}, [value] { return *value; },
                     [value](double v) { *value = v; }),
-                0);
+                ScreenError::kNone);
     };
     add("Starting Balance  : ", 1, "9.99", 10, &record_.balance);
     add("Amount Credit     : ", 2, "9.99", 11, &record_.credit);
     add("Cost Per KiloByte : ", 3, "9.9999", 12, &record_.cost);
-    EXPECT_EQ(entry->Open(), 0);
+    EXPECT_EQ(entry->Open(), ScreenError::kNone);
     return entry;
   }
 
@@ -68,13 +68,13 @@ class EntryScreenTest : public ::testing::Test {
         entry->AddTextField(
             {"Drive/Path to WC Asci Bulletin :", 1, 2, 1, 45, std::string(50, '!'), 30, 1},
             [this] { return record_.path; }, [this](const std::string& v) { record_.path = v; }),
-        0);
+        ScreenError::kNone);
     EXPECT_EQ(
         entry->AddTextField(
             {"Use RTS/CTS (Y or N)           :", 7, 2, 7, 45, "!", 1, 7},
             [this] { return record_.flag; }, [this](const std::string& v) { record_.flag = v; }),
-        0);
-    EXPECT_EQ(entry->Open(), 0);
+        ScreenError::kNone);
+    EXPECT_EQ(entry->Open(), ScreenError::kNone);
     return entry;
   }
 
@@ -361,12 +361,13 @@ TEST_F(EntryScreenTest, FieldsThatDoNotFitAreRefused) {
   const auto get = [&] { return value; };
   const auto set = [&](std::int32_t v) { value = v; };
   EXPECT_EQ(entry.AddWordField({"x", 1, 2, 1, 66, "9999", 0, 0}, 0, 9999, get, set),
-            kErrorBadField);
+            ScreenError::kBadField);
   EXPECT_EQ(entry.AddWordField({"x", 4, 2, 4, 60, "9999", 0, 0}, 0, 9999, get, set),
-            kErrorBadField);
+            ScreenError::kBadField);
   EXPECT_EQ(entry.AddWordField({"x", 1, 2, 1, 60, "9.99", 0, 0}, 0, 9999, get, set),
-            kErrorBadField);
-  EXPECT_EQ(entry.AddWordField({"x", 1, 2, 1, 65, "9999", 0, 0}, 0, 9999, get, set), 0);
+            ScreenError::kBadField);
+  EXPECT_EQ(entry.AddWordField({"x", 1, 2, 1, 65, "9999", 0, 0}, 0, 9999, get, set),
+            ScreenError::kNone);
 }
 
 TEST(FormatFixedTest, RoundsToTheDecimals) {

@@ -28,7 +28,7 @@ class MenuTest : public ::testing::Test {
     file.AddItem("Save Config     ", 1, 1, 11);
     file.AddItem("Load Config     ", 2, 1, 14);
     file.AddItem("Exit (No Save)  ", 3, 1, 12);
-    ASSERT_EQ(bar_.Open(), 0);
+    ASSERT_EQ(bar_.Open(), ScreenError::kNone);
   }
 
   MenuResult RunWith(std::vector<Key> keys) {
@@ -132,7 +132,7 @@ TEST_F(MenuTest, SubMenuKeysMoveWrapAndChoose) {
   for (const Case& c : cases) {
     bar_.Close();
     Menu& bar = bar_;
-    ASSERT_EQ(bar.Open(), 0);
+    ASSERT_EQ(bar.Open(), ScreenError::kNone);
     const MenuResult result = RunWith(c.keys);
     EXPECT_EQ(result.outcome, Outcome::kChosen);
     EXPECT_EQ(result.itemId, c.id) << "case ending in id " << c.id;

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   screen::FillArea(screen::Rect{1, 1, 80, 24}, 0xB0, 0x07);
   screen::Window window(screen::Rect{10, 10, 70, 12});
   window.SetTitle("   Window Display   ");
-  window.Open();
+  if (window.Open() != screen::ScreenError::kNone) return 1;
   window.WriteAt(2, 2, "probe ready \x18\x19\x1A\x1B \x04 \xE9", screen::ColourRole::kWindowText);
   screen::DrawText(25, 80, "Z", 0x0F);  // the last cell of the screen
   for (;;) {

@@ -20,7 +20,7 @@ TEST_F(WindowTest, FrameLiesOneCellOutsideTheInteriorWithTitleShadowAndColours) 
   Window window(Rect{10, 10, 70, 12});
   window.SetTitle("   Window Display   ");
   window.SetBottomText("   Press Any Key to Continue   ");
-  ASSERT_EQ(window.Open(), 0);
+  ASSERT_EQ(window.Open(), ScreenError::kNone);
 
   EXPECT_EQ(CellAt(9, 9), (Cell{0xC9, 0x1A}));
   EXPECT_EQ(CellAt(13, 9), (Cell{0xC8, 0x1A}));
@@ -56,7 +56,7 @@ TEST_F(WindowTest, MonochromeUsesTheSecondByteOfEachPair) {
   SetMonochrome(true);
   Window window(Rect{5, 10, 60, 13}, WindowStyle{.frame = kSingleFrame});
   window.SetTitle("T");
-  ASSERT_EQ(window.Open(), 0);
+  ASSERT_EQ(window.Open(), ScreenError::kNone);
   EXPECT_EQ(CellAt(9, 4), (Cell{0xDA, 0x07}));
   EXPECT_EQ(CellAt(14, 61), (Cell{0xD9, 0x07}));
   EXPECT_EQ(CellAt(10, 30).attribute, 0x0F);
@@ -66,7 +66,7 @@ TEST_F(WindowTest, MonochromeUsesTheSecondByteOfEachPair) {
 
 TEST_F(WindowTest, MenuBarFrameFillsTheWidthWithoutShadow) {
   Window bar(Rect{2, 2, 79, 2}, WindowStyle{.frame = kMenuFrame, .shadow = false});
-  ASSERT_EQ(bar.Open(), 0);
+  ASSERT_EQ(bar.Open(), ScreenError::kNone);
   EXPECT_EQ(CellAt(1, 1).character, 0xD5);
   EXPECT_EQ(CellAt(3, 1).character, 0xD4);
   EXPECT_EQ(CellAt(1, 80).character, 0xB8);
@@ -77,14 +77,14 @@ TEST_F(WindowTest, MenuBarFrameFillsTheWidthWithoutShadow) {
 
 TEST_F(WindowTest, WindowWhoseFrameLeavesTheScreenIsRefused) {
   Window window(Rect{1, 5, 10, 6});
-  EXPECT_EQ(window.Open(), kErrorWindowOffScreen);
+  EXPECT_EQ(window.Open(), ScreenError::kWindowOffScreen);
   EXPECT_FALSE(window.IsOpen());
   EXPECT_EQ(CellAt(5, 1), (Cell{0xB0, 0x07}));
 }
 
 TEST_F(WindowTest, ShadowIsClippedAtTheScreenEdge) {
   Window window(Rect{70, 20, 79, 23});
-  ASSERT_EQ(window.Open(), 0);
+  ASSERT_EQ(window.Open(), ScreenError::kNone);
   EXPECT_EQ(CellAt(25, 80), (Cell{0xDF, 0x00}));
   EXPECT_EQ(CellAt(22, 1), (Cell{0xB0, 0x07}));  // the shadow column (81) does not wrap
   window.Close();
@@ -94,7 +94,7 @@ TEST_F(WindowTest, ShadowIsClippedAtTheScreenEdge) {
 
 TEST_F(WindowTest, WritesAreRelativeToTheInteriorAndClippedToIt) {
   Window window(Rect{6, 4, 73, 6});
-  ASSERT_EQ(window.Open(), 0);
+  ASSERT_EQ(window.Open(), ScreenError::kNone);
   window.WriteAt(1, 60, "0123456789", ColourRole::kField);
   EXPECT_EQ(CellAt(4, 65), (Cell{'0', 0x1E}));
   EXPECT_EQ(RowText(4, 65, 74), "012345678\xBA");

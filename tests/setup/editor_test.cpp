@@ -92,7 +92,7 @@ TEST_F(Editor, HotLetterInTheFileMenuStartsLoadAtOnce) {
   EditorState state;
   EXPECT_EQ(RunEditor(&state), 0);
   EXPECT_EQ(state.record.SysopSecurity(), 7u);
-  EXPECT_EQ(state.lastResult, 0);
+  EXPECT_EQ(state.lastPick, PickResult::kChosen);
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_TRUE(notices[0].message.ends_with("/OTHER.CFG Read Succsessfully ")) << notices[0].message;
 }
@@ -130,7 +130,7 @@ TEST_F(Editor, EscapeFromThePickListChangesNothing) {
   Keys()->Type("ii").Add(kEscape).Type("fe");
   EditorState state;
   EXPECT_EQ(RunEditor(&state), 0);
-  EXPECT_EQ(state.lastResult, 2);
+  EXPECT_EQ(state.lastPick, PickResult::kEscaped);
   EXPECT_EQ(state.record.RawBytes(), ConfigRecord::Defaults().RawBytes());
   EXPECT_TRUE(notices.empty());
 }
@@ -141,7 +141,7 @@ TEST_F(Editor, PickListErrorsAreShownWithTheirNumber) {
   EditorState state;
   EXPECT_EQ(RunEditor(&state), 0);
   ::unsetenv("VD_DRIVE_Q");
-  EXPECT_EQ(state.lastResult, 4);
+  EXPECT_EQ(state.lastPick, PickResult::kNoFiles);
   EXPECT_EQ(notices, (std::vector<RecordedNotice>{{"Error 4", 0}}));
   EXPECT_EQ(state.record.RawBytes(), ConfigRecord::Defaults().RawBytes());
 }
@@ -152,7 +152,7 @@ TEST_F(Editor, ExportThenImportThroughTheMenu) {
   EXPECT_EQ(RunEditor(&state), 0);
   // Import replaced the record from the file: the defaults come back unchanged.
   EXPECT_EQ(state.record.RawBytes(), ConfigRecord::Defaults().RawBytes());
-  EXPECT_EQ(state.lastResult, 0);
+  EXPECT_EQ(state.lastPick, PickResult::kChosen);
   EXPECT_TRUE(notices.empty());
 }
 

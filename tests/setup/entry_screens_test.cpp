@@ -25,7 +25,7 @@ TEST_F(EntryScreens, SecurityScreenLayout) {
   auto* keys = UseSnapshotKeys();
   keys->Add(kEscape);
   ConfigRecord record = ConfigRecord::Defaults();
-  ASSERT_EQ(RunEntryScreen(SecurityLayout(), &record, nullptr), 0);
+  ASSERT_EQ(RunEntryScreen(SecurityLayout(), &record, nullptr), screen::ScreenError::kNone);
   ASSERT_EQ(keys->snapshots.size(), 1u);
   const Snapshot& shot = keys->snapshots[0];
   EXPECT_EQ(shot.At(3, 5).character, 0xC9);
@@ -48,7 +48,7 @@ TEST_F(EntryScreens, AScreenThatCannotBeBuiltReportsItsCodeAndEditsNothing) {
   const EntryScreenLayout offScreen{security.header, {6, 4, 80, 6}, true, security.fields};
   Keys()->Type("99").Add(kEscape);
   ConfigRecord record = ConfigRecord::Defaults();
-  EXPECT_NE(RunEntryScreen(offScreen, &record, nullptr), 0);
+  EXPECT_NE(RunEntryScreen(offScreen, &record, nullptr), screen::ScreenError::kNone);
   EXPECT_EQ(record.RawBytes(), ConfigRecord::Defaults().RawBytes());
   EXPECT_EQ(screen::RowText(3), std::string(80, ' '));
 }
@@ -58,14 +58,14 @@ TEST_F(EntryScreens, PathTypedInLowerCaseIsStoredInUpperCase) {
   Keys()->Add(keys).Type("c:\\wc30\\bull\\bull1.bbs").Add(kEscape);
   ConfigRecord record;
   record.SetString(common::kBulletinAscii, "X:\\OLD");
-  ASSERT_EQ(RunEntryScreen(PathsLayout(), &record, nullptr), 0);
+  ASSERT_EQ(RunEntryScreen(PathsLayout(), &record, nullptr), screen::ScreenError::kNone);
   EXPECT_EQ(record.BulletinAscii(), "C:\\WC30\\BULL\\BULL1.BBS");
 }
 
 TEST_F(EntryScreens, PathFieldHoldsFiftyCharacters) {
   ConfigRecord record;
   Keys()->Type(std::string(55, 'a')).Add(kEscape);
-  ASSERT_EQ(RunEntryScreen(PathsLayout(), &record, nullptr), 0);
+  ASSERT_EQ(RunEntryScreen(PathsLayout(), &record, nullptr), screen::ScreenError::kNone);
   EXPECT_EQ(record.BulletinAscii(), std::string(50, 'A'));
   EXPECT_GE(screen::BellCount(), 1);
 }
@@ -75,7 +75,7 @@ TEST_F(EntryScreens, RtsCtsTakesAnyCharacterInUpperCase) {
     ConfigRecord record = ConfigRecord::Defaults();
     // Up from the first field wraps to the last: the RTS/CTS flag.
     Keys()->Add(kUp).Type(typed).Add(kEscape);
-    ASSERT_EQ(RunEntryScreen(PathsLayout(), &record, nullptr), 0);
+    ASSERT_EQ(RunEntryScreen(PathsLayout(), &record, nullptr), screen::ScreenError::kNone);
     EXPECT_EQ(record.UseRtsCts(), stored);
   }
 }
@@ -83,7 +83,7 @@ TEST_F(EntryScreens, RtsCtsTakesAnyCharacterInUpperCase) {
 TEST_F(EntryScreens, DownOnTheLastFieldWrapsToTheFirst) {
   ConfigRecord record;
   Keys()->Add({kDown, kDown}).Type("5").Add(kEscape);
-  ASSERT_EQ(RunEntryScreen(SecurityLayout(), &record, nullptr), 0);
+  ASSERT_EQ(RunEntryScreen(SecurityLayout(), &record, nullptr), screen::ScreenError::kNone);
   EXPECT_EQ(record.UserSecurity(), 5u);
   EXPECT_EQ(record.SysopSecurity(), 0u);
 }
@@ -91,7 +91,7 @@ TEST_F(EntryScreens, DownOnTheLastFieldWrapsToTheFirst) {
 TEST_F(EntryScreens, ChangedLevelStaysAfterEscape) {
   ConfigRecord record = ConfigRecord::Defaults();
   Keys()->Add(kDown).Type("250").Add(kEscape);
-  ASSERT_EQ(RunEntryScreen(SecurityLayout(), &record, nullptr), 0);
+  ASSERT_EQ(RunEntryScreen(SecurityLayout(), &record, nullptr), screen::ScreenError::kNone);
   EXPECT_EQ(record.SysopSecurity(), 250u);
   EXPECT_EQ(record.UserSecurity(), 10u);
 }
@@ -101,14 +101,14 @@ TEST_F(EntryScreens, UneditedFieldsKeepTheirValues) {
   record.SetReal(common::kStartingBalance, 12.5);
   const auto before = record.RawBytes();
   Keys()->Add({kDown, kDown, kDown, kEscape});
-  ASSERT_EQ(RunEntryScreen(MiscLayout(), &record, nullptr), 0);
+  ASSERT_EQ(RunEntryScreen(MiscLayout(), &record, nullptr), screen::ScreenError::kNone);
   EXPECT_EQ(record.RawBytes(), before);
 }
 
 TEST_F(EntryScreens, MiscAmountsTakeTheirDecimals) {
   ConfigRecord record;
   Keys()->Type("125").Add(kDown).Add(kDown).Type("00075").Add(kEscape);
-  ASSERT_EQ(RunEntryScreen(MiscLayout(), &record, nullptr), 0);
+  ASSERT_EQ(RunEntryScreen(MiscLayout(), &record, nullptr), screen::ScreenError::kNone);
   EXPECT_DOUBLE_EQ(record.StartingBalance(), 1.25);
   EXPECT_NEAR(record.CostPerKilobyte(), 0.0075, 1e-9);
 }
@@ -123,7 +123,7 @@ TEST_F(EntryScreens, EveryExitKeyEndsTheScreenAndKeepsTheChange) {
     ConfigRecord record = ConfigRecord::Defaults();
     // The keys after the exit would change the sysop level if the screen were still open.
     Keys()->Type("42").Add(exit).Add(kDown).Type("7").Add(kEscape);
-    ASSERT_EQ(RunEntryScreen(SecurityLayout(), &record, nullptr), 0);
+    ASSERT_EQ(RunEntryScreen(SecurityLayout(), &record, nullptr), screen::ScreenError::kNone);
     EXPECT_EQ(record.UserSecurity(), 42u) << exit.front();
     EXPECT_EQ(record.SysopSecurity(), 1000u) << exit.front();
   }
@@ -134,7 +134,7 @@ TEST_F(EntryScreens, CheckedExitRingsOnALevelOutOfRangeAndGoesBackToIt) {
   record.SetWord(common::kSysopSecurity, 20000);  // outside 0..9999, from an imported file
   const int bells = screen::BellCount();
   Keys()->Add(CtrlKey('J')).Type("99").Add(CtrlKey('J'));
-  ASSERT_EQ(RunEntryScreen(SecurityLayout(), &record, nullptr), 0);
+  ASSERT_EQ(RunEntryScreen(SecurityLayout(), &record, nullptr), screen::ScreenError::kNone);
   EXPECT_EQ(screen::BellCount(), bells + 1);
   EXPECT_EQ(record.SysopSecurity(), 99u);
 }
@@ -144,17 +144,17 @@ TEST_F(EntryScreens, F1ShowsTheFieldsTopicWhenThereIsHelp) {
   const auto help = [&topics](int topic) { topics.push_back(topic); };
   ConfigRecord record;
   Keys()->Add(kF1).Add(kDown).Add(kF1).Add(kEscape);
-  ASSERT_EQ(RunEntryScreen(PathsLayout(), &record, help), 0);
+  ASSERT_EQ(RunEntryScreen(PathsLayout(), &record, help), screen::ScreenError::kNone);
   Keys()->Add(kF1).Add(kEnd).Add(kDown).Add(kF1).Add(kEscape);
-  ASSERT_EQ(RunEntryScreen(SecurityLayout(), &record, help), 0);
+  ASSERT_EQ(RunEntryScreen(SecurityLayout(), &record, help), screen::ScreenError::kNone);
   Keys()->Add({kUp, kF1, kEscape});
-  ASSERT_EQ(RunEntryScreen(MiscLayout(), &record, help), 0);
+  ASSERT_EQ(RunEntryScreen(MiscLayout(), &record, help), screen::ScreenError::kNone);
   EXPECT_EQ(topics, (std::vector<int>{1, 2, 8, 9, 12}));
 
   // Without help F1 changes nothing on the screen.
   auto* keys = UseSnapshotKeys();
   keys->Add({kF1, kEscape});
-  ASSERT_EQ(RunEntryScreen(PathsLayout(), &record, nullptr), 0);
+  ASSERT_EQ(RunEntryScreen(PathsLayout(), &record, nullptr), screen::ScreenError::kNone);
   ASSERT_EQ(keys->snapshots.size(), 2u);
   EXPECT_EQ(keys->snapshots[0].cells, keys->snapshots[1].cells);
 }

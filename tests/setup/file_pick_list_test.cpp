@@ -56,7 +56,7 @@ TEST_F(FilePickList, AnEmptyDriveRootHasNothingToList) {
   dir.Write(".hidden", "");
   Keys()->Add(kEscape);
   std::string chosen;
-  EXPECT_EQ(RunFilePickList(&chosen), kPickNoFiles);
+  EXPECT_EQ(RunFilePickList(&chosen), PickResult::kNoFiles);
   // With a subdirectory there is something to list, and still no way above the root.
   dir.Write("sub/x", "");
   std::vector<PickEntry> entries;
@@ -94,9 +94,21 @@ TEST_F(FilePickList, TypeAheadFindsTheNextMatchAndWraps) {
 }
 
 TEST_F(FilePickList, ResultsOfTheBrowserOutcomes) {
-  const std::pair<int, int> cases[] = {{0, 0},  {7300, 2}, {17300, 2}, {2, 1},  {8, 3},
-                                       {18, 4}, {3, 5},    {5, 9},     {21, 9}, {10003, 5}};
-  for (const auto& [outcome, result] : cases) EXPECT_EQ(PickListResult(outcome), result) << outcome;
+  using Kind = BrowserOutcome::Kind;
+  const std::pair<BrowserOutcome, int> cases[] = {
+      {{Kind::kChosen}, 0},
+      {{Kind::kEscaped}, 2},
+      {{Kind::kNoFiles}, 4},
+      {{Kind::kListingFailed, host::DosError::kFileNotFound}, 1},
+      {{Kind::kListingFailed, static_cast<host::DosError>(8)}, 3},
+      {{Kind::kListingFailed, host::DosError::kPathNotFound}, 5},
+      {{Kind::kListingFailed, host::DosError::kAccessDenied}, 9},
+      {{Kind::kListingFailed, host::DosError::kDriveNotReady}, 9},
+  };
+  for (const auto& [outcome, result] : cases) {
+    EXPECT_EQ(PickResultNumber(PickListResult(outcome)), result)
+        << static_cast<int>(outcome.kind) << " " << host::DosErrorNumber(outcome.error);
+  }
 }
 
 TEST_F(FilePickList, ChoosingAFileGivesItsFullPathInUpperCase) {
@@ -105,7 +117,7 @@ TEST_F(FilePickList, ChoosingAFileGivesItsFullPathInUpperCase) {
   // ".." sub\ other.cfg: Right to sub, Enter lists it, then ".." vd.cfg: Right, Enter.
   Keys()->Add({kRight, kEnter, kRight, kEnter});
   std::string chosen;
-  EXPECT_EQ(RunFilePickList(&chosen), kPickChosen);
+  EXPECT_EQ(RunFilePickList(&chosen), PickResult::kChosen);
   EXPECT_EQ(chosen, host::UpperCase(host::CurrentDirectory() + "/sub/vd.cfg"));
 }
 
@@ -115,7 +127,7 @@ TEST_F(FilePickList, ShowsTheListingInTheWindow) {
   auto* keys = UseSnapshotKeys();
   keys->Type("v").Add(kEscape);
   std::string chosen = "unchanged";
-  EXPECT_EQ(RunFilePickList(&chosen), kPickEscaped);
+  EXPECT_EQ(RunFilePickList(&chosen), PickResult::kEscaped);
   EXPECT_EQ(chosen, "unchanged");
   ASSERT_EQ(keys->snapshots.size(), 2u);
   const Snapshot& first = keys->snapshots[0];
@@ -149,12 +161,12 @@ TEST_F(FilePickList, ParentEntryAndTypeAheadAndMouse) {
   // ".." a.cfg vd.cfg: typing v moves to vd.cfg.
   Keys()->Type("v").Add(kEnter);
   std::string chosen;
-  EXPECT_EQ(RunFilePickList(&chosen), kPickChosen);
+  EXPECT_EQ(RunFilePickList(&chosen), PickResult::kChosen);
   EXPECT_TRUE(chosen.ends_with("/VD.CFG")) << chosen;
 
   // A click on the second cell of the first row chooses a.cfg.
   Keys()->Click(5, 31);
-  EXPECT_EQ(RunFilePickList(&chosen), kPickChosen);
+  EXPECT_EQ(RunFilePickList(&chosen), PickResult::kChosen);
   EXPECT_TRUE(chosen.ends_with("/A.CFG")) << chosen;
 }
 
@@ -164,7 +176,7 @@ TEST_F(FilePickList, LongListScrollsAndRingsWhenEntriesAreDropped) {
   keys->Add(screen::keys::kEnd).Add(kEscape);
   const int bells = screen::BellCount();
   std::string chosen;
-  EXPECT_EQ(RunFilePickList(&chosen), kPickEscaped);
+  EXPECT_EQ(RunFilePickList(&chosen), PickResult::kEscaped);
   EXPECT_EQ(screen::BellCount(), bells + 1);
   ASSERT_EQ(keys->snapshots.size(), 2u);
   // "..", then f1000 to f1248: 250 entries in rows of three, the last row holding f1248 alone,
@@ -178,7 +190,7 @@ TEST_F(FilePickList, LongListScrollsAndRingsWhenEntriesAreDropped) {
 TEST_F(FilePickList, EscapeLeavesWithoutAChoice) {
   Keys()->Add(kEscape);
   std::string chosen;
-  EXPECT_EQ(RunFilePickList(&chosen), kPickEscaped);
+  EXPECT_EQ(RunFilePickList(&chosen), PickResult::kEscaped);
 }
 
 }  // namespace

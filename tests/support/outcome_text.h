@@ -1,6 +1,6 @@
 // A program outcome as one line, so that a test compares the whole of it at once and a failure
 // shows all of it: "done 0", "fatal 2: MESSAGE", "fatal 2: MESSAGE | REPAIR HINT",
-// "runtime 100: READ VD.CFG", "usage 1: LINE", "stopped 143: LINE".
+// "runtime 100: READ VD.CFG", "usage 1: LINE", "stopped 143: LINE", "reported 2: LINE".
 #pragma once
 
 #include <string>
@@ -26,6 +26,9 @@ inline std::string OutcomeText(const common::Outcome& outcome) {
       break;
     case common::Outcome::Kind::kStopped:
       kind = "stopped";
+      break;
+    case common::Outcome::Kind::kReported:
+      kind = "reported";
       break;
   }
   std::string text = kind + " " + std::to_string(outcome.ExitCode());

@@ -99,7 +99,36 @@ TEST_F(VdtermTest, OtherTerminalGivesPrologueAndEpilogueOnly) {
   const ProgramRun run = Vdterm({"TERM.CFG", "TELIX"});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out, "Writting A.ZIP To Script\nWritting B.ZIP To Script\n");
+  EXPECT_EQ(run.err,
+            "vdterm: unknown terminal TELIX: the script gets only its opening and closing parts "
+            "(the terminals: QMODEM, PCPLUS)\n");
   EXPECT_EQ(Read("S/GET.SCR"), "p\r\ne\r\n");
+}
+
+// A list written on Linux in UTF-8 is read as vdload reads one: each character is one code page
+// 437 byte of the script, and the twelve columns count characters. Any other list is taken byte
+// for byte.
+TEST_F(VdtermTest, AUtf8ListBecomesCodePage437) {
+  Write("TERM.CFG", "S\\GET.SCR\nLIST.TXT\nGET\n");
+  Write("S/GET1", "p\n");
+  Write("S/GET2", "e\n");
+  Write("LIST.TXT",
+        "CAF\xC3\x89.ZIP    12345\n\nR\xC3\xA9SUM\xC3\xA9"
+        "ABCDEF.TXT\n");
+  ProgramRun run = Vdterm({"TERM.CFG", "QMODEM"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "Writting CAF\xC3\x89.ZIP     To Script\nWritting  To Script\n"
+            "Writting R\xC3\xA9SUM\xC3\xA9"
+            "ABCDEF To Script\n");
+  EXPECT_EQ(Read("S/GET.SCR"),
+            "p\r\nSend      \"CAF\x90.ZIP^M\"\r\nDelay 100\r\n"
+            "Send      \"^M\"\r\nDelay 100\r\n"
+            "Send      \"R\x82SUM\x82"
+            "ABCDEF^M\"\r\nDelay 100\r\ne\r\n");
+  Write("LIST.TXT", "CAF\x90.ZIP\n");  // code page 437 already
+  run = Vdterm({"TERM.CFG", "QMODEM"});
+  EXPECT_EQ(Read("S/GET.SCR"), "p\r\nSend      \"CAF\x90.ZIP^M\"\r\nDelay 100\r\ne\r\n");
 }
 
 // A list line whose name would write commands into the script is left out of it, with a

@@ -47,6 +47,25 @@ TEST(CommandLineTest, OptionsStandAnywhereInEitherForm) {
   EXPECT_EQ(parsed.request->format, OutputFormat::kJson);
 }
 
+TEST(CommandLineTest, ChangingCommandsTakeTheirSelectors) {
+  const ParsedCommandLine removal = ParseCommandLine(
+      {"remove", "*.ZIP", "--before=01/31/80", "--board", "--missing", "--", "--ODD.ZIP"});
+  ASSERT_TRUE(removal.request);
+  EXPECT_EQ(removal.request->names, (std::vector<std::string>{"*.ZIP", "--ODD.ZIP"}));
+  EXPECT_EQ(removal.request->before, 29249);  // 31 January 1980
+  EXPECT_EQ(removal.request->tables, TableChoice::kBoardOnly);
+  EXPECT_TRUE(removal.request->missing);
+  const ParsedCommandLine description =
+      ParseCommandLine({"describe", "--dry-run", "FOO.ZIP", "A", "new", "text"});
+  ASSERT_TRUE(description.request);
+  EXPECT_TRUE(description.request->dryRun);
+  EXPECT_EQ(description.request->names, (std::vector<std::string>{"FOO.ZIP"}));
+  EXPECT_EQ(description.request->description, "A new text");
+  const ParsedCommandLine restore = ParseCommandLine({"restore", "--last"});
+  ASSERT_TRUE(restore.request);
+  EXPECT_TRUE(restore.request->last);
+}
+
 TEST(CommandLineTest, RefusesWhatACommandDoesNotTake) {
   const std::vector<std::vector<std::string>> refused = {
       {},
@@ -61,6 +80,21 @@ TEST(CommandLineTest, RefusesWhatACommandDoesNotTake) {
       {"check", "--dir", "1="},
       {"check", "--json=yes"},
       {"check", "--unknown"},
+      {"check", "--dry-run"},
+      {"remove"},
+      {"remove", "--dry-run"},
+      {"remove", "--area", "1", "--area", "2"},
+      {"remove", "--before", "13/01/99"},
+      {"remove", "--before", "02/30/99"},
+      {"remove", "--catalogue", "--board", "X"},
+      {"remove", "--catalogue", "--missing"},
+      {"move", "FOO.ZIP"},
+      {"move", "--to", "3"},
+      {"move", "--to", "3", "--area", "1", "FOO.ZIP"},
+      {"describe", "FOO.ZIP"},
+      {"restore"},
+      {"restore", "--last", "20270104-202335"},
+      {"restore", "A", "B"},
   };
   for (const std::vector<std::string>& arguments : refused) {
     testing::internal::CaptureStderr();

@@ -176,6 +176,8 @@ TEST_F(AccountChanges, RefusalsAndDryRunsWriteNothing) {
       {{"set", "--dry-run", "John Smith", "fileCount=1", "balance=9"}, 0, "nothing was written"},
       {{"credit", "--dry-run", "John Smith", "2"}, 0, "nothing was written"},
       {{"add", "--dry-run", "Jane Doe"}, 0, "nothing was written"},
+      {{"remove", "--dry-run", "John Smith"}, 0, "nothing was written"},
+      {{"remove", "Jane Doe"}, 1, "no account for Jane Doe"},
   };
   for (const auto& c : cases) {
     const ProgramRun run = Vdusers(board_, c.arguments);
@@ -185,6 +187,31 @@ TEST_F(AccountChanges, RefusalsAndDryRunsWriteNothing) {
   EXPECT_EQ(Snapshot(board_), before);
   const ProgramRun dry = Vdusers(board_, {"credit", "--dry-run", "John Smith", "2"});
   EXPECT_NE(dry.out.find("balance        3.50"), std::string::npos) << dry.out;
+}
+
+// A removed account is gone for every lookup (vdpost's too); its name can be added again, into
+// the record that the removal freed.
+TEST(Vdusers, RemoveTakesTheRecordAndItsKey) {
+  SampleBoard board;
+  board.AddAccounts({{.name = "SMITH JOHN", .balance = 1}, {.name = "JONES MARY", .balance = 2}});
+  const ProgramRun removed = Vdusers(board, {"remove", "john smith"});
+  ASSERT_EQ(removed.exitCode, 0) << removed.err;
+  EXPECT_NE(removed.out.find("SMITH JOHN"), std::string::npos);
+  EXPECT_EQ(Vdusers(board, {"show", "John Smith"}).exitCode, 1);
+  EXPECT_EQ(Vdusers(board, {"list", "--csv"}).out,
+            "userName,fileCount,byteCount,balance,amountCharged\r\nJONES MARY,0,0,2.00,0.00\r\n");
+  EXPECT_EQ(CheckUsers(board), "");
+  EXPECT_EQ(board.Users().freeCount, 1);
+
+  board.WriteDownloads({SampleBoard::DownloadLine("GONE.ZIP", "John Smith")});
+  EXPECT_EQ(board.Post().exitCode, 2);
+  EXPECT_EQ(board.Read("VD.ERR").rfind("Error Searching for SMITH JOHN", 0), 0u);
+
+  ASSERT_EQ(Vdusers(board, {"add", "--balance", "5", "John Smith"}).exitCode, 0);
+  EXPECT_EQ(post_testing::Balance(board.Account("SMITH JOHN").value()), 5.0);
+  EXPECT_EQ(board.Users().freeCount, 0);
+  EXPECT_EQ(board.Users().recordsInUse, 2);  // the freed record taken again
+  EXPECT_EQ(CheckUsers(board), "");
 }
 
 TEST(Vdusers, ADryRunCreatesNoTable) {

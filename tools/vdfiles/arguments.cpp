@@ -17,8 +17,12 @@ struct CommandWord {
   std::string_view word;
   Command command;
 };
-constexpr std::array<CommandWord, 2> kCommands = {
-    {{"check", Command::kCheck}, {"stats", Command::kStats}}};
+constexpr std::array<CommandWord, 6> kCommands = {{{"check", Command::kCheck},
+                                                   {"remove", Command::kRemove},
+                                                   {"move", Command::kMove},
+                                                   {"describe", Command::kDescribe},
+                                                   {"restore", Command::kRestore},
+                                                   {"stats", Command::kStats}}};
 
 // Each option and the commands that take it (a bit per Command); 0 for the options every
 // command takes.
@@ -34,16 +38,29 @@ struct OptionSpec {
   unsigned commands;
   std::string_view help;
 };
-constexpr std::array<OptionSpec, 5> kOptions = {{
+constexpr std::array<OptionSpec, 12> kOptions = {{
     {"--config", "FILE", 0, "the door's VD.CFG (default: VD.CFG here)"},
     {"--dir", "N=PATH", 0, "the files of area N lie in the directory PATH (repeatable)"},
-    {"--area", "N", Bit(Command::kCheck), "only entries of area N (repeatable)"},
+    {"--area", "N", Bit(Command::kCheck) | Bit(Command::kRemove),
+     "only entries of area N (check: repeatable)"},
+    {"--catalogue", "", kNarrowing, "only the door's catalogue"},
+    {"--board", "", kNarrowing, "only the board's file database"},
+    {"--missing", "", Bit(Command::kRemove), "board entries whose file is not in its directory"},
+    {"--before", "MM/DD/YY", Bit(Command::kRemove), "entries dated before that day"},
+    {"--to", "AREA", Bit(Command::kMove), "the area to move the entries to"},
+    {"--last", "", Bit(Command::kRestore), "restore the last change that the undo file holds"},
+    {"--dry-run", "", kChanging, "show what would change and change nothing"},
     {"--json", "", Bit(Command::kCheck) | Bit(Command::kStats), "one JSON array of objects"},
     {"--csv", "", Bit(Command::kStats), "comma-separated values with a header row"},
 }};
 
 constexpr std::string_view kSynopsis[] = {
     "vdfiles check [--area N]... [--json]",
+    "vdfiles remove [--dry-run] [--catalogue | --board] [--area N] [--missing] [--before "
+    "MM/DD/YY] [NAME|PATTERN]...",
+    "vdfiles move [--dry-run] [--catalogue | --board] --to AREA NAME|PATTERN...",
+    "vdfiles describe [--dry-run] [--catalogue | --board] NAME TEXT...",
+    "vdfiles restore [--dry-run] STAMP|--last",
     "vdfiles stats [--json | --csv]",
 };
 
@@ -153,8 +170,8 @@ std::string TakeOperands(const std::vector<std::string>& operands, Request* requ
       request->description = JoinWords(operands, 1);
       return {};
     case Command::kRestore:
-      if (request->last == !operands.empty() && operands.size() <= 1) {
-        if (request->last) return {};
+      if (request->last && operands.empty()) return {};
+      if (!request->last && operands.size() == 1) {
         request->stamp = operands[0];
         return {};
       }
@@ -243,8 +260,8 @@ std::vector<std::string> HelpLines() {
     lines.push_back(line);
   }
   lines.emplace_back("       vdfiles --help | --version");
-  lines.emplace_back("Checks the board's file database against its area directories and counts");
-  lines.emplace_back("the entries of it and of the door's catalogue.");
+  lines.emplace_back("Checks the board's file database against its area directories; removes,");
+  lines.emplace_back("moves, re-describes and restores entries of it and of the door's catalogue.");
   lines.emplace_back();
   lines.emplace_back("Options:");
   std::vector<std::pair<std::string, std::string_view>> rows;
@@ -262,8 +279,10 @@ std::vector<std::string> HelpLines() {
     lines.push_back("  " + column + "  " + std::string(help));
   }
   lines.emplace_back();
-  lines.emplace_back("Area directories also come from VDAREAS.TXT in the current directory: one");
-  lines.emplace_back("area a line, its number, blanks and a DOS path.");
+  lines.emplace_back("Names and patterns (* any run of characters, ? one character) match whole");
+  lines.emplace_back("file names without regard to case. Area directories also come from");
+  lines.emplace_back("VDAREAS.TXT in the current directory: one area a line, its number, blanks");
+  lines.emplace_back("and a DOS path.");
   lines.emplace_back();
   lines.emplace_back("See the manual page vdfiles(1).");
   return lines;

@@ -14,5 +14,10 @@ using CommandResult = std::variant<int, Problem>;
 // check: 0 nothing found, 1 findings, 2 the check could not run.
 [[nodiscard]] CommandResult RunCheck(RunContext& context);
 [[nodiscard]] CommandResult RunStats(RunContext& context);
+// The changing commands: 0 done, 1 nothing matched, a refusal or an entry left alone, 2 failure.
+[[nodiscard]] CommandResult RunRemove(RunContext& context);
+[[nodiscard]] CommandResult RunMove(RunContext& context);
+[[nodiscard]] CommandResult RunDescribe(RunContext& context);
+[[nodiscard]] CommandResult RunRestore(RunContext& context);
 
 }  // namespace vdfiles

@@ -14,10 +14,16 @@ CommandResult RunCommand(RunContext& context) {
       return RunCheck(context);
     case Command::kStats:
       return RunStats(context);
-    default:
-      break;
+    case Command::kRemove:
+      return RunRemove(context);
+    case Command::kMove:
+      return RunMove(context);
+    case Command::kDescribe:
+      return RunDescribe(context);
+    case Command::kRestore:
+      return RunRestore(context);
   }
-  return Problem::Failed("this command is not available in this build");
+  return kExitFailed;
 }
 
 // A command whose result is its listing: one that a full disk took only a part of failed, where

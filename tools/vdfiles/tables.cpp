@@ -98,6 +98,10 @@ MaybeProblem Tables::Open(TableKind table) {
   const isam::TableFileNames files = isam::FileNamesOf(name);
   if (!host::FileExists(files.data)) return std::nullopt;
   if (MaybeProblem started = StartEngine()) return started;
+  // A board entry is put back whole, through the engine's buffer of variable-length records.
+  if (use_ == TableUse::kChange && table == TableKind::kBoard && !engine_.AllocVarBuffer(512)) {
+    return Problem::Failed("no memory for the record buffer");
+  }
   const common::TableForRepair repair{"vdfiles", WhatOf(table), name};
   // A table with faults is refused before anything of it is read through the engine, so that
   // nothing is changed on top of them.
@@ -263,6 +267,7 @@ MaybeProblem Tables::Close() {
     if (!closed.ok() && !first) first = EngineProblem(table, "cannot close it", closed);
     handle = nullptr;
   }
+  engine_.FreeVarBuffer();
   if (engine_.Initialised()) {
     const isam::Status stopped = engine_.ExitIsam();
     if (!stopped.ok() && !first) {

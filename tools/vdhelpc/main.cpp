@@ -63,11 +63,12 @@ common::Outcome EndOfRun(const std::string& written) {
 common::Outcome ListToSource(const std::string& helpName, const std::string& sourceName,
                              bool utf8) {
   screen::HelpFile file;
-  if (int error = file.Open(helpName); error != 0) {
-    host::WriteStandardErrorLine(helpName + ": " +
-                                 (error == screen::help_format::kSetupWrongMagic
-                                      ? std::string("not a help file")
-                                      : "cannot be opened (error " + std::to_string(error) + ")"));
+  if (const screen::HelpOpenResult opened = file.Open(helpName); !opened.ok()) {
+    host::WriteStandardErrorLine(
+        helpName + ": " +
+        (opened.kind() == screen::HelpOpenResult::Kind::kNotAHelpFile
+             ? std::string("not a help file")
+             : "cannot be opened (error " + std::to_string(opened.Number()) + ")"));
     return common::Outcome::Done(kSourceErrorExit);
   }
   std::vector<std::string> lines;

@@ -1,19 +1,28 @@
 #include "tools/vdisam/dump.h"
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
 #include "common/known_tables.h"
+#include "common/repair_hint.h"
 #include "host/file.h"
 #include "host/runtime.h"
 #include "host/stop.h"
 #include "isam/table_check.h"
 #include "isam/table_names.h"
 #include "tools/vdisam/hex.h"
+#include "tools/vdisam/table_name.h"
 
 namespace vdisam {
 
-int RunCheck(std::string_view tableName) {
+namespace {
+constexpr std::size_t kProblemsShownAtMost = 20;
+}  // namespace
+
+int RunCheck(std::string_view tableName, bool all) {
+  if (!TableNameUsable(tableName)) return 2;
   // The suite's tables keep a record's first four bytes 0 while it is in use.
   isam::CheckOptions options;
   isam::HeaderSummary headers;
@@ -27,16 +36,27 @@ int RunCheck(std::string_view tableName) {
     options.recordsStartWithLink = common::RecogniseTable(headers.recordLength, keys).has_value();
   }
   const isam::TableCheck check = isam::CheckTable(tableName, options);
-  for (const std::string& problem : check.problems) host::WriteStandardOutputLine(problem);
   if (check.Sound()) {
     host::WriteStandardOutputLine("ok");
     return 0;
   }
+  // A badly damaged table gives a problem for nearly every page and record: the first ones tell
+  // what happened, and the repair is the same whatever their number.
+  const std::size_t shown =
+      all ? check.problems.size() : std::min(check.problems.size(), kProblemsShownAtMost);
+  for (std::size_t i = 0; i < shown; ++i) host::WriteStandardOutputLine(check.problems[i]);
+  const std::string name = common::ShellWord(tableName);
+  if (shown < check.problems.size()) {
+    host::WriteStandardOutputLine("... and " + std::to_string(check.problems.size() - shown) +
+                                  " more (`vdisam check --all " + name + "` shows every one)");
+  }
+  host::WriteStandardOutputLine("repair the table with: vdisam rebuild " + name);
   host::WriteStandardOutputLine(std::to_string(check.problems.size()) + " problem(s)");
   return 2;
 }
 
 int RunDump(std::string_view tableName, int index) {
+  if (!TableNameUsable(tableName)) return 2;
   std::string error;
   if (index > 0) {
     bool ok = isam::ListIndexEntries(

@@ -5,7 +5,9 @@
 
 namespace vdisam {
 
-int RunCheck(std::string_view tableName);
+// The first 20 problems of a damaged table, how many more there are, and the repair command;
+// all: every problem.
+int RunCheck(std::string_view tableName, bool all);
 // index 0 dumps the headers and the live records.
 int RunDump(std::string_view tableName, int index);
 

@@ -16,6 +16,7 @@
 #include "isam/table_check.h"
 #include "isam/table_names.h"
 #include "tools/vdisam/record_fields.h"
+#include "tools/vdisam/table_name.h"
 
 namespace vdisam {
 namespace {
@@ -162,6 +163,7 @@ int RunList(std::span<const std::string> arguments) {
   }
   const ListRequest& request = *parsed;
   const std::string& name = request.tableName;
+  if (!TableNameUsable(name)) return 2;
   if (!host::FileExists(isam::FileNamesOf(name).data)) {
     host::WriteStandardErrorLine("vdisam: " + name + ": no such table (" +
                                  isam::FileNamesOf(name).data + " not found)");

@@ -16,10 +16,10 @@
 
 namespace {
 
-constexpr std::string_view kSynopsis[] = {"vdisam check NAME", "vdisam dump NAME [--index N]",
-                                          "vdisam list NAME [--index N] [--csv | --json]",
-                                          "vdisam rebuild [--salvage] NAME",
-                                          "vdisam script FILE|-"};
+constexpr std::string_view kSynopsis[] = {
+    "vdisam check [--all] NAME", "vdisam dump NAME [--index N]",
+    "vdisam list NAME [--index N] [--csv | --json]", "vdisam rebuild [--salvage] NAME",
+    "vdisam script FILE|-"};
 constexpr std::string_view kNotes[] = {
     "Script lines, one engine operation each (keys and records in hex):",
     "  init exit create open close lock unlock addrec addvar getrec putrec",
@@ -34,7 +34,8 @@ constexpr common::ProgramUsage kUsage{
 
 common::Outcome Usage() {
   return common::Outcome::Usage(
-      "usage: vdisam check NAME | vdisam dump NAME [--index N] | vdisam list NAME [--index N] "
+      "usage: vdisam check [--all] NAME | vdisam dump NAME [--index N] | vdisam list NAME [--index "
+      "N] "
       "[--csv | --json] | vdisam rebuild [--salvage] NAME | vdisam script FILE|-");
 }
 
@@ -61,7 +62,12 @@ common::Outcome Run(const std::vector<std::string>& arguments) {
                                  host::DescribeIoError(lost));
     return readOnly(2);
   };
-  if (command == "check" && count == 2) return readOnly(vdisam::RunCheck(arguments[1]));
+  if (command == "check" && count == 2 && arguments[1] != "--all") {
+    return readOnly(vdisam::RunCheck(arguments[1], false));
+  }
+  if (command == "check" && count == 3 && (arguments[1] == "--all") != (arguments[2] == "--all")) {
+    return readOnly(vdisam::RunCheck(arguments[arguments[1] == "--all" ? 2 : 1], true));
+  }
   if (command == "list") return listing(vdisam::RunList(std::span(arguments).subspan(1)));
   if (command == "dump" && count == 2) return listing(vdisam::RunDump(arguments[1], 0));
   if (command == "dump" && count == 4 && arguments[2] == "--index") {

@@ -13,6 +13,7 @@
 #include "isam/table_names.h"
 #include "isam/table_rebuild.h"
 #include "tools/vdisam/rebuild_keys.h"
+#include "tools/vdisam/table_name.h"
 
 namespace vdisam {
 namespace {
@@ -241,6 +242,7 @@ int RunRebuild(std::span<const std::string> arguments) {
   const std::string& name = parsed->tableName;
   host::SetStopRoutine(
       [name] { return host::StoppedBy("vdisam") + "; " + name + " was not changed"; });
+  if (!TableNameUsable(name)) return 2;
   if (!host::FileExists(isam::FileNamesOf(name).data)) {
     host::WriteStandardErrorLine("vdisam: " + name + ": no such table (" +
                                  isam::FileNamesOf(name).data + " not found)");

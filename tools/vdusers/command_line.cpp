@@ -11,6 +11,7 @@ constexpr std::string_view kSynopsisLines[] = {
     "vdusers [--config FILE] add [--dry-run] NAME [--balance AMOUNT]",
     "vdusers [--config FILE] set [--dry-run] NAME FIELD=VALUE...",
     "vdusers [--config FILE] credit [--dry-run] NAME AMOUNT",
+    "vdusers [--config FILE] remove [--dry-run] NAME",
 };
 
 struct CommandRule {
@@ -27,6 +28,7 @@ constexpr std::array kCommands = {
     CommandRule{"add", Command::kAdd, true, 1, 1},
     CommandRule{"set", Command::kSet, true, 2, SIZE_MAX},
     CommandRule{"credit", Command::kCredit, true, 2, 2},
+    CommandRule{"remove", Command::kRemove, true, 1, 1},
 };
 
 ParsedRequest Mistake(std::string text) { return {std::nullopt, std::move(text)}; }
@@ -96,7 +98,7 @@ ParsedRequest ParseRequest(std::span<const std::string> arguments) {
     }
   }
   if (!mistake.empty()) return Mistake(mistake);
-  if (rule == nullptr) return Mistake("give a command: list, show, add, set or credit");
+  if (rule == nullptr) return Mistake("give a command: list, show, add, set, credit or remove");
   if (operands.size() < rule->fewest || operands.size() > rule->most) {
     return Mistake(std::string(rule->word) + " takes " +
                    (rule->fewest == 0                   ? std::string("no NAME")

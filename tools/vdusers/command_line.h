@@ -13,7 +13,7 @@
 
 namespace vdusers {
 
-enum class Command { kList, kShow, kAdd, kSet, kCredit };
+enum class Command { kList, kShow, kAdd, kSet, kCredit, kRemove };
 
 struct Assignment {
   std::string field;

@@ -38,7 +38,8 @@ void SetStopLine(UserTable* table, bool changed) {
 }
 
 bool Changes(Command command) {
-  return command == Command::kAdd || command == Command::kSet || command == Command::kCredit;
+  return command == Command::kAdd || command == Command::kSet || command == Command::kCredit ||
+         command == Command::kRemove;
 }
 
 Outcome List(const Request& request, UserTable& table) {
@@ -134,13 +135,17 @@ Outcome Change(const Request& request, const Edit& edit, const Board& board, Use
     return unlockAfter(std::move(made));
   }
   if (!request.dryRun) {
-    Outcome written =
-        request.command == Command::kAdd ? table.Add(record) : table.Write(recordNumber, record);
+    Outcome written = request.command == Command::kAdd      ? table.Add(record)
+                      : request.command == Command::kRemove ? table.Remove(edit.name, recordNumber)
+                                                            : table.Write(recordNumber, record);
     if (written.Failed()) return unlockAfter(std::move(written));
     SetStopLine(&table, true);
     if (Outcome unlocked = unlockAfter(Outcome::Done()); unlocked.Failed()) return unlocked;
   }
   ShowAccount(record);
+  if (request.command == Command::kRemove && !request.dryRun) {
+    host::WriteStandardErrorLine("vdusers: the account of " + request.name + " is removed");
+  }
   if (request.dryRun) {
     host::WriteStandardErrorLine(
         "vdusers: dry run: nothing was written" +

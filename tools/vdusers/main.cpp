@@ -21,9 +21,9 @@ constexpr std::string_view kNotes[] = {
     "--dry-run shows the account as the change would leave it and writes nothing.",
     "Exit status: 0 done, 1 usage, no such account or a value refused, 2 failure.",
 };
-const common::ProgramUsage kUsage{"vdusers", vdusers::kSynopsis,
-                                  "Lists, shows, adds and changes the door's user accounts.",
-                                  kOptions, kNotes};
+const common::ProgramUsage kUsage{
+    "vdusers", vdusers::kSynopsis,
+    "Lists, shows, adds, changes and removes the door's user accounts.", kOptions, kNotes};
 
 }  // namespace
 

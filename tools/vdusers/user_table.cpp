@@ -166,6 +166,16 @@ Outcome UserTable::Add(const common::user::UserRecord& record) {
   return Outcome::Done();
 }
 
+Outcome UserTable::Remove(const std::string& firstNameFirst, std::int32_t recordNumber) {
+  const isam::KeyString key = common::user::AccountKey(common::user::ReverseName(firstNameFirst));
+  const isam::Status unkeyed =
+      engine_.DeleteKey(handle_, common::user::kNameIndex, recordNumber, key);
+  if (!unkeyed.ok()) return EngineFailure("remove the key from", unkeyed);
+  const isam::Status deleted = engine_.DeleteRecord(handle_, recordNumber);
+  if (!deleted.ok()) return EngineFailure("remove the record from", deleted);
+  return Outcome::Done();
+}
+
 Outcome UserTable::ReadAll(std::vector<common::user::UserRecord>* records) {
   ToolRetry retry;
   const std::int32_t highest = engine_.HighestRecordNumber(handle_);

@@ -46,6 +46,10 @@ class UserTable {
   // The record, then its key: AccountKey of the user name it holds.
   Outcome Add(const common::user::UserRecord& record);
 
+  // The account's key, then its record (a run killed in between leaves a record that no key
+  // finds, which `vdisam check` reports and `vdisam rebuild` keys again).
+  Outcome Remove(const std::string& firstNameFirst, std::int32_t recordNumber);
+
   // Every account, in the order of their keys.
   Outcome ReadAll(std::vector<common::user::UserRecord>* records);
 
