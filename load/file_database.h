@@ -16,10 +16,11 @@
 namespace load {
 
 // One hold of the write lock stores at most this many entries, and ends once it has lasted this
-// long: an unlock writes every changed page back, and consecutive entries share most of them.
-// Another node waits for the lock no longer than that.
+// long: an unlock writes every changed page back, and consecutive entries share many of them.
+// Eight nodes taking turns wait for one another's holds; kept short, those waits stay well
+// inside the engine's time for a write lock even on a loaded machine.
 inline constexpr int kEntriesPerHold = 64;
-inline constexpr std::int64_t kMillisecondsPerHold = 50;
+inline constexpr std::int64_t kMillisecondsPerHold = 10;
 
 // Opens the table named by the configuration (creating it first when its data file is missing),
 // repeating an open that another node's lock refuses by the door's rule; every failure is fatal.
