@@ -23,7 +23,7 @@ class [[nodiscard]] Outcome {
     kUsage,         // a line on standard error (none when empty), the usage exit code
     kRuntimeError,  // "Runtime error N at P." on standard output, exit N
     kStopped,       // a stop request taken: its line on standard error, exit 128 + the signal
-    kReported,      // shown where it happened (on the screen): a last line, the run's exit code
+    kReported,      // told where it happened, or in its last line on standard error; its code
   };
 
   // Done, exit code 0.
@@ -35,8 +35,8 @@ class [[nodiscard]] Outcome {
   static Outcome Usage(std::string line);
   static Outcome RuntimeError(host::IoError error, std::string place);
   static Outcome Stopped(std::string line);
-  // A failure the program has shown to the operator itself (VDPOST's error line on the board's
-  // screen); lastLine goes on standard error at the very end (none when empty).
+  // A failure the program has told the operator of itself (VDPOST's error line on the board's
+  // screen), or tells in lastLine, on standard error at the very end (none when empty).
   static Outcome Reported(int exitCode, std::string lastLine);
 
   // True for every kind but done: the caller hands it on as it is.

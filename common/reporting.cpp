@@ -100,12 +100,6 @@ void EndRunIfFailed(const Outcome& outcome) {
   if (outcome.Failed()) EndRun(outcome);
 }
 
-void FatalError(std::string_view message) { FatalError(message, {}); }
-
-void FatalError(std::string_view message, std::string_view lastLine) {
-  EndRun(Outcome::FatalError(std::string(message), std::string(lastLine)));
-}
-
 Outcome LogLine(std::string_view message) { return AppendLine(kLogFile, message); }
 
 void RegisterTableCloser(TableCloser closer) { RegisteredCloser() = closer; }

@@ -41,15 +41,12 @@ void ReportError(std::string_view message);
 // EndRun when the outcome failed; else returns. For code not yet handing its failures up.
 void EndRunIfFailed(const Outcome& outcome);
 
-// EndRun of the fatal error, for code not yet handing its failures up.
-[[noreturn]] void FatalError(std::string_view message);
-[[noreturn]] void FatalError(std::string_view message, std::string_view lastLine);
-
 // Appends the message to VD.LOG; a failure is a run-time I/O failure.
 Outcome LogLine(std::string_view message);
 
-// A program that opens tables registers here how to close them all, so that FatalError can do so
-// without this module knowing the program. Registering again replaces the closer; null removes it.
+// A program that opens tables registers here how to close them all, so that EndRun can do so on a
+// fatal error without this module knowing the program. Registering again replaces the closer; null
+// removes it.
 using TableCloser = void (*)();
 void RegisterTableCloser(TableCloser closer);
 

@@ -231,13 +231,18 @@ void FlushStandardOutput() { std::fflush(stdout); }
 
 namespace {
 
-// Once a stop is requested standard error's lines (the stop's own line among them) are written
-// only when the descriptor takes them at once: a reader that stalls gets none rather than hold
-// the stop off.
-void WriteWithoutWaiting(int descriptor, std::string_view text) {
+// Once a stop is requested standard error's lines (the stop's own line among them) wait for the
+// descriptor no longer than this: a reader that stalls gets none rather than hold the stop off.
+constexpr std::int64_t kStopLineWaitMilliseconds = 500;
+
+void WriteWithoutWaitingLong(int descriptor, std::string_view text) {
+  const std::int64_t deadline = MonotonicMilliseconds() + kStopLineWaitMilliseconds;
   while (!text.empty()) {
+    const std::int64_t left = deadline - MonotonicMilliseconds();
     pollfd ready{descriptor, POLLOUT, 0};
-    if (::poll(&ready, 1, 0) != 1 || (ready.revents & POLLOUT) == 0) return;
+    const int polled = ::poll(&ready, 1, static_cast<int>(left > 0 ? left : 0));
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled != 1 || (ready.revents & POLLOUT) == 0) return;
     // At most what a pipe with room takes without waiting.
     const ssize_t written =
         ::write(descriptor, text.data(), std::min<std::size_t>(text.size(), PIPE_BUF));
@@ -253,7 +258,7 @@ void WriteStandardErrorLine(std::string_view line) {
   std::fflush(stdout);
   if (StopSignal() != 0) {
     std::fflush(stderr);
-    WriteWithoutWaiting(STDERR_FILENO, std::string(line) + "\n");
+    WriteWithoutWaitingLong(STDERR_FILENO, std::string(line) + "\n");
     return;
   }
   std::fwrite(line.data(), 1, line.size(), stderr);

@@ -101,7 +101,9 @@ common::Outcome RunImport(const RunSettings& settings, StartMonth startMonth, bo
   std::optional<VdFileDatabase> database;
   StopRoutineOnReturn stopRoutineOnReturn(dryRun);
   if (!dryRun) {
-    StartProgress();
+    if (const screen::DisplayStart shown = StartProgress(); !shown.Started()) {
+      return common::Outcome::Reported(screen::kDisplayFailureExitCode, shown.problem);
+    }
     ClearProgressScreen();
   }
 

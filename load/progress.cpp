@@ -14,7 +14,9 @@ constexpr std::int32_t kTerminalRefreshMilliseconds = 40;
 }  // namespace
 
 // VDLOAD reads no keys while it works: Ctrl-C at the terminal asks it to stop.
-void StartProgress() { screen::StartDisplay({.leaveLastScreen = true, .signalKeys = true}); }
+screen::DisplayStart StartProgress() {
+  return screen::StartDisplay({.leaveLastScreen = true, .signalKeys = true});
+}
 
 void ClearProgressScreen() { screen::ClearScreen(); }
 

@@ -6,13 +6,14 @@
 #include <string_view>
 
 #include "load/list_import.h"
+#include "screen/display.h"
 
 namespace load {
 
 inline constexpr int kProgressRow = 10;
 inline constexpr int kProgressColumn = 10;
 
-void StartProgress();
+screen::DisplayStart StartProgress();
 void ClearProgressScreen();
 // Gives the terminal back, leaving the last screen on it, so that lines written after it stand
 // below the progress.

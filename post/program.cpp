@@ -69,7 +69,11 @@ common::Outcome RunVdpost(const std::vector<std::string>& commandLine) {
     host::WriteStandardErrorLine(warning);
   }
   // VDPOST reads no keys while it works: Ctrl-C at the terminal asks it to stop.
-  screen::StartDisplay({.leaveLastScreen = true, .signalKeys = true});
+  if (const screen::DisplayStart shown =
+          screen::StartDisplay({.leaveLastScreen = true, .signalKeys = true});
+      !shown.Started()) {
+    return common::Outcome::Reported(screen::kDisplayFailureExitCode, shown.problem);
+  }
   // Until the posting starts (a stop in the lock wait of a table's open) nothing is posted.
   host::SetStopRoutine([] {
     return host::StoppedBy("vdpost") + " during start-up; nothing was posted; " + TablesClosed();

@@ -45,27 +45,25 @@ void PresentBeforeExit() { Refresh(); }
 
 }  // namespace
 
-void StartDisplay(DisplayOptions options) {
+DisplayStart StartDisplay(DisplayOptions options) {
   DisplayState& state = State();
-  if (state.mode != DisplayMode::kModelOnly) return;
+  if (state.mode != DisplayMode::kModelOnly) return {};
   if (!host::StandardOutputIsTerminal()) {
     state.mode = DisplayMode::kHeadless;
     SetKeySource(std::make_unique<NoKeys>());
-    return;
+    return {};
   }
   const host::terminal::StartReport report =
       host::terminal::Start(kRows, kColumns,
                             options.signalKeys ? host::terminal::SignalKeys::kSendSignals
                                                : host::terminal::SignalKeys::kAreKeys);
   if (report.outcome == host::terminal::StartOutcome::kTooSmall) {
-    host::WriteStandardErrorLine(
-        "This program needs a terminal of at least 80 columns and 25 rows; this one has " +
-        std::to_string(report.columns) + " columns and " + std::to_string(report.rows) + " rows.");
-    host::ExitProgram(1);
+    return {"This program needs a terminal of at least 80 columns and 25 rows; this one has " +
+            std::to_string(report.columns) + " columns and " + std::to_string(report.rows) +
+            " rows."};
   }
   if (report.outcome != host::terminal::StartOutcome::kStarted) {
-    host::WriteStandardErrorLine("Cannot use this terminal (is TERM set?).");
-    host::ExitProgram(1);
+    return {"Cannot use this terminal (is TERM set?)."};
   }
   state.mode = DisplayMode::kTerminal;
   state.mousePresent = host::terminal::MouseAvailable();
@@ -83,6 +81,7 @@ void StartDisplay(DisplayOptions options) {
     host::RegisterExitHandler(&PresentBeforeExit);
     std::atexit(&PresentBeforeExit);
   }
+  return {};
 }
 
 void StopDisplay() {

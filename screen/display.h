@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace screen {
@@ -20,10 +21,18 @@ struct DisplayOptions {
   bool signalKeys = false;
 };
 
+// A display that could not start on the terminal: the line that says why, empty once started.
+struct [[nodiscard]] DisplayStart {
+  std::string problem;
+  bool Started() const { return problem.empty(); }
+};
+
 // Chooses the view from standard output, and the key source from standard input (no key is
-// ever pressed when it is not a terminal). A terminal smaller than 80 x 25 ends the program
-// with a message on standard error and exit code 1, leaving the terminal as it was.
-void StartDisplay(DisplayOptions options = {});
+// ever pressed when it is not a terminal). A terminal smaller than 80 x 25, or one that cannot
+// be used, is left as it was; the program ends on the problem, with exit code 1
+// (kDisplayFailureExitCode).
+DisplayStart StartDisplay(DisplayOptions options = {});
+inline constexpr int kDisplayFailureExitCode = 1;
 // Puts the terminal back; also happens at exit and on a fatal signal.
 void StopDisplay();
 DisplayMode CurrentDisplayMode();

@@ -83,7 +83,7 @@ void Dispatch(EditorState* state, int itemId) {
   }
 }
 
-int RunEditor(EditorState* state) {
+common::Outcome RunEditor(EditorState* state) {
   screen::ClearScreen();
   state->record = common::ConfigRecord();
   if (host::FileExists("VD.CFG")) {
@@ -92,7 +92,7 @@ int RunEditor(EditorState* state) {
     state->record = common::ConfigRecord::Defaults();
   }
 
-  state->help = StartHelp();
+  if (common::Outcome started = StartHelp(&state->help); started.Failed()) return started;
   PaintBackground();
   screen::SetBlink(false);
   WriteBottomLine();
@@ -106,7 +106,7 @@ int RunEditor(EditorState* state) {
   if (const screen::ScreenError opened = menu->Open(); opened != screen::ScreenError::kNone) {
     screen::ConsoleWriteLine("Error initializing menu: " +
                              std::to_string(screen::ScreenErrorNumber(opened)));
-    return 1;
+    return common::Outcome::Done(1);
   }
 
   while (!state->done) {
@@ -122,7 +122,7 @@ int RunEditor(EditorState* state) {
   screen::ShowMouseCursor(false);
   menu.reset();
   screen::ClearScreen();
-  return 0;
+  return {};
 }
 
 }  // namespace setup

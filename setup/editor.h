@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/config_record.h"
+#include "common/outcome.h"
 #include "setup/file_pick_list.h"
 
 namespace setup {
@@ -23,8 +24,10 @@ struct EditorState {
   HelpHook help;
 };
 
-// Runs the whole program on the screen that the caller started; returns the exit code.
-int RunEditor(EditorState* state);
+// Runs the whole program on the screen that the caller started, to the outcome that main
+// reports: done with exit code 0, or 1 when the menu cannot be shown; a help file that cannot be
+// set up is a fatal error.
+common::Outcome RunEditor(EditorState* state);
 
 // One menu choice, as the dispatch loop carries it out.
 void Dispatch(EditorState* state, int itemId);

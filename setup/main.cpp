@@ -1,6 +1,7 @@
 // vdsetup: the full-screen editor of the door's configuration file VD.CFG, or, with one of its
 // leading options, the same settings shown, changed, exported and imported without a screen.
 #include "common/leading_options.h"
+#include "common/reporting.h"
 #include "host/fault.h"
 #include "host/stop.h"
 #include "screen/display.h"
@@ -35,14 +36,17 @@ int main(int argc, char** argv) {
   }
   // Every wait for a key is a safe point: a stop ends the editor there, without saving.
   host::SetStopRoutine([] { return host::StoppedBy("vdsetup") + "; the settings were not saved"; });
-  screen::StartDisplay();
+  if (const screen::DisplayStart shown = screen::StartDisplay(); !shown.Started()) {
+    common::EndRun(common::Outcome::Reported(screen::kDisplayFailureExitCode, shown.problem));
+  }
   setup::EditorState state;
-  const int exitCode = setup::RunEditor(&state);
+  const common::Outcome outcome = setup::RunEditor(&state);
+  if (outcome.Failed()) common::EndRun(outcome);
   if (state.saved) {
     host::SetStopRoutine(
         [] { return host::StoppedBy("vdsetup") + " after the settings were saved"; });
   }
   host::StopHereIfRequested();
   screen::StopDisplay();
-  return exitCode;
+  return outcome.ExitCode();
 }

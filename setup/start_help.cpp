@@ -3,7 +3,6 @@
 #include <string>
 
 #include "common/build_info.h"
-#include "common/reporting.h"
 #include "host/file.h"
 #include "host/runtime.h"
 #include "screen/console.h"
@@ -30,7 +29,8 @@ host::SearchResult FindHelpFile() {
 
 }  // namespace
 
-std::function<void(int topic)> StartHelp() {
+common::Outcome StartHelp(std::function<void(int topic)>* hook) {
+  *hook = nullptr;
   const host::SearchResult found = FindHelpFile();
   if (!found.found) {
     screen::ConsoleWriteLine("Unable to locate VDSETUP.HLP in Path, Help is Unavailible");
@@ -39,8 +39,11 @@ std::function<void(int topic)> StartHelp() {
   }
   // One window over the open file for the whole run.
   static screen::HelpWindow window;
-  if (!window.Open(found.name).ok()) common::FatalError("Couldnt init Paged Help ");
-  return [](int topic) { window.ShowTopic(topic); };
+  if (!window.Open(found.name).ok()) {
+    return common::Outcome::FatalError("Couldnt init Paged Help ");
+  }
+  *hook = [](int topic) { window.ShowTopic(topic); };
+  return {};
 }
 
 }  // namespace setup

@@ -1,12 +1,14 @@
 // Finding and setting up the help window at start-up. Without VDSETUP.HLP the editor says so and
-// runs without help; a help file that cannot be set up ends the run.
+// runs without help; a help file that cannot be set up is a fatal error.
 #pragma once
 
 #include <functional>
 
+#include "common/outcome.h"
+
 namespace setup {
 
-// Returns the hook that shows a topic, or an empty one when there is no help.
-std::function<void(int topic)> StartHelp();
+// *hook shows a topic; it is empty when there is no help.
+common::Outcome StartHelp(std::function<void(int topic)>* hook);
 
 }  // namespace setup

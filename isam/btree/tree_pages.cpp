@@ -1,5 +1,6 @@
 #include "isam/btree/tree_pages.h"
 
+#include <cassert>
 #include <cstring>
 
 namespace isam {
@@ -14,6 +15,10 @@ void PageUndo::Save(PageNode* node, int pageSize) {
   for (int i = 0; i < savedCount_; ++i) {
     if (saved_[i].page == node->pageNumber) return;
   }
+  // A tree of at most kMaxTreeDepth levels changes no more pages; a page fits its image.
+  assert(savedCount_ < kMostPages);
+  assert(pageSize > 0 && pageSize <= page::kLargestPageSize &&
+         static_cast<std::uint32_t>(pageSize) <= node->capacity);
   Saved& saved = saved_[savedCount_++];
   saved.page = node->pageNumber;
   std::memcpy(saved.bytes, node->buffer.get(), static_cast<std::size_t>(pageSize));

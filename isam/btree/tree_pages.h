@@ -3,6 +3,7 @@
 // part-way (so that a failed insertion or deletion leaves the tree as it was in memory).
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "isam/file/btree_page.h"
@@ -52,7 +53,10 @@ class PageUndo {
   void Begin(const IndexDescriptor& descriptor);
   // Call before a page's first change in this operation.
   void Save(PageNode* node, int pageSize);
-  void Allocated(std::int32_t page) { allocated_[allocatedCount_++] = page; }
+  void Allocated(std::int32_t page) {
+    assert(allocatedCount_ < kMaxTreeDepth + 1);
+    allocated_[allocatedCount_++] = page;
+  }
   // Restores the saved images (marked dirty, so that the file gets them back, pages freed on the
   // way included), forgets the allocated pages and restores the header's counts.
   void Restore(IndexPages& index);

@@ -1,6 +1,8 @@
 #include "isam/engine.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "host/runtime.h"
@@ -90,6 +92,14 @@ TableOperation::~TableOperation() {
 void TableOperation::Leave() {
   left_ = true;
   LeaveTable(state_, *table_);
+#ifndef NDEBUG
+  // Every operation leaves the table's cached pages as the page stack's rules say.
+  if (const char* broken = state_.pages.BrokenRule(*table_)) {
+    std::fprintf(stderr, "isam: after an operation on %s: %s\n", table_->dataFile.name.c_str(),
+                 broken);
+    std::abort();
+  }
+#endif
 }
 
 Status TableOperation::Finish(Code result) {

@@ -9,7 +9,7 @@
 // link. A replay of the whole log therefore puts every record's first bytes back and ends with
 // the old header. The entries go to the log in one write and reach the disk before any record
 // changes: a log cut short after an image naming a record would leave that record, in use, at
-// the head of the free chain.
+// the head of the free chain (so a failed append is cut away, not replayed).
 #include <algorithm>
 #include <unordered_set>
 #include <vector>
@@ -151,9 +151,14 @@ Code FreeRecords(EngineState& state, Table& table, const std::vector<std::int32_
     const auto last =
         change_log::EncodeHeaderImage(0, EncodeDataHeader(before), change_log::kNoLink);
     entries.insert(entries.end(), last.begin(), last.end());
+    if (change_log::Append(table.diaFile.file, entries) != Code::kOk) {
+      // Nothing has changed, and a log cut short might name a record in use as the free head:
+      // it is cut away rather than replayed.
+      return ResetChangeLog(state, table) == Code::kOk ? Code::kDeleteRecordUndone
+                                                       : Code::kReplayFailed;
+    }
     logged = true;
-    result = change_log::Append(table.diaFile.file, entries);
-    if (result == Code::kOk && !shared) result = state.files.Flush(table.diaFile, false);
+    if (!shared) result = state.files.Flush(table.diaFile, false);
   }
   std::size_t linked = 0;
   for (; result == Code::kOk && linked < records.size(); ++linked) {
@@ -173,9 +178,10 @@ Code FreeRecords(EngineState& state, Table& table, const std::vector<std::int32_
     }
   }
   if (!table.saveMode) {
-    // The records already linked get their first bytes back; the header never changed.
+    // The records already linked, and the one whose write failed part way, get their first
+    // bytes back; the header never changed.
     if (result != Code::kOk) {
-      for (std::size_t i = 0; i + 1 < linked; ++i) {
+      for (std::size_t i = 0; i < linked; ++i) {
         static_cast<void>(WriteFirstLong(state, table, records[i], firstLongs[i]));
       }
     }

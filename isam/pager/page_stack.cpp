@@ -259,6 +259,32 @@ void PageStack::MarkLogged(PageNode* node) {
   node->logged = true;
 }
 
+const char* PageStack::BrokenRule(const Table& table) const {
+  std::size_t listed = 0;
+  const PageNode* previous = nullptr;
+  for (const PageNode* node = table.firstPage; node != nullptr; node = node->tableNext) {
+    if (++listed > nodes_.size()) return "the table's list of pages runs in a cycle";
+    if (node->tablePrevious != previous) return "a page's link back in the table's list is wrong";
+    previous = node;
+    if (node->table != &table) return "a page on the table's list names another table";
+    if (node->index < 1 || node->index > table.keyCount) return "a page names no index";
+    if (node->pageNumber < 1 || node->pageNumber > table.descriptors[node->index].used) {
+      return "a resident page lies outside the pages in use";
+    }
+    if (node->capacity < static_cast<std::uint32_t>(table.PageSize(node->index))) {
+      return "a page's buffer is smaller than its page";
+    }
+    if (Lookup(&table, node->index, node->pageNumber) != node) {
+      return "the hash finds another node, or none, for a resident page";
+    }
+    if (node->logged) return "a page is still marked logged after its operation";
+  }
+  std::size_t inStack = 0;
+  for (const auto& node : nodes_) inStack += node->table == &table ? 1 : 0;
+  if (inStack != listed) return "the table's list misses pages of the table in the stack";
+  return nullptr;
+}
+
 Code PageStack::Store(Pager& state, PageNode* node) {
   Table& table = *node->table;
   if (table.saveMode && node->logged && !SharedOnNetwork(state, table)) {

@@ -109,6 +109,12 @@ class PageStack {
   // Notes a node whose image went to the change log.
   void MarkLogged(PageNode* node);
 
+  // Debug builds: the first rule that the table's resident pages break, or nullptr. Each node on
+  // the table's list names the table, an index 1..key count and a page 1..pages in use, holds a
+  // buffer of at least the page size and is the one the hash finds under its page; the list's
+  // links agree, it holds every node of the table in the stack, and none is marked logged.
+  const char* BrokenRule(const Table& table) const;
+
   // Walks nodes from the most recently used; for the change log and the network layer.
   template <typename Visit>
   void ForEachNode(Visit visit) {

@@ -69,7 +69,7 @@ TEST_F(ReportingTest, WriteSetupErrorEndsTheRunAsAFailure) {
 
 TEST_F(ReportingTest, ReportErrorRecordsShowsAndGoesOn) {
   const auto child = RunInChild([] {
-    screen::StartDisplay();  // standard output is a file: headless
+    static_cast<void>(screen::StartDisplay());  // standard output is a file: headless
     ReportError("Something went wrong");
     ASSERT_FALSE(LogLine("went on").Failed());
   });
@@ -85,9 +85,9 @@ void CloseTablesForTest() { EndRunIfFailed(LogLine("tables closed")); }
 
 TEST_F(ReportingTest, FatalErrorClosesTablesAndExitsWithTwo) {
   const auto child = RunInChild([] {
-    screen::StartDisplay();
+    static_cast<void>(screen::StartDisplay());  // standard output is a file: headless
     RegisterTableCloser(CloseTablesForTest);
-    FatalError("Could Not Find VD.CFG");
+    EndRun(Outcome::FatalError("Could Not Find VD.CFG"));
     static_cast<void>(LogLine("not reached"));
   });
   EXPECT_EQ(child.exitCode, kFatalExitCode);
@@ -98,7 +98,8 @@ TEST_F(ReportingTest, FatalErrorClosesTablesAndExitsWithTwo) {
 
 TEST_F(ReportingTest, AFatalErrorThatCannotReachVdErrStillReachesStandardError) {
   std::filesystem::create_directory(dir_.File("VD.ERR"));  // a directory where the file belongs
-  const auto child = RunInChild([] { FatalError("Unable to open user database 10010"); });
+  const auto child =
+      RunInChild([] { EndRun(Outcome::FatalError("Unable to open user database 10010")); });
   EXPECT_EQ(child.exitCode, 5);
   EXPECT_EQ(child.out, "Runtime error 5 at APPEND VD.ERR.\n");
   EXPECT_EQ(child.err, "Unable to open user database 10010\naccess denied: VD.ERR\n");
@@ -127,7 +128,7 @@ TEST_F(ReportingTest, EndRunReportsEachKindOfOutcome) {
   };
   for (const Case& c : cases) {
     const auto child = RunInChild([&c] {
-      screen::StartDisplay();  // standard output is a file: headless
+      static_cast<void>(screen::StartDisplay());  // standard output is a file: headless
       EndRun(c.outcome());
     });
     EXPECT_EQ(child.Status(), c.status) << c.err;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "isam/core/engine_internals.h"
 #include "isam/table_check.h"
 #include "tests/isam/table_fixture.h"
 
@@ -49,6 +50,28 @@ class BTreeTest : public EngineTest {
 };
 
 KeyString Key2(int value) { return isam::IntKey(static_cast<std::uint16_t>(value)); }
+
+// Debug builds check the table's cached pages against the page stack's rules as each operation
+// leaves, and stop at the first one broken.
+TEST_F(BTreeTest, DebugBuildsStopAtCachedPagesThatBreakTheRules) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "the checks are compiled into debug builds only";
+#else
+  Add(1, 5, "AB");
+  isam::Table* open = isam::EngineInternals::TableOf(engine, table);
+  ASSERT_NE(open, nullptr);
+  ASSERT_NE(open->firstPage, nullptr);
+  std::int32_t record = 0;
+  open->firstPage->logged = true;
+  EXPECT_DEATH(static_cast<void>(engine.FindKey(table, 1, record, "AB")), "still marked logged");
+  open->firstPage->logged = false;
+  open->firstPage->pageNumber += 1;
+  EXPECT_DEATH(static_cast<void>(engine.FindKey(table, 1, record, "AB")),
+               "outside the pages in use|the hash finds");
+  open->firstPage->pageNumber -= 1;
+  EXPECT_OK(engine.FindKey(table, 1, record, "AB"));
+#endif
+}
 
 TEST_F(BTreeTest, EmptyIndexSearchesAndFirstAdd) {
   std::int32_t record = 0;

@@ -68,13 +68,18 @@ class CrashTest : public ::testing::Test {
   }
 
   // Runs the operation in save mode on station 2 inside a write lock; with a kill count the
-  // process dies right after that many file writes of the operation and the unlock.
-  int RunInChild(const Operation& operation, std::int64_t killAfter) {
+  // process dies right after that many file writes of the operation and the unlock (with
+  // powerCut, the power fails there: what no forced write made durable is lost, or with a seed
+  // only some of it).
+  int RunInChild(const Operation& operation, std::int64_t killAfter, bool powerCut = false,
+                 std::uint32_t seed = 0) {
     ChildProcess child([&] {
       StationEngine station(2, network ? 2 : 0);
       if (!station.Open(name, true, network)) return 100;
       if (!station.Retry([&] { return station.engine.LockTable(station.table); })) return 101;
-      if (killAfter > 0) {
+      if (killAfter > 0 && powerCut) {
+        host::fault::PowerCutAfterWrites(killAfter, seed != 0, seed);
+      } else if (killAfter > 0) {
         host::fault::KillAfterWrites(killAfter);
       } else {
         host::fault::Reset();
@@ -155,6 +160,8 @@ class CrashTest : public ::testing::Test {
       ASSERT_EQ(VdisamCheck(name), "");
     }
   }
+
+  void SweepARunOfRemovals(bool powerCut);
 
   testing_support::TempDir dir;
   std::string name;
@@ -291,7 +298,7 @@ TEST_F(CrashTest, KilledInsideABorrowFromTheRightLeaf) {
 // A run that removes entries one after another, each with its key and its record, in one write
 // lock: killed after any of its writes, the next opener finds the table as one of the operations
 // left it, never between two writes of one.
-TEST_F(CrashTest, KilledAnywhereInARunOfRemovals) {
+void CrashTest::SweepARunOfRemovals(bool powerCut) {
   Fill(63);
   // Key 32 is the root's only item: its predecessor takes its place, the two leaves merge and
   // the root gives way; the others then leave the one leaf.
@@ -326,16 +333,30 @@ TEST_F(CrashTest, KilledAnywhereInARunOfRemovals) {
   }
   ASSERT_EQ(states.size(), static_cast<std::size_t>(kOperations + 1));
   for (int k = 1; k <= writes; ++k) {
+    SCOPED_TRACE("after write " + std::to_string(k));
     Restore();
-    EXPECT_EQ(RunInChild(removals(kOperations), k), kKilledBySigkill) << k;
-    StationEngine next(3);
-    ASSERT_TRUE(next.Open(name, true)) << "after write " << k << ": " << next.Failure();
+    EXPECT_EQ(RunInChild(removals(kOperations), k, powerCut), kKilledBySigkill);
+    StationEngine next(3, network ? 2 : 0);
+    ASSERT_TRUE(next.Open(name, true, network)) << next.Failure();
     EXPECT_TRUE(next.Close());
     const TableDump now = DumpTable(name);
-    ASSERT_EQ(now.problem, "") << "after write " << k;
-    EXPECT_TRUE(states.contains(now.text)) << "killed after write " << k;
-    ASSERT_EQ(VdisamCheck(name), "") << "after write " << k;
+    ASSERT_EQ(now.problem, "");
+    EXPECT_TRUE(states.contains(now.text));
+    ASSERT_EQ(VdisamCheck(name), "");
   }
+}
+
+// A run that removes entries one after another, each with its key and its record, in one write
+// lock: killed after any of its writes, the next opener finds the table as one of the operations
+// left it, never between two writes of one.
+TEST_F(CrashTest, KilledAnywhereInARunOfRemovals) { SweepARunOfRemovals(false); }
+
+// The same without a network, the power failing after any write and every change not yet forced
+// to the disk lost: the change log is forced before the table's files change, so it is enough to
+// put the table right.
+TEST_F(CrashTest, PowerCutAnywhereInARunOfRemovals) {
+  network = false;
+  SweepARunOfRemovals(true);
 }
 
 // The log of a deletion is the two header images the board's programs replay: the header

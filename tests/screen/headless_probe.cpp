@@ -2,12 +2,16 @@
 // standard output when it is not a terminal.
 #include <string>
 
+#include "host/runtime.h"
 #include "screen/console.h"
 #include "screen/display.h"
 #include "screen/keyboard.h"
 
 int main() {
-  screen::StartDisplay();
+  if (const screen::DisplayStart shown = screen::StartDisplay(); !shown.Started()) {
+    host::WriteStandardErrorLine(shown.problem);
+    return screen::kDisplayFailureExitCode;
+  }
   screen::ClearScreen();
   screen::WriteAt(5, 10, "first text", 0x0F);
   screen::ClearScreen();

@@ -12,12 +12,19 @@
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "leave") {
     // A program that reports progress and ends: its last screen stays behind.
-    screen::StartDisplay({.leaveLastScreen = true});
+    if (const screen::DisplayStart shown = screen::StartDisplay({.leaveLastScreen = true});
+        !shown.Started()) {
+      host::WriteStandardErrorLine(shown.problem);
+      return screen::kDisplayFailureExitCode;
+    }
     screen::WriteAt(3, 5, "first line", 0x07);
     screen::DrawText(10, 10, "last words \xC9\xCD\xBB", 0x1F);  // drawn, not yet shown
     return 0;
   }
-  screen::StartDisplay();
+  if (const screen::DisplayStart shown = screen::StartDisplay(); !shown.Started()) {
+    host::WriteStandardErrorLine(shown.problem);
+    return screen::kDisplayFailureExitCode;
+  }
   screen::SetBlink(false);
   screen::SetMouseCursor(0x04, 0x4F);
   screen::ShowMouseCursor(true);

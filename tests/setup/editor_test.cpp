@@ -7,6 +7,7 @@
 #include "screen/cells.h"
 #include "setup/menu_layout.h"
 #include "tests/setup/setup_fixture.h"
+#include "tests/support/outcome_text.h"
 
 namespace setup {
 namespace {
@@ -21,7 +22,7 @@ TEST_F(Editor, StartsWithTheDefaultsAndPaintsTheScreen) {
   auto* keys = UseSnapshotKeys();
   keys->Add(kEscape).Type("fe");
   EditorState state;
-  EXPECT_EQ(RunEditor(&state), 0);
+  EXPECT_EQ(testing_support::OutcomeText(RunEditor(&state)), "done 0");
   EXPECT_EQ(state.record.RawBytes(), ConfigRecord::Defaults().RawBytes());
   EXPECT_TRUE(state.done);
   EXPECT_TRUE(notices.empty());
@@ -52,7 +53,7 @@ TEST_F(Editor, StartsFromVdCfgWhenItIsThere) {
   dir.Write("VD.CFG", std::string(record.RawBytes().begin(), record.RawBytes().end()));
   Keys()->Type("fe");
   EditorState state;
-  EXPECT_EQ(RunEditor(&state), 0);
+  EXPECT_EQ(testing_support::OutcomeText(RunEditor(&state)), "done 0");
   EXPECT_EQ(state.record.UserSecurity(), 42u);
   ASSERT_FALSE(notices.empty());
   EXPECT_EQ(notices[0], (RecordedNotice{"VD.CFG Read Succsessfully ", 500}));
@@ -62,7 +63,7 @@ TEST_F(Editor, ShortVdCfgIsReported) {
   dir.Write("VD.CFG", std::string(100, '\0'));
   Keys()->Type("fe");
   EditorState state;
-  EXPECT_EQ(RunEditor(&state), 0);
+  EXPECT_EQ(testing_support::OutcomeText(RunEditor(&state)), "done 0");
   ASSERT_FALSE(notices.empty());
   EXPECT_EQ(notices[0].message, "VD.CFG Is Not a VD Configuration File");
 }
@@ -71,7 +72,7 @@ TEST_F(Editor, SaveWithAnEmptyNameKeepsRunningAndASavedFileEndsTheRun) {
   // File, Save, empty name: back at the menu. File, Save, a name: saved, the run ends.
   Keys()->Type("fs").Add(kEnter).Type("fs").Type("out.cfg").Add(kEnter).Type("fe");
   EditorState state;
-  EXPECT_EQ(RunEditor(&state), 0);
+  EXPECT_EQ(testing_support::OutcomeText(RunEditor(&state)), "done 0");
   EXPECT_EQ(dir.Read("out.cfg").size(), common::kConfigRecordSize);
   // The keys after the save were never read.
   EXPECT_EQ(screen::CurrentKeySource().Ended(), false);
@@ -79,7 +80,7 @@ TEST_F(Editor, SaveWithAnEmptyNameKeepsRunningAndASavedFileEndsTheRun) {
 
 TEST_F(Editor, EndOfInputEndsTheRun) {
   EditorState state;
-  EXPECT_EQ(RunEditor(&state), 0);
+  EXPECT_EQ(testing_support::OutcomeText(RunEditor(&state)), "done 0");
   EXPECT_FALSE(state.done);
 }
 
@@ -90,7 +91,7 @@ TEST_F(Editor, HotLetterInTheFileMenuStartsLoadAtOnce) {
   // ".." then other.cfg: a lower-case l opens the list without Enter, o finds the file.
   Keys()->Type("fl").Type("o").Add(kEnter).Type("fe");
   EditorState state;
-  EXPECT_EQ(RunEditor(&state), 0);
+  EXPECT_EQ(testing_support::OutcomeText(RunEditor(&state)), "done 0");
   EXPECT_EQ(state.record.SysopSecurity(), 7u);
   EXPECT_EQ(state.lastPick, PickResult::kChosen);
   ASSERT_EQ(notices.size(), 1u);
@@ -107,7 +108,7 @@ TEST_F(Editor, LoadReadsTheFileChosenEvenWhenAnotherDiffersOnlyInCase) {
   // ".." A.CFG a.cfg: the second a is a.cfg.
   Keys()->Type("fl").Type("aa").Add(kEnter).Type("fe");
   EditorState state;
-  EXPECT_EQ(RunEditor(&state), 0);
+  EXPECT_EQ(testing_support::OutcomeText(RunEditor(&state)), "done 0");
   EXPECT_EQ(state.record.SysopSecurity(), 2u);
   EXPECT_TRUE(state.pickListName.ends_with("/A.CFG"));
 }
@@ -119,7 +120,7 @@ TEST_F(Editor, ThePickListNameIsCutTo79CharactersButTheChosenFileIsRead) {
   dir.Write(longName, std::string(record.RawBytes().begin(), record.RawBytes().end()));
   Keys()->Type("fl").Type("l").Add(kEnter).Type("fe");
   EditorState state;
-  EXPECT_EQ(RunEditor(&state), 0);
+  EXPECT_EQ(testing_support::OutcomeText(RunEditor(&state)), "done 0");
   EXPECT_EQ(state.record.SysopSecurity(), 9u);
   EXPECT_EQ(state.pickListName.size(), 79u);
   ASSERT_EQ(notices.size(), 1u);
@@ -129,7 +130,7 @@ TEST_F(Editor, ThePickListNameIsCutTo79CharactersButTheChosenFileIsRead) {
 TEST_F(Editor, EscapeFromThePickListChangesNothing) {
   Keys()->Type("ii").Add(kEscape).Type("fe");
   EditorState state;
-  EXPECT_EQ(RunEditor(&state), 0);
+  EXPECT_EQ(testing_support::OutcomeText(RunEditor(&state)), "done 0");
   EXPECT_EQ(state.lastPick, PickResult::kEscaped);
   EXPECT_EQ(state.record.RawBytes(), ConfigRecord::Defaults().RawBytes());
   EXPECT_TRUE(notices.empty());
@@ -139,7 +140,7 @@ TEST_F(Editor, PickListErrorsAreShownWithTheirNumber) {
   ::setenv("VD_DRIVE_Q", dir.path().c_str(), 1);  // an empty drive root: nothing to list
   Keys()->Type("ii").Type("fe");
   EditorState state;
-  EXPECT_EQ(RunEditor(&state), 0);
+  EXPECT_EQ(testing_support::OutcomeText(RunEditor(&state)), "done 0");
   ::unsetenv("VD_DRIVE_Q");
   EXPECT_EQ(state.lastPick, PickResult::kNoFiles);
   EXPECT_EQ(notices, (std::vector<RecordedNotice>{{"Error 4", 0}}));
@@ -149,7 +150,7 @@ TEST_F(Editor, PickListErrorsAreShownWithTheirNumber) {
 TEST_F(Editor, ExportThenImportThroughTheMenu) {
   Keys()->Type("ie").Type("conf.txt").Add(kEnter).Type("ii").Type("c").Add(kEnter).Type("fe");
   EditorState state;
-  EXPECT_EQ(RunEditor(&state), 0);
+  EXPECT_EQ(testing_support::OutcomeText(RunEditor(&state)), "done 0");
   // Import replaced the record from the file: the defaults come back unchanged.
   EXPECT_EQ(state.record.RawBytes(), ConfigRecord::Defaults().RawBytes());
   EXPECT_EQ(state.lastPick, PickResult::kChosen);
