@@ -72,7 +72,7 @@ common::VdFileRecord Entry(int station, int serial) {
 bool OpenStation(isam::Engine& engine, int station, bool net, const std::string& name,
                  isam::TableHandle* table) {
   // The program's retry delays wait for real only with a view started (headless here).
-  screen::StartDisplay();
+  if (!screen::StartDisplay().Started()) return false;
   engine.SetStationNumber(static_cast<std::uint16_t>(station));
   if (engine.InitIsam(net ? 2 : 0, isam::PageStackKeepFree(engine), 0) == 0) return false;
   engine.SetStationNumber(static_cast<std::uint16_t>(station));
