@@ -95,6 +95,10 @@ bool FaultInjectionEnv::ArmFrom(std::string_view setting) {
     Arm(Mode::kFailTo, 0, argument);
     return true;
   }
+  if (kind == "no-forced-writes") {
+    Arm(Mode::kNoForcedWrites, 0);
+    return true;
+  }
   int signalNumber = 0;
   if (kind == "signal-after-writes") {
     const auto second = argument.find(':');
@@ -214,9 +218,17 @@ DosError FaultInjectionEnv::Truncate(const FileHandle& file, std::uint64_t size)
 }
 
 DosError FaultInjectionEnv::SyncData(const FileHandle& file) {
-  const DosError error = EnvWrapper::SyncData(file);
+  // The power cut's account of the changes decides what a sync makes durable; the disk's own
+  // sync would only make the sweeps slow.
+  const bool made = mode_ != Mode::kNoForcedWrites && mode_ != Mode::kPowerCutAfter;
+  const DosError error = made ? EnvWrapper::SyncData(file) : DosError::kOk;
   if (error == DosError::kOk) power_cut::Flushed(file.hostPath);
   return error;
+}
+
+DosError FaultInjectionEnv::SyncDirectory(const std::string& directory) {
+  if (mode_ == Mode::kNoForcedWrites || mode_ == Mode::kPowerCutAfter) return DosError::kOk;
+  return EnvWrapper::SyncDirectory(directory);
 }
 
 DosError FaultInjectionEnv::DeleteFile(const std::string& path) {

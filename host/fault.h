@@ -15,6 +15,10 @@
 //                                  undone (power_cut.h), then the process is killed (SIGKILL)
 //   VD_FAULT=power-cut-some-after-writes:K:SEED  the same, but a random subset of those changes
 //                                  (chosen from SEED) reached the disk after all
+//   VD_FAULT=no-forced-writes:1    forced writes (syncs of files and directories) return at once
+//                                  without being made: for the runs of a test that no power cut
+//                                  follows, whose results cannot depend on them (a power cut's
+//                                  model makes none either: it keeps its own account of them)
 // Writes count where they change a file: the creation of a file (not an open for appending),
 // writes of bytes and of zeros, truncations, deletions and renames; console output does not.
 // The wrapper sees every call on every file, syncs included, which is what the power cut's
@@ -39,7 +43,8 @@ class FaultInjectionEnv final : public EnvWrapper {
     kKillAfter,
     kSignalAfter,
     kFailTo,
-    kPowerCutAfter
+    kPowerCutAfter,
+    kNoForcedWrites
   };
 
   explicit FaultInjectionEnv(Env& target) : EnvWrapper(target) {}
@@ -59,6 +64,7 @@ class FaultInjectionEnv final : public EnvWrapper {
                       std::uint64_t* transferred) override;
   DosError Truncate(const FileHandle& file, std::uint64_t size) override;
   DosError SyncData(const FileHandle& file) override;
+  DosError SyncDirectory(const std::string& directory) override;
   DosError DeleteFile(const std::string& path) override;
   DosError ReplaceFile(const std::string& from, const std::string& to) override;
   DosError RenameNoReplace(const std::string& from, const std::string& to) override;

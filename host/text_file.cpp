@@ -148,6 +148,11 @@ IoError TextWriter::Flush() {
   return shortWrite ? IoError::kDiskWrite : IoError::kOk;
 }
 
+IoError TextWriter::ForceToDisk() {
+  if (const IoError flushed = Flush(); flushed != IoError::kOk) return flushed;
+  return IoErrorOf(file_.Flush());
+}
+
 IoError TextWriter::Close() {
   if (!file_.IsOpen()) return IoError::kFileNotOpen;
   const IoError flushed = Flush();

@@ -48,6 +48,8 @@ class TextWriter {
   IoError WriteLine(std::string_view text);
   // Puts what was written so far into the file, so that a run that ends before Close leaves it.
   IoError Flush();
+  // Flush, then the file forced to the disk (fdatasync).
+  IoError ForceToDisk();
   IoError Close();
   bool IsOpen() const { return file_.IsOpen(); }
 

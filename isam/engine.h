@@ -117,6 +117,10 @@ class Engine {
   Status OpenTable(TableHandle& handle, std::string_view name, const OpenOptions& options);
   // On success handle becomes the nil handle.
   Status CloseTable(TableHandle& handle);
+  // Forces what the engine has written to the table's data and index files to the disk, so that
+  // a power cut cannot take it back (pages and headers the engine still holds are not written);
+  // a file it has not written to since it last forced it is left alone.
+  Status FlushTable(TableHandle handle);
 
   // The record length L of an open table, 0 for a handle that is not one. The record calls
   // move L bytes through the caller's buffer, and L comes from the data file's header: a caller

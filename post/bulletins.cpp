@@ -48,6 +48,11 @@ common::Outcome AppendAnnouncement(const common::ConfigRecord& config, BulletinK
       return written;
     }
   }
+  // On the disk before the journal says that the announcement was made.
+  if (common::Outcome forced = common::IoOutcome(writer.ForceToDisk(), "WRITE " + name);
+      forced.Failed()) {
+    return forced;
+  }
   return common::IoOutcome(writer.Close(), "CLOSE " + name);
 }
 

@@ -24,6 +24,9 @@ common::Outcome JournalOutcome(const JournalResult& result, const Journal& journ
 }
 
 common::Outcome LineJournal::Append(journal::Entry entry, bool forced) {
+  if (forced && forceChanges_) {
+    if (common::Outcome changes = forceChanges_(); changes.Failed()) return changes;
+  }
   entry.lineNumber = lineNumber_;
   entry.lineChecksum = lineChecksum_;
   return JournalOutcome(journal_.Append(entry, forced), journal_);

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "common/outcome.h"
 #include "common/wildcat_file_record.h"
@@ -23,8 +25,15 @@ common::Outcome JournalOutcome(const JournalResult& result, const Journal& journ
 
 class LineJournal final : public PostingSteps {
  public:
-  LineJournal(Journal& journal, std::int32_t lineNumber, std::uint32_t lineChecksum)
-      : journal_(journal), lineNumber_(lineNumber), lineChecksum_(lineChecksum) {}
+  // forceChanges, when given, forces the tables' and bulletins' changes so far to the disk
+  // before each forced entry: a power cut takes back whatever was not forced, and the journal
+  // may never say more than the files it describes hold.
+  LineJournal(Journal& journal, std::int32_t lineNumber, std::uint32_t lineChecksum,
+              std::function<common::Outcome()> forceChanges = {})
+      : journal_(journal),
+        lineNumber_(lineNumber),
+        lineChecksum_(lineChecksum),
+        forceChanges_(std::move(forceChanges)) {}
 
   common::Outcome Finish(journal::Outcome outcome);
   common::Outcome RecreditIntended(std::int32_t recordNumber, const journal::AccountImage& before,
@@ -46,6 +55,7 @@ class LineJournal final : public PostingSteps {
   Journal& journal_;
   std::int32_t lineNumber_;
   std::uint32_t lineChecksum_;
+  std::function<common::Outcome()> forceChanges_;
 };
 
 }  // namespace post

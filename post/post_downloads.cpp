@@ -134,6 +134,19 @@ common::Outcome HandleLine(LineContext& context, const DownloadEntry& entry, Lin
   return {};
 }
 
+// The board's database and the door's accounts as far as this run changed them, forced to the
+// disk (before the journal is, so that it never says more than the tables hold).
+common::Outcome ForceTables(PostingTables& tables) {
+  for (const isam::TableHandle handle : {tables.wildcat.Handle(), tables.vdUsers}) {
+    if (handle.IsNil()) continue;
+    if (const isam::Status forced = tables.engine.FlushTable(handle); !forced.ok()) {
+      return common::Outcome::FatalError("Unable to write to the database " +
+                                         std::to_string(isam::CodeNumber(forced.code())));
+    }
+  }
+  return {};
+}
+
 // Another run holding the line is waited for, so that the lines are taken in their order: a
 // re-credit that the other run leaves cut short (it died) is decided here before a later line
 // changes the same account. Only a run that is stuck holds a line this long.
@@ -174,7 +187,8 @@ common::Outcome HandleListedLine(LineContext& context, Journal& journal, std::in
       read.Failed()) {
     return read;
   }
-  LineJournal line(journal, lineNumber, checksum);
+  LineJournal line(journal, lineNumber, checksum,
+                   [&context] { return ForceTables(context.tables); });
   if (progress.finished) {
     if (common::Outcome logged = common::LogLine(entry.fileName + " Was Handled Before - Skipped");
         logged.Failed()) {

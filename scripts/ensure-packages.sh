@@ -2,7 +2,7 @@
 # Installs the Debian packages that are missing for the named groups, through apt-get as root or
 # sudo without a password; otherwise names them and fails.
 # Usage: ensure-packages.sh [GROUP...]  (default: build)
-#   build    the programs alone: compiler, CMake, ncurses, zlib
+#   build    the programs alone: compiler, CMake, ncurses, zlib, libarchive
 #   test     the tests and benchmarks: GoogleTest, Google Benchmark, SQLite, tmux, man
 #   package  the Debian package and its checks: dpkg-dev (shlibdeps, build flags), lintian
 #   clang    the clang build of CI (and the fuzz targets)
@@ -10,7 +10,7 @@
 set -euo pipefail
 
 declare -A groups=(
-  [build]="cmake g++ ninja-build make libncurses-dev zlib1g-dev"
+  [build]="cmake g++ ninja-build make libncurses-dev zlib1g-dev libarchive-dev"
   [test]="libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3 tmux man-db groff-base"
   [package]="dpkg-dev lintian"
   [clang]="clang libclang-rt-14-dev"

@@ -339,17 +339,19 @@ Code LookUp(Pager& pager, Table& table, int indexNumber, const KeyString& key, L
   std::int32_t recordFound = 0;
   Code result = Descend(index, key, 0, &found, &recordFound);
   if (result != Code::kOk) return result;
-  KeyString next = key;
   // Entries of a key with duplicates lie after (key, record 0), which no entry equals.
   if (!found && (mode == LookupMode::kAtOrAfter || index.descriptor.allowDuplicates)) {
     bool exists = false;
+    KeyString next;
     result = StepToNext(index, &exists, &recordFound, &next);
     if (result != Code::kOk) return result;
     found = exists && (mode == LookupMode::kAtOrAfter || next == key);
+    if (found && keyFound != nullptr) *keyFound = next;
+  } else if (found && keyFound != nullptr && keyFound != &key) {
+    *keyFound = key;
   }
   if (!found) return mode == LookupMode::kEqual ? Code::kKeyNotFound : Code::kNoKeyAtOrAfter;
   *record = recordFound;
-  if (keyFound != nullptr) *keyFound = next;
   return Code::kOk;
 }
 

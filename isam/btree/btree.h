@@ -43,7 +43,8 @@ enum class LookupMode {
 };
 
 // Looks a key of index `index` up. On success the entry's record number and key (nullptr: not
-// wanted); the descriptor's key position is left at the entry.
+// wanted; it may be `key` itself, which is then left alone on failure); the index's search
+// cursor is left at the entry.
 Code LookUp(Pager& pager, Table& table, int index, const KeyString& key, LookupMode mode,
             std::int32_t* record, KeyString* keyFound);
 

@@ -28,12 +28,8 @@ Status Engine::SearchKey(TableHandle handle, std::uint16_t keyNumber, std::int32
   Table& table = operation.table();
   recordNumber = 0;
   std::int32_t record = 0;
-  KeyString found;
-  const Code result = LookUp(state, table, keyNumber, key, LookupMode::kAtOrAfter, &record, &found);
-  if (result == Code::kOk) {
-    recordNumber = record;
-    key = found;
-  }
+  const Code result = LookUp(state, table, keyNumber, key, LookupMode::kAtOrAfter, &record, &key);
+  if (result == Code::kOk) recordNumber = record;
   return operation.Finish(result);
 }
 

@@ -223,4 +223,22 @@ Status Engine::CloseTable(TableHandle& handle) {
   return operation.FinishClosed(closeFailed ? Code::kCloseFailed : Code::kOk);
 }
 
+Status Engine::FlushTable(TableHandle handle) {
+  EngineState& state = *state_;
+  TableOperation operation(state, handle, kGuardNone);
+  if (!operation.Entered()) return operation.Refused();
+  Table& table = operation.table();
+  if (table.readOnly) return operation.Finish(Code::kOk);
+  // A shared table's files may not be closed and opened again: their locks would go. A file
+  // this engine has not written to since it last forced it costs no forced write.
+  const bool shared = table.network != nullptr && state.network.Active();
+  Code result = Code::kOk;
+  for (FileRecord* file : {&table.dataFile, &table.indexFile}) {
+    if (result == Code::kOk && file->IsOpen() && file->unforced) {
+      result = state.files.Flush(*file, shared);
+    }
+  }
+  return operation.Finish(result);
+}
+
 }  // namespace isam

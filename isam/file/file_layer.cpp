@@ -87,6 +87,7 @@ Code FileLayer::Read(FileRecord& record, std::uint64_t position, void* buffer,
 
 Code FileLayer::Write(FileRecord& record, std::uint64_t position, const void* buffer,
                       std::uint32_t length) {
+  record.unforced = true;
   if (position + length > kFileSizeLimit) return Code::kShortWrite;
   const auto* bytes = static_cast<const std::uint8_t*>(buffer);
   std::uint64_t at = position;
@@ -106,6 +107,7 @@ Code FileLayer::Write(FileRecord& record, std::uint64_t position, const void* bu
 }
 
 Code FileLayer::WriteZeros(FileRecord& record, std::uint64_t position, std::uint32_t length) {
+  record.unforced = true;
   if (position + length > kFileSizeLimit) return Code::kShortWrite;
   if (length == 0) return Code::kOk;
   ++writes;
@@ -117,13 +119,17 @@ Code FileLayer::WriteZeros(FileRecord& record, std::uint64_t position, std::uint
 }
 
 Code FileLayer::Truncate(FileRecord& record, std::uint32_t position) {
+  record.unforced = true;
   ++writes;
   return CodeFromDos(record.file.Truncate(position), FileOperation::kOther);
 }
 
 Code FileLayer::Flush(FileRecord& record, bool noReopen) {
   if (!record.file.IsOpen()) return Code::kInvalidHandle;
-  if (record.file.Flush() == host::DosError::kOk) return Code::kOk;
+  if (record.file.Flush() == host::DosError::kOk) {
+    record.unforced = false;
+    return Code::kOk;
+  }
   // The host has no handle duplication: the fallback is closing and reopening, which a table
   // shared on a network may not do (its locks would go with the handle).
   if (noReopen) return Code::kCannotFlush;

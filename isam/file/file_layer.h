@@ -30,6 +30,8 @@ Code CodeFromDos(host::DosError error, FileOperation operation);
 struct FileRecord {
   host::File file;
   std::string name;
+  // Written to since its last forced write through this layer (or since it was opened).
+  bool unforced = false;
   bool IsOpen() const { return file.IsOpen(); }
 };
 

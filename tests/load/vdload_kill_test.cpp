@@ -6,6 +6,7 @@
 
 #include <stdlib.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -142,6 +143,60 @@ class VdloadKill : public testing::Test {
     return kills;
   }
 
+  // Sweeps a power cut over every write of the run (`fault` is the VD_FAULT mode, the count
+  // follows): what the cut leaves opens, or is refused with the repair line and made whole by
+  // `vdisam rebuild`; the same command again then completes the list. With every change since
+  // its last forced write lost, a file holds what it held then, and the re-run makes the very
+  // table an uninterrupted run makes; with a random subset of them on the disk, it holds every
+  // entry of the list once. Answers how many runs were cut.
+  int PowerCutSweep(int entries, const std::string& fault, bool sameTable) {
+    // The seed of the second mode follows the count.
+    const std::string seed = fault.find("-some-") != std::string::npos ? ":7" : "";
+    SCOPED_TRACE(fault);
+    WriteList(entries);
+    RemoveTable();
+    const ProgramRun whole = Vdload();
+    EXPECT_EQ(whole.exitCode, 0) << whole.err;
+    const TableFiles reference = Table();
+    int cuts = 0;
+    for (int writes = 1; writes < 100000; writes += testing_support::SweepStride()) {
+      SCOPED_TRACE("power cut after write " + std::to_string(writes));
+      RemoveTable();
+      const ProgramRun cut = Vdload(fault + std::to_string(writes) + seed);
+      if (cut.signal == 0) {
+        EXPECT_EQ(cut.exitCode, 0) << cut.err;
+        break;
+      }
+      ++cuts;
+      ProgramRun again = Vdload();
+      if (again.exitCode != 0) {
+        const std::vector<std::string> lines = testing_support::LinesOf(again.err);
+        EXPECT_TRUE(!lines.empty() &&
+                    lines.back().find("; repair it with: vdisam rebuild ") != std::string::npos)
+            << again.err;
+        const ProgramRun rebuilt = Run("vdisam", {"rebuild", kTable});
+        if (rebuilt.exitCode != 0) {
+          ADD_FAILURE() << rebuilt.out << rebuilt.err;
+          return cuts;
+        }
+        again = Vdload();
+      }
+      if (again.exitCode != 0) {
+        ADD_FAILURE() << again.err;
+        return cuts;
+      }
+      EXPECT_EQ(Check(), "");
+      const TableFiles table = Table();
+      if (sameTable) {
+        EXPECT_EQ(table.records, reference.records);
+        EXPECT_EQ(table.indexes, reference.indexes);
+      } else {
+        EXPECT_EQ(table.indexes[0].size(), reference.indexes[0].size());
+      }
+    }
+    return cuts;
+  }
+
   testing_support::TempDir dir_;
   std::string pageStack_;  // VD_PAGE_STACK_BYTES of every run; empty for the default
 };
@@ -163,6 +218,22 @@ TEST_F(VdloadKill, AKillAtAnyWriteIsRepairedByARebuildAndARerunCompletes) {
 TEST_F(VdloadKill, AKillAtAnyWriteOfASharedTableIsRepairedAlike) {
   WriteMakewild(2);
   EXPECT_GT(Sweep(150) * testing_support::SweepStride(), 200);
+}
+
+// A power cut at any write, with everything not yet forced to the disk lost, or (on a board
+// without a network, whose table stays dirty from its first change to its last write-back) with a
+// random part of it on the disk after all.
+TEST_F(VdloadKill, APowerCutAtAnyWriteIsRepairedAlike) {
+  WriteMakewild(0);
+  pageStack_ = "20000";
+  EXPECT_GT(PowerCutSweep(40, "power-cut-after-writes:", true) * testing_support::SweepStride(),
+            60);
+  EXPECT_GT(
+      PowerCutSweep(40, "power-cut-some-after-writes:", false) * testing_support::SweepStride(),
+      60);
+  WriteMakewild(2);
+  pageStack_.clear();
+  EXPECT_GT(PowerCutSweep(6, "power-cut-after-writes:", true) * testing_support::SweepStride(), 60);
 }
 
 // What the killed run leaves is refused, as before, with one more line that names the command

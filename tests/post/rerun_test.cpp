@@ -14,6 +14,7 @@
 #include "post/line_journal.h"
 #include "post/recredit_amount.h"
 #include "tests/post/sample_board.h"
+#include "tests/support/file_reading.h"
 #include "tests/support/sweep.h"
 
 namespace post_testing {
@@ -578,6 +579,99 @@ TEST(VdpostRerun, TwoNodesAtOnceOneOfThemKilled) {
     ExpectAsAfterOneWholeRun(board, clean, where);
   }
 }
+
+}  // namespace
+}  // namespace post_testing
+
+namespace post_testing {
+namespace {
+
+// The table that a refused run names in its repair line, rebuilt with the command it gives.
+bool RebuildWhatTheRunNames(const SampleBoard& board, const ProgramRun& refused,
+                            const std::string& where) {
+  const std::vector<std::string> lines = testing_support::LinesOf(refused.err);
+  const std::string hint = "; repair it with: vdisam rebuild ";
+  const std::size_t at = lines.empty() ? std::string::npos : lines.back().find(hint);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << where << ": refused without a repair line\n" << refused.out << refused.err;
+    return false;
+  }
+  testing_support::RunOptions options("vdisam", {"rebuild", lines.back().substr(at + hint.size())});
+  options.directory = board.Directory();
+  options.environment.push_back({"VD_FAULT", "no-forced-writes:1"});
+  const ProgramRun rebuilt = testing_support::RunProgram(options);
+  EXPECT_EQ(rebuilt.exitCode, 0) << where << rebuilt.out << rebuilt.err;
+  return rebuilt.exitCode == 0;
+}
+
+// Runs that no power cut follows need not wait for the disk: their forced writes are not made.
+const std::pair<std::string, std::optional<std::string>> kNoForcedWrites{"VD_FAULT",
+                                                                         "no-forced-writes:1"};
+
+// A power cut right after the K-th write, for every K (a fixed sample of them with
+// VD_SWEEP_STRIDE), loses every write not yet forced to the disk. The next run opens the tables, or
+// is refused with the repair line and runs once the table it names is rebuilt; it then ends as one
+// whole run would: each file posted and announced once, each account re-credited once. On a
+// single machine and shared, with the board's database in save mode and without; each in four
+// shards of the cut points (a refused run shows its message for two seconds).
+struct PowerCutCase {
+  std::uint8_t networkType = 0;
+  std::uint8_t mode = 0;
+  int shard = 0;
+};
+constexpr int kPowerCutShards = 4;
+
+class VdpostPowerCut : public testing::TestWithParam<PowerCutCase> {};
+
+TEST_P(VdpostPowerCut, APowerCutAtAnyWriteIsCompletedByTheNextRun) {
+  BoardSettings settings;
+  settings.networkType = GetParam().networkType;
+  settings.fileDatabaseMode = GetParam().mode;
+  SampleBoard prepared(settings);
+  Prepare(prepared, kMixedList);
+  const CleanResult clean = CleanRun(prepared);
+  int cuts = 0;
+  for (int writes = 1 + GetParam().shard;;
+       writes += kPowerCutShards * testing_support::SweepStride()) {
+    const std::string where = "cut after write " + std::to_string(writes);
+    SampleBoard board;
+    board.CopyFrom(prepared);
+    const ProgramRun cut =
+        board.Post({"5", kAreaDirectory, "Y"},
+                   {{"VD_FAULT", "power-cut-after-writes:" + std::to_string(writes)}});
+    if (cut.exitCode == 0) break;
+    ASSERT_EQ(cut.signal, 9) << where << cut.out << cut.err;
+    ++cuts;
+    ProgramRun again = board.Post({"5", kAreaDirectory, "Y"}, {kNoForcedWrites});
+    for (int repairs = 0; again.exitCode != 0 && repairs < 3; ++repairs) {
+      if (!RebuildWhatTheRunNames(board, again, where)) break;
+      again = board.Post({"5", kAreaDirectory, "Y"}, {kNoForcedWrites});
+    }
+    ASSERT_EQ(again.exitCode, 0) << where << again.out << again.err << board.Read("VD.ERR");
+    std::filesystem::remove(board.Path("VD.ERR"));
+    ExpectAsAfterOneWholeRun(board, clean, where);
+  }
+  EXPECT_GT(cuts, 10 / testing_support::SweepStride());
+}
+
+std::vector<PowerCutCase> PowerCutCases() {
+  std::vector<PowerCutCase> cases;
+  for (const std::uint8_t networkType : {0, 2}) {
+    for (const std::uint8_t mode : {0, 2}) {
+      for (int shard = 0; shard < kPowerCutShards; ++shard) {
+        cases.push_back({networkType, mode, shard});
+      }
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(NetworkModeAndShard, VdpostPowerCut, testing::ValuesIn(PowerCutCases()),
+                         [](const testing::TestParamInfo<PowerCutCase>& info) {
+                           return "Network" + std::to_string(info.param.networkType) + "Mode" +
+                                  std::to_string(info.param.mode) + "Shard" +
+                                  std::to_string(info.param.shard);
+                         });
 
 }  // namespace
 }  // namespace post_testing

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "tests/support/file_reading.h"
+#include "tests/support/sweep.h"
 #include "tests/vdfiles/board_fixture.h"
 #include "tools/vdfiles/undo_file.h"
 
@@ -304,7 +305,7 @@ TEST_P(ChangeSweep, AKillAtAnyWriteLosesNothing) {
   const Contents catalogue = CatalogueContents();
   const std::string pristine = board_.Root() + ".pristine";
   fs::copy(board_.Root(), pristine, fs::copy_options::recursive);
-  for (int k = 1;; ++k) {
+  for (int k = 1;; k += testing_support::SweepStride()) {
     SCOPED_TRACE("killed after write " + std::to_string(k));
     fs::remove_all(board_.Root());
     fs::copy(pristine, board_.Root(), fs::copy_options::recursive);
@@ -349,7 +350,7 @@ TEST_P(ChangeSweep, AKillAtAnyWriteLosesNothing) {
 TEST_P(ChangeSweep, AStopAtAnyWriteEndsBetweenEntries) {
   const std::string pristine = board_.Root() + ".pristine";
   fs::copy(board_.Root(), pristine, fs::copy_options::recursive);
-  for (int k = 1;; ++k) {
+  for (int k = 1;; k += testing_support::SweepStride()) {
     SCOPED_TRACE("stopped after write " + std::to_string(k));
     fs::remove_all(board_.Root());
     fs::copy(pristine, board_.Root(), fs::copy_options::recursive);

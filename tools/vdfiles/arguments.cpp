@@ -17,18 +17,20 @@ struct CommandWord {
   std::string_view word;
   Command command;
 };
-constexpr std::array<CommandWord, 6> kCommands = {{{"check", Command::kCheck},
+constexpr std::array<CommandWord, 7> kCommands = {{{"check", Command::kCheck},
                                                    {"remove", Command::kRemove},
                                                    {"move", Command::kMove},
                                                    {"describe", Command::kDescribe},
                                                    {"restore", Command::kRestore},
-                                                   {"stats", Command::kStats}}};
+                                                   {"stats", Command::kStats},
+                                                   {"add", Command::kAdd}}};
 
 // Each option and the commands that take it (a bit per Command); 0 for the options every
 // command takes.
 constexpr unsigned Bit(Command command) { return 1u << static_cast<unsigned>(command); }
-constexpr unsigned kChanging =
-    Bit(Command::kRemove) | Bit(Command::kMove) | Bit(Command::kDescribe) | Bit(Command::kRestore);
+constexpr unsigned kChanging = Bit(Command::kRemove) | Bit(Command::kMove) |
+                               Bit(Command::kDescribe) | Bit(Command::kRestore) |
+                               Bit(Command::kAdd);
 constexpr unsigned kNarrowing =
     Bit(Command::kRemove) | Bit(Command::kMove) | Bit(Command::kDescribe);
 
@@ -38,12 +40,13 @@ struct OptionSpec {
   unsigned commands;
   std::string_view help;
 };
-constexpr std::array<OptionSpec, 12> kOptions = {{
+constexpr std::array<OptionSpec, 17> kOptions = {{
     {"--config", "FILE", 0, "the door's VD.CFG (default: VD.CFG here)"},
     {"--dir", "N=PATH", 0, "the files of area N lie in the directory PATH (repeatable)"},
-    {"--area", "N", Bit(Command::kCheck) | Bit(Command::kRemove),
-     "only entries of area N (check: repeatable)"},
-    {"--catalogue", "", kNarrowing, "only the door's catalogue"},
+    {"--area", "N", Bit(Command::kCheck) | Bit(Command::kRemove) | Bit(Command::kAdd),
+     "only entries of area N (check: repeatable); add: to area N"},
+    {"--catalogue", "", kNarrowing | Bit(Command::kAdd), "only the door's catalogue"},
+    {"--both", "", Bit(Command::kAdd), "add to the board's file database and the catalogue"},
     {"--board", "", kNarrowing, "only the board's file database"},
     {"--missing", "", Bit(Command::kRemove), "board entries whose file is not in its directory"},
     {"--before", "MM/DD/YY", Bit(Command::kRemove), "entries dated before that day"},
@@ -52,6 +55,9 @@ constexpr std::array<OptionSpec, 12> kOptions = {{
     {"--dry-run", "", kChanging, "show what would change and change nothing"},
     {"--json", "", Bit(Command::kCheck) | Bit(Command::kStats), "one JSON array of objects"},
     {"--csv", "", Bit(Command::kStats), "comma-separated values with a header row"},
+    {"--list", "FILE", Bit(Command::kAdd), "the descriptions in FILE (FILES.BBS or DESCRIPT.ION)"},
+    {"--diz", "", Bit(Command::kAdd), "describe ZIP archives by their FILE_ID.DIZ"},
+    {"--uploader", "NAME", Bit(Command::kAdd), "the uploader of the board's entries"},
 }};
 
 constexpr std::string_view kSynopsis[] = {
@@ -62,6 +68,8 @@ constexpr std::string_view kSynopsis[] = {
     "vdfiles describe [--dry-run] [--catalogue | --board] NAME TEXT...",
     "vdfiles restore [--dry-run] STAMP|--last",
     "vdfiles stats [--json | --csv]",
+    "vdfiles add [--dry-run] [--catalogue | --both] --area N [--list FILE] [--diz] [--uploader "
+    "NAME] DIRECTORY|FILE...",
 };
 
 ParsedCommandLine UsageError(const std::string& message) {
@@ -119,11 +127,24 @@ std::string TakeOption(const OptionSpec& option, const std::string& value, Reque
     if (request->tables != TableChoice::kBoth && request->tables != choice) {
       return "--catalogue and --board exclude each other";
     }
+    if (request->bothGiven) return "--catalogue and --both exclude each other";
     request->tables = choice;
   } else if (name == "--json" || name == "--csv") {
     if (*formatGiven) return "--json and --csv exclude each other";
     *formatGiven = true;
     request->format = name == "--json" ? OutputFormat::kJson : OutputFormat::kCsv;
+  } else if (name == "--both") {
+    if (request->tables == TableChoice::kCatalogueOnly) {
+      return "--catalogue and --both exclude each other";
+    }
+    request->bothGiven = true;
+  } else if (name == "--list") {
+    request->listFile = value;
+  } else if (name == "--diz") {
+    request->diz = true;
+  } else if (name == "--uploader") {
+    if (value.empty()) return "--uploader needs a name";
+    request->uploader = value;
   } else if (name == "--missing") {
     request->missing = true;
   } else if (name == "--last") {
@@ -146,6 +167,17 @@ std::string JoinWords(const std::vector<std::string>& words, std::size_t from) {
 // The words after the command, by command; an error message, or empty when they fit.
 std::string TakeOperands(const std::vector<std::string>& operands, Request* request) {
   switch (request->command) {
+    case Command::kAdd:
+      if (request->areas.empty()) return "add needs --area N";
+      if (operands.empty()) return "add needs a directory or a file";
+      request->names = operands;
+      // A new entry goes to the board's file database unless --catalogue or --both says more.
+      if (request->bothGiven) {
+        request->tables = TableChoice::kBoth;
+      } else if (request->tables != TableChoice::kCatalogueOnly) {
+        request->tables = TableChoice::kBoardOnly;
+      }
+      return {};
     case Command::kCheck:
     case Command::kStats:
       if (!operands.empty()) return "unexpected argument '" + operands[0] + "'";
@@ -261,7 +293,8 @@ std::vector<std::string> HelpLines() {
   }
   lines.emplace_back("       vdfiles --help | --version");
   lines.emplace_back("Checks the board's file database against its area directories; removes,");
-  lines.emplace_back("moves, re-describes and restores entries of it and of the door's catalogue.");
+  lines.emplace_back("moves, re-describes and restores entries of it and of the door's catalogue;");
+  lines.emplace_back("adds a directory's files to them.");
   lines.emplace_back();
   lines.emplace_back("Options:");
   std::vector<std::pair<std::string, std::string_view>> rows;

@@ -10,7 +10,7 @@
 
 namespace vdfiles {
 
-enum class Command { kCheck, kRemove, kMove, kDescribe, kRestore, kStats };
+enum class Command { kCheck, kRemove, kMove, kDescribe, kRestore, kStats, kAdd };
 
 // Which of the two tables a command works on.
 enum class TableChoice { kBoth, kCatalogueOnly, kBoardOnly };
@@ -28,15 +28,20 @@ struct Request {
   std::vector<AreaDirectoryOption> directories;
   bool dryRun = false;
   TableChoice tables = TableChoice::kBoth;
+  bool bothGiven = false;            // add --both
   std::vector<std::uint16_t> areas;  // --area, repeated for check; at most one elsewhere
   bool missing = false;
   std::optional<std::uint16_t> before;  // a day number
   std::optional<std::uint16_t> toArea;
-  std::vector<std::string> names;  // names and patterns
+  std::vector<std::string> names;  // names and patterns; add: the directories and files
   std::string description;         // describe: the words of TEXT joined by blanks
   std::string stamp;               // restore: the stamp, or empty with last
   bool last = false;
   OutputFormat format = OutputFormat::kText;
+  // add
+  std::optional<std::string> listFile;  // --list
+  bool diz = false;
+  std::optional<std::string> uploader;
 };
 
 // What the command line asks for: a request to run, or a run that ends at once with an exit code

@@ -19,5 +19,7 @@ using CommandResult = std::variant<int, Problem>;
 [[nodiscard]] CommandResult RunMove(RunContext& context);
 [[nodiscard]] CommandResult RunDescribe(RunContext& context);
 [[nodiscard]] CommandResult RunRestore(RunContext& context);
+// add: 0 every file added or already listed, 1 some skipped, 2 failure.
+[[nodiscard]] CommandResult RunAdd(RunContext& context);
 
 }  // namespace vdfiles

@@ -22,6 +22,8 @@ CommandResult RunCommand(RunContext& context) {
       return RunDescribe(context);
     case Command::kRestore:
       return RunRestore(context);
+    case Command::kAdd:
+      return RunAdd(context);
   }
   return kExitFailed;
 }

@@ -1,12 +1,14 @@
 #include "tools/vdfiles/tables.h"
 
 #include "common/repair_hint.h"
+#include "common/table_open.h"
 #include "common/vd_file_record.h"
 #include "common/wildcat_file_record.h"
 #include "host/byte_fields.h"
 #include "host/file.h"
 #include "host/stop.h"
 #include "isam/table_check.h"
+#include "isam/table_creation.h"
 #include "isam/table_names.h"
 
 namespace vdfiles {
@@ -96,10 +98,22 @@ MaybeProblem Tables::Open(TableKind table) {
   if (IsOpen(table)) return std::nullopt;
   const std::string& name = NameOf(table);
   const isam::TableFileNames files = isam::FileNamesOf(name);
-  if (!host::FileExists(files.data)) return std::nullopt;
+  if (!host::FileExists(files.data) && use_ != TableUse::kAdd) return std::nullopt;
   if (MaybeProblem started = StartEngine()) return started;
+  if (use_ == TableUse::kAdd) {
+    const common::TableDefinition definition = DefinitionOf(table);
+    const isam::TableCreation creation = isam::CreateTableUnlessPresent(
+        engine_, name, definition.recordLength, definition.keyCount, definition.keys);
+    if (creation.dataFileMissing) {
+      Problem problem;
+      problem.lines.push_back("vdfiles: " + common::MissingDataFileMessage(files.data));
+      problem.lines.push_back(common::MissingDataFileHint(files.data, files.index));
+      return problem;
+    }
+    if (!creation.status.ok()) return EngineProblem(table, "cannot create it", creation.status);
+  }
   // A board entry is put back whole, through the engine's buffer of variable-length records.
-  if (use_ == TableUse::kChange && table == TableKind::kBoard && !engine_.AllocVarBuffer(512)) {
+  if (use_ != TableUse::kRead && table == TableKind::kBoard && !engine_.AllocVarBuffer(512)) {
     return Problem::Failed("no memory for the record buffer");
   }
   const common::TableForRepair repair{"vdfiles", WhatOf(table), name};

@@ -1,7 +1,8 @@
 // The two tables vdfiles works on, opened through one engine that runs as this node's station:
 // the board's file database (variable-length records) and the door's catalogue. Opened to read
 // (check, stats, a dry run: read-only, nothing created, written or locked for writing) or to
-// change; a table whose data file is missing is taken as empty and never created. A dirty or
+// change; a table whose data file is missing is taken as empty and created only for adding, as
+// VDLOAD and VDPOST create theirs. A dirty or
 // damaged table is refused with the line that names its repair, and every engine call that
 // another node's lock refuses is tried again, as the door's programs do.
 #pragma once
@@ -19,7 +20,7 @@
 
 namespace vdfiles {
 
-enum class TableUse { kRead, kChange };
+enum class TableUse { kRead, kChange, kAdd };
 
 // The door's lock rule without its fatal end: 500 ms between tries, and the 51st refusal in a
 // row is the outcome. A stop requested during a wait ends the run there, before the call it
@@ -40,7 +41,8 @@ class Tables {
   Tables& operator=(const Tables&) = delete;
 
   // Starts the engine and opens the table (and checks its files: a table with faults is refused
-  // before anything reads or changes it). A missing table opens as none.
+  // before anything reads or changes it). A missing table opens as none, or for adding is
+  // created first.
   [[nodiscard]] MaybeProblem Open(TableKind table);
   bool IsOpen(TableKind table) const { return !HandleOf(table).IsNil(); }
 

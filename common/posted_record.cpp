@@ -1,9 +1,9 @@
-#include "post/posted_record.h"
+#include "common/posted_record.h"
 
 #include "common/text_trim.h"
 #include "host/clock.h"
 
-namespace post {
+namespace common {
 
 namespace {
 constexpr std::size_t kPasswordSourceLength = 14;
@@ -16,7 +16,7 @@ ClockReading ReadLocalClock() {
 }
 
 std::string PasswordFromUserName(std::string_view userName) {
-  return common::TrimControls(userName.substr(0, kPasswordSourceLength));
+  return TrimControls(userName.substr(0, kPasswordSourceLength));
 }
 
 void FillPostedRecord(const std::string& fileName, const std::string& userName,
@@ -30,7 +30,7 @@ void FillPostedRecord(const std::string& fileName, const std::string& userName,
   record->SetDate2(clock().dayNumber);
   record->SetTime2(clock().secondsSinceMidnight);
   record->SetFileSize(fileSize);
-  record->SetUploader(kUploaderName);
+  record->SetUploader(choices.uploader);
   record->SetPassword(choices.passwordsWanted ? PasswordFromUserName(userName) : std::string());
   for (int slot = 1; slot <= common::wildcat::kKeywordSlots; ++slot) {
     const std::string& keyword = catalogue.keywords[static_cast<std::size_t>(slot - 1)];
@@ -45,4 +45,4 @@ void FillPostedRecord(const std::string& fileName, const std::string& userName,
   record->SetRemainderFirstByte(0);
 }
 
-}  // namespace post
+}  // namespace common
