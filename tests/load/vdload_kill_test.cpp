@@ -231,9 +231,11 @@ TEST_F(VdloadKill, APowerCutAtAnyWriteIsRepairedAlike) {
   EXPECT_GT(
       PowerCutSweep(40, "power-cut-some-after-writes:", false) * testing_support::SweepStride(),
       60);
+  // On a network: two holds of the write lock, the second on pages the first wrote.
   WriteMakewild(2);
   pageStack_.clear();
-  EXPECT_GT(PowerCutSweep(6, "power-cut-after-writes:", true) * testing_support::SweepStride(), 60);
+  EXPECT_GT(PowerCutSweep(70, "power-cut-after-writes:", true) * testing_support::SweepStride(),
+            60);
 }
 
 // What the killed run leaves is refused, as before, with one more line that names the command
