@@ -70,7 +70,7 @@ common::Outcome RunVdpost(const std::vector<std::string>& commandLine) {
   }
   // VDPOST reads no keys while it works: Ctrl-C at the terminal asks it to stop.
   if (const screen::DisplayStart shown =
-          screen::StartDisplay({.leaveLastScreen = true, .signalKeys = true});
+          screen::StartDisplay({.leaveLastScreen = true, .signalKeys = true, .echoInUtf8 = true});
       !shown.Started()) {
     return common::Outcome::Reported(screen::kDisplayFailureExitCode, shown.problem);
   }
