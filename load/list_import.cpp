@@ -63,7 +63,7 @@ common::Outcome ImportList(const RunSettings& settings, StartMonth startMonth,
     if (host::StopRequested()) {
       if (common::Outcome released = catalogue->Release(); released.Failed()) return released;
     }
-    host::StopHereIfRequested();
+    if (common::Outcome stop = common::StopIfRequested(); stop.Failed()) return stop;
     if (common::Outcome read = common::IoOutcome(reader.ReadLine(&line), readPlace);
         read.Failed()) {
       return read;

@@ -159,7 +159,7 @@ common::Outcome ClaimLine(Journal& journal, std::int32_t lineNumber, bool* claim
     if (*claimed || waited >= kClaimWaitMilliseconds) return {};
     screen::Delay(kClaimPollMilliseconds);  // ends early on a stop request
     // A safe point: nothing of the line is done yet.
-    host::StopHereIfRequested();
+    if (common::Outcome stop = common::StopIfRequested(); stop.Failed()) return stop;
   }
 }
 
@@ -294,7 +294,7 @@ common::Outcome PostDownloads(PostingTables& tables, const common::ConfigRecord&
   std::int32_t lineNumber = 0;
   do {
     // Between two lines: the last one is posted (keys, bulletins, log) or re-credited.
-    host::StopHereIfRequested();
+    if (common::Outcome stop = common::StopIfRequested(); stop.Failed()) return stop;
     progress->inLine = true;
     if (common::Outcome read =
             common::IoOutcome(reader.ReadLine(&line), std::string("READ ") + kDownloadListName);

@@ -159,9 +159,10 @@ common::Outcome RunVdpost(const std::vector<std::string>& commandLine) {
   }
   engine.FreeVarBuffer();
   // A stop requested while the run closed its files: every line is done and all is closed.
-  host::StopHereIfRequested();
+  const common::Outcome stop = common::StopIfRequested();
   host::SetStopRoutine(nullptr);
   stopRoutineOnReturn.Forget();
+  if (stop.Failed()) return stop;
   host::WriteStandardErrorLine(tally.SummaryLine());
   return {};
 }

@@ -8,7 +8,6 @@
 
 #include "common/vd_file_record.h"
 #include "host/stop.h"
-#include "tests/support/child_process.h"
 #include "tests/support/outcome_text.h"
 #include "tests/support/temp_dir.h"
 
@@ -259,17 +258,19 @@ TEST_F(ListImportTest, TheCatalogueLetsItsEntriesGoAtTheEndAndBeforeAStopIsTaken
       return FakeCatalogue::Add(record, stored);
     }
   };
-  const auto result = testing_support::RunInChild([&] {
-    StopAfterSecond stopping;
-    host::SetStopRoutine([&stopping] {
-      return "stopped, released after " + std::to_string(stopping.releasedAfter.at(0));
-    });
-    settings.listFileName = dir.Write("LIST.TXT", list);
-    ImportCounts counts;
-    static_cast<void>(ImportList(settings, kStart, nullptr, &stopping, &progress, &counts));
+  StopAfterSecond stopping;
+  host::SetStopRoutine([&stopping] {
+    return "stopped, released after " + std::to_string(stopping.releasedAfter.at(0));
   });
-  EXPECT_EQ(result.Status(), 128 + SIGTERM);
-  EXPECT_EQ(result.err, "stopped, released after 2\n");
+  settings.listFileName = dir.Write("LIST.TXT", list);
+  ImportCounts counts;
+  const common::Outcome stopped =
+      ImportList(settings, kStart, nullptr, &stopping, &progress, &counts);
+  host::SetStopRoutine(nullptr);
+  host::ResetStopForTesting();
+  EXPECT_EQ(stopped.kind(), common::Outcome::Kind::kStopped);
+  EXPECT_EQ(stopped.Message(), "stopped, released after 2");
+  EXPECT_EQ(stopping.records.size(), 2u);
 }
 
 TEST_F(ListImportTest, AListThatCannotBeOpenedIsARuntimeError) {
