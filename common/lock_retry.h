@@ -51,14 +51,14 @@ class LockRetry : public RetryRule {
   // After an engine call, with its outcome: true when it failed on a lock and is to be repeated
   // (after the wait, through the screen layer, which only counts the time in tests). Any other
   // outcome starts the count again. The wait is a safe point: a stop requested before or during
-  // it ends the run there (the refused call changed nothing).
+  // it ends the repetition, and GaveUp answers the stop (the refused call changed nothing).
   bool Retry(const isam::Status& outcome) override;
   Outcome GaveUp() const override;
   std::uint8_t FailureCount() const { return failureCount_; }
 
  private:
   std::uint8_t failureCount_ = 0;
-  bool gaveUp_ = false;
+  Outcome gaveUp_;
 };
 
 }  // namespace common

@@ -81,6 +81,13 @@ void EndRunOnConsole(const Outcome& outcome) {
   host::ExitProgram(outcome.ExitCode());
 }
 
+Outcome StopIfRequested() {
+  if (std::optional<std::string> line = host::TakeStopIfRequested()) {
+    return Outcome::Stopped(std::move(*line));
+  }
+  return {};
+}
+
 Outcome IoOutcome(host::IoError result, std::string_view place) {
   if (result == host::IoError::kOk) return {};
   return Outcome::RuntimeError(result, std::string(place));

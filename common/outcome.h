@@ -68,6 +68,10 @@ class [[nodiscard]] Outcome {
 // exit handlers.
 [[noreturn]] void EndRunOnConsole(const Outcome& outcome);
 
+// A safe point (host/stop.h): the stop, with the line of the run's stop routine, when one is
+// requested; else done.
+Outcome StopIfRequested();
+
 // Done when the file operation succeeded, else the run-time I/O failure at place ("READ VD.CFG").
 Outcome IoOutcome(host::IoError result, std::string_view place);
 Outcome IoOutcome(host::DosError result, std::string_view place);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/message_window.h"
+#include "common/text_trim.h"
 #include "host/clock.h"
 #include "host/runtime.h"
 #include "host/text_file.h"
@@ -23,14 +24,15 @@ TableCloser& RegisteredCloser() {
 // I/O failure of the run.
 Outcome AppendLine(const char* fileName, std::string_view line) {
   const std::string name(fileName);
+  // Names and texts from the board's files reach these lines; a control character among them
+  // would act on whoever reads the file at a terminal.
+  const std::string text = ControlsShownAsQuestionMarks(line.substr(0, kMessageCapacity));
   host::TextWriter writer;
   if (Outcome opened = IoOutcome(host::TextWriter::Append(name, &writer), "APPEND " + name);
       opened.Failed()) {
     return opened;
   }
-  if (Outcome written =
-          IoOutcome(writer.WriteLine(line.substr(0, kMessageCapacity)), "WRITE " + name);
-      written.Failed()) {
+  if (Outcome written = IoOutcome(writer.WriteLine(text), "WRITE " + name); written.Failed()) {
     return written;
   }
   return IoOutcome(writer.Close(), "CLOSE " + name);

@@ -11,6 +11,14 @@ std::string TrimTrailingControls(std::string_view text) {
   return std::string(text.substr(0, end));
 }
 
+std::string ControlsShownAsQuestionMarks(std::string_view text) {
+  std::string shown(text);
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 32) c = '?';
+  }
+  return shown;
+}
+
 std::string TrimControls(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size() && IsControlOrBlank(text[begin])) ++begin;

@@ -188,14 +188,19 @@ bool ConsoleLetGo() { return consoleLetGo != 0; }
 
 void SetStopRoutine(StopRoutine routine) { Routine() = std::move(routine); }
 
-void StopHereIfRequested() {
-  if (!StopRequested() || !Routine()) return;
+std::optional<std::string> TakeStopIfRequested() {
+  if (!StopRequested() || !Routine()) return std::nullopt;
   acting = true;
   // Taken off first: a safe point reached while the routine closes things does not run it again.
   const StopRoutine routine = std::move(Routine());
   Routine() = nullptr;
-  const std::string line = routine();
-  ExitProgramSaying(StopExitCode(), line);
+  return routine();
+}
+
+void StopHereIfRequested() {
+  if (const std::optional<std::string> line = TakeStopIfRequested()) {
+    ExitProgramSaying(StopExitCode(), *line);
+  }
 }
 
 void RequestStopForTesting(int signalNumber) {

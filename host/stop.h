@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,11 @@ std::string StoppedBy(std::string_view program);
 // handlers (the terminal is put back), then its line goes to standard error and the program
 // exits with StopExitCode(). Otherwise returns at once.
 void StopHereIfRequested();
+// The same safe point for a program that hands its end up as a value: with a stop requested and
+// a routine set, the routine runs and its line comes back, for the caller to hand up to `main`,
+// which ends the run with StopExitCode() after the exit handlers, the line last. Otherwise
+// nullopt.
+std::optional<std::string> TakeStopIfRequested();
 
 // For tests: a request noted as the handler notes one, and back to none.
 void RequestStopForTesting(int signalNumber);

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "common/keywords.h"
-#include "host/stop.h"
 #include "load/list_reader.h"
 
 namespace load {
@@ -59,7 +58,7 @@ common::Outcome ImportList(const RunSettings& settings, StartMonth startMonth,
   std::string continuation;
   do {
     // Between two entries: the last one is stored with all its keys.
-    host::StopHereIfRequested();
+    if (common::Outcome stop = common::StopIfRequested(); stop.Failed()) return stop;
     if (common::Outcome read = common::IoOutcome(reader.ReadLine(&line), readPlace);
         read.Failed()) {
       return read;

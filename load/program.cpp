@@ -179,9 +179,10 @@ common::Outcome RunImport(const RunSettings& settings, StartMonth startMonth, bo
   // A stop requested while the run closed its files: all is stored and closed; the stop line
   // stands for the summary.
   if (!dryRun) host::SetStopRoutine(stopLine);
-  host::StopHereIfRequested();
+  const common::Outcome stop = common::StopIfRequested();
   host::SetStopRoutine(nullptr);
   stopRoutineOnReturn.Forget();
+  if (stop.Failed()) return stop;
   // Only now are the entries in the files: a table without a network writes them back at the
   // close. The preview's summary ends its listing; the import's stays off the progress lines.
   if (dryRun) {

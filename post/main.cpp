@@ -9,13 +9,19 @@
 
 namespace {
 
-constexpr std::string_view kSynopsis[] = {"vdpost AREA-NUMBER AREA-DIRECTORY USE-PASSWORDS"};
+constexpr std::string_view kSynopsis[] = {
+    "vdpost [--set-aside] AREA-NUMBER AREA-DIRECTORY USE-PASSWORDS"};
+constexpr std::string_view kSetAsideOption = "--set-aside";
+constexpr common::LeadingOption kOptions[] = {
+    {kSetAsideOption, "",
+     "append a line that cannot be posted or re-credited (no such account, no DOS file name) "
+     "to DOWNLOAD.BAD and go on; exit status 1 when any was"},
+};
 constexpr common::ProgramUsage kUsage{
-    "vdpost",
-    kSynopsis,
+    "vdpost", kSynopsis,
     "Posts the files the door received into the board's file database and re-credits users "
     "for files that did not arrive.",
-    {}};
+    kOptions};
 
 }  // namespace
 
@@ -23,5 +29,5 @@ int main(int argc, char** argv) {
   host::InstallStopHandlers();
   host::fault::InstallFromEnvironment();
   const common::CommandLine commandLine = common::ReadCommandLine(kUsage, argc, argv);
-  common::EndRun(post::RunVdpost(commandLine.arguments));
+  common::EndRun(post::RunVdpost(commandLine.arguments, commandLine.Has(kSetAsideOption)));
 }

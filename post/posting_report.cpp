@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/reporting.h"
+#include "common/text_trim.h"
 #include "post/bulletins.h"
 #include "screen/console.h"
 #include "screen/display.h"
@@ -24,15 +25,19 @@ std::string PadTo(std::string text, std::size_t width) {
 
 common::Outcome ReportAlreadyListed(const std::string& fileName) {
   // Standard output through the screen: these lines scroll, unlike the fixed "Added" line.
-  screen::ConsoleWriteLine(fileName + " Already Exists In Wildcat Database ");
+  // A name of DOWNLOAD.DAT reaches the console with its control characters as "?".
+  screen::ConsoleWriteLine(common::ControlsShownAsQuestionMarks(fileName) +
+                           " Already Exists In Wildcat Database ");
   return common::LogLine(fileName + " Already In Wildcat Database...Exiting");
 }
 
 common::Outcome ReportPosting(const common::ConfigRecord& config, const std::string& fileName,
                               const LineProgress& done, LineJournal& line) {
   if (!done.reported) {
-    screen::WriteAt(kAddedTextRow, 1, PadTo(fileName, 12) + " Added To Wildcat Database",
-                    kAddedTextAttribute);
+    screen::WriteAt(
+        kAddedTextRow, 1,
+        PadTo(common::ControlsShownAsQuestionMarks(fileName), 12) + " Added To Wildcat Database",
+        kAddedTextAttribute);
     screen::Refresh();
     if (common::Outcome logged =
             common::LogLine(fileName + " Was Added To Wildcat Database By VdPost");

@@ -17,6 +17,9 @@ namespace post {
 
 namespace {
 
+// A run that set lines aside worked the whole list through, but did not post them all.
+constexpr int kSetAsideExitCode = 1;
+
 common::Outcome CloseOrFail(host::File& file, const std::string& name) {
   if (!file.IsOpen()) return {};
   return common::IoOutcome(file.Close(), "CLOSE " + name);
@@ -59,8 +62,9 @@ class StopRoutineOnReturn {
 
 }  // namespace
 
-common::Outcome RunVdpost(const std::vector<std::string>& commandLine) {
-  const std::optional<Arguments> arguments = ParseArguments(commandLine);
+common::Outcome RunVdpost(const std::vector<std::string>& commandLine, bool setAside) {
+  std::optional<Arguments> arguments = ParseArguments(commandLine);
+  if (arguments) arguments->setAside = setAside;
   if (!arguments) {
     for (const char* line : kUsageLines) host::WriteStandardOutputLine(line);
     return common::Outcome::Usage("");
@@ -70,7 +74,7 @@ common::Outcome RunVdpost(const std::vector<std::string>& commandLine) {
   }
   // VDPOST reads no keys while it works: Ctrl-C at the terminal asks it to stop.
   if (const screen::DisplayStart shown =
-          screen::StartDisplay({.leaveLastScreen = true, .signalKeys = true});
+          screen::StartDisplay({.leaveLastScreen = true, .signalKeys = true, .echoInUtf8 = true});
       !shown.Started()) {
     return common::Outcome::Reported(screen::kDisplayFailureExitCode, shown.problem);
   }
@@ -159,11 +163,13 @@ common::Outcome RunVdpost(const std::vector<std::string>& commandLine) {
   }
   engine.FreeVarBuffer();
   // A stop requested while the run closed its files: every line is done and all is closed.
-  host::StopHereIfRequested();
+  const common::Outcome stop = common::StopIfRequested();
   host::SetStopRoutine(nullptr);
   stopRoutineOnReturn.Forget();
+  if (stop.Failed()) return stop;
   host::WriteStandardErrorLine(tally.SummaryLine());
-  return {};
+  // The whole list was worked through, but lines wait in DOWNLOAD.BAD.
+  return common::Outcome::Done(tally.setAside > 0 ? kSetAsideExitCode : 0);
 }
 
 }  // namespace post

@@ -1,6 +1,5 @@
 #include "post/wildcat_retry.h"
 
-#include "host/stop.h"
 #include "screen/display.h"
 
 namespace post {
@@ -13,6 +12,7 @@ std::uint32_t RetryRandom::Next(std::uint32_t range) {
 
 bool WildcatRetry::Retry(const isam::Status& outcome) {
   gaveUpOn_.reset();
+  stopped_ = {};
   if (outcome.ok() || outcome.errorClass() != isam::ErrorClass::kRetryLater) {
     retryCount_ = 0;
     if (saved_) {
@@ -34,11 +34,12 @@ bool WildcatRetry::Retry(const isam::Status& outcome) {
   ++retryCount_;
   // Ends early on a stop request, which is taken here: the refused call changed nothing.
   screen::Delay(kWildcatRetryWaitMilliseconds + random_.Next(kWildcatRetryRandomMilliseconds));
-  host::StopHereIfRequested();
-  return true;
+  stopped_ = common::StopIfRequested();
+  return !stopped_.Failed();
 }
 
 common::Outcome WildcatRetry::GaveUp() const {
+  if (stopped_.Failed()) return stopped_;
   if (!gaveUpOn_) return {};
   return lockFailure_(*gaveUpOn_, resourceName_);
 }

@@ -42,7 +42,7 @@ class WildcatRetry : public common::RetryRule {
   explicit WildcatRetry(LockFailure lockFailure) : lockFailure_(std::move(lockFailure)) {}
 
   // Called after each attempt with its outcome: true to repeat it. The wait is a safe point for
-  // a stop request, as the door's rule's is (common/lock_retry.h).
+  // a stop request, as the door's rule's is (common/lock_retry.h): GaveUp then answers the stop.
   bool Retry(const isam::Status& outcome) override;
   common::Outcome GaveUp() const override;
 
@@ -54,6 +54,7 @@ class WildcatRetry : public common::RetryRule {
  private:
   LockFailure lockFailure_;
   std::optional<isam::Code> gaveUpOn_;  // the conflict the rule gave up on
+  common::Outcome stopped_;             // a stop taken in the wait
   std::string resourceName_;
   std::uint8_t retryCount_ = 0;
   std::optional<screen::SavedArea> saved_;  // the cells under the retry text while it is shown

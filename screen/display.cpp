@@ -29,6 +29,7 @@ struct DisplayState {
   std::uint8_t mouseCharacter = 0x04;
   std::uint8_t mouseAttribute = 0x4F;
   std::uint64_t presentedChanges = ~std::uint64_t{0};
+  bool echoInUtf8 = false;
 };
 
 DisplayState& State() {
@@ -48,6 +49,7 @@ void PresentBeforeExit() { Refresh(); }
 DisplayStart StartDisplay(DisplayOptions options) {
   DisplayState& state = State();
   if (state.mode != DisplayMode::kModelOnly) return {};
+  state.echoInUtf8 = options.echoInUtf8;
   if (!host::StandardOutputIsTerminal()) {
     state.mode = DisplayMode::kHeadless;
     SetKeySource(std::make_unique<NoKeys>());
@@ -117,7 +119,7 @@ void ClearScreen(std::uint8_t attribute) {
 void EchoLine(std::string_view text) {
   if (State().mode != DisplayMode::kHeadless) return;
   // A watcher sees the lines as they come, in writes of many lines each.
-  host::WriteProgressLine(text);
+  host::WriteProgressLine(State().echoInUtf8 ? host::Cp437ToUtf8(text) : std::string(text));
 }
 
 void Refresh() {

@@ -19,6 +19,9 @@ struct DisplayOptions {
   // Ctrl-C and Ctrl-\ typed at the terminal stay its signal keys (a stop request, host/stop.h)
   // instead of reaching the program as keys: for programs that read no keys while they work.
   bool signalKeys = false;
+  // Without a terminal, the lines written at a row and column go to standard output in UTF-8,
+  // each code page 437 character as its Unicode form, as a terminal would show them.
+  bool echoInUtf8 = false;
 };
 
 // A display that could not start on the terminal: the line that says why, empty once started.

@@ -7,6 +7,7 @@
 #   package  the Debian package and its checks: dpkg-dev (shlibdeps, build flags), lintian
 #   clang    the clang build of CI (and the fuzz targets)
 #   format   the source layout check (clang-format)
+#   browser  the headless browser that checks the exported HTML file list (chromium)
 set -euo pipefail
 
 declare -A groups=(
@@ -15,6 +16,7 @@ declare -A groups=(
   [package]="dpkg-dev lintian"
   [clang]="clang libclang-rt-14-dev"
   [format]="clang-format"
+  [browser]="chromium"
 )
 
 [ $# -gt 0 ] || set -- build

@@ -31,7 +31,9 @@ int main(int argc, char** argv) {
   if (outcome.kind() == common::Outcome::Kind::kDone && outcome.ExitCode() == 0) {
     host::SetStopRoutine(
         [] { return host::StoppedBy("vdterm") + "; the script was written in full first"; });
-    host::StopHereIfRequested();
+    if (common::Outcome stop = common::StopIfRequested(); stop.Failed()) {
+      common::EndRunOnConsole(stop);
+    }
   }
   common::EndRunOnConsole(outcome);
 }

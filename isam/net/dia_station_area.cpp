@@ -34,8 +34,6 @@ bool StationArea::LockWithAttempts(std::uint64_t offset, std::uint64_t length, i
   return false;
 }
 
-bool StationArea::LockGate() { return network_.LockRegion(dia_, kGate.offset, kGate.width); }
-
 bool StationArea::UnlockGate() { return network_.UnlockRegion(dia_, kGate.offset, kGate.width); }
 
 bool StationArea::LockAreaWithRetries() {

@@ -40,8 +40,7 @@ class StationArea {
   StationArea(const NetworkLayer& network, host::File& diaFile, int keyCount,
               WriteTurn* turn = nullptr);
 
-  // One attempt each.
-  bool LockGate();
+  // One attempt.
   bool UnlockGate();
   // Up to lock retries + 1 attempts, each after a wait of up to the retry delay.
   bool LockAreaWithRetries();

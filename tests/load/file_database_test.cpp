@@ -10,7 +10,6 @@
 
 #include "host/stop.h"
 #include "screen/display.h"
-#include "tests/support/child_process.h"
 #include "tests/support/engine_status.h"
 #include "tests/support/outcome_text.h"
 #include "tests/support/simulated_clock.h"
@@ -153,18 +152,16 @@ TEST_F(FileDatabaseTest, AStopRequestedWhileAnotherNodeHoldsTheLockIsTakenInTheW
   Start(2);
   ASSERT_OK(holder.LockTable(held));
   dir.Enter();
-  const auto result = testing_support::RunInChild([&] {
-    VdFileDatabase database(&loader, table);
-    host::SetStopRoutine(
-        [&database] { return "stopped having stored " + std::to_string(database.StoredCount()); });
-    host::RequestStopForTesting(SIGTERM);
-    bool stored = false;
-    static_cast<void>(database.Add(Record("LOCKED.ZIP", 1, 1), &stored));
-    std::printf("stored\n");  // not reached
-  });
-  EXPECT_EQ(result.Status(), 128 + SIGTERM);
-  EXPECT_EQ(result.err, "stopped having stored 0\n");
-  EXPECT_EQ(result.out.find("stored"), std::string::npos);
+  VdFileDatabase database(&loader, table);
+  host::SetStopRoutine(
+      [&database] { return "stopped having stored " + std::to_string(database.StoredCount()); });
+  host::RequestStopForTesting(SIGTERM);
+  bool stored = true;
+  EXPECT_EQ(OutcomeText(database.Add(Record("LOCKED.ZIP", 1, 1), &stored)),
+            "stopped " + std::to_string(128 + SIGTERM) + ": stopped having stored 0");
+  host::ResetStopForTesting();
+  EXPECT_FALSE(stored);
+  EXPECT_EQ(screen::DelayedMilliseconds(), 500u);             // one wait, cut short by the stop
   EXPECT_FALSE(std::filesystem::exists(dir.File("VD.ERR")));  // not the "Could Not Lock" failure
 }
 

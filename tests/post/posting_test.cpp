@@ -349,6 +349,27 @@ TEST_F(PostingRun, AFileCountOfZeroStaysZero) {
   EXPECT_EQ(std::count(log.begin(), log.end(), atZero), 2);
 }
 
+// A control character of DOWNLOAD.DAT reaches VD.LOG and the console as "?", never raw; a
+// byte from 128 up stays as it is in VD.LOG (code page 437) and reaches the console as its
+// Unicode form.
+TEST_F(PostingRun, ControlCharactersAreShownAsQuestionMarks) {
+  board_.AddAccounts({{"M\x9ALLER HANS", 1, 0, 0, 0}});
+  board_.Receive("R\x82SUM\x82.TXT", 10);
+  board_.WriteDownloads({SampleBoard::DownloadLine("GO\x1B[2J.ZIP", "Hans M\x9Aller"),
+                         SampleBoard::DownloadLine("R\x82SUM\x82.TXT", "Hans M\x9Aller")});
+  const ProgramRun run = board_.Post();
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string log = board_.Read("VD.LOG");
+  EXPECT_EQ(log.find('\x1B'), std::string::npos);
+  EXPECT_NE(log.find("GO?[2J.ZIP Was Not Found In Directory AREA\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("User Account For : Hans M\x9Aller Was Re-Credited\r\n"), std::string::npos);
+  EXPECT_NE(log.find("R\x82SUM\x82.TXT Was Added To Wildcat Database By VdPost"),
+            std::string::npos);
+  EXPECT_NE(run.out.find("R\xC3\xA9SUM\xC3\xA9.TXT   Added To Wildcat Database"), std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find('\x1B'), std::string::npos);
+}
+
 std::string FromHex(const std::string& hex) {
   std::string bytes;
   for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {

@@ -114,6 +114,41 @@ TEST(VdsetupHeadless, SettingsGoThroughVdCfgByteForByte) {
   EXPECT_EQ(dir.Read("VD.CFG"), Bytes(expected));
 }
 
+// A power cut after any write of a --set, losing every change not yet forced to the disk (or a
+// random part of them): VD.CFG is the old file or the new one, and the --set done again gives
+// the new one.
+TEST(VdsetupHeadless, APowerCutLeavesTheOldConfigurationOrTheNew) {
+  TempDir dir;
+  ASSERT_EQ(Vdsetup(dir, {"--set", "USYSOP=77"}).exitCode, 0);
+  const std::string old = dir.Read("VD.CFG");
+  const std::vector<std::string> set = {"--set", "USYSOP=500", "BULLASCI=C:\\WC30\\NEWS.BBS"};
+  ASSERT_EQ(Vdsetup(dir, set).exitCode, 0);
+  const std::string changed = dir.Read("VD.CFG");
+  ASSERT_NE(changed, old);
+  for (const std::string& fault :
+       {std::string("power-cut-after-writes:"), std::string("power-cut-some-after-writes:")}) {
+    const std::string seed = fault.find("-some-") != std::string::npos ? ":5" : "";
+    int cuts = 0;
+    for (int writes = 1; writes < 100; ++writes) {
+      const std::string what = fault + std::to_string(writes);
+      dir.Write("VD.CFG", old);
+      const ProgramRun cut =
+          Vdsetup(dir, set, {{"VD_FAULT", fault + std::to_string(writes) + seed}});
+      if (cut.signal == 0) {
+        EXPECT_EQ(cut.exitCode, 0) << what << cut.err;
+        break;
+      }
+      ++cuts;
+      const std::string left = dir.Read("VD.CFG");
+      EXPECT_TRUE(left == old || left == changed) << what;
+      ASSERT_EQ(Vdsetup(dir, set).exitCode, 0) << what;
+      EXPECT_EQ(dir.Read("VD.CFG"), changed) << what;
+      EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"VD.CFG"}) << what;
+    }
+    EXPECT_GE(cuts, 2) << fault;
+  }
+}
+
 TEST(VdsetupHeadless, SetChangesOnlyTheBytesOfItsFields) {
   TempDir dir;
   // Bytes after a string's length are not significant, and what follows the record is not

@@ -16,6 +16,7 @@
 #include "host/clock.h"
 #include "tests/support/file_reading.h"
 #include "tests/vdfiles/board_fixture.h"
+#include "tests/vdfiles/stored_entries.h"
 #include "tests/vdfiles/zip_fixture.h"
 #include "tools/vdfiles/description_lists.h"
 #include "tools/vdfiles/dos_name.h"
@@ -114,60 +115,6 @@ TEST(FileIdDizTest, ReadsTheArchivesOwnDescription) {
   }
   // A DIZ in UTF-8 comes out in code page 437.
   EXPECT_EQ(vdfiles::DescriptionOfDiz("Caf\xC3\xA9\n"), "Caf\x82");
-}
-
-// Gives the file the local date noon on that day.
-void SetFileDay(const std::string& path, int year, int month, int day) {
-  std::tm local{};
-  local.tm_year = year - 1900;
-  local.tm_mon = month - 1;
-  local.tm_mday = day;
-  local.tm_hour = 12;
-  local.tm_isdst = -1;
-  const std::time_t when = std::mktime(&local);
-  const struct timespec times[2] = {{when, 0}, {when, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-}
-
-struct Stored {
-  std::int32_t size = 0;
-  std::uint16_t area = 0;
-  std::uint16_t date = 0;
-  std::string description;
-  std::string uploader;
-  std::vector<std::string> keywords;
-};
-
-std::map<std::string, Stored> BoardEntries(const std::string& table) {
-  std::map<std::string, Stored> entries;
-  for (const auto& [number, bytes] : LiveEntries(table)) {
-    common::wildcat::FileRecord record;
-    std::copy_n(bytes.begin(), std::min(bytes.size(), record.bytes().size()),
-                record.bytes().begin());
-    Stored stored{record.FileSize(),    record.AreaNumber(), record.Date1(),
-                  record.Description(), record.Uploader(),   {}};
-    for (int slot = 1; slot <= common::wildcat::kKeywordSlots; ++slot) {
-      if (!record.Keyword(slot).empty()) stored.keywords.push_back(record.Keyword(slot));
-    }
-    EXPECT_FALSE(entries.contains(record.FileName())) << record.FileName();
-    entries[record.FileName()] = stored;
-  }
-  return entries;
-}
-
-std::map<std::string, Stored> CatalogueEntries(const std::string& table) {
-  std::map<std::string, Stored> entries;
-  for (const auto& [number, bytes] : LiveEntries(table)) {
-    const common::VdFileRecord record = common::DecodeVdFileRecord(
-        host::ConstByteSpan(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-    Stored stored{record.fileSize, record.areaNumber, record.fileDate, record.description, "", {}};
-    for (const std::string& keyword : record.keywords) {
-      if (!keyword.empty()) stored.keywords.push_back(keyword);
-    }
-    EXPECT_FALSE(entries.contains(record.fileName)) << record.fileName;
-    entries[record.fileName] = stored;
-  }
-  return entries;
 }
 
 class AddTest : public testing::Test {

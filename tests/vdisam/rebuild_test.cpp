@@ -23,6 +23,7 @@
 #include "tests/support/engine_status.h"
 #include "tests/support/file_reading.h"
 #include "tests/support/program_run.h"
+#include "tests/support/sweep.h"
 #include "tests/support/table_files.h"
 #include "tests/support/temp_dir.h"
 #include "tests/vdisam/sample_board.h"
@@ -809,6 +810,35 @@ TEST_F(InterruptedRebuild, KilledAfterAnyWriteLeavesOldOrNewAndTheNextRebuildFin
   }
   EXPECT_GT(kills, 20);
   EXPECT_GT(placing, 3);
+}
+
+// A power cut after any write, losing every change not yet forced to the disk (or a random
+// part of them): the next rebuild finishes the interrupted one or rebuilds afresh, and the table
+// is the rebuilt one.
+TEST_F(InterruptedRebuild, APowerCutAfterAnyWriteIsFinishedByTheNextRebuild) {
+  for (const std::string& fault :
+       {std::string("power-cut-after-writes:"), std::string("power-cut-some-after-writes:")}) {
+    const std::string seed = fault.find("-some-") != std::string::npos ? ":3" : "";
+    int cuts = 0;
+    for (int writes = 1;; writes += testing_support::SweepStride()) {
+      ASSERT_LT(writes, 1000) << "the rebuild never ran to its end";
+      Restore();
+      const std::string what = fault + std::to_string(writes);
+      const ProgramRun cut =
+          Vdisam({"rebuild", kTable}, {{"VD_FAULT", fault + std::to_string(writes) + seed}});
+      if (cut.signal == 0) {
+        ASSERT_EQ(cut.exitCode, 0) << cut.err;
+        break;
+      }
+      ++cuts;
+      const ProgramRun again = Vdisam({"rebuild", kTable}, {{"VD_FAULT", "no-forced-writes:1"}});
+      ASSERT_EQ(again.exitCode, 0) << what << "\n" << again.out << again.err;
+      EXPECT_EQ(Read(dir_.File("SHARED")), rebuilt_) << what;
+      EXPECT_EQ(Check(kTable), "") << what;
+      ExpectLeftoversGone(what);
+    }
+    EXPECT_GT(cuts * testing_support::SweepStride(), 20) << fault;
+  }
 }
 
 TEST_F(InterruptedRebuild, StoppedAfterAnyWriteChangesNothingOrCompletesFirst) {

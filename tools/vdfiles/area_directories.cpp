@@ -11,7 +11,17 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+constexpr std::string_view kAreaOwnFiles[] = {"FILES.BBS", "FILES.BAK", "DESCRIPT.ION"};
+
 }  // namespace
+
+bool IsAreaOwnFile(const std::string& name) {
+  const std::string upper = host::UpperCase(name);
+  for (const std::string_view own : kAreaOwnFiles) {
+    if (upper == own) return true;
+  }
+  return false;
+}
 
 bool AreaDirectories::Load(const std::vector<AreaDirectoryOption>& options, std::string* error) {
   if (host::FileExists(kAreaFileName)) {

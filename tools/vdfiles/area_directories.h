@@ -25,10 +25,16 @@ class AreaDirectories {
 
   // The area's directory as it was given, or nothing.
   std::optional<std::string> Find(std::uint16_t area) const;
+  // Every known directory by area.
+  const std::map<std::uint16_t, std::string>& All() const { return directories_; }
 
  private:
   std::map<std::uint16_t, std::string> directories_;
 };
+
+// Whether the name is a file an area directory holds for the board itself (its FILES.BBS and
+// the like), never an entry.
+bool IsAreaOwnFile(const std::string& name);
 
 // What one area directory holds: its plain files by name, which DOS names match without regard
 // to case.

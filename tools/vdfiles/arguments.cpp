@@ -17,13 +17,15 @@ struct CommandWord {
   std::string_view word;
   Command command;
 };
-constexpr std::array<CommandWord, 7> kCommands = {{{"check", Command::kCheck},
+constexpr std::array<CommandWord, 9> kCommands = {{{"check", Command::kCheck},
                                                    {"remove", Command::kRemove},
                                                    {"move", Command::kMove},
                                                    {"describe", Command::kDescribe},
                                                    {"restore", Command::kRestore},
                                                    {"stats", Command::kStats},
-                                                   {"add", Command::kAdd}}};
+                                                   {"add", Command::kAdd},
+                                                   {"export", Command::kExport},
+                                                   {"dupes", Command::kDupes}}};
 
 // Each option and the commands that take it (a bit per Command); 0 for the options every
 // command takes.
@@ -40,12 +42,14 @@ struct OptionSpec {
   unsigned commands;
   std::string_view help;
 };
-constexpr std::array<OptionSpec, 17> kOptions = {{
+constexpr std::array<OptionSpec, 22> kOptions = {{
     {"--config", "FILE", 0, "the door's VD.CFG (default: VD.CFG here)"},
     {"--dir", "N=PATH", 0, "the files of area N lie in the directory PATH (repeatable)"},
-    {"--area", "N", Bit(Command::kCheck) | Bit(Command::kRemove) | Bit(Command::kAdd),
-     "only entries of area N (check: repeatable); add: to area N"},
-    {"--catalogue", "", kNarrowing | Bit(Command::kAdd), "only the door's catalogue"},
+    {"--area", "N",
+     Bit(Command::kCheck) | Bit(Command::kRemove) | Bit(Command::kAdd) | Bit(Command::kExport),
+     "only area N (check, export: repeatable; add: to area N)"},
+    {"--catalogue", "", kNarrowing | Bit(Command::kAdd) | Bit(Command::kExport),
+     "only the door's catalogue"},
     {"--both", "", Bit(Command::kAdd), "add to the board's file database and the catalogue"},
     {"--board", "", kNarrowing, "only the board's file database"},
     {"--missing", "", Bit(Command::kRemove), "board entries whose file is not in its directory"},
@@ -53,11 +57,19 @@ constexpr std::array<OptionSpec, 17> kOptions = {{
     {"--to", "AREA", Bit(Command::kMove), "the area to move the entries to"},
     {"--last", "", Bit(Command::kRestore), "restore the last change that the undo file holds"},
     {"--dry-run", "", kChanging, "show what would change and change nothing"},
-    {"--json", "", Bit(Command::kCheck) | Bit(Command::kStats), "one JSON array of objects"},
-    {"--csv", "", Bit(Command::kStats), "comma-separated values with a header row"},
+    {"--json", "", Bit(Command::kCheck) | Bit(Command::kStats) | Bit(Command::kDupes),
+     "one JSON array of objects"},
+    {"--csv", "", Bit(Command::kStats) | Bit(Command::kDupes),
+     "comma-separated values with a header row"},
     {"--list", "FILE", Bit(Command::kAdd), "the descriptions in FILE (FILES.BBS or DESCRIPT.ION)"},
     {"--diz", "", Bit(Command::kAdd), "describe ZIP archives by their FILE_ID.DIZ"},
     {"--uploader", "NAME", Bit(Command::kAdd), "the uploader of the board's entries"},
+    {"--format", "FORMAT", Bit(Command::kExport), "files-bbs, text, csv, json or html"},
+    {"--since", "MM/DD/YY", Bit(Command::kExport), "only entries dated on or after that day"},
+    {"--out", "PATH", Bit(Command::kExport),
+     "write to the file PATH, or to PATH/AREA<N>.<ext> per area"},
+    {"--utf8", "", Bit(Command::kExport), "the text list in UTF-8 (not code page 437)"},
+    {"--by", "RULE", Bit(Command::kDupes), "name (the default) or content"},
 }};
 
 constexpr std::string_view kSynopsis[] = {
@@ -70,7 +82,20 @@ constexpr std::string_view kSynopsis[] = {
     "vdfiles stats [--json | --csv]",
     "vdfiles add [--dry-run] [--catalogue | --both] --area N [--list FILE] [--diz] [--uploader "
     "NAME] DIRECTORY|FILE...",
+    "vdfiles export --format files-bbs|text|csv|json|html [--catalogue] [--area N]... [--since "
+    "MM/DD/YY] [--out FILE|DIRECTORY] [--utf8]",
+    "vdfiles dupes [--by name|content] [--json | --csv]",
 };
+
+struct ExportWord {
+  std::string_view word;
+  ExportFormat format;
+};
+constexpr std::array<ExportWord, 5> kExportFormats = {{{"files-bbs", ExportFormat::kFilesBbs},
+                                                       {"text", ExportFormat::kText},
+                                                       {"csv", ExportFormat::kCsv},
+                                                       {"json", ExportFormat::kJson},
+                                                       {"html", ExportFormat::kHtml}}};
 
 ParsedCommandLine UsageError(const std::string& message) {
   host::WriteStandardErrorLine(std::string(kProgram) + ": " + message);
@@ -113,7 +138,8 @@ std::string TakeOption(const OptionSpec& option, const std::string& value, Reque
       if (request->toArea) return "--to may be given once";
       request->toArea = area;
     } else {
-      if (request->command != Command::kCheck && !request->areas.empty()) {
+      if (request->command != Command::kCheck && request->command != Command::kExport &&
+          !request->areas.empty()) {
         return "--area may be given once here";
       }
       request->areas.push_back(*area);
@@ -145,6 +171,26 @@ std::string TakeOption(const OptionSpec& option, const std::string& value, Reque
   } else if (name == "--uploader") {
     if (value.empty()) return "--uploader needs a name";
     request->uploader = value;
+  } else if (name == "--format") {
+    const auto known = std::find_if(kExportFormats.begin(), kExportFormats.end(),
+                                    [&](const ExportWord& word) { return word.word == value; });
+    if (known == kExportFormats.end()) {
+      return "--format needs files-bbs, text, csv, json or html, not '" + value + "'";
+    }
+    request->exportFormat = known->format;
+  } else if (name == "--since") {
+    request->since = common::ParseShortDate(value);
+    if (!request->since) return "--since needs a date MM/DD/YY, not '" + value + "'";
+  } else if (name == "--out") {
+    if (value.empty()) return "--out needs a file or a directory";
+    request->out = value;
+  } else if (name == "--utf8") {
+    request->utf8 = true;
+  } else if (name == "--by") {
+    if (value != "name" && value != "content") {
+      return "--by needs name or content, not '" + value + "'";
+    }
+    request->dupeRule = value == "name" ? DupeRule::kName : DupeRule::kContent;
   } else if (name == "--missing") {
     request->missing = true;
   } else if (name == "--last") {
@@ -178,6 +224,16 @@ std::string TakeOperands(const std::vector<std::string>& operands, Request* requ
         request->tables = TableChoice::kBoardOnly;
       }
       return {};
+    case Command::kExport:
+      if (!request->exportFormat) return "export needs --format";
+      if (request->utf8 && request->exportFormat != ExportFormat::kText) {
+        return "--utf8 goes with --format text only";
+      }
+      if (!operands.empty()) return "unexpected argument '" + operands[0] + "'";
+      request->tables = request->tables == TableChoice::kCatalogueOnly ? request->tables
+                                                                       : TableChoice::kBoardOnly;
+      return {};
+    case Command::kDupes:
     case Command::kCheck:
     case Command::kStats:
       if (!operands.empty()) return "unexpected argument '" + operands[0] + "'";
@@ -294,7 +350,7 @@ std::vector<std::string> HelpLines() {
   lines.emplace_back("       vdfiles --help | --version");
   lines.emplace_back("Checks the board's file database against its area directories; removes,");
   lines.emplace_back("moves, re-describes and restores entries of it and of the door's catalogue;");
-  lines.emplace_back("adds a directory's files to them.");
+  lines.emplace_back("adds a directory's files to them, exports file lists and finds duplicates.");
   lines.emplace_back();
   lines.emplace_back("Options:");
   std::vector<std::pair<std::string, std::string_view>> rows;

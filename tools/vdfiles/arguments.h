@@ -10,12 +10,18 @@
 
 namespace vdfiles {
 
-enum class Command { kCheck, kRemove, kMove, kDescribe, kRestore, kStats, kAdd };
+enum class Command { kCheck, kRemove, kMove, kDescribe, kRestore, kStats, kAdd, kExport, kDupes };
 
 // Which of the two tables a command works on.
 enum class TableChoice { kBoth, kCatalogueOnly, kBoardOnly };
 
 enum class OutputFormat { kText, kJson, kCsv };
+
+// export's --format.
+enum class ExportFormat { kFilesBbs, kText, kCsv, kJson, kHtml };
+
+// dupes' --by.
+enum class DupeRule { kName, kContent };
 
 struct AreaDirectoryOption {
   std::uint16_t area = 0;
@@ -42,6 +48,13 @@ struct Request {
   std::optional<std::string> listFile;  // --list
   bool diz = false;
   std::optional<std::string> uploader;
+  // export
+  std::optional<ExportFormat> exportFormat;
+  std::optional<std::uint16_t> since;  // a day number
+  std::optional<std::string> out;
+  bool utf8 = false;
+  // dupes
+  DupeRule dupeRule = DupeRule::kName;
 };
 
 // What the command line asks for: a request to run, or a run that ends at once with an exit code

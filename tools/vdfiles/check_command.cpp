@@ -15,8 +15,6 @@
 namespace vdfiles {
 namespace {
 
-// Files an area directory holds for the board itself, never listed as entries.
-constexpr std::string_view kAreaOwnFiles[] = {"FILES.BBS", "FILES.BAK", "DESCRIPT.ION"};
 // The uploader of the entries the door posts.
 constexpr std::string_view kDoorUploader = "VANDREL";
 
@@ -74,11 +72,6 @@ std::string LineOf(const Finding& finding) {
   return (finding.information ? "note: " : "") + line + finding.detail;
 }
 
-bool IsOwnFile(const std::string& name) {
-  return std::any_of(std::begin(kAreaOwnFiles), std::end(kAreaOwnFiles),
-                     [&](std::string_view own) { return host::UpperCase(name) == own; });
-}
-
 class AreaCheck {
  public:
   AreaCheck(const RunContext& context, std::vector<Finding>* findings)
@@ -132,7 +125,7 @@ class AreaCheck {
     for (const host::DirectoryEntry& file : contents.Files()) {
       if (file.isHidden) continue;
       byUpperName[host::UpperCase(file.name)].push_back(file.name);
-      if (listed.contains(host::UpperCase(file.name)) || IsOwnFile(file.name)) continue;
+      if (listed.contains(host::UpperCase(file.name)) || IsAreaOwnFile(file.name)) continue;
       Finding finding =
           MakeFinding("unlisted-file", area, "in " + *directory + " but not listed by the board");
       finding.name = file.name;

@@ -21,5 +21,9 @@ using CommandResult = std::variant<int, Problem>;
 [[nodiscard]] CommandResult RunRestore(RunContext& context);
 // add: 0 every file added or already listed, 1 some skipped, 2 failure.
 [[nodiscard]] CommandResult RunAdd(RunContext& context);
+// export: 0 done, 2 failure.
+[[nodiscard]] CommandResult RunExport(RunContext& context);
+// dupes: 0 none found, 1 some, 2 the directories could not be read.
+[[nodiscard]] CommandResult RunDupes(RunContext& context);
 
 }  // namespace vdfiles

@@ -24,6 +24,10 @@ CommandResult RunCommand(RunContext& context) {
       return RunRestore(context);
     case Command::kAdd:
       return RunAdd(context);
+    case Command::kExport:
+      return RunExport(context);
+    case Command::kDupes:
+      return RunDupes(context);
   }
   return kExitFailed;
 }

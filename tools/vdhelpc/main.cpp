@@ -56,8 +56,7 @@ common::Outcome EndOfRun(const std::string& written) {
   host::SetStopRoutine([written] {
     return host::StoppedBy("vdhelpc") + "; " + written + " was written in full first";
   });
-  host::StopHereIfRequested();
-  return {};
+  return common::StopIfRequested();
 }
 
 common::Outcome ListToSource(const std::string& helpName, const std::string& sourceName,

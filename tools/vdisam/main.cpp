@@ -50,7 +50,7 @@ common::Outcome Run(const std::vector<std::string>& arguments) {
   // check, list and dump only read: a stop is taken between two records of a dump, or at the end.
   host::SetStopRoutine([] { return host::StoppedBy("vdisam") + "; the table was only read"; });
   const auto readOnly = [](int exitCode) {
-    host::StopHereIfRequested();
+    if (common::Outcome stop = common::StopIfRequested(); stop.Failed()) return stop;
     return common::Outcome::Done(exitCode);
   };
   // A listing is the run's result: one that a full disk took only a part of is a failure, where
