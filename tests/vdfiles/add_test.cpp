@@ -280,11 +280,13 @@ TEST_F(AddTest, AKillAtAnyWriteIsMadeWholeByARebuild) {
     }
     const auto again = board_.Vdfiles(add);
     EXPECT_EQ(again.exitCode, 0) << again.err;
-    ExpectSound();
+    EXPECT_EQ(TableFault(board_.BoardTable()), "");
+    EXPECT_EQ(TableFault(board_.CatalogueTable()), "");
     EXPECT_EQ(BoardEntries(board_.BoardTable()).size(), 7u);
     EXPECT_EQ(CatalogueEntries(board_.CatalogueTable()).size(), 7u);
     if (run.signal == 0) {
       EXPECT_EQ(run.exitCode, 0) << run.err;
+      ExpectSound();
       break;
     }
     ASSERT_LT(k, 600) << "the run never got to its end";
