@@ -151,7 +151,7 @@ bool DamageOutOfReach(const std::string& index, const std::string& data, std::si
 
 int LinesAccounted(const post::PostingTally& tally) {
   return tally.posted + tally.alreadyListed + tally.recredited + tally.handledBefore +
-         tally.handledElsewhere + tally.leftToTheSysop;
+         tally.handledElsewhere + tally.leftToTheSysop + tally.setAside;
 }
 
 }  // namespace

@@ -106,6 +106,8 @@ DosError LookUpFileIn(std::string_view directory, std::string_view name, Directo
   if (S_ISREG(info.st_mode)) {
     found->kind = DirectoryFileKind::kPlainFile;
     found->size = static_cast<std::uint64_t>(info.st_size);
+    found->modifiedNanoseconds =
+        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
   }
   return DosError::kOk;
 }

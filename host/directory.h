@@ -31,7 +31,8 @@ DosError CheckReadableDirectory(std::string_view directory);
 enum class DirectoryFileKind { kPlainFile, kNotAFile, kLinkOutOfDirectory };
 struct DirectoryFile {
   DirectoryFileKind kind = DirectoryFileKind::kNotAFile;
-  std::uint64_t size = 0;  // of a plain file
+  std::uint64_t size = 0;                // of a plain file
+  std::int64_t modifiedNanoseconds = 0;  // of a plain file: its last change, since 1970
 };
 // kOk with what `name` (a file name without a directory part) in `directory` is; kFileNotFound
 // when nothing of that name is there (a link leading nowhere included), kPathNotFound when the

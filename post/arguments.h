@@ -20,6 +20,9 @@ struct Arguments {
   std::string areaNumberText;
   std::string areaDirectory;  // without a trailing backslash
   std::string passwordChoice;
+  // --set-aside: a line that cannot be posted or re-credited for a reason of its own goes to
+  // DOWNLOAD.BAD and the run goes on.
+  bool setAside = false;
 
   // The area number as a 16-bit whole number (trailing blanks ignored); nullopt when the text
   // is not a number, so that the record keeps its area number.

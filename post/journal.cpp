@@ -65,6 +65,9 @@ void LineProgress::Apply(const journal::Entry& entry) {
     case Step::kAnnouncing:
       announcingFrom[bulletin] = entry.bulletinSize;
       break;
+    case Step::kSettingAside:
+      settingAsideFrom = entry.bulletinSize;
+      break;
     case Step::kAnnounced:
       announced[bulletin] = true;
       break;

@@ -51,6 +51,8 @@ struct LineProgress {
   // Per bulletin (plain, ANSI): its size before the announcement, once one was about to be made.
   std::array<std::optional<std::uint64_t>, 2> announcingFrom;
   std::array<bool, 2> announced{};
+  // DOWNLOAD.BAD's size before the line was to be appended to it, once it was to be set aside.
+  std::optional<std::uint64_t> settingAsideFrom;
 
   // Later steps of the same kind replace earlier ones (a posting begun again after a run found
   // that the first attempt never reached the table).

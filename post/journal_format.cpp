@@ -58,7 +58,7 @@ bool Sealed(host::ConstByteSpan block) {
 
 bool KnownStep(std::uint8_t step) {
   return step >= static_cast<std::uint8_t>(Step::kFinished) &&
-         step <= static_cast<std::uint8_t>(Step::kAnnounced);
+         step <= static_cast<std::uint8_t>(Step::kSettingAside);
 }
 
 }  // namespace

@@ -59,7 +59,8 @@ static_assert(host::FieldsAreContiguous(kFields) && host::LayoutSize(kFields) ==
 //       20     4  record number: of the account, of the file record, or the one expected
 //       24     4  CRC-32 of the file record's 291 logical bytes (posting begun)
 //       28     4  zero
-//       32     8  the bulletin's size before its announcement (announcing)
+//       32     8  the bulletin's size before its announcement (announcing), or DOWNLOAD.BAD's
+//                 before the line is appended to it (setting aside)
 //       40    51  the account as read (re-credit intended)
 //       91    51  the account as it is to be written (re-credit intended)
 //      142    14  zero
@@ -103,6 +104,7 @@ enum class Step : std::uint8_t {
   kPostingReported = 5,   // the addition is on the screen and in VD.LOG
   kAnnouncing = 6,        // the bulletin (detail) is about to get the announcement
   kAnnounced = 7,         // the bulletin (detail) has it
+  kSettingAside = 8,      // the line is about to be appended to DOWNLOAD.BAD (of the size given)
 };
 
 enum class Outcome : std::uint8_t {
@@ -111,6 +113,7 @@ enum class Outcome : std::uint8_t {
   kAlreadyListed = 2,
   kRecredited = 3,
   kLeftToTheSysop = 4,  // a re-credit that could not be decided after an interrupted run
+  kSetAside = 5,        // appended to DOWNLOAD.BAD, not posted nor re-credited (--set-aside)
 };
 
 enum class Bulletin : std::uint8_t { kPlain = 1, kAnsi = 2 };

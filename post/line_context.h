@@ -3,6 +3,8 @@
 // the run.
 #pragma once
 
+#include "post/set_aside.h"
+
 #include "common/config_record.h"
 #include "common/wildcat_file_record.h"
 #include "post/arguments.h"
@@ -19,6 +21,8 @@ struct LineContext {
   const ClockSource& clock;
   common::wildcat::FileRecord& record;
   PostingTally& tally;
+  // The line being handled, for setting it aside (--set-aside) or naming it in a failure.
+  ListedLine listed = {};
 };
 
 }  // namespace post

@@ -65,6 +65,13 @@ common::Outcome LineJournal::Announcing(BulletinKind bulletin, std::uint64_t siz
   return Append(entry, /*forced=*/force == Force::kYes);
 }
 
+common::Outcome LineJournal::SettingAside(std::uint64_t sizeBefore) {
+  journal::Entry entry;
+  entry.step = journal::Step::kSettingAside;
+  entry.bulletinSize = sizeBefore;
+  return Append(entry, /*forced=*/true);
+}
+
 common::Outcome LineJournal::Announced(BulletinKind bulletin) {
   journal::Entry entry;
   entry.step = journal::Step::kAnnounced;

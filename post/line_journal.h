@@ -44,6 +44,8 @@ class LineJournal final : public PostingSteps {
   enum class Force { kNo, kYes };
   common::Outcome Announcing(BulletinKind bulletin, std::uint64_t sizeBefore, Force force);
   common::Outcome Announced(BulletinKind bulletin);
+  // DOWNLOAD.BAD's size, forced to the disk before the line is appended to it.
+  common::Outcome SettingAside(std::uint64_t sizeBefore);
 
   common::Outcome BeforeAdd(std::int32_t expectedRecordNumber,
                             const common::wildcat::FileRecord& record) override;

@@ -19,6 +19,7 @@
 #include "post/recredit.h"
 #include "post/recredit_amount.h"
 #include "post/recredit_note.h"
+#include "post/set_aside.h"
 #include "screen/display.h"
 
 namespace post {
@@ -63,6 +64,16 @@ common::Outcome HandleLine(LineContext& context, const DownloadEntry& entry, Lin
   PostingTables& tables = context.tables;
   const Arguments& arguments = context.arguments;
   const std::string& fileName = entry.fileName;
+  // A name that cannot be a DOS file name names no received file and no catalogue entry.
+  if (arguments.setAside && !IsDosFileName(fileName)) {
+    if (common::Outcome setAside =
+            SetAside(context.listed, fileName, entry.userName, "Not A DOS File Name", line);
+        setAside.Failed()) {
+      return setAside;
+    }
+    ++context.tally.setAside;
+    return {};
+  }
   bool listed = false;
   if (common::Outcome looked = tables.wildcat.FileExists(fileName, &listed); looked.Failed()) {
     return looked;
@@ -124,13 +135,35 @@ common::Outcome HandleLine(LineContext& context, const DownloadEntry& entry, Lin
   RecreditRecords records(line, pending);
   const LineRecredit recredit =
       RecreditOfMissingFile(catalogue.fileSize, context.config.CostPerKilobyte());
+  std::string noAccount;
   if (common::Outcome credited =
           Recredit(tables.engine, tables.vdUsers, tables.vdRetry, entry.userName,
-                   recredit.fileCount, recredit.fileSize, recredit.amount, &records);
+                   recredit.fileCount, recredit.fileSize, recredit.amount, &records, &noAccount);
       credited.Failed()) {
     return credited;
   }
-  ++context.tally.recredited;
+  if (noAccount.empty()) {
+    ++context.tally.recredited;
+    return {};
+  }
+  // The run ends as the DOS program's did (the pending re-credit is logged as not carried out on
+  // the way out), but says which line it was and how to go on.
+  if (!arguments.setAside) {
+    return common::Outcome::FatalError(noAccount,
+                                       NoAccountHint(context.listed.number, entry.userName));
+  }
+  // The log said "Was Re-Credited" before the account was looked for.
+  pending.CarriedOut();
+  if (common::Outcome logged = common::LogLine(NotRecreditedLine(entry.userName));
+      logged.Failed()) {
+    return logged;
+  }
+  if (common::Outcome setAside =
+          SetAside(context.listed, fileName, entry.userName, "No Account For The User", line);
+      setAside.Failed()) {
+    return setAside;
+  }
+  ++context.tally.setAside;
   return {};
 }
 
@@ -189,6 +222,7 @@ common::Outcome HandleListedLine(LineContext& context, Journal& journal, std::in
   }
   LineJournal line(journal, lineNumber, checksum,
                    [&context] { return ForceTables(context.tables); });
+  context.listed = ListedLine{lineNumber, text, progress.settingAsideFrom};
   if (progress.finished) {
     if (common::Outcome logged = common::LogLine(entry.fileName + " Was Handled Before - Skipped");
         logged.Failed()) {

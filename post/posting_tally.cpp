@@ -11,6 +11,7 @@ std::string PostingTally::SummaryLine() const {
     line += ", " + std::to_string(handledElsewhere) + " being handled by another run";
   }
   if (leftToTheSysop > 0) line += ", " + std::to_string(leftToTheSysop) + " left to the sysop";
+  if (setAside > 0) line += ", " + std::to_string(setAside) + " set aside in DOWNLOAD.BAD";
   return line;
 }
 

@@ -17,6 +17,9 @@ namespace post {
 
 namespace {
 
+// A run that set lines aside worked the whole list through, but did not post them all.
+constexpr int kSetAsideExitCode = 1;
+
 common::Outcome CloseOrFail(host::File& file, const std::string& name) {
   if (!file.IsOpen()) return {};
   return common::IoOutcome(file.Close(), "CLOSE " + name);
@@ -59,8 +62,9 @@ class StopRoutineOnReturn {
 
 }  // namespace
 
-common::Outcome RunVdpost(const std::vector<std::string>& commandLine) {
-  const std::optional<Arguments> arguments = ParseArguments(commandLine);
+common::Outcome RunVdpost(const std::vector<std::string>& commandLine, bool setAside) {
+  std::optional<Arguments> arguments = ParseArguments(commandLine);
+  if (arguments) arguments->setAside = setAside;
   if (!arguments) {
     for (const char* line : kUsageLines) host::WriteStandardOutputLine(line);
     return common::Outcome::Usage("");
@@ -164,7 +168,8 @@ common::Outcome RunVdpost(const std::vector<std::string>& commandLine) {
   stopRoutineOnReturn.Forget();
   if (stop.Failed()) return stop;
   host::WriteStandardErrorLine(tally.SummaryLine());
-  return {};
+  // The whole list was worked through, but lines wait in DOWNLOAD.BAD.
+  return common::Outcome::Done(tally.setAside > 0 ? kSetAsideExitCode : 0);
 }
 
 }  // namespace post

@@ -14,6 +14,7 @@ inline constexpr std::uint16_t kRecordBufferSize = 512;
 
 // Runs the program on its arguments (without the program name) to the outcome that main
 // reports: done, the usage text, or the failure the run ended on.
-common::Outcome RunVdpost(const std::vector<std::string>& arguments);
+// setAside: --set-aside was given (post/set_aside.h).
+common::Outcome RunVdpost(const std::vector<std::string>& arguments, bool setAside = false);
 
 }  // namespace post

@@ -86,14 +86,19 @@ std::string FileCountAtZeroLine(std::string_view userName) {
 
 common::Outcome Recredit(isam::Engine& engine, isam::TableHandle users, common::LockRetry& retry,
                          std::string_view userName, std::uint16_t fileCount, std::int32_t fileSize,
-                         double amount, RecreditSteps* steps) {
+                         double amount, RecreditSteps* steps, std::string* noAccount) {
   const isam::KeyString key = common::user::AccountKey(common::user::ReverseName(userName));
   if (common::Outcome locked = LockUsers(engine, users, retry); locked.Failed()) return locked;
   std::int32_t recordNumber = 0;
   const isam::Status found = engine.FindKey(users, common::user::kNameIndex, recordNumber, key);
   if (!found.ok()) {
-    return common::Outcome::FatalError("Error Searching for " + isam::UnpackKey(key) + " " +
-                                           std::to_string(isam::CodeNumber(found.code())),
+    std::string message = "Error Searching for " + isam::UnpackKey(key) + " " +
+                          std::to_string(isam::CodeNumber(found.code()));
+    if (noAccount != nullptr && found.errorClass() == isam::ErrorClass::kNotFound) {
+      *noAccount = std::move(message);
+      return UnlockUsers(engine, users);
+    }
+    return common::Outcome::FatalError(std::move(message),
                                        common::RepairHintFor(users, found.code()));
   }
   common::user::UserRecord record;

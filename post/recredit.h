@@ -29,9 +29,12 @@ class RecreditSteps {
 
 // Every failure is a fatal error. An account whose file count is below the count given keeps a
 // count of 0 (ApplyRecredit), and VD.LOG gets FileCountAtZeroLine.
+// With noAccount given, a user without an account is no failure: the lock is released, nothing is
+// changed, and *noAccount gets the message the failure would have had ("Error Searching for ...").
 common::Outcome Recredit(isam::Engine& engine, isam::TableHandle users, common::LockRetry& retry,
                          std::string_view userName, std::uint16_t fileCount, std::int32_t fileSize,
-                         double amount, RecreditSteps* steps = nullptr);
+                         double amount, RecreditSteps* steps = nullptr,
+                         std::string* noAccount = nullptr);
 
 std::string FileCountAtZeroLine(std::string_view userName);
 

@@ -3,6 +3,7 @@
 
 #include "post/arguments.h"
 #include "post/download_list.h"
+#include "post/set_aside.h"
 
 namespace post {
 namespace {
@@ -89,6 +90,17 @@ TEST(Arguments, AnAreaOutsideTheRangeIsWarnedOf) {
                   " is not a whole number from 1 to 65535: the files are posted into area " +
                   c.used)
         << c.text;
+  }
+}
+
+TEST(SetAside, DosFileNames) {
+  for (const char* name :
+       {"A", "README.TXT", "PKZ204G.EXE", "12345678.ABC", "X.Z", "R\x82SUM\x82.TXT", "NOEXT"}) {
+    EXPECT_TRUE(IsDosFileName(name)) << name;
+  }
+  for (const char* name : {"", ".", "..", ".TXT", "A.", "123456789.TXT", "A.ABCD", "A.B.C",
+                           "TWO WORDS", "A\x01.TXT", "A*.TXT", "DIR\\A.TXT", "C:A.TXT", "A/B"}) {
+    EXPECT_FALSE(IsDosFileName(name)) << name;
   }
 }
 

@@ -423,6 +423,78 @@ void WriteRecreditEntry(const SampleBoard& board, const std::string& lineText,
   AppendToJournal(board, lineText, {entry});
 }
 
+// A line whose user has no account ends the run as the DOS program's did, followed by its
+// number and the two ways on; with --set-aside it goes to DOWNLOAD.BAD unchanged, with a junk
+// line, and the lines after them are worked through. The journal keeps them: a re-run neither
+// posts them nor sets them aside again.
+TEST(VdpostSetAside, ALineThatCannotBeHandledWaitsInDownloadBad) {
+  SampleBoard board;
+  const std::string noAccount = SampleBoard::DownloadLine("GONE2.ZIP", "Jane Doe");
+  const std::string junk = "this line is junk, not a download";
+  Prepare(board, {SampleBoard::DownloadLine("GONE1.ZIP", "JOHN SMITH"), noAccount, junk,
+                  SampleBoard::DownloadLine("A.ZIP", "MARY JONES")});
+
+  const ProgramRun stuck = board.Post();
+  EXPECT_EQ(stuck.exitCode, 2);
+  EXPECT_EQ(board.Read("VD.ERR").rfind("Error Searching for DOE JANE", 0), 0u);
+  EXPECT_NE(stuck.err.find("vdpost: line 2 of DOWNLOAD.DAT names a user without an account; add "
+                           "the account with `vdusers add 'Jane Doe'`, or run vdpost --set-aside"),
+            std::string::npos)
+      << stuck.err;
+  EXPECT_FALSE(board.Exists("DOWNLOAD.BAD"));
+
+  const ProgramRun setAside = board.Post({"--set-aside", "5", kAreaDirectory, "Y"});
+  EXPECT_EQ(setAside.exitCode, 1) << setAside.err;
+  EXPECT_EQ(board.Read("DOWNLOAD.BAD"), noAccount + "\r\n" + junk + "\r\n");
+  EXPECT_EQ(SummaryCount(setAside.err, "set aside in DOWNLOAD.BAD"), 2) << setAside.err;
+  EXPECT_EQ(SummaryCount(setAside.err, "posted"), 1);
+  EXPECT_TRUE(board.Posted("A.ZIP").has_value());
+  const std::string log = board.Read("VD.LOG");
+  EXPECT_NE(log.find("GONE2.ZIP For Jane Doe Set Aside In DOWNLOAD.BAD - No Account For The User"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("User Account For : Jane Doe Was Not Re-Credited"), std::string::npos);
+  // The junk read as a line: columns 1 to 12 and 22 on.
+  EXPECT_NE(log.find("this line is For t a download Set Aside In DOWNLOAD.BAD - Not A DOS File "
+                     "Name"),
+            std::string::npos)
+      << log;
+
+  const std::vector<std::string> accounts = board.Users().records;
+  const ProgramRun again = board.Post({"--set-aside", "5", kAreaDirectory, "Y"});
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(SummaryCount(again.err, "handled before"), 4) << again.err;
+  EXPECT_EQ(board.Read("DOWNLOAD.BAD"), noAccount + "\r\n" + junk + "\r\n");
+  EXPECT_EQ(board.Users().records, accounts);
+
+  // DOWNLOAD.BAD is a list of its own: once the account is there, it posts as any other.
+  board.AddAccounts({{"DOE JANE", 1, 0, 0, 0}});
+  board.WriteDownloads({noAccount});
+  EXPECT_EQ(board.Post().exitCode, 0);
+  EXPECT_EQ(board.Account("DOE JANE")->ByteCount(), -10240);
+}
+
+// A run cut short after it recorded DOWNLOAD.BAD's size: the line is appended once, whether or
+// not the cut-short run got to append it.
+TEST(VdpostSetAside, ACutShortSettingAsideAppendsTheLineOnce) {
+  for (const bool appendedBefore : {false, true}) {
+    SCOPED_TRACE(appendedBefore);
+    SampleBoard board;
+    const std::string noAccount = SampleBoard::DownloadLine("GONE2.ZIP", "Jane Doe");
+    Prepare(board, {noAccount});
+    board.Write("DOWNLOAD.BAD", "EARLIER.ZIP          Ann Lee\r\n");
+    post::journal::Entry entry;
+    entry.step = post::journal::Step::kSettingAside;
+    entry.bulletinSize = board.Read("DOWNLOAD.BAD").size();
+    AppendToJournal(board, noAccount, {entry});
+    if (appendedBefore)
+      board.Write("DOWNLOAD.BAD", board.Read("DOWNLOAD.BAD") + noAccount + "\r\n");
+    const ProgramRun run = board.Post({"--set-aside", "5", kAreaDirectory, "Y"});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(board.Read("DOWNLOAD.BAD"), "EARLIER.ZIP          Ann Lee\r\n" + noAccount + "\r\n");
+  }
+}
+
 // A journal entry with a sound checksum is still only taken when its images are the line's own
 // re-credit: the account of the line's user before, and after it that account less one file and
 // the file's bytes, plus the file's cost. Anything else leaves the accounts alone for the sysop.

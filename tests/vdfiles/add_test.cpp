@@ -294,3 +294,97 @@ TEST_F(AddTest, AKillAtAnyWriteIsMadeWholeByARebuild) {
 
 }  // namespace
 }  // namespace vdfiles_testing
+
+namespace vdfiles_testing {
+namespace {
+
+// A collection as it arrives: 2,000 files in four directories, described by FILES.BBS in three
+// dialects, by a DESCRIPT.ION and by the FILE_ID.DIZ of ZIP archives, each file with a size
+// and a date of its own; every one is stored with them in both tables.
+TEST(AddCollectionTest, TwoThousandFilesKeepEverySizeDateAndDescription) {
+  BoardFixture board;
+  struct Expected {
+    std::uint16_t area;
+    std::int32_t size;
+    std::uint16_t date;
+    std::string description;
+  };
+  std::map<std::string, Expected> expected;
+  const char* directories[] = {"ONE", "TWO", "THREE", "FOUR"};
+  for (int d = 0; d < 4; ++d) {
+    const std::string dir = board.Root() + "/CD/" + directories[d];
+    fs::create_directories(dir);
+    std::string list = d == 2 ? "-------- Three ---------\r\n" : "*** Files of this area ***\r\n";
+    for (int i = 0; i < 500; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "%c%04d.%s", 'A' + d, i, i % 10 == 0 ? "ZIP" : "TXT");
+      const std::string path = dir + "/" + name;
+      const std::string words = "Item " + std::to_string(i) + " of " + directories[d];
+      std::string description;
+      if (d == 3 && i % 10 == 0) {
+        // No list line: the archive describes itself.
+        WriteZip(path, {{"FILE_ID.DIZ", " " + words + "\r\n  from its DIZ \r\n"},
+                        {"DATA.BIN", std::string(static_cast<std::size_t>(i), 'd')}});
+        description = words + " from its DIZ";
+      } else {
+        std::ofstream(path, std::ios::binary) << std::string(static_cast<std::size_t>(i * 3), 'x');
+        switch (d) {
+          case 0:
+            list += std::string(name) + "  " + words + "\r\n";
+            description = words;
+            break;
+          case 1:
+            list += std::string(name) + " " + std::to_string(i * 3) + " 01/02/95 " + words + "\r\n";
+            if (i % 5 == 0) list += "                          | and more\r\n";
+            description = words + (i % 5 == 0 ? " and more" : "");
+            break;
+          case 2:
+            list += std::string(name) + " 12-31-1999 [" + std::to_string(i) + "] " + words + "\r\n";
+            if (i % 7 == 0) list += "  + goes on\r\n";
+            description = words + (i % 7 == 0 ? " goes on" : "");
+            break;
+          default:
+            list += (i % 3 == 0 ? "\"" + std::string(name) + "\"" : std::string(name)) + " " +
+                    words + "\r\n";
+            description = words;
+        }
+      }
+      const int year = 1990 + (i % 30);
+      const int month = 1 + i % 12;
+      const int day = 1 + i % 28;
+      SetFileDay(path, year, month, day);
+      expected[name] = {static_cast<std::uint16_t>(d + 1),
+                        static_cast<std::int32_t>(fs::file_size(path)),
+                        host::DayNumber(year, month, day), description};
+    }
+    std::ofstream(dir + "/" + (d == 3 ? "DESCRIPT.ION" : "files.bbs"), std::ios::binary) << list;
+    const auto run = board.Vdfiles({"add", "--both", "--diz", "--area", std::to_string(d + 1),
+                                    std::string("C:\\CD\\") + directories[d]});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err.find("passed over"), std::string::npos) << run.err;
+  }
+  const auto boardEntries = BoardEntries(board.BoardTable());
+  const auto catalogue = CatalogueEntries(board.CatalogueTable());
+  ASSERT_EQ(boardEntries.size(), 2000u);
+  ASSERT_EQ(catalogue.size(), 2000u);
+  for (const auto& [name, want] : expected) {
+    SCOPED_TRACE(name);
+    const Stored& posted = boardEntries.at(name);
+    const Stored& listed = catalogue.at(name);
+    EXPECT_EQ(posted.area, want.area);
+    EXPECT_EQ(listed.area, want.area);
+    EXPECT_EQ(posted.size, want.size);
+    EXPECT_EQ(listed.size, want.size);
+    EXPECT_EQ(listed.date, want.date);
+    EXPECT_EQ(posted.description, want.description);
+    EXPECT_EQ(listed.description, want.description);
+  }
+  for (const std::string& table : {board.BoardTable(), board.CatalogueTable()}) {
+    EXPECT_EQ(TableFault(table), "") << table;
+    testing_support::RunOptions check("vdisam", {"check", table});
+    EXPECT_EQ(testing_support::RunProgram(check).exitCode, 0) << table;
+  }
+}
+
+}  // namespace
+}  // namespace vdfiles_testing

@@ -6,7 +6,6 @@
 
 #include "host/directory.h"
 #include "host/dos_path.h"
-#include "host/file_identity.h"
 #include "host/file_time.h"
 #include "host/text.h"
 #include "tools/vdfiles/description_lists.h"
@@ -57,6 +56,8 @@ struct Directory {
   std::string hostPath;
   std::string shownPath;  // as the sysop wrote it
   std::vector<FileToAdd> files;
+  std::vector<host::DirectoryEntry> entries;  // what it holds, once listed
+  bool listed = false;
 };
 
 // A name in a directory, with the separator the directory is written with (a DOS path or a
@@ -69,12 +70,9 @@ std::string Joined(const std::string& directory, const std::string& name) {
   return directory + separator + name;
 }
 
-std::uint16_t DayOfFile(const std::string& hostPath) {
-  const host::FileIdentity identity = host::IdentifyHostPath(hostPath);
-  const std::optional<host::LocalTime> local =
-      host::LocalTimeOfFileTime(identity.modifiedNanoseconds);
-  if (!identity.exists || !local || local->year < host::kFirstDayNumberYear ||
-      local->year > host::kLastDayNumberYear) {
+std::uint16_t DayOfFile(std::int64_t modifiedNanoseconds) {
+  const std::optional<host::LocalTime> local = host::LocalTimeOfFileTime(modifiedNanoseconds);
+  if (!local || local->year < host::kFirstDayNumberYear || local->year > host::kLastDayNumberYear) {
     return 0xFFFF;
   }
   return host::DayNumber(local->year, local->month, local->day);
@@ -105,7 +103,7 @@ void TakeFile(Directory* directory, const std::string& name, const std::string& 
   FileToAdd file;
   file.path = path;
   file.name = name;
-  file.date = DayOfFile(path);
+  file.date = DayOfFile(found.modifiedNanoseconds);
   file.whyRefused = WhyNotDosName(name);
   if (found.size > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
     if (file.whyRefused.empty()) file.whyRefused = "larger than the tables hold";
@@ -150,7 +148,7 @@ MaybeProblem PlanAdd(const Request& request, AddPlan* plan) {
     for (Directory& directory : directories) {
       if (directory.hostPath == hostPath) return directory;
     }
-    directories.push_back(Directory{hostPath, shownPath, {}});
+    directories.push_back(Directory{hostPath, shownPath, {}, {}, false});
     return directories.back();
   };
   for (const std::string& operand : request.names) {
@@ -172,6 +170,8 @@ MaybeProblem PlanAdd(const Request& request, AddPlan* plan) {
       for (const host::DirectoryEntry& entry : entries) {
         if (!entry.isDirectory) TakeFile(&directory, entry.name, listPath, &plan->notes);
       }
+      directory.entries = std::move(entries);
+      directory.listed = true;
       continue;
     }
     const std::size_t slash = hostPath.rfind('/');
@@ -189,10 +189,11 @@ MaybeProblem PlanAdd(const Request& request, AddPlan* plan) {
 
   for (Directory& directory : directories) {
     if (directory.files.empty()) continue;
-    std::vector<host::DirectoryEntry> entries;
-    if (host::ListDirectory(directory.hostPath, &entries) != host::DosError::kOk) {
+    if (!directory.listed &&
+        host::ListDirectory(directory.hostPath, &directory.entries) != host::DosError::kOk) {
       return Problem::Failed("cannot read the directory " + directory.shownPath);
     }
+    const std::vector<host::DirectoryEntry>& entries = directory.entries;
     LoadedList filesBbs;
     LoadedList descriptIon;
     bool haveFilesBbs = false;
