@@ -1,6 +1,8 @@
 #include "common/bad_key_list.h"
 
 #include "common/vd_file_record.h"
+#include "host/clock.h"
+#include "host/file.h"
 #include "host/text.h"
 #include "host/text_file.h"
 
@@ -21,6 +23,27 @@ std::string DirectoryOf(const std::string& hostPath) {
 // again when the entry changes; only older times prove that nothing changed since.
 bool OldEnough(const host::FileIdentity& identity, std::int64_t lookedAt) {
   return identity.modifiedNanoseconds < lookedAt - host::kFileTimeUncertaintyNanoseconds;
+}
+
+// The whole file's bytes; false when it cannot be opened or read.
+bool ReadWholeFile(std::string_view name, std::string* bytes) {
+  bytes->clear();
+  host::File file;
+  if (host::File::Open(name, host::Access::kReadOnly, &file) != host::DosError::kOk) return false;
+  constexpr std::size_t kChunk = 65536;
+  bool readAll = false;
+  while (true) {
+    const std::size_t kept = bytes->size();
+    bytes->resize(kept + kChunk);
+    std::size_t got = 0;
+    if (file.ReadAt(kept, bytes->data() + kept, kChunk, &got) != host::DosError::kOk) break;
+    bytes->resize(kept + got);
+    if (got == 0) {
+      readAll = true;
+      break;
+    }
+  }
+  return file.Close() == host::DosError::kOk && readAll;
 }
 
 }  // namespace
@@ -70,14 +93,34 @@ common::Outcome BadKeyList::CheckForChanges() {
   return {};
 }
 
-bool BadKeyList::CacheHolds(const host::FileIdentity& identity) const {
-  return loaded_ && identity == loadedIdentity_ && OldEnough(loadedIdentity_, loadedAt_);
+bool BadKeyList::CacheHolds(const host::FileIdentity& identity) {
+  if (!loaded_ || identity != loadedIdentity_) return false;
+  if (OldEnough(loadedIdentity_, loadedAt_)) return true;
+  return RecentListUnchanged();
+}
+
+// The times of a list written a moment ago cannot tell a later rewrite within their resolution,
+// so the bytes answer instead, looked at again at most every few milliseconds: parsing the list
+// for every description made an import several times slower.
+bool BadKeyList::RecentListUnchanged() {
+  const std::int64_t now = host::MonotonicMilliseconds();
+  if (now - bytesComparedAtMilliseconds_ < kRecentListRereadMilliseconds) return true;
+  const std::int64_t lookedAt = host::FileTimeNow();
+  std::string bytes;
+  if (!ReadWholeFile(fileName_, &bytes) || bytes != loadedBytes_) return false;
+  bytesComparedAtMilliseconds_ = now;
+  // Unchanged when looked at: the file's times are measured from this look on.
+  loadedAt_ = lookedAt;
+  return true;
 }
 
 common::Outcome BadKeyList::Reload(const host::FileIdentity& identity) {
   words_.clear();
   loaded_ = false;
   loadedAt_ = host::FileTimeNow();
+  // The bytes first: a change while the lines are read shows as a difference at the next look.
+  if (!ReadWholeFile(fileName_, &loadedBytes_)) loadedBytes_.clear();
+  bytesComparedAtMilliseconds_ = host::MonotonicMilliseconds();
   host::TextReader reader;
   if (common::Outcome opened =
           common::IoOutcome(host::TextReader::Open(fileName_, &reader), "OPEN " + fileName_);

@@ -1,6 +1,8 @@
 // The sysop's list of words never to use as keywords (BADKEYS.LST, one word per line). The list
 // is kept in memory between words and read again whenever the file's size, times or identity
-// change, so every answer is the one a fresh reading of the file would give.
+// change, so every answer is the one a fresh reading of the file would give. A file changed too
+// recently for its times to prove it unchanged is read again at most every
+// kRecentListRereadMilliseconds and its bytes compared; it is parsed again only when they differ.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,9 @@
 #include "host/file_identity.h"
 
 namespace common {
+
+// How often a list too recent for its times to be trusted is read again.
+inline constexpr std::int64_t kRecentListRereadMilliseconds = 10;
 
 class BadKeyList {
  public:
@@ -31,8 +36,11 @@ class BadKeyList {
   const std::string& FileName() const { return fileName_; }
 
  private:
-  bool CacheHolds(const host::FileIdentity& identity) const;
+  bool CacheHolds(const host::FileIdentity& identity);
   common::Outcome Reload(const host::FileIdentity& identity);
+  // For a list whose identity is unchanged but too recent to prove it: false once its bytes,
+  // read again, differ from those parsed (or cannot be read).
+  bool RecentListUnchanged();
 
   std::string fileName_;
   std::string hostPath_;  // what fileName_ resolved to when last looked up
@@ -44,6 +52,8 @@ class BadKeyList {
   bool loaded_ = false;
   host::FileIdentity loadedIdentity_;
   std::int64_t loadedAt_ = 0;
+  std::string loadedBytes_;                       // the file's bytes as they were parsed
+  std::int64_t bytesComparedAtMilliseconds_ = 0;  // monotonic
   // Only lines of at most ten characters can ever match, so only those are kept.
   std::unordered_set<std::string> words_;
 };

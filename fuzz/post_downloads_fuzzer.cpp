@@ -1,5 +1,6 @@
 // VDPOST's posting run in-process on a scratch board: any text as DOWNLOAD.DAT and any journal
-// DOWNLOAD.VDJ beside it, as a crashed run or another node may leave one. What must hold:
+// DOWNLOAD.VDJ beside it, as a crashed run or another node may leave one, with the door's tables
+// and the board's file database ALLFILES damaged. What must hold:
 //   - the run ends normally or with an exit code, never a crash or an access outside a buffer,
 //     and tables that were sound pass the table check whatever it did;
 //   - a run that ended normally accounts each line of the list at most once (posted, listed
@@ -9,13 +10,18 @@
 //     catalogue's records themselves, or in its index where the engine cannot tell it from a
 //     sound index: a page that still passes the check of a page read from the file (its entries
 //     in order, its numbers in range), or a header that the open accepts;
+//   - however damaged ALLFILES was, a run into it either ends with an exit code (the damage
+//     code on the screen, the repair line on standard error) or posts correctly: every record it
+//     adds names a file of the list, and no file gets a second record, unless the damage is in
+//     ALLFILES's index where the engine cannot tell it from a sound index (as above);
 //   - the run after it, over the same list and the journal it left, changes nothing at all and
 //     counts every line as handled before: no file is posted and no account re-credited twice.
 //
 // Input: byte 0 the board (bit 0 network type 2, bit 1 the board's file database in save mode,
 // bit 2 passwords, bit 3 no journal at all), byte 1 the number of bytes of the door's tables to
-// damage (low 2 bits), each as 4 bytes (the file, a 16-bit offset, the bits to flip), a 16-bit
-// length and that much DOWNLOAD.DAT text, then
+// damage (bits 0 and 1), each as 4 bytes (the file, a 16-bit offset, the bits to flip), and of
+// ALLFILES (bits 2 and 3), each as 4 bytes too (bit 0 of the first: the index file, else the
+// data file), a 16-bit length and that much DOWNLOAD.DAT text, then
 // journal blocks, each a control byte and 160 bytes. Unless its control byte has bit 0 set, a
 // block is made sound before it is written: the header names the list as written and carries
 // its checksum; an entry takes the header's journal number, with bit 1 also the checksum of the
@@ -24,19 +30,24 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/known_tables.h"
 #include "common/vd_file_record.h"
+#include "common/wildcat_file_record.h"
 #include "fuzz/support/byte_reader.h"
 #include "fuzz/support/fuzz_check.h"
 #include "fuzz/support/scratch_board.h"
 #include "host/byte_fields.h"
 #include "host/file_identity.h"
+#include "host/text.h"
 #include "isam/file/btree_page.h"
 #include "isam/pager/page_check.h"
+#include "isam/table_names.h"
+#include "post/download_list.h"
 #include "post/journal.h"
 #include "post/journal_format.h"
 
@@ -115,10 +126,10 @@ std::string JournalFrom(ByteReader& reader, const ScratchBoard& board,
   return bytes;
 }
 
-// Whether the byte at `at` of the catalogue's index file lies where damage passes for a sound
-// index: in the headers' row (what the open accepts), or in a page that passes the page check.
-bool DamageOutOfReach(const std::string& index, const std::string& data, std::size_t at) {
-  const common::TableDefinition definition = common::DefinitionOf(common::KnownTable::kDoorFiles);
+// Whether the byte at `at` of a table's index file lies where damage passes for a sound index:
+// in the headers' row (what the open accepts), or in a page that passes the page check.
+bool DamageOutOfReach(const common::TableDefinition& definition, const std::string& index,
+                      const std::string& data, std::size_t at) {
   std::size_t rowSize = 0;
   for (int i = 0; i < definition.keyCount; ++i) {
     rowSize += static_cast<std::size_t>(isam::page::PageSize(definition.keys[i].keyLength));
@@ -149,6 +160,23 @@ bool DamageOutOfReach(const std::string& index, const std::string& data, std::si
   return false;
 }
 
+// The data and index files of the board's file database.
+const std::vector<std::string>& WildcatTableFiles() {
+  static const std::vector<std::string> files = [] {
+    const isam::TableFileNames names = isam::FileNamesOf(ScratchBoard::kWildcatTable);
+    return std::vector<std::string>{names.data, names.index};
+  }();
+  return files;
+}
+
+// How many records of each name the board's file database holds.
+std::map<std::string, int> RecordsByName(
+    const std::vector<std::pair<std::string, std::string>>& files) {
+  std::map<std::string, int> counts;
+  for (const auto& file : files) ++counts[file.first];
+  return counts;
+}
+
 int LinesAccounted(const post::PostingTally& tally) {
   return tally.posted + tally.alreadyListed + tally.recredited + tally.handledBefore +
          tally.handledElsewhere + tally.leftToTheSysop + tally.setAside;
@@ -164,7 +192,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
                              .passwords = (choice & 4) != 0};
   ScratchBoard& board = ScratchBoard::Get();
   board.Reset(choices);
-  const int damages = reader.Byte() & 3;
+  const std::uint8_t damageCounts = reader.Byte();
+  const int damages = damageCounts & 3;
+  const int wildcatDamages = (damageCounts >> 2) & 3;
   // A description damaged in the catalogue's record is what the catalogue says.
   bool recordsDamaged = false;
   std::vector<std::size_t> indexDamage;
@@ -181,13 +211,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     if (which == 0 && at >= common::kVdFileRecordSize) recordsDamaged = true;
     if (which == 1) indexDamage.push_back(at);
   }
-  // Damage in the index that the engine cannot tell from a sound index may answer "not found".
+  bool wildcatDamaged = false;
+  std::vector<std::size_t> wildcatIndexDamage;
+  for (int i = 0; i < wildcatDamages; ++i) {
+    const std::size_t which = reader.Byte() & 1;
+    const std::string& file = WildcatTableFiles()[which];
+    const std::uint16_t offset = reader.Word();
+    const std::uint8_t flip = reader.Byte();
+    std::string bytes = board.Read(file);
+    if (bytes.empty() || flip == 0) continue;
+    const std::size_t at = offset % bytes.size();
+    bytes[at] ^= static_cast<char>(flip);
+    board.Write(file, bytes);
+    wildcatDamaged = true;
+    if (which == 1) wildcatIndexDamage.push_back(at);
+  }
+  // Damage in an index that the engine cannot tell from a sound index may answer "not found".
   bool indexDamageOutOfReach = false;
   for (const std::size_t at : indexDamage) {
     indexDamageOutOfReach = indexDamageOutOfReach ||
-                            DamageOutOfReach(board.Read(ScratchBoard::DoorTableFiles()[1]),
+                            DamageOutOfReach(common::DefinitionOf(common::KnownTable::kDoorFiles),
+                                             board.Read(ScratchBoard::DoorTableFiles()[1]),
                                              board.Read(ScratchBoard::DoorTableFiles()[0]), at);
   }
+  bool wildcatIndexOutOfReach = false;
+  for (const std::size_t at : wildcatIndexDamage) {
+    wildcatIndexOutOfReach =
+        wildcatIndexOutOfReach ||
+        DamageOutOfReach(common::wildcat::FileTableDefinition(), board.Read(WildcatTableFiles()[1]),
+                         board.Read(WildcatTableFiles()[0]), at);
+  }
+  // The records as the damaged file holds them; none when it cannot even be listed (it always
+  // holds one), and then what the run added cannot be told from what was there.
+  const std::vector<std::pair<std::string, std::string>> before = board.PostedFiles();
   const bool sound = board.CheckTables().empty();
   const std::string text(reader.Bytes(reader.Word()));
   board.Write("DOWNLOAD.DAT", text);
@@ -200,14 +256,45 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   if (first.exitCode) return 0;
   FUZZ_CHECK_SAYING(LinesAccounted(first.tally) <= static_cast<int>(lines.size()),
                     first.tally.SummaryLine());
-  const auto& descriptions = ScratchBoard::CatalogueDescriptions();
-  for (const auto& [name, description] : board.PostedFiles()) {
-    if (recordsDamaged || indexDamageOutOfReach || (name != "GOOD.ZIP" && name != "KEYS.ARC")) {
-      continue;
+  const std::vector<std::pair<std::string, std::string>> after = board.PostedFiles();
+  if (before.empty()) FUZZ_CHECK(wildcatDamaged);
+  if (!before.empty()) {
+    std::vector<std::string> listedNames;
+    for (const std::string& line : lines) {
+      listedNames.push_back(host::UpperCase(post::ParseDownloadLine(line).fileName));
     }
-    FUZZ_CHECK_SAYING(
-        std::find(descriptions.begin(), descriptions.end(), description) != descriptions.end(),
-        name + " posted with the description \"" + description + "\"");
+    // What the run added: the records of after that before does not hold.
+    std::vector<std::pair<std::string, std::string>> added;
+    std::vector<std::pair<std::string, std::string>> earlier = before;
+    for (const auto& file : after) {
+      const auto found = std::find(earlier.begin(), earlier.end(), file);
+      if (found != earlier.end()) {
+        earlier.erase(found);
+      } else {
+        added.push_back(file);
+      }
+    }
+    const auto& descriptions = ScratchBoard::CatalogueDescriptions();
+    for (const auto& [name, description] : added) {
+      FUZZ_CHECK_SAYING(
+          std::find(listedNames.begin(), listedNames.end(), name) != listedNames.end(),
+          name + " posted, a name no line of the list gives");
+      if (recordsDamaged || indexDamageOutOfReach || (name != "GOOD.ZIP" && name != "KEYS.ARC")) {
+        continue;
+      }
+      FUZZ_CHECK_SAYING(
+          std::find(descriptions.begin(), descriptions.end(), description) != descriptions.end(),
+          name + " posted with the description \"" + description + "\"");
+    }
+    if (!wildcatIndexOutOfReach) {
+      const std::map<std::string, int> earlierCounts = RecordsByName(before);
+      for (const auto& [name, count] : RecordsByName(after)) {
+        const auto earlierCount = earlierCounts.find(name);
+        const int allowed =
+            earlierCount == earlierCounts.end() ? 1 : std::max(earlierCount->second, 1);
+        FUZZ_CHECK_SAYING(count <= allowed, name + " has " + std::to_string(count) + " records");
+      }
+    }
   }
 
   const PostingRun again = board.Post(choices);

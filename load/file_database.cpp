@@ -2,6 +2,8 @@
 
 #include "common/repair_hint.h"
 #include "common/table_open.h"
+#include "host/clock.h"
+#include "host/stop.h"
 
 namespace load {
 namespace {
@@ -61,12 +63,17 @@ std::string VdFileDatabase::RepairHint(isam::Code code) const {
   return common::RepairHintFor(table_, code);
 }
 
-// Any failure, "not found" or another, answers that the name is not stored.
+// Any failure, "not found" or another, answers that the name is not stored. The test is made
+// under the write lock, taken for the entries that follow: without it, it would wait for the
+// read lock behind every hold of another node, and a refusal there costs a whole retry delay.
 common::Outcome VdFileDatabase::Contains(std::string_view fileName, bool* contained) {
+  *contained = false;
+  if (common::Outcome held = BeginHold(); held.Failed()) return held;
   isam::Status found;
-  common::Outcome looked = Find(fileName, &found);
-  *contained = !looked.Failed() && found.ok();
-  return looked;
+  if (common::Outcome looked = Find(fileName, &found); looked.Failed()) return looked;
+  *contained = found.ok();
+  // An entry already stored counts towards the hold as a stored one does.
+  return *contained ? EndHoldIfDue() : common::Outcome();
 }
 
 common::Outcome VdFileDatabase::Find(std::string_view fileName, isam::Status* found) {
@@ -79,20 +86,13 @@ common::Outcome VdFileDatabase::Find(std::string_view fileName, isam::Status* fo
 
 common::Outcome VdFileDatabase::Add(const common::VdFileRecord& record, bool* stored) {
   *stored = false;
-  // A refusal other than another node's lock is left to the steps below: a write on a shared
-  // table that is not locked fails there (10398) and ends the run with its message.
-  isam::Status locked;
-  if (common::Outcome given = common::Repeat(
-          lockRetry_, [&] { return engine_->LockTable(table_); }, &locked);
-      given.Failed()) {
-    return given;
-  }
+  if (common::Outcome held = BeginHold(); held.Failed()) return held;
 
   // Another node may have stored the name since the test made before the lock was taken.
   std::int32_t recordNumber = 0;
   const isam::Status found = engine_->FindKey(table_, common::kVdFileNameKey, recordNumber,
                                               common::VdFileNameKey(record.fileName));
-  if (found.ok()) return Unlock();
+  if (found.ok()) return EndHoldIfDue();
 
   common::VdFileRecordBytes bytes = common::EncodeVdFileRecord(record);
   const isam::Status added = engine_->AddRecord(table_, recordNumber, bytes.data());
@@ -118,10 +118,41 @@ common::Outcome VdFileDatabase::Add(const common::VdFileRecord& record, bool* st
                                          RepairHint(keyAdded.code()));
     }
   }
-  if (common::Outcome unlocked = Unlock(); unlocked.Failed()) return unlocked;
   ++storedCount_;
   *stored = true;
+  return EndHoldIfDue();
+}
+
+common::Outcome VdFileDatabase::BeginHold() {
+  if (holding_) return {};
+  // A refusal other than another node's lock is left to the steps that follow: a write on a
+  // shared table that is not locked fails there (10398) and ends the run with its message.
+  isam::Status locked;
+  if (common::Outcome given = common::Repeat(
+          lockRetry_, [&] { return engine_->LockTable(table_); }, &locked);
+      given.Failed()) {
+    return given;
+  }
+  holding_ = locked.ok();
+  entriesThisHold_ = 0;
+  holdStartedAt_ = host::MonotonicMilliseconds();
   return {};
+}
+
+common::Outcome VdFileDatabase::EndHoldIfDue() {
+  ++entriesThisHold_;
+  if (entriesThisHold_ < kEntriesPerHold &&
+      host::MonotonicMilliseconds() - holdStartedAt_ < kMillisecondsPerHold &&
+      !host::StopRequested()) {
+    return {};
+  }
+  return Release();
+}
+
+common::Outcome VdFileDatabase::Release() {
+  if (!holding_) return {};
+  holding_ = false;
+  return Unlock();
 }
 
 // Releasing the lock writes the changed pages back; a failure there would lose the entry while

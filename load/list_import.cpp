@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/keywords.h"
+#include "host/stop.h"
 #include "load/list_reader.h"
 
 namespace load {
@@ -57,7 +58,11 @@ common::Outcome ImportList(const RunSettings& settings, StartMonth startMonth,
                              settings.descriptionColumn};
   std::string continuation;
   do {
-    // Between two entries: the last one is stored with all its keys.
+    // Between two entries: the last one is stored with all its keys, and with a stop requested
+    // the entries held under the write lock go to the files before it is taken.
+    if (host::StopRequested()) {
+      if (common::Outcome released = catalogue->Release(); released.Failed()) return released;
+    }
     if (common::Outcome stop = common::StopIfRequested(); stop.Failed()) return stop;
     if (common::Outcome read = common::IoOutcome(reader.ReadLine(&line), readPlace);
         read.Failed()) {
@@ -100,6 +105,7 @@ common::Outcome ImportList(const RunSettings& settings, StartMonth startMonth,
       progress->EntryDone(record, stored);
     }
   } while (!reader.AtEnd());
+  if (common::Outcome released = catalogue->Release(); released.Failed()) return released;
   // The end test above cannot report a failed read; one more read makes a failure that looked
   // like the end of the list end the run as an I/O failure instead of passing for success.
   if (common::Outcome read = common::IoOutcome(reader.ReadLine(&line), readPlace); read.Failed()) {

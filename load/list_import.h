@@ -15,12 +15,16 @@ namespace load {
 
 // Where entries go. Contains is the quick test made before an entry is stored; Add repeats the
 // test under the table's write lock and stores the record with all its keys, answering false when
-// another node stored the name in between.
+// another node stored the name in between. Add may keep the lock for the next entries; Release
+// lets it go.
 class FileCatalogue {
  public:
   virtual ~FileCatalogue() = default;
   virtual common::Outcome Contains(std::string_view fileName, bool* contained) = 0;
   virtual common::Outcome Add(const common::VdFileRecord& record, bool* stored) = 0;
+  // Everything Add took is in the files and seen by other nodes (the end of a hold of the
+  // table's write lock); asked at the end of the list and before a stop is taken.
+  virtual common::Outcome Release() { return {}; }
 };
 
 // Shows a progress message at row 10, column 10, over whatever the previous one left there.

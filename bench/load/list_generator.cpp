@@ -56,6 +56,28 @@ std::string SqlText(const std::string& text) {
   return quoted + "'";
 }
 
+// A CSV field as the sqlite3 tool's .import reads it: quoted, quotes doubled.
+std::string CsvText(const std::string& text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    quoted += c;
+    if (c == '"') quoted += '"';
+  }
+  return quoted + "\"";
+}
+
+// The schema both scripts create before the rows come: the table, its three indexes and the
+// keyword table with its index (the VD file table's four keys).
+constexpr const char* kSchema =
+    "PRAGMA journal_mode=OFF;\n"
+    "CREATE TABLE files(id INTEGER PRIMARY KEY, name TEXT NOT NULL, size INTEGER, "
+    "file_date INTEGER, second_date INTEGER, description TEXT, area INTEGER);\n"
+    "CREATE UNIQUE INDEX files_name ON files(name COLLATE NOCASE);\n"
+    "CREATE INDEX files_area_date ON files(area, file_date);\n"
+    "CREATE INDEX files_date ON files(file_date);\n"
+    "CREATE TABLE keywords(file_id INTEGER NOT NULL, keyword TEXT NOT NULL);\n"
+    "CREATE INDEX keywords_keyword ON keywords(keyword);\n";
+
 }  // namespace
 
 GeneratedBoard GenerateBoard(const std::string& directory, std::size_t entries) {
@@ -98,15 +120,16 @@ GeneratedBoard GenerateBoard(const std::string& directory, std::size_t entries) 
   std::ofstream list(board.listFile, std::ios::binary | std::ios::trunc);
   std::ofstream sql(board.sqlScript, std::ios::binary | std::ios::trunc);
   list << "Generated list for the import benchmark\r\n\r\n";
-  sql << "PRAGMA journal_mode=OFF;\n"
-         "CREATE TABLE files(id INTEGER PRIMARY KEY, name TEXT NOT NULL, size INTEGER, "
-         "file_date INTEGER, second_date INTEGER, description TEXT, area INTEGER);\n"
-         "CREATE UNIQUE INDEX files_name ON files(name COLLATE NOCASE);\n"
-         "CREATE INDEX files_area_date ON files(area, file_date);\n"
-         "CREATE INDEX files_date ON files(file_date);\n"
-         "CREATE TABLE keywords(file_id INTEGER NOT NULL, keyword TEXT NOT NULL);\n"
-         "CREATE INDEX keywords_keyword ON keywords(keyword);\n"
-         "BEGIN;\n";
+  sql << kSchema << "BEGIN;\n";
+  board.csvScript = directory + "/IMPORT_CSV.SQL";
+  std::ofstream files(directory + "/FILES.CSV", std::ios::binary | std::ios::trunc);
+  std::ofstream keywords(directory + "/KEYWORDS.CSV", std::ios::binary | std::ios::trunc);
+  {
+    std::ofstream csvScript(board.csvScript, std::ios::binary | std::ios::trunc);
+    csvScript << kSchema
+              << "BEGIN;\n.mode csv\n.import FILES.CSV files\n.import KEYWORDS.CSV keywords\n"
+                 "COMMIT;\n";
+  }
   const load::StartMonth startMonth{2026, 12};
   std::uint16_t area = 0;
   for (std::size_t n = 0; n < entries; ++n) {
@@ -146,13 +169,27 @@ GeneratedBoard GenerateBoard(const std::string& directory, std::size_t entries) 
     sql << "INSERT INTO files VALUES(" << id << "," << SqlText(record.fileName) << ","
         << record.fileSize << "," << record.fileDate << "," << record.secondDate << ","
         << SqlText(record.description) << "," << record.areaNumber << ");\n";
+    files << id << "," << CsvText(record.fileName) << "," << record.fileSize << ","
+          << record.fileDate << "," << record.secondDate << "," << CsvText(record.description)
+          << "," << record.areaNumber << "\n";
     for (const std::string& keyword : record.keywords) {
       if (keyword.empty()) continue;
       sql << "INSERT INTO keywords VALUES(" << id << "," << SqlText(keyword) << ");\n";
+      keywords << id << "," << CsvText(keyword) << "\n";
       ++board.keywords;
     }
   }
   sql << "COMMIT;\n";
+
+  // A short list of other names, imported first where the catalogue is to hold entries already.
+  std::ofstream earlier(directory + "/" + kEarlierListName, std::ios::binary | std::ios::trunc);
+  earlier << "Entries stored before the benchmark's list\r\n\r\n  * Area 1\r\n";
+  for (std::size_t n = 0; n < kEarlierEntries; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "E%07zu.ZIP", n);
+    earlier << Pad(name, 12, false) << " " << Pad(WithCommas(1000 + n), 9, true)
+            << " 01/02/95 An entry of the earlier list\r\n";
+  }
   return board;
 }
 

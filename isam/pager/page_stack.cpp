@@ -227,6 +227,28 @@ Code PageStack::TakeNode(Pager& state, std::uint32_t size, PageNode** out) {
   return Code::kOk;
 }
 
+void PageStack::MarkDirty(PageNode* node) {
+  if (node->dirty) return;
+  Table& table = *node->table;
+  node->dirty = true;
+  node->dirtyPrevious = nullptr;
+  node->dirtyNext = table.firstDirty;
+  if (table.firstDirty != nullptr) table.firstDirty->dirtyPrevious = node;
+  table.firstDirty = node;
+}
+
+void PageStack::MarkClean(PageNode* node) {
+  if (!node->dirty) return;
+  if (node->dirtyPrevious != nullptr) {
+    node->dirtyPrevious->dirtyNext = node->dirtyNext;
+  } else {
+    node->table->firstDirty = node->dirtyNext;
+  }
+  if (node->dirtyNext != nullptr) node->dirtyNext->dirtyPrevious = node->dirtyPrevious;
+  node->dirtyNext = node->dirtyPrevious = nullptr;
+  node->dirty = false;
+}
+
 void PageStack::ClearLoggedMarks() {
   for (PageNode* node : logged_) node->logged = false;
   logged_.clear();
@@ -273,7 +295,7 @@ Code PageStack::Store(Pager& state, PageNode* node) {
   }
   const PageView page(node->Bytes(), table.KeyLength(node->index));
   const Code result = WritePageBytes(state, table, node->index, node->pageNumber, page);
-  if (result == Code::kOk) node->dirty = false;
+  if (result == Code::kOk) MarkClean(node);
   return result;
 }
 
@@ -356,7 +378,6 @@ Code PageStack::New(Pager& state, Table& table, int index, std::int32_t* pageNum
   // A stale copy of a page that another program freed must not answer for the new one.
   if (PageNode* stale = Lookup(&table, index, number)) Free(stale);
   Attach(node, table, index, number);
-  node->dirty = false;
   node->logged = false;
   MoveToFront(node);
   *pageNumber = number;
@@ -382,20 +403,19 @@ PageNode* PageStack::Adopt(Table& table, int index, std::int32_t pageNumber,
   }
   if (node->capacity < size) Resize(node, size);
   std::memcpy(node->buffer.get(), bytes, size);
-  node->dirty = true;
+  MarkDirty(node);
   MoveToFront(node);
   return node;
 }
 
 Code PageStack::WriteBack(Pager& state, Table& table, bool release) {
-  for (PageNode* node = table.firstPage; node != nullptr;) {
-    PageNode* next = node->tableNext;  // a release takes the node off the list
-    if (node->dirty) {
-      const Code result = Store(state, node);
-      if (result != Code::kOk) return result;
-    }
-    if (release) Free(node);
-    node = next;
+  // A store takes the page off the list of dirty pages.
+  while (table.firstDirty != nullptr) {
+    const Code result = Store(state, table.firstDirty);
+    if (result != Code::kOk) return result;
+  }
+  if (release) {
+    while (table.firstPage != nullptr) Free(table.firstPage);
   }
   for (int i = 1; i <= table.keyCount; ++i) {
     IndexDescriptor& descriptor = table.descriptors[i];
@@ -411,6 +431,7 @@ Code PageStack::WriteBack(Pager& state, Table& table, bool release) {
 void PageStack::Detach(PageNode* node) {
   HashRemove(node);
   if (node->table != nullptr) {
+    MarkClean(node);
     if (node->tablePrevious != nullptr) {
       node->tablePrevious->tableNext = node->tableNext;
     } else {
@@ -420,7 +441,6 @@ void PageStack::Detach(PageNode* node) {
     node->tableNext = node->tablePrevious = nullptr;
   }
   node->table = nullptr;
-  node->dirty = false;
   node->logged = false;
 }
 

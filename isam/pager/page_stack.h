@@ -26,10 +26,14 @@ struct PageNode {
   // table's pages.
   PageNode* tableNext = nullptr;
   PageNode* tablePrevious = nullptr;
+  // The table's dirty pages (Table::firstDirty), so that a write-back touches only what
+  // changed, however many pages are resident.
+  PageNode* dirtyNext = nullptr;
+  PageNode* dirtyPrevious = nullptr;
   Table* table = nullptr;  // nullptr while free
   std::int32_t pageNumber = 0;
   std::uint8_t index = 0;
-  bool dirty = false;
+  bool dirty = false;   // set and cleared only through the page stack, which keeps the list
   bool logged = false;  // its image is in the change log, not yet flushed
   std::uint32_t capacity = 0;
   std::unique_ptr<std::uint8_t[]> buffer;  // capacity bytes, zero-filled when made
@@ -79,9 +83,11 @@ class PageStack {
   // A new page number of the index (free chain, or one past the pages in use) on a buffer whose
   // old content the caller overwrites.
   Code New(Pager& state, Table& table, int index, std::int32_t* pageNumber, PageNode** out);
-  static void MarkDirty(PageNode* node) { node->dirty = true; }
+  // Marks an attached page as changed: it goes on its table's list of dirty pages.
+  static void MarkDirty(PageNode* node);
   // Stores every dirty page of the table (with release, frees its nodes), then writes every
-  // index header flagged modified.
+  // index header flagged modified. Its cost grows with the pages that changed, not with those
+  // that are resident.
   Code WriteBack(Pager& state, Table& table, bool release);
   // Forgets pages without storing them; their nodes keep their places in the ring.
   void Drop(Table& table);
@@ -124,8 +130,9 @@ class PageStack {
   void MoveToFront(PageNode* node);
   void MoveToBack(PageNode* node);
   void Unlink(PageNode* node);
-  void Free(PageNode* node);    // forgotten and sent to the least recently used end
-  void Detach(PageNode* node);  // forgotten where it stands
+  void Free(PageNode* node);              // forgotten and sent to the least recently used end
+  void Detach(PageNode* node);            // forgotten where it stands
+  static void MarkClean(PageNode* node);  // off its table's list of dirty pages
   std::size_t Bucket(const Table* table, int index, std::int32_t pageNumber) const;
   // A node ready to take a page of `size` bytes: a new one while the count and the memory
   // limit allow, else the least recently used one (stored first if dirty), after the least

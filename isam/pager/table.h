@@ -69,9 +69,10 @@ struct Table {
   bool dirty = false;  // a change has begun since the headers were last written back
   bool readOnly = false;
   bool saveMode = false;
-  NetworkBlockPointer network;    // nullptr for a table opened without Net
-  PageNode* firstPage = nullptr;  // its resident pages in the page stack
-  FreeRecordSet freeRecords;      // what DeleteRecord knows of the data file's free chain
+  NetworkBlockPointer network;     // nullptr for a table opened without Net
+  PageNode* firstPage = nullptr;   // its resident pages in the page stack
+  PageNode* firstDirty = nullptr;  // those of them not yet stored since they changed
+  FreeRecordSet freeRecords;       // what DeleteRecord knows of the data file's free chain
 
   IndexDescriptor& Data() { return descriptors[0]; }
   FreeChainState DataFreeChain() const {

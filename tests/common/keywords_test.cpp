@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "host/env.h"
 #include "tests/support/temp_dir.h"
 
 namespace common {
@@ -101,6 +102,57 @@ TEST_F(BadKeysTest, ChangesToTheFileAreNoticed) {
   EXPECT_FALSE(Listed(badKeys, "GHOST"));  // after the Ctrl-Z
   std::remove(dir.File("badkeys.lst").c_str());
   EXPECT_FALSE(Listed(badKeys, "GAME"));
+}
+
+// Counts the files opened, and holds the monotonic clock and the wall clock where the test puts
+// them.
+class CountingClock final : public host::EnvWrapper {
+ public:
+  CountingClock() : host::EnvWrapper(host::CurrentEnv()), scope_(*this) {}
+  host::DosError OpenFile(const std::string& path, host::Access access,
+                          host::FileHandle* out) override {
+    ++opens;
+    return Target().OpenFile(path, access, out);
+  }
+  std::int64_t MonotonicNanoseconds() override { return monotonicMilliseconds * 1000000; }
+  std::int64_t WallClockNanoseconds() override {
+    return Target().WallClockNanoseconds() + wallClockAheadNanoseconds;
+  }
+  int opens = 0;
+  std::int64_t monotonicMilliseconds = 1000;
+  std::int64_t wallClockAheadNanoseconds = 0;
+
+ private:
+  host::ScopedEnv scope_;
+};
+
+TEST_F(BadKeysTest, AListWrittenJustNowIsComparedAtMostEveryFewMilliseconds) {
+  dir.Write("BADKEYS.LST", "GAME\r\n");
+  BadKeyList badKeys(dir.path());
+  CountingClock clock;
+  EXPECT_TRUE(Listed(badKeys, "GAME"));
+  const int afterLoad = clock.opens;
+  EXPECT_GT(afterLoad, 0);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(KeywordsOf("game tool", &badKeys), (Slots{"TOOL"}));
+  EXPECT_EQ(clock.opens, afterLoad);
+  clock.monotonicMilliseconds += kRecentListRereadMilliseconds - 1;
+  EXPECT_TRUE(Listed(badKeys, "GAME"));
+  EXPECT_EQ(clock.opens, afterLoad);
+  // Time to look again: the bytes are read (one open) and found unchanged.
+  clock.monotonicMilliseconds += 1;
+  EXPECT_TRUE(Listed(badKeys, "GAME"));
+  EXPECT_EQ(clock.opens, afterLoad + 1);
+  // Once a look lies far enough past the file's time, the times alone prove it unchanged.
+  clock.wallClockAheadNanoseconds = host::kFileTimeUncertaintyNanoseconds * 2;
+  clock.monotonicMilliseconds += kRecentListRereadMilliseconds;
+  EXPECT_TRUE(Listed(badKeys, "GAME"));
+  clock.monotonicMilliseconds += kRecentListRereadMilliseconds * 100;
+  EXPECT_TRUE(Listed(badKeys, "GAME"));
+  EXPECT_EQ(clock.opens, afterLoad + 2);
+  // A rewrite changes the file's identity and is noticed without waiting for the next look.
+  dir.Write("BADKEYS.LST", "TOOL\r\n");
+  EXPECT_FALSE(Listed(badKeys, "GAME"));
+  EXPECT_TRUE(Listed(badKeys, "TOOL"));
 }
 
 TEST_F(BadKeysTest, AListThatAppearsUnderAnyCaseOfItsNameIsNoticed) {

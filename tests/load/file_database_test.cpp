@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "host/clock.h"
 #include "host/stop.h"
 #include "screen/display.h"
 #include "tests/support/engine_status.h"
@@ -165,13 +166,62 @@ TEST_F(FileDatabaseTest, AStopRequestedWhileAnotherNodeHoldsTheLockIsTakenInTheW
   EXPECT_FALSE(std::filesystem::exists(dir.File("VD.ERR")));  // not the "Could Not Lock" failure
 }
 
+// Whether the other station can take the write lock now; it lets it go again at once.
+bool OtherNodeCanLock(isam::Engine& engine, isam::TableHandle handle) {
+  if (!engine.LockTable(handle).ok()) return false;
+  EXPECT_OK(engine.UnlockTable(handle));
+  return true;
+}
+
+TEST_F(FileDatabaseTest, AHoldOfTheWriteLockEndsAfterItsEntriesItsTimeOrAStopRequest) {
+  Start(2);
+  testing_support::SimulatedClock clock;
+  VdFileDatabase database(&loader, table);
+  int serial = 0;
+  auto addOne = [&] { return Added(database, Record("F" + std::to_string(++serial), 1, 1)); };
+
+  // The count: the 64th entry of a hold lets the lock go.
+  for (int i = 1; i < kEntriesPerHold; ++i) ASSERT_TRUE(addOne());
+  EXPECT_TRUE(database.Holding());
+  EXPECT_FALSE(OtherNodeCanLock(holder, held));
+  ASSERT_TRUE(addOne());
+  EXPECT_FALSE(database.Holding());
+  EXPECT_EQ(Find(holder, held, 1, common::VdFileNameKey("F64")), 64);
+  EXPECT_TRUE(OtherNodeCanLock(holder, held));
+
+  // The time: an entry stored once the hold has lasted its time ends it.
+  ASSERT_TRUE(addOne());
+  host::DelayMilliseconds(kMillisecondsPerHold);
+  EXPECT_TRUE(database.Holding());
+  ASSERT_TRUE(addOne());
+  EXPECT_FALSE(database.Holding());
+  EXPECT_EQ(Find(holder, held, 1, common::VdFileNameKey("F66")), 66);
+
+  // A stop request: the entry under way ends the hold, so the stop finds everything stored.
+  ASSERT_TRUE(addOne());
+  host::RequestStopForTesting(SIGTERM);
+  ASSERT_TRUE(addOne());
+  host::ResetStopForTesting();
+  EXPECT_FALSE(database.Holding());
+  EXPECT_EQ(Find(holder, held, 1, common::VdFileNameKey("F68")), 68);
+
+  // Release ends a hold at any time, and does nothing without one.
+  ASSERT_TRUE(addOne());
+  EXPECT_EQ(OutcomeText(database.Release()), "done 0");
+  EXPECT_EQ(OutcomeText(database.Release()), "done 0");
+  EXPECT_TRUE(OtherNodeCanLock(holder, held));
+  EXPECT_EQ(database.StoredCount(), 69u);
+}
+
 TEST_F(FileDatabaseTest, ANameStoredByAnotherNodeAfterTheTestIsNotStoredTwice) {
   Start(2);
   VdFileDatabase database(&loader, table);
   ASSERT_FALSE(Contains(database, "RACE.ZIP"));
-  // The other node stores the name between the test and the store.
+  // The other node stores the name between the test and the store (the test's hold let go).
+  ASSERT_EQ(OutcomeText(database.Release()), "done 0");
   VdFileDatabase other(&holder, held);
   ASSERT_TRUE(Added(other, Record("RACE.ZIP", 2, 2)));
+  ASSERT_EQ(OutcomeText(other.Release()), "done 0");
   EXPECT_FALSE(Added(database, Record("race.zip", 1, 1)));  // found under the lock: not stored
   std::array<std::uint8_t, common::kVdFileRecordSize> bytes{};
   EXPECT_FALSE(loader.GetRecord(table, 2, bytes.data(), false).ok());  // no second record

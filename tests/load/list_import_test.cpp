@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <set>
 
 #include "common/vd_file_record.h"
+#include "host/stop.h"
 #include "tests/support/outcome_text.h"
 #include "tests/support/temp_dir.h"
 
@@ -28,7 +31,12 @@ class FakeCatalogue : public FileCatalogue {
     *stored = true;
     return {};
   }
+  common::Outcome Release() override {
+    releasedAfter.push_back(records.size());
+    return {};
+  }
   std::vector<common::VdFileRecord> records;
+  std::vector<std::size_t> releasedAfter;  // the records stored at each Release
 
  private:
   std::set<std::string> names_;
@@ -235,6 +243,34 @@ TEST_F(ListImportTest, AFailureOfTheCatalogueEndsTheImportThere) {
             "fatal 2: Couldnt Add File Rec 10010");
   EXPECT_EQ(failing.records.size(), 1u);
   EXPECT_EQ(progress.messages.size(), 1u);  // no line for the entry that failed, none after it
+}
+
+TEST_F(ListImportTest, TheCatalogueLetsItsEntriesGoAtTheEndAndBeforeAStopIsTaken) {
+  const std::string list = Entry("ONE.ZIP", "1", "01/01/93", "one") + "\r\n" +
+                           Entry("TWO.ZIP", "1", "01/01/93", "two") + "\r\n" +
+                           Entry("THREE.ZIP", "1", "01/01/93", "x") + "\r\n";
+  Import(list);
+  EXPECT_EQ(catalogue.releasedAfter, std::vector<std::size_t>{3});
+
+  class StopAfterSecond : public FakeCatalogue {
+    common::Outcome Add(const common::VdFileRecord& record, bool* stored) override {
+      if (records.size() == 1) host::RequestStopForTesting(SIGTERM);
+      return FakeCatalogue::Add(record, stored);
+    }
+  };
+  StopAfterSecond stopping;
+  host::SetStopRoutine([&stopping] {
+    return "stopped, released after " + std::to_string(stopping.releasedAfter.at(0));
+  });
+  settings.listFileName = dir.Write("LIST.TXT", list);
+  ImportCounts counts;
+  const common::Outcome stopped =
+      ImportList(settings, kStart, nullptr, &stopping, &progress, &counts);
+  host::SetStopRoutine(nullptr);
+  host::ResetStopForTesting();
+  EXPECT_EQ(stopped.kind(), common::Outcome::Kind::kStopped);
+  EXPECT_EQ(stopped.Message(), "stopped, released after 2");
+  EXPECT_EQ(stopping.records.size(), 2u);
 }
 
 TEST_F(ListImportTest, AListThatCannotBeOpenedIsARuntimeError) {

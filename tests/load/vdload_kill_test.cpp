@@ -212,11 +212,12 @@ TEST_F(VdloadKill, AKillAtAnyWriteIsRepairedByARebuildAndARerunCompletes) {
   EXPECT_GT(Sweep(200) * testing_support::SweepStride(), 250);
 }
 
-// On a network every entry reaches the files when its lock is released; a kill inside one leaves
-// the lock to die with the process and the table, maybe dirty, for the rebuild.
+// On a network the entries of one hold of the write lock (up to 64) reach the files when it is
+// released; a kill inside one leaves the lock to die with the process and the table, maybe
+// dirty, for the rebuild. Three holds: the second and third begin on pages the first wrote.
 TEST_F(VdloadKill, AKillAtAnyWriteOfASharedTableIsRepairedAlike) {
   WriteMakewild(2);
-  EXPECT_GT(Sweep(25) * testing_support::SweepStride(), 250);
+  EXPECT_GT(Sweep(150) * testing_support::SweepStride(), 200);
 }
 
 // A power cut at any write, with everything not yet forced to the disk lost, or (on a board
@@ -230,9 +231,11 @@ TEST_F(VdloadKill, APowerCutAtAnyWriteIsRepairedAlike) {
   EXPECT_GT(
       PowerCutSweep(40, "power-cut-some-after-writes:", false) * testing_support::SweepStride(),
       60);
+  // On a network: two holds of the write lock, the second on pages the first wrote.
   WriteMakewild(2);
   pageStack_.clear();
-  EXPECT_GT(PowerCutSweep(6, "power-cut-after-writes:", true) * testing_support::SweepStride(), 60);
+  EXPECT_GT(PowerCutSweep(70, "power-cut-after-writes:", true) * testing_support::SweepStride(),
+            60);
 }
 
 // What the killed run leaves is refused, as before, with one more line that names the command
