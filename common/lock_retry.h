@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <utility>
 
 #include "common/outcome.h"
 #include "common/reporting.h"
@@ -36,14 +35,6 @@ template <typename Operation>
     *last = operation();
   } while (rule.Retry(*last));
   return rule.GaveUp();
-}
-
-// The same for code not yet handing its failures up: a rule that gave up ends the run.
-template <typename Operation>
-[[nodiscard]] isam::Status Repeat(RetryRule& rule, Operation&& operation) {
-  isam::Status last;
-  EndRunIfFailed(Repeat(rule, std::forward<Operation>(operation), &last));
-  return last;
 }
 
 class LockRetry : public RetryRule {

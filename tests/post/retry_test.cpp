@@ -68,13 +68,18 @@ TEST(RetryWildcat, CounterIsShownWhileRefusedAndTheScreenRestoredAfterwards) {
   const std::string before = screen::RowText(1);
   std::vector<std::string> shown;
   int attempts = 0;
-  const isam::Status last = common::Repeat(board.database.Retry(), [&] {
-    shown.push_back(screen::RowText(1, 65, 80));
-    if (++attempts == 4) {
-      EXPECT_OK(board.holder.UnlockTable(board.held));
-    }
-    return board.FindName();
-  });
+  isam::Status last;
+  const common::Outcome given = common::Repeat(
+      board.database.Retry(),
+      [&] {
+        shown.push_back(screen::RowText(1, 65, 80));
+        if (++attempts == 4) {
+          EXPECT_OK(board.holder.UnlockTable(board.held));
+        }
+        return board.FindName();
+      },
+      &last);
+  EXPECT_FALSE(given.Failed());
   EXPECT_EQ(attempts, 4);
   EXPECT_EQ(last.errorClass(), isam::ErrorClass::kNotFound);  // the last attempt got through
   ASSERT_EQ(shown.size(), 4u);

@@ -5,6 +5,7 @@
 namespace vdfiles {
 
 int Report(const Problem& problem) {
+  if (problem.ended.Failed()) common::EndRunOnConsole(problem.ended);
   for (const std::string& line : problem.lines) host::WriteStandardErrorLine(line);
   return problem.exitCode;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/outcome.h"
+
 namespace vdfiles {
 
 inline constexpr int kExitDone = 0;
@@ -16,20 +18,25 @@ inline constexpr int kExitFailed = 2;
 struct Problem {
   std::vector<std::string> lines;
   int exitCode = kExitFailed;
+  // A run ended from a wait (a stop taken while another node's lock was waited for): when it
+  // failed, it is what the run ends with, in place of the lines and the exit code.
+  common::Outcome ended;
 
   // A problem of one line; the text goes after "vdfiles: ".
   static Problem Failed(const std::string& text) {
-    return Problem{{"vdfiles: " + text}, kExitFailed};
+    return Problem{{"vdfiles: " + text}, kExitFailed, {}};
   }
   static Problem Refused(const std::string& text) {
-    return Problem{{"vdfiles: " + text}, kExitRefused};
+    return Problem{{"vdfiles: " + text}, kExitRefused, {}};
   }
+  static Problem Ended(common::Outcome outcome) { return Problem{{}, kExitFailed, outcome}; }
 };
 
 // Nothing when the step succeeded (functions that return one are [[nodiscard]]).
 using MaybeProblem = std::optional<Problem>;
 
-// Writes the lines on standard error and answers the exit code.
+// Writes the lines on standard error and answers the exit code; a problem that carries the
+// run's end ends the run with it, as every tool's main does.
 int Report(const Problem& problem);
 
 }  // namespace vdfiles

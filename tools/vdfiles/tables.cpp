@@ -40,6 +40,7 @@ std::string WhatOf(TableKind table) {
 }  // namespace
 
 bool RunRetry::Retry(const isam::Status& outcome) {
+  stopped_ = {};
   if (outcome.errorClass() != isam::ErrorClass::kRetryLater ||
       refusals_ >= common::kMostLockRetries) {
     refusals_ = 0;
@@ -47,8 +48,8 @@ bool RunRetry::Retry(const isam::Status& outcome) {
   }
   ++refusals_;
   static_cast<void>(host::WaitUnlessStopRequested(common::kLockRetryWaitMilliseconds));
-  host::StopHereIfRequested();
-  return true;
+  stopped_ = common::StopIfRequested();
+  return !stopped_.Failed();
 }
 
 Tables::Tables(const Board& board, TableUse use) : board_(board), use_(use) {}
@@ -137,8 +138,11 @@ MaybeProblem Tables::Open(TableKind table) {
     options.saveMode = table == TableKind::kBoard && board_.boardSaveMode;
   }
   isam::TableHandle handle;
-  const isam::Status opened =
-      common::Repeat(retry_, [&] { return engine_.OpenTable(handle, name, options); });
+  isam::Status opened;
+  if (MaybeProblem stopped =
+          Repeat([&] { return engine_.OpenTable(handle, name, options); }, &opened)) {
+    return stopped;
+  }
   if (!opened.ok()) return EngineProblem(table, "cannot open it", opened);
   handles_[Index(table)] = handle;
   const common::TableDefinition definition = DefinitionOf(table);
@@ -182,8 +186,12 @@ MaybeProblem Tables::ReadChain(TableKind table, Entry* entry, bool* live) {
         entry->continuations.size() * kSectionCapacity + count > wildcat::kRecordBufferLength) {
       return broken("its continuation records lead outside the table or go on too long");
     }
-    const isam::Status read = common::Repeat(
-        retry_, [&] { return engine_.GetRecord(HandleOf(table), link, record.data(), false); });
+    isam::Status read;
+    if (MaybeProblem stopped =
+            Repeat([&] { return engine_.GetRecord(HandleOf(table), link, record.data(), false); },
+                   &read)) {
+      return stopped;
+    }
     if (!read.ok()) return EngineProblem(table, "cannot read record " + std::to_string(link), read);
     const std::size_t length = host::GetWord(record, kCountOffset);
     if (record[0] != kContinuationMarker || length > kSectionCapacity) {
@@ -208,8 +216,12 @@ MaybeProblem Tables::Read(TableKind table, std::int32_t recordNumber, Entry* ent
   entry->bytes.assign(static_cast<std::size_t>(length), 0);
   entry->continuations.clear();
   if (recordNumber < 1 || recordNumber > engine_.HighestRecordNumber(handle)) return std::nullopt;
-  const isam::Status read = common::Repeat(
-      retry_, [&] { return engine_.GetRecord(handle, recordNumber, entry->bytes.data(), false); });
+  isam::Status read;
+  if (MaybeProblem stopped = Repeat(
+          [&] { return engine_.GetRecord(handle, recordNumber, entry->bytes.data(), false); },
+          &read)) {
+    return stopped;
+  }
   if (!read.ok()) {
     return EngineProblem(table, "cannot read record " + std::to_string(recordNumber), read);
   }
@@ -248,8 +260,11 @@ MaybeProblem Tables::FindName(TableKind table, const std::string& fileName,
   if (!IsOpen(table)) return std::nullopt;
   std::int32_t found = 0;
   const isam::KeyString key = NameKeyOf(table, fileName);
-  const isam::Status outcome = common::Repeat(
-      retry_, [&] { return engine_.FindKey(HandleOf(table), kNameIndex, found, key); });
+  isam::Status outcome;
+  if (MaybeProblem stopped = Repeat(
+          [&] { return engine_.FindKey(HandleOf(table), kNameIndex, found, key); }, &outcome)) {
+    return stopped;
+  }
   if (outcome.ok()) {
     *recordNumber = found;
     return std::nullopt;
@@ -259,15 +274,20 @@ MaybeProblem Tables::FindName(TableKind table, const std::string& fileName,
 }
 
 MaybeProblem Tables::Lock(TableKind table) {
-  const isam::Status locked =
-      common::Repeat(retry_, [&] { return engine_.LockTable(HandleOf(table)); });
+  isam::Status locked;
+  if (MaybeProblem stopped = Repeat([&] { return engine_.LockTable(HandleOf(table)); }, &locked)) {
+    return stopped;
+  }
   if (!locked.ok()) return EngineProblem(table, "cannot take its write lock", locked);
   return std::nullopt;
 }
 
 MaybeProblem Tables::Unlock(TableKind table) {
-  const isam::Status unlocked =
-      common::Repeat(retry_, [&] { return engine_.UnlockTable(HandleOf(table)); });
+  isam::Status unlocked;
+  if (MaybeProblem stopped =
+          Repeat([&] { return engine_.UnlockTable(HandleOf(table)); }, &unlocked)) {
+    return stopped;
+  }
   if (!unlocked.ok()) return EngineProblem(table, "cannot release its write lock", unlocked);
   return std::nullopt;
 }

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/lock_retry.h"
@@ -24,13 +25,15 @@ enum class TableUse { kRead, kChange, kAdd };
 
 // The door's lock rule without its fatal end: 500 ms between tries, and the 51st refusal in a
 // row is the outcome. A stop requested during a wait ends the run there, before the call it
-// repeats changed anything.
+// repeats changed anything: GaveUp hands the stop up.
 class RunRetry : public common::RetryRule {
  public:
   bool Retry(const isam::Status& outcome) override;
+  common::Outcome GaveUp() const override { return stopped_; }
 
  private:
   int refusals_ = 0;
+  common::Outcome stopped_;
 };
 
 class Tables {
@@ -77,6 +80,14 @@ class Tables {
 
  private:
   [[nodiscard]] MaybeProblem StartEngine();
+  // Repeats the engine call with the rule: the stop that ended its waits, else nothing with
+  // *last the status of the last attempt.
+  template <typename Operation>
+  [[nodiscard]] MaybeProblem Repeat(Operation&& operation, isam::Status* last) {
+    common::Outcome stopped = common::Repeat(retry_, std::forward<Operation>(operation), last);
+    if (stopped.Failed()) return Problem::Ended(std::move(stopped));
+    return std::nullopt;
+  }
   [[nodiscard]] MaybeProblem ReadChain(TableKind table, Entry* entry, bool* live);
 
   Board board_;

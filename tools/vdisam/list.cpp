@@ -92,6 +92,7 @@ int NotAnEntry(const ListRequest& request, std::int32_t record) {
 class ListingRetry : public common::RetryRule {
  public:
   bool Retry(const isam::Status& outcome) override {
+    stopped_ = {};
     if (outcome.errorClass() != isam::ErrorClass::kRetryLater ||
         refusals_ >= common::kMostLockRetries) {
       refusals_ = 0;
@@ -100,22 +101,28 @@ class ListingRetry : public common::RetryRule {
     ++refusals_;
     // A stop request ends the wait, and the listing, which only reads, ends there.
     static_cast<void>(host::WaitUnlessStopRequested(common::kLockRetryWaitMilliseconds));
-    host::StopHereIfRequested();
-    return true;
+    stopped_ = common::StopIfRequested();
+    return !stopped_.Failed();
   }
+  common::Outcome GaveUp() const override { return stopped_; }
 
  private:
   int refusals_ = 0;
+  common::Outcome stopped_;
 };
 
 // One open of the table through the engine, closed on every way out.
 class ListedTable {
  public:
-  [[nodiscard]] isam::Status Open(const std::string& name) {
+  // The stop that ended the lock waits, else done with *opened the open's status.
+  [[nodiscard]] common::Outcome Open(const std::string& name, isam::Status* opened) {
     const std::int32_t keepFree = isam::KeepFreeForPageCount(engine_, kPageBuffers);
     engine_.SetStationNumber(kListingStation);
     static_cast<void>(engine_.InitIsam(kDosSharingNetwork, keepFree, 0));
-    if (!engine_.OpOk()) return isam::Status(engine_.OpError());
+    if (!engine_.OpOk()) {
+      *opened = isam::Status(engine_.OpError());
+      return {};
+    }
     engine_.SetStationNumber(kListingStation);  // before the start and again after it
     isam::OpenOptions options;
     options.readOnly = true;
@@ -126,12 +133,15 @@ class ListedTable {
     options.shared =
         host::FileSizeOf(isam::FileNamesOf(name).dia, &diaSize) == host::DosError::kOk &&
         diaSize > 1;
-    return common::Repeat(retry_, [&] { return engine_.OpenTable(handle_, name, options); });
+    return common::Repeat(
+        retry_, [&] { return engine_.OpenTable(handle_, name, options); }, opened);
   }
-  [[nodiscard]] isam::Status Read(std::int32_t recordNumber, std::vector<std::uint8_t>* bytes) {
+  [[nodiscard]] common::Outcome Read(std::int32_t recordNumber, std::vector<std::uint8_t>* bytes,
+                                     isam::Status* read) {
     bytes->assign(static_cast<std::size_t>(engine_.RecordLength(handle_)), 0);
     return common::Repeat(
-        retry_, [&] { return engine_.GetRecord(handle_, recordNumber, bytes->data(), false); });
+        retry_, [&] { return engine_.GetRecord(handle_, recordNumber, bytes->data(), false); },
+        read);
   }
   ~ListedTable() {
     if (!handle_.IsNil()) static_cast<void>(engine_.CloseTable(handle_));
@@ -155,36 +165,36 @@ std::vector<isam::KeyDefinition> KeysOf(const isam::HeaderSummary& headers) {
 
 }  // namespace
 
-int RunList(std::span<const std::string> arguments) {
+common::Outcome RunList(std::span<const std::string> arguments) {
   const std::optional<ListRequest> parsed = ParseArguments(arguments);
   if (!parsed) {
     host::WriteStandardErrorLine(kUsage);
-    return 1;
+    return common::Outcome::Done(1);
   }
   const ListRequest& request = *parsed;
   const std::string& name = request.tableName;
-  if (!TableNameUsable(name)) return 2;
+  if (!TableNameUsable(name)) return common::Outcome::Done(2);
   if (!host::FileExists(isam::FileNamesOf(name).data)) {
     host::WriteStandardErrorLine("vdisam: " + name + ": no such table (" +
                                  isam::FileNamesOf(name).data + " not found)");
-    return 2;
+    return common::Outcome::Done(2);
   }
   ListedTable table;
-  if (const isam::Status opened = table.Open(name); !opened.ok()) {
-    return EngineFailure(request, opened);
-  }
+  isam::Status opened;
+  if (common::Outcome stopped = table.Open(name, &opened); stopped.Failed()) return stopped;
+  if (!opened.ok()) return common::Outcome::Done(EngineFailure(request, opened));
   std::string error;
   isam::HeaderSummary headers;
   std::vector<std::int32_t> liveRecords;
   if (!isam::ReadTableHeaders(name, &headers, &error) ||
       !isam::ListLiveRecords(name, &liveRecords, &error)) {
-    return Damaged(request, error);
+    return common::Outcome::Done(Damaged(request, error));
   }
   if (request.index > headers.keyCount) {
     host::WriteStandardErrorLine("vdisam: " + name + " has no index " +
                                  std::to_string(request.index) + " (it has " +
                                  std::to_string(headers.keyCount) + ")");
-    return 2;
+    return common::Outcome::Done(2);
   }
   const std::optional<common::KnownTable> known =
       common::RecogniseTable(headers.recordLength, KeysOf(headers));
@@ -198,29 +208,31 @@ int RunList(std::span<const std::string> arguments) {
                  name, request.index,
                  [&](const isam::KeyString&, std::int32_t record) { order.push_back(record); },
                  &error)) {
-    return Damaged(request, error);
+    return common::Outcome::Done(Damaged(request, error));
   }
   // An entry for a record that is not in use is found before anything is written.
   const std::unordered_set<std::int32_t> live(liveRecords.begin(), liveRecords.end());
   for (const std::int32_t record : order) {
-    if (!live.contains(record)) return NotAnEntry(request, record);
+    if (!live.contains(record)) return common::Outcome::Done(NotAnEntry(request, record));
   }
 
   ListingWriter writer(request.format, ColumnsOf(known),
                        [](std::string_view text) { host::WriteStandardOutput(text); });
   std::vector<std::uint8_t> bytes;
   for (const std::int32_t record : order) {
-    if (const isam::Status read = table.Read(record, &bytes); !read.ok()) {
-      return EngineFailure(request, read);
+    isam::Status read;
+    if (common::Outcome stopped = table.Read(record, &bytes, &read); stopped.Failed()) {
+      return stopped;
     }
+    if (!read.ok()) return common::Outcome::Done(EngineFailure(request, read));
     if (IsEntry(known, bytes)) {
       writer.Add(FieldsOf(known, record, bytes));
     } else if (request.index > 0) {
-      return NotAnEntry(request, record);
+      return common::Outcome::Done(NotAnEntry(request, record));
     }
   }
   writer.Finish();
-  return 0;
+  return common::Outcome::Done(0);
 }
 
 }  // namespace vdisam

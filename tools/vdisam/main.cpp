@@ -71,7 +71,7 @@ common::Outcome Run(const std::vector<std::string>& arguments) {
   if (command == "check" && count == 3 && (arguments[1] == "--all") != (arguments[2] == "--all")) {
     return readOnly(vdisam::RunCheck(arguments[arguments[1] == "--all" ? 2 : 1], true));
   }
-  if (command == "list") return listing(vdisam::RunList(std::span(arguments).subspan(1)));
+  if (command == "list") return dumped(vdisam::RunList(std::span(arguments).subspan(1)));
   if (command == "dump" && count == 2) return dumped(vdisam::RunDump(arguments[1], 0));
   if (command == "dump" && count == 4 && arguments[2] == "--index") {
     const std::string& text = arguments[3];

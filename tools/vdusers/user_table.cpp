@@ -20,12 +20,14 @@ constexpr std::uint16_t kReadingStation = 1;
 constexpr int kPageBuffers = 16;
 
 // The door's rule for a refused lock, without its fatal end: 500 ms between tries, and the
-// 51st refusal in a row is the outcome. A stop request ends the wait, and the run, there. The
-// notice, when there is one, tells whoever watches that the command waits.
+// 51st refusal in a row is the outcome. A stop request ends the wait, and the run, there: the
+// stop is handed up as the rule's GaveUp. The notice, when there is one, tells whoever watches
+// that the command waits.
 class ToolRetry : public common::RetryRule {
  public:
   explicit ToolRetry(std::string notice = {}) : notice_(std::move(notice)) {}
   bool Retry(const isam::Status& outcome) override {
+    stopped_ = {};
     if (outcome.errorClass() != isam::ErrorClass::kRetryLater ||
         refusals_ >= common::kMostLockRetries) {
       refusals_ = 0;
@@ -35,13 +37,15 @@ class ToolRetry : public common::RetryRule {
     notice_.clear();
     ++refusals_;
     static_cast<void>(host::WaitUnlessStopRequested(common::kLockRetryWaitMilliseconds));
-    host::StopHereIfRequested();
-    return true;
+    stopped_ = common::StopIfRequested();
+    return !stopped_.Failed();
   }
+  Outcome GaveUp() const override { return stopped_; }
 
  private:
   std::string notice_;
   int refusals_ = 0;
+  Outcome stopped_;
 };
 
 // Shown by the commands that change an account, whose output is for people.
@@ -106,8 +110,12 @@ Outcome UserTable::Open(TableUse use) {
   options.shared =
       reading ? host::FileExists(isam::FileNamesOf(name_).dia) : board_.networkType != 0;
   ToolRetry retry(reading ? "" : kWaitNotice);
-  const isam::Status opened =
-      common::Repeat(retry, [&] { return engine_.OpenTable(handle_, name_, options); });
+  isam::Status opened;
+  if (Outcome stopped = common::Repeat(
+          retry, [&] { return engine_.OpenTable(handle_, name_, options); }, &opened);
+      stopped.Failed()) {
+    return stopped;
+  }
   if (!opened.ok()) return EngineFailure("open", opened);
   if (engine_.RecordLength(handle_) != static_cast<std::int32_t>(common::user::kRecordLength)) {
     return Failed("vdusers: " + name_ + " is no user database: its records are " +
@@ -119,7 +127,12 @@ Outcome UserTable::Open(TableUse use) {
 
 Outcome UserTable::Lock() {
   ToolRetry retry(kWaitNotice);
-  const isam::Status locked = common::Repeat(retry, [&] { return engine_.LockTable(handle_); });
+  isam::Status locked;
+  if (Outcome stopped = common::Repeat(
+          retry, [&] { return engine_.LockTable(handle_); }, &locked);
+      stopped.Failed()) {
+    return stopped;
+  }
   if (!locked.ok()) return EngineFailure("lock", locked);
   return Outcome::Done();
 }
@@ -134,17 +147,27 @@ Outcome UserTable::Find(const std::string& firstNameFirst, bool* found, std::int
                         common::user::UserRecord* record) {
   const isam::KeyString key = common::user::AccountKey(common::user::ReverseName(firstNameFirst));
   ToolRetry retry;
-  const isam::Status search = common::Repeat(retry, [&] {
-    return engine_.FindKey(handle_, common::user::kNameIndex, *recordNumber, key);
-  });
+  isam::Status search;
+  if (Outcome stopped = common::Repeat(
+          retry,
+          [&] { return engine_.FindKey(handle_, common::user::kNameIndex, *recordNumber, key); },
+          &search);
+      stopped.Failed()) {
+    return stopped;
+  }
   *found = search.ok();
   if (!search.ok()) {
     if (search.errorClass() == isam::ErrorClass::kNotFound) return Outcome::Done();
     return EngineFailure("search", search);
   }
-  const isam::Status read = common::Repeat(retry, [&] {
-    return engine_.GetRecord(handle_, *recordNumber, record->bytes().data(), false);
-  });
+  isam::Status read;
+  if (Outcome stopped = common::Repeat(
+          retry,
+          [&] { return engine_.GetRecord(handle_, *recordNumber, record->bytes().data(), false); },
+          &read);
+      stopped.Failed()) {
+    return stopped;
+  }
   if (!read.ok()) return EngineFailure("read", read);
   return Outcome::Done();
 }
@@ -186,8 +209,13 @@ Outcome UserTable::ReadAll(std::vector<common::user::UserRecord>* records) {
   std::vector<Keyed> accounts;
   for (std::int32_t number = 1; number <= highest; ++number) {
     common::user::UserRecord record;
-    const isam::Status read = common::Repeat(
-        retry, [&] { return engine_.GetRecord(handle_, number, record.bytes().data(), false); });
+    isam::Status read;
+    if (Outcome stopped = common::Repeat(
+            retry, [&] { return engine_.GetRecord(handle_, number, record.bytes().data(), false); },
+            &read);
+        stopped.Failed()) {
+      return stopped;
+    }
     if (!read.ok()) return EngineFailure("read", read);
     if (IsLive(record)) accounts.push_back({common::user::AccountKey(record.UserName()), record});
   }
