@@ -19,10 +19,12 @@
 #include "isam/engine.h"
 #include "tests/support/engine_status.h"
 #include "tests/support/program_run.h"
+#include "tests/support/simulated_clock.h"
 #include "tests/support/temp_dir.h"
 #include "tests/vdisam/parse_back.h"
 #include "tests/vdisam/sample_board.h"
 #include "tools/vdisam/dump.h"
+#include "tools/vdisam/list.h"
 
 namespace {
 
@@ -213,10 +215,10 @@ TEST(BoardRecordListing, CodePageTextAndContinuationRecords) {
     ASSERT_GT(engine.InitIsam(0, isam::KeepFreeForPageCount(engine, 16), 0), 0);
     const common::TableDefinition definition =
         common::DefinitionOf(common::KnownTable::kBoardFiles);
-    ASSERT_OK(
+    EXPECT_OK(
         engine.CreateTable(name, definition.recordLength, definition.keyCount, definition.keys));
     isam::TableHandle handle;
-    ASSERT_OK(engine.OpenTable(handle, name, {}));
+    EXPECT_OK(engine.OpenTable(handle, name, {}));
     ASSERT_TRUE(engine.AllocVarBuffer(512));
     common::wildcat::FileRecord record;
     record.SetFileName("M\x81SIK.ZIP");
@@ -230,12 +232,12 @@ TEST(BoardRecordListing, CodePageTextAndContinuationRecords) {
                       "SIK");
     record.SetExtendedLength(600);
     std::int32_t head = 0;
-    ASSERT_OK(engine.AddVarRecord(handle, head, record.bytes().data(),
+    EXPECT_OK(engine.AddVarRecord(handle, head, record.bytes().data(),
                                   static_cast<std::uint16_t>(record.StoredLength())));
     EXPECT_EQ(head, 4);  // three continuation records first
-    ASSERT_OK(engine.CloseTable(handle));
+    EXPECT_OK(engine.CloseTable(handle));
     engine.FreeVarBuffer();
-    ASSERT_OK(engine.ExitIsam());
+    EXPECT_OK(engine.ExitIsam());
   }
   testing_support::RunOptions options("vdisam", {"list", name, "--json"});
   const ProgramRun run = testing_support::RunProgram(options);
@@ -409,6 +411,50 @@ TEST_F(SampleBoardListing, DumpHandsAStopUpAsItsOutcome) {
     const common::Outcome whole = vdisam::RunDump(kDoorFiles, index);
     EXPECT_EQ(whole.kind(), common::Outcome::Kind::kDone) << index;
     EXPECT_EQ(whole.ExitCode(), 0) << index;
+  }
+  ASSERT_EQ(unsetenv("VD_DRIVE_C"), 0);
+}
+
+// A listing waits for another node's write lock with the door's rule: it gives up at the 51st
+// refusal with the table unread, and a stop taken during a wait is handed up as the outcome.
+TEST(OtherTableListing, AWriteLockOfAnotherNodeIsWaitedForAndAStopEndsTheWait) {
+  TempDir directory;
+  directory.Write("s.txt",
+                  "init 2 8 3\ncreate T 24 3:0\nopen T net\nlock\naddrec 41\n"
+                  "addkey 1 1 41\nunlock\nclose\nexit\n");
+  testing_support::RunOptions script("vdisam", {"script", "s.txt"});
+  script.directory = directory.path();
+  ASSERT_EQ(testing_support::RunProgram(script).exitCode, 0);
+  ASSERT_EQ(setenv("VD_DRIVE_C", directory.path().c_str(), 1), 0);
+  {
+    isam::Engine holder;
+    holder.SetStationNumber(2);
+    ASSERT_GT(holder.InitIsam(2, isam::PageStackKeepFree(holder), 0), 0);
+    holder.SetStationNumber(2);
+    isam::TableHandle held = nullptr;
+    EXPECT_OK(holder.OpenTable(held, "C:\\T", {.shared = true}));
+    EXPECT_OK(holder.LockTable(held));
+    const std::vector<std::string> arguments = {"C:\\T", "--csv"};
+    {
+      testing_support::SimulatedClock clock;
+      const common::Outcome refused = vdisam::RunList(arguments);
+      EXPECT_EQ(refused.kind(), common::Outcome::Kind::kDone);
+      EXPECT_EQ(refused.ExitCode(), 2);
+      EXPECT_EQ(clock.ElapsedMilliseconds(), 50 * 500);
+    }
+    {
+      testing_support::SimulatedClock clock;
+      host::SetStopRoutine([] { return std::string("vdisam: stopped here"); });
+      host::RequestStopForTesting(SIGTERM);
+      const common::Outcome stopped = vdisam::RunList(arguments);
+      EXPECT_EQ(stopped.kind(), common::Outcome::Kind::kStopped);
+      EXPECT_EQ(stopped.ExitCode(), 128 + SIGTERM);
+      EXPECT_EQ(stopped.Message(), "vdisam: stopped here");
+      host::ResetStopForTesting();
+      host::SetStopRoutine(nullptr);
+    }
+    EXPECT_OK(holder.UnlockTable(held));
+    EXPECT_OK(holder.ExitIsam());
   }
   ASSERT_EQ(unsetenv("VD_DRIVE_C"), 0);
 }
