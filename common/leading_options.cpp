@@ -158,12 +158,10 @@ LeadingOptionsResult TakeLeadingOptions(const ProgramUsage& usage,
   return result;
 }
 
-CommandLine ReadCommandLine(const ProgramUsage& usage, int argc, char** argv) {
+LeadingOptionsResult ReadCommandLine(const ProgramUsage& usage, int argc, char** argv) {
   std::vector<std::string> arguments;
   if (argc > 1) arguments.assign(argv + 1, argv + argc);
-  LeadingOptionsResult result = TakeLeadingOptions(usage, std::move(arguments));
-  if (result.exitCode) host::ExitProgram(*result.exitCode);
-  return std::move(result.commandLine);
+  return TakeLeadingOptions(usage, std::move(arguments));
 }
 
 }  // namespace common

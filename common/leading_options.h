@@ -59,9 +59,10 @@ inline constexpr int kUsageExitCode = 1;
 [[nodiscard]] LeadingOptionsResult TakeLeadingOptions(const ProgramUsage& usage,
                                                       std::vector<std::string> arguments);
 
-// The command line of main()'s arguments with the leading options taken off; ends the run at
-// once where TakeLeadingOptions gives an exit code.
-CommandLine ReadCommandLine(const ProgramUsage& usage, int argc, char** argv);
+// TakeLeadingOptions on main()'s arguments. Where it gives an exit code, `main` ends the run with
+// it at once.
+[[nodiscard]] LeadingOptionsResult ReadCommandLine(const ProgramUsage& usage, int argc,
+                                                   char** argv);
 
 // The lines --version and --help print.
 std::string VersionLine(std::string_view program);

@@ -243,7 +243,11 @@ TableCreation CreateTableUnlessPresent(Engine& engine, std::string_view name,
         error != DosError::kOk) {
       return {Status(CodeFromDos(error, FileOperation::kOpen)), false};
     }
-    if (found && IndexHasBeenUsed(standing, keyCount)) return indexInUse;
+    // An index gets entries only beside its data file, so entries found here may be those of a
+    // table that another node created and used after the look above: the data file says which.
+    if (found && IndexHasBeenUsed(standing, keyCount)) {
+      return host::FileExists(target.data) ? TableCreation{} : indexInUse;
+    }
   }
 
   std::string scratchName;

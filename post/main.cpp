@@ -4,6 +4,7 @@
 #include "common/leading_options.h"
 #include "common/reporting.h"
 #include "host/fault.h"
+#include "host/runtime.h"
 #include "host/stop.h"
 #include "post/program.h"
 
@@ -28,6 +29,8 @@ constexpr common::ProgramUsage kUsage{
 int main(int argc, char** argv) {
   host::InstallStopHandlers();
   host::fault::InstallFromEnvironment();
-  const common::CommandLine commandLine = common::ReadCommandLine(kUsage, argc, argv);
+  const common::LeadingOptionsResult taken = common::ReadCommandLine(kUsage, argc, argv);
+  if (taken.exitCode) host::ExitProgram(*taken.exitCode);
+  const common::CommandLine& commandLine = taken.commandLine;
   common::EndRun(post::RunVdpost(commandLine.arguments, commandLine.Has(kSetAsideOption)));
 }

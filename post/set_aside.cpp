@@ -2,6 +2,8 @@
 
 #include "common/repair_hint.h"
 #include "common/reporting.h"
+#include "common/text_trim.h"
+#include "host/code_page.h"
 #include "host/file.h"
 #include "host/text_file.h"
 
@@ -86,10 +88,17 @@ common::Outcome SetAside(const ListedLine& listed, std::string_view fileName,
 }
 
 std::string NoAccountHint(std::int32_t lineNumber, std::string_view userName) {
-  return "vdpost: line " + std::to_string(lineNumber) +
-         " of DOWNLOAD.DAT names a user without an account; add the account with `vdusers add " +
-         common::ShellWord(userName) + "`, or run vdpost --set-aside to put such lines aside in " +
-         kSetAsideListName + " and go on";
+  const std::string line = "vdpost: line " + std::to_string(lineNumber) + " of DOWNLOAD.DAT";
+  const std::string setAside =
+      "run vdpost --set-aside to put such lines aside in " + std::string(kSetAsideListName);
+  if (userName.find_first_not_of(' ') == std::string_view::npos) {
+    return line + " names no user; " + setAside + " and go on";
+  }
+  // The name reaches a terminal: its control characters as "?", its code page 437 letters in
+  // their Unicode forms, which vdusers takes back as the same bytes.
+  const std::string shown = host::Cp437ToUtf8(common::ControlsShownAsQuestionMarks(userName));
+  return line + " names a user without an account; add the account with `vdusers add " +
+         common::ShellWord(shown) + "`, or " + setAside + " and go on";
 }
 
 }  // namespace post

@@ -3,6 +3,7 @@
 #include "common/leading_options.h"
 #include "common/reporting.h"
 #include "host/fault.h"
+#include "host/runtime.h"
 #include "host/stop.h"
 #include "screen/display.h"
 #include "setup/command_line.h"
@@ -25,7 +26,9 @@ int EndOfStep(int exitCode) {
 int main(int argc, char** argv) {
   host::InstallStopHandlers();
   host::fault::InstallFromEnvironment();
-  const common::CommandLine commandLine = common::ReadCommandLine(setup::Usage(), argc, argv);
+  const common::LeadingOptionsResult taken = common::ReadCommandLine(setup::Usage(), argc, argv);
+  if (taken.exitCode) host::ExitProgram(*taken.exitCode);
+  const common::CommandLine& commandLine = taken.commandLine;
   const setup::RequestOrMistake read = setup::ReadRequest(commandLine);
   if (!read.request) {
     setup::SayProblem(read.mistake);

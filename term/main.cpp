@@ -4,6 +4,7 @@
 #include "common/leading_options.h"
 #include "common/outcome.h"
 #include "host/fault.h"
+#include "host/runtime.h"
 #include "host/stop.h"
 #include "term/vdterm.h"
 
@@ -21,7 +22,9 @@ constexpr common::ProgramUsage kUsage{
 int main(int argc, char** argv) {
   host::InstallStopHandlers();
   host::fault::InstallFromEnvironment();
-  const common::CommandLine commandLine = common::ReadCommandLine(kUsage, argc, argv);
+  const common::LeadingOptionsResult taken = common::ReadCommandLine(kUsage, argc, argv);
+  if (taken.exitCode) host::ExitProgram(*taken.exitCode);
+  const common::CommandLine& commandLine = taken.commandLine;
   // VDTERM writes plain lines to standard output and never takes over the terminal, so clearing
   // the screen leaves it as it is: the usage text and progress lines stay in the scroll-back.
   const auto leaveScreenAsItIs = [] {};

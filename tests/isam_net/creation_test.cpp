@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 
+#include "host/env.h"
 #include "isam/error_codes.h"
 #include "isam/table_check.h"
 #include "tests/isam_net/station.h"
@@ -100,6 +101,54 @@ TEST(TableCreation, NodesCreatingAtOnceShareOneTable) {
     EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"RACE.DAT", "RACE.IX", "RACE.DIA"}))
         << "round " << round;
   }
+}
+
+// Another node overtakes this one right after it found no data file: it creates the table and
+// adds its record before this node reads the index. The entries are then that table's, not
+// the leftovers of a lost data file.
+class TableCreatedAfterTheLook : public host::EnvWrapper {
+ public:
+  TableCreatedAfterTheLook(const testing_support::TempDir& model,
+                           const testing_support::TempDir& dir)
+      : EnvWrapper(host::CurrentEnv()), model_(model), dir_(dir) {}
+
+  host::PathInfo Inspect(const std::string& path) override {
+    const host::PathInfo info = EnvWrapper::Inspect(path);
+    if (!done_ && std::filesystem::path(path).filename() == "T.DAT") {
+      done_ = true;
+      for (const char* file : {"T.IX", "T.DIA", "T.DAT"}) dir_.Write(file, model_.Read(file));
+    }
+    return info;
+  }
+
+ private:
+  const testing_support::TempDir& model_;
+  const testing_support::TempDir& dir_;
+  bool done_ = false;
+};
+
+TEST(TableCreation, ATableCreatedJustAfterTheLookIsPresent) {
+  testing_support::TempDir model;
+  ASSERT_OK(CreateTestTable(model.File("T")));
+  {
+    StationEngine other(2);
+    ASSERT_TRUE(other.Open(model.File("T")));
+    ASSERT_TRUE(other.AddEntry(2, 1));
+    ASSERT_TRUE(other.Close());
+  }
+  testing_support::TempDir dir;
+  StationEngine node(1);
+  TableCreation creation;
+  {
+    TableCreatedAfterTheLook overtaken(model, dir);
+    const host::ScopedEnv scope(overtaken);
+    creation = Create(node.engine, dir.File("T"));
+  }
+  EXPECT_OK(creation.status);
+  EXPECT_FALSE(creation.createdHere);
+  EXPECT_FALSE(creation.dataFileMissing);
+  for (const char* file : {"T.IX", "T.DIA", "T.DAT"}) EXPECT_EQ(dir.Read(file), model.Read(file));
+  EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"T.DAT", "T.IX", "T.DIA"}));
 }
 
 // What may stand in the index file's place while the data file is missing: the same empty index

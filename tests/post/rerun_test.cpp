@@ -474,6 +474,35 @@ TEST(VdpostSetAside, ALineThatCannotBeHandledWaitsInDownloadBad) {
   EXPECT_EQ(board.Account("DOE JANE")->ByteCount(), -10240);
 }
 
+// The way on names the user as a terminal should show it: control characters as "?", never raw,
+// and code page 437 letters in their Unicode forms, which vdusers takes back as the same bytes.
+// A line without any user name gets no vdusers command that could not help.
+TEST(VdpostSetAside, TheWayOnShowsTheUserNameSafely) {
+  struct Case {
+    std::string line;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {SampleBoard::DownloadLine("GONE.ZIP",
+                                 "J\x82RG\x1b"
+                                 "EN X"),
+       "line 1 of DOWNLOAD.DAT names a user without an account; add the account with `vdusers add "
+       "'J\xc3\xa9RG?EN X'`, or run vdpost --set-aside"},
+      {SampleBoard::DownloadLine("GONE.ZIP", ""),
+       "line 1 of DOWNLOAD.DAT names no user; run vdpost --set-aside"},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.line);
+    SampleBoard board;
+    Prepare(board, {each.line});
+    const ProgramRun stuck = board.Post();
+    EXPECT_EQ(stuck.exitCode, 2);
+    EXPECT_NE(stuck.err.find(each.expected), std::string::npos) << stuck.err;
+    EXPECT_EQ(stuck.err.find('\x1b'), std::string::npos);
+    EXPECT_EQ(stuck.err.find("vdusers add ''"), std::string::npos);
+  }
+}
+
 // A run cut short after it recorded DOWNLOAD.BAD's size: the line is appended once, whether or
 // not the cut-short run got to append it.
 TEST(VdpostSetAside, ACutShortSettingAsideAppendsTheLineOnce) {

@@ -280,13 +280,48 @@ TEST_F(AddTest, AKillAtAnyWriteIsMadeWholeByARebuild) {
     }
     const auto again = board_.Vdfiles(add);
     EXPECT_EQ(again.exitCode, 0) << again.err;
-    ExpectSound();
+    EXPECT_EQ(TableFault(board_.BoardTable()), "");
+    EXPECT_EQ(TableFault(board_.CatalogueTable()), "");
     EXPECT_EQ(BoardEntries(board_.BoardTable()).size(), 7u);
     EXPECT_EQ(CatalogueEntries(board_.CatalogueTable()).size(), 7u);
     if (run.signal == 0) {
       EXPECT_EQ(run.exitCode, 0) << run.err;
+      ExpectSound();
       break;
     }
+    ASSERT_LT(k, 600) << "the run never got to its end";
+  }
+  fs::remove_all(pristine);
+}
+
+// A stop request at any write ends the run between two entries, with the tables closed and
+// sound as they are; the same run again adds the rest.
+TEST_F(AddTest, AStopAtAnyWriteEndsBetweenEntries) {
+  fs::remove(Dir() + "/long name.txt");
+  const std::string pristine = board_.Root() + ".pristine";
+  fs::copy(board_.Root(), pristine, fs::copy_options::recursive);
+  const std::vector<std::string> add = {"add", "--both", "--area", "3", "C:\\FILES\\NEW"};
+  for (int k = 1;; ++k) {
+    SCOPED_TRACE("stopped after write " + std::to_string(k));
+    fs::remove_all(board_.Root());
+    fs::copy(pristine, board_.Root(), fs::copy_options::recursive);
+    testing_support::RunOptions options("vdfiles", add);
+    options.directory = board_.Door();
+    options.environment = {{"VD_DRIVE_C", board_.Root()},
+                           {"VD_FAULT", "signal-after-writes:" + std::to_string(k) + ":TERM"}};
+    const testing_support::ProgramRun run = testing_support::RunProgram(options);
+    for (const std::string& table : {board_.BoardTable(), board_.CatalogueTable()}) {
+      if (fs::exists(table + ".DAT")) {
+        EXPECT_EQ(TableFault(table), "") << table;
+      }
+    }
+    if (run.exitCode == 0) break;
+    EXPECT_EQ(run.exitCode, 143) << run.err;
+    EXPECT_NE(run.err.find("vdfiles: stopped by SIGTERM"), std::string::npos) << run.err;
+    EXPECT_EQ(board_.Vdfiles(add).exitCode, 0);
+    EXPECT_EQ(TableFault(board_.BoardTable()), "");
+    EXPECT_EQ(TableFault(board_.CatalogueTable()), "");
+    EXPECT_EQ(BoardEntries(board_.BoardTable()).size(), 7u);
     ASSERT_LT(k, 600) << "the run never got to its end";
   }
   fs::remove_all(pristine);

@@ -114,6 +114,17 @@ TEST_F(CheckTest, WithoutTheBoardThereIsNothingToCheck) {
   EXPECT_NE(run.err.find("cannot find VD.CFG"), std::string::npos) << run.err;
 }
 
+TEST_F(CheckTest, WithoutTheBoardsFileDatabaseThereIsNothingToCheck) {
+  for (const char* extension : {".DAT", ".IX"}) {
+    std::filesystem::remove(board_.BoardTable() + extension);
+  }
+  const auto run = board_.Vdfiles({"check"});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.err.find("vdfiles: the board's file database "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(" does not exist: there is nothing to check"), std::string::npos)
+      << run.err;
+}
+
 TEST_F(CheckTest, StatsCountEachTablePerArea) {
   const auto run = board_.Vdfiles({"stats", "--json"});
   EXPECT_EQ(run.exitCode, 0) << run.err;

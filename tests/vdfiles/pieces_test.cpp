@@ -1,8 +1,10 @@
 // vdfiles' pieces on their own: name patterns, the command line, and the undo file's entries.
 #include <gtest/gtest.h>
 
+#include "tests/support/temp_dir.h"
 #include "tools/vdfiles/arguments.h"
 #include "tools/vdfiles/name_pattern.h"
+#include "tools/vdfiles/undo_file.h"
 #include "tools/vdfiles/undo_format.h"
 
 namespace vdfiles {
@@ -106,6 +108,21 @@ TEST(CommandLineTest, RefusesWhatACommandDoesNotTake) {
   }
 }
 
+// A command line too long for one line goes on under its first argument, however many lines it
+// takes, and no line is wider than 79 columns.
+TEST(CommandLineTest, HelpWrapsLongCommandLinesUnderTheirFirstArgument) {
+  std::size_t indent = 0;
+  for (const std::string& line : HelpLines()) {
+    if (line.empty() || line.rfind("Checks ", 0) == 0) break;
+    EXPECT_LE(line.size(), 79u) << line;
+    if (line.find("vdfiles ") != std::string::npos) {
+      indent = line.find(' ', line.find("vdfiles ") + 8) + 1;
+    } else {
+      EXPECT_EQ(line.find_first_not_of(' '), indent) << line;
+    }
+  }
+}
+
 TEST(UndoFormatTest, EntriesRoundTripAndDamageEndsTheFile) {
   UndoEntry entry;
   entry.stamp = "20270104-202335-2";
@@ -140,6 +157,30 @@ TEST(UndoFormatTest, EntriesRoundTripAndDamageEndsTheFile) {
     damaged[at] ^= 0x40;
     EXPECT_FALSE(DecodeUndoEntry(damaged)) << at;
   }
+}
+
+// An append that a full disk or a power cut left short must not hide the runs appended after
+// it: their old records are all there is to undo them with.
+TEST(UndoFileTest, RunsAfterAnAppendCutShortStayReadable) {
+  testing_support::TempDir directory;
+  const std::string path = UndoFilePath(directory.path());
+  UndoEntry first;
+  first.stamp = "20270104-202335";
+  first.recordNumber = 3;
+  first.record.assign(154, 0x41);
+  UndoEntry second = first;
+  second.stamp = "20270104-202336";
+  second.recordNumber = 4;
+  second.record.assign(154, 0x42);
+  ASSERT_FALSE(AppendUndoEntries(path, {first}));
+  const std::vector<std::uint8_t> torn = EncodeUndoEntry(second);
+  directory.Write(kUndoFileName,
+                  directory.Read(kUndoFileName) + std::string(torn.begin(), torn.begin() + 100));
+  ASSERT_FALSE(AppendUndoEntries(path, {second}));
+
+  std::vector<UndoEntry> entries;
+  ASSERT_FALSE(ReadUndoFile(path, &entries));
+  EXPECT_EQ(entries, (std::vector<UndoEntry>{first, second}));
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // tables the listing does not know; and the ways a listing is refused.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -12,12 +15,14 @@
 
 #include "common/known_tables.h"
 #include "common/wildcat_file_record.h"
+#include "host/stop.h"
 #include "isam/engine.h"
 #include "tests/support/engine_status.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/vdisam/parse_back.h"
 #include "tests/vdisam/sample_board.h"
+#include "tools/vdisam/dump.h"
 
 namespace {
 
@@ -387,3 +392,23 @@ TEST(ListRefusals, AListingThatCannotBeWrittenInFullFails) {
 }
 
 }  // namespace
+
+// A stop requested while a dump runs is handed up as the run's outcome: between two records, and
+// from inside the engine's walk of an index, which goes on to its end with nothing more written.
+TEST_F(SampleBoardListing, DumpHandsAStopUpAsItsOutcome) {
+  ASSERT_EQ(setenv("VD_DRIVE_C", board_->path().c_str(), 1), 0);
+  for (const int index : {0, 1}) {
+    host::SetStopRoutine([] { return std::string("vdisam: stopped here"); });
+    host::RequestStopForTesting(SIGTERM);
+    const common::Outcome outcome = vdisam::RunDump(kDoorFiles, index);
+    EXPECT_EQ(outcome.kind(), common::Outcome::Kind::kStopped) << index;
+    EXPECT_EQ(outcome.ExitCode(), 128 + SIGTERM) << index;
+    EXPECT_EQ(outcome.Message(), "vdisam: stopped here") << index;
+    host::ResetStopForTesting();
+    host::SetStopRoutine(nullptr);
+    const common::Outcome whole = vdisam::RunDump(kDoorFiles, index);
+    EXPECT_EQ(whole.kind(), common::Outcome::Kind::kDone) << index;
+    EXPECT_EQ(whole.ExitCode(), 0) << index;
+  }
+  ASSERT_EQ(unsetenv("VD_DRIVE_C"), 0);
+}

@@ -338,12 +338,12 @@ std::vector<std::string> HelpLines() {
   std::vector<std::string> lines;
   for (std::size_t i = 0; i < std::size(kSynopsis); ++i) {
     std::string line = std::string(i == 0 ? "Usage: " : "       ") + std::string(kSynopsis[i]);
-    // A long command line goes on under its first argument.
+    // A long command line goes on under its first argument, on every line it takes.
+    const std::string indent(line.find(' ', 15) + 1, ' ');
     while (line.size() > 79) {
       const std::size_t cut = line.rfind(' ', 79);
       lines.push_back(line.substr(0, cut));
-      const std::size_t command = line.find(' ', 15);
-      line = std::string(command + 1, ' ') + line.substr(cut + 1);
+      line = indent + line.substr(cut + 1);
     }
     lines.push_back(line);
   }

@@ -187,7 +187,8 @@ CommandResult RunCheck(RunContext& context) {
     if (MaybeProblem problem = tables.Open(table)) return *problem;
   }
   if (!tables.IsOpen(TableKind::kBoard)) {
-    return Problem::Failed("there is no " + tables.Describe(TableKind::kBoard) + " to check");
+    return Problem::Failed(tables.Describe(TableKind::kBoard) +
+                           " does not exist: there is nothing to check");
   }
   if (MaybeProblem problem = tables.ReadAll(TableKind::kBoard, &board)) return *problem;
   if (MaybeProblem problem = tables.ReadAll(TableKind::kCatalogue, &catalogue)) return *problem;

@@ -83,8 +83,8 @@ CommandResult RunRestore(RunContext& context) {
     old.recordNumber = undo->recordNumber;
     old.bytes = undo->record;
     if (!tables.IsOpen(old.table)) {
-      return Problem::Failed("there is no " + tables.Describe(old.table) + " to restore " +
-                             ConsoleText(old.FileName()) + " to");
+      return Problem::Failed(tables.Describe(old.table) + " does not exist: " +
+                             ConsoleText(old.FileName()) + " cannot be restored to it");
     }
     std::int32_t listed = 0;
     if (MaybeProblem problem = tables.FindName(old.table, old.FileName(), &listed)) return *problem;

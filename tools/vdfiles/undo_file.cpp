@@ -1,7 +1,9 @@
 #include "tools/vdfiles/undo_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
+#include <string_view>
 
 #include "host/clock.h"
 #include "host/file.h"
@@ -11,6 +13,14 @@ namespace vdfiles {
 namespace {
 
 std::string Because(host::DosError error) { return host::DescribeIoError(host::IoErrorOf(error)); }
+
+// Where the next entry's signature starts from position on, or the end.
+std::size_t NextSignature(const std::vector<std::uint8_t>& bytes, std::size_t position) {
+  const std::string_view signature = kUndoSignature;
+  const auto found = std::search(bytes.begin() + static_cast<std::ptrdiff_t>(position), bytes.end(),
+                                 signature.begin(), signature.end());
+  return static_cast<std::size_t>(found - bytes.begin());
+}
 
 }  // namespace
 
@@ -42,9 +52,14 @@ MaybeProblem ReadUndoFile(const std::string& path, std::vector<UndoEntry>* entri
   while (position < bytes.size()) {
     const std::optional<DecodedUndoEntry> decoded =
         DecodeUndoEntry(host::ConstByteSpan(bytes).subspan(position));
-    if (!decoded) break;  // a run killed while it appended: it had changed nothing
-    entries->push_back(decoded->entry);
-    position += decoded->size;
+    if (decoded) {
+      entries->push_back(decoded->entry);
+      position += decoded->size;
+      continue;
+    }
+    // An append cut short (a full disk, a power cut) by a run that then changed nothing; the
+    // runs appended after it follow it directly, each entry starting with the signature.
+    position = NextSignature(bytes, position + 1);
   }
   return std::nullopt;
 }

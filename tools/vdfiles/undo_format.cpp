@@ -8,7 +8,8 @@
 namespace vdfiles {
 namespace {
 
-constexpr std::array<std::uint8_t, 4> kSignature = {'V', 'D', 'U', '1'};
+constexpr std::array<std::uint8_t, 4> kSignature = {kUndoSignature[0], kUndoSignature[1],
+                                                    kUndoSignature[2], kUndoSignature[3]};
 constexpr host::ByteField kStamp{4, kStampCapacity + 1};
 constexpr host::ByteField kAction{24, 1};
 constexpr host::ByteField kTable{25, 1};

@@ -15,8 +15,9 @@
 //   36      4      CRC-32 (zlib's) of bytes 0 to 35 and of the record (little-endian)
 //   40      N      the whole record as it was (a board entry's extended part included)
 //
-// An entry that ends early or whose CRC does not match ends the file for its readers: only a run
-// that was killed while it appended leaves one, and that run had changed nothing yet.
+// An entry that ends early or whose CRC does not match is passed over by its readers, which go on
+// at the next signature: only a run whose append was cut short (a full disk, a power cut) leaves
+// one, that run had changed nothing yet, and the runs after it appended behind it.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +32,7 @@
 namespace vdfiles {
 
 inline constexpr char kUndoFileName[] = "VDFILES.UND";
+inline constexpr char kUndoSignature[] = "VDU1";
 inline constexpr std::size_t kUndoHeaderSize = 40;
 inline constexpr std::size_t kStampCapacity = 19;
 

@@ -157,6 +157,8 @@ common::Outcome Run(const std::vector<std::string>& arguments) {
 int main(int argc, char** argv) {
   host::InstallStopHandlers();
   host::fault::InstallFromEnvironment();
-  const common::CommandLine commandLine = common::ReadCommandLine(kUsage, argc, argv);
+  const common::LeadingOptionsResult taken = common::ReadCommandLine(kUsage, argc, argv);
+  if (taken.exitCode) host::ExitProgram(*taken.exitCode);
+  const common::CommandLine& commandLine = taken.commandLine;
   common::EndRunOnConsole(Run(commandLine.arguments));
 }

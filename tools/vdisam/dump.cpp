@@ -9,7 +9,6 @@
 #include "common/repair_hint.h"
 #include "host/file.h"
 #include "host/runtime.h"
-#include "host/stop.h"
 #include "isam/table_check.h"
 #include "isam/table_names.h"
 #include "tools/vdisam/hex.h"
@@ -55,30 +54,37 @@ int RunCheck(std::string_view tableName, bool all) {
   return 2;
 }
 
-int RunDump(std::string_view tableName, int index) {
-  if (!TableNameUsable(tableName)) return 2;
+common::Outcome RunDump(std::string_view tableName, int index) {
+  const common::Outcome failed = common::Outcome::Done(2);
+  if (!TableNameUsable(tableName)) return failed;
   std::string error;
   if (index > 0) {
+    // The engine walks the index to its end: once a stop is taken, the entries left are passed
+    // over unwritten and the stop ends the run after the walk.
+    common::Outcome stop;
     bool ok = isam::ListIndexEntries(
         tableName, index,
-        [](const isam::KeyString& key, std::int32_t record) {
-          host::StopHereIfRequested();
+        [&stop](const isam::KeyString& key, std::int32_t record) {
+          if (stop.Failed()) return;
+          stop = common::StopIfRequested();
+          if (stop.Failed()) return;
           host::WriteStandardOutputLine((key.empty() ? std::string("-") : ToHex(key.view())) + " " +
                                         std::to_string(record));
         },
         &error);
+    if (stop.Failed()) return stop;
     if (!ok) {
       host::WriteStandardErrorLine("vdisam: " + error);
-      return 2;
+      return failed;
     }
-    return 0;
+    return common::Outcome::Done(0);
   }
   isam::HeaderSummary s;
   std::vector<std::int32_t> records;
   if (!isam::ReadTableHeaders(tableName, &s, &error) ||
       !isam::ListLiveRecords(tableName, &records, &error)) {
     host::WriteStandardErrorLine("vdisam: " + error);
-    return 2;
+    return failed;
   }
   host::WriteStandardOutputLine(
       "data: record length " + std::to_string(s.recordLength) + ", keys " +
@@ -98,22 +104,22 @@ int RunDump(std::string_view tableName, int index) {
   if (host::File::Open(isam::FileNamesOf(tableName).data, host::Access::kReadOnly, &data) !=
       host::DosError::kOk) {
     host::WriteStandardErrorLine("vdisam: cannot open the data file");
-    return 2;
+    return failed;
   }
   std::string bytes(static_cast<std::size_t>(s.recordLength), '\0');
   for (std::int32_t record : records) {
-    host::StopHereIfRequested();
+    if (common::Outcome stop = common::StopIfRequested(); stop.Failed()) return stop;
     std::size_t got = 0;
     const std::uint64_t position = static_cast<std::uint64_t>(record) * s.recordLength;
     if (data.ReadAt(position, bytes.data(), bytes.size(), &got) != host::DosError::kOk ||
         got != bytes.size()) {
       host::WriteStandardErrorLine("vdisam: record " + std::to_string(record) +
                                    " lies past the end of the data file");
-      return 2;
+      return failed;
     }
     host::WriteStandardOutputLine("record " + std::to_string(record) + ": " + ToHex(bytes));
   }
-  return 0;
+  return common::Outcome::Done(0);
 }
 
 }  // namespace vdisam

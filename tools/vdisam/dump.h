@@ -3,12 +3,15 @@
 
 #include <string_view>
 
+#include "common/outcome.h"
+
 namespace vdisam {
 
 // The first 20 problems of a damaged table, how many more there are, and the repair command;
 // all: every problem.
 int RunCheck(std::string_view tableName, bool all);
-// index 0 dumps the headers and the live records.
-int RunDump(std::string_view tableName, int index);
+// index 0 dumps the headers and the live records. Done with exit code 0, or 2 when the table
+// could not be read; a stop taken between two lines.
+common::Outcome RunDump(std::string_view tableName, int index);
 
 }  // namespace vdisam

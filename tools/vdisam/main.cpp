@@ -62,6 +62,9 @@ common::Outcome Run(const std::vector<std::string>& arguments) {
                                  host::DescribeIoError(lost));
     return readOnly(2);
   };
+  const auto dumped = [&listing](const common::Outcome& outcome) {
+    return outcome.Failed() ? outcome : listing(outcome.ExitCode());
+  };
   if (command == "check" && count == 2 && arguments[1] != "--all") {
     return readOnly(vdisam::RunCheck(arguments[1], false));
   }
@@ -69,14 +72,14 @@ common::Outcome Run(const std::vector<std::string>& arguments) {
     return readOnly(vdisam::RunCheck(arguments[arguments[1] == "--all" ? 2 : 1], true));
   }
   if (command == "list") return listing(vdisam::RunList(std::span(arguments).subspan(1)));
-  if (command == "dump" && count == 2) return listing(vdisam::RunDump(arguments[1], 0));
+  if (command == "dump" && count == 2) return dumped(vdisam::RunDump(arguments[1], 0));
   if (command == "dump" && count == 4 && arguments[2] == "--index") {
     const std::string& text = arguments[3];
     if (text.empty() || text.size() > 2 ||
         text.find_first_not_of("0123456789") != std::string::npos || std::stoi(text) < 1) {
       return Usage();
     }
-    return listing(vdisam::RunDump(arguments[1], std::stoi(text)));
+    return dumped(vdisam::RunDump(arguments[1], std::stoi(text)));
   }
   return Usage();
 }
@@ -86,6 +89,8 @@ common::Outcome Run(const std::vector<std::string>& arguments) {
 int main(int argc, char** argv) {
   host::InstallStopHandlers();
   host::fault::InstallFromEnvironment();
-  const common::CommandLine commandLine = common::ReadCommandLine(kUsage, argc, argv);
+  const common::LeadingOptionsResult taken = common::ReadCommandLine(kUsage, argc, argv);
+  if (taken.exitCode) host::ExitProgram(*taken.exitCode);
+  const common::CommandLine& commandLine = taken.commandLine;
   common::EndRunOnConsole(Run(commandLine.arguments));
 }

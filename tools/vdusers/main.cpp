@@ -30,7 +30,9 @@ const common::ProgramUsage kUsage{
 int main(int argc, char** argv) {
   host::InstallStopHandlers();
   host::fault::InstallFromEnvironment();
-  const common::CommandLine commandLine = common::ReadCommandLine(kUsage, argc, argv);
+  const common::LeadingOptionsResult taken = common::ReadCommandLine(kUsage, argc, argv);
+  if (taken.exitCode) host::ExitProgram(*taken.exitCode);
+  const common::CommandLine& commandLine = taken.commandLine;
   std::vector<std::string> arguments;
   for (const common::GivenOption& option : commandLine.options) {
     arguments.push_back(option.name);
