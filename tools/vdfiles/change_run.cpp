@@ -63,6 +63,26 @@ EntryProgress::~EntryProgress() {
 
 void EntryProgress::BetweenEntries() const { host::StopHereIfRequested(); }
 
+std::vector<UndoEntry> UndoEntriesOf(const std::vector<const Entry*>& entries, UndoAction action) {
+  std::vector<UndoEntry> undo;
+  undo.reserve(entries.size());
+  for (const Entry* entry : entries) {
+    UndoEntry saved;
+    saved.action = action;
+    saved.table = entry->table;
+    saved.recordNumber = entry->recordNumber;
+    saved.record = entry->bytes;
+    undo.push_back(std::move(saved));
+  }
+  return undo;
+}
+
+void WriteDryRunSummary(const std::string& verb, std::size_t count) {
+  host::WriteStandardErrorLine("vdfiles: would " + verb + " " + std::to_string(count) +
+                               (count == 1 ? " entry" : " entries") +
+                               " (a dry run: nothing was changed)");
+}
+
 void WriteSummary(const std::string& verb, const std::vector<const Entry*>& changed,
                   std::size_t leftAlone, const std::string& stamp) {
   std::size_t board = 0;

@@ -24,6 +24,12 @@ std::vector<TableKind> ChosenTables(TableChoice choice);
 // "board record 12: FOO.ZIP (area 3)"
 std::string EntryLine(const Entry& entry);
 
+// The undo file's entries for the old records of the entries a command will change.
+std::vector<UndoEntry> UndoEntriesOf(const std::vector<const Entry*>& entries, UndoAction action);
+
+// The summary of a dry run on standard error: "vdfiles: would remove 3 entries (a dry run: ...)".
+void WriteDryRunSummary(const std::string& verb, std::size_t count);
+
 // Appends the old records to the door's undo file under a new stamp, which it answers; from
 // then on a stop request between entries ends the run with the stamp named.
 [[nodiscard]] MaybeProblem WriteUndo(const RunContext& context, std::vector<UndoEntry> entries,

@@ -62,21 +62,11 @@ CommandResult RunDescribe(RunContext& context) {
       host::WriteStandardOutputLine("would describe " + EntryLine(*entry) + " as \"" +
                                     ConsoleText(text) + "\"");
     }
-    host::WriteStandardErrorLine("vdfiles: would describe " + std::to_string(selected.size()) +
-                                 (selected.size() == 1 ? " entry" : " entries") +
-                                 " (a dry run: nothing was changed)");
+    WriteDryRunSummary("describe", selected.size());
     return kExitDone;
   }
 
-  std::vector<UndoEntry> undo;
-  for (const Entry* entry : selected) {
-    UndoEntry saved;
-    saved.action = UndoAction::kDescribed;
-    saved.table = entry->table;
-    saved.recordNumber = entry->recordNumber;
-    saved.record = entry->bytes;
-    undo.push_back(std::move(saved));
-  }
+  std::vector<UndoEntry> undo = UndoEntriesOf(selected, UndoAction::kDescribed);
   std::string stamp;
   if (MaybeProblem problem = WriteUndo(context, std::move(undo), &stamp)) return *problem;
 

@@ -89,22 +89,14 @@ CommandResult RunMove(RunContext& context) {
       if (!moves[i].from.empty()) line += ", its file to " + moves[i].to;
       host::WriteStandardOutputLine(line);
     }
-    host::WriteStandardErrorLine("vdfiles: would move " + std::to_string(selected.size()) +
-                                 (selected.size() == 1 ? " entry" : " entries") +
-                                 " (a dry run: nothing was changed)");
+    WriteDryRunSummary("move", selected.size());
     return kExitDone;
   }
 
-  std::vector<UndoEntry> undo;
-  for (std::size_t i = 0; i < selected.size(); ++i) {
-    UndoEntry saved;
-    saved.action = UndoAction::kMoved;
-    saved.table = selected[i]->table;
-    saved.fileMoved = !moves[i].from.empty();
-    saved.recordNumber = selected[i]->recordNumber;
-    saved.movedTo = target;
-    saved.record = selected[i]->bytes;
-    undo.push_back(std::move(saved));
+  std::vector<UndoEntry> undo = UndoEntriesOf(selected, UndoAction::kMoved);
+  for (std::size_t i = 0; i < undo.size(); ++i) {
+    undo[i].fileMoved = !moves[i].from.empty();
+    undo[i].movedTo = target;
   }
   std::string stamp;
   if (MaybeProblem problem = WriteUndo(context, std::move(undo), &stamp)) return *problem;

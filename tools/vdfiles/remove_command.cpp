@@ -91,21 +91,11 @@ CommandResult RunRemove(RunContext& context) {
     for (const Entry* entry : selected) {
       host::WriteStandardOutputLine("would remove " + EntryLine(*entry));
     }
-    host::WriteStandardErrorLine("vdfiles: would remove " + std::to_string(selected.size()) +
-                                 (selected.size() == 1 ? " entry" : " entries") +
-                                 " (a dry run: nothing was changed)");
+    WriteDryRunSummary("remove", selected.size());
     return kExitDone;
   }
 
-  std::vector<UndoEntry> undo;
-  for (const Entry* entry : selected) {
-    UndoEntry saved;
-    saved.action = UndoAction::kRemoved;
-    saved.table = entry->table;
-    saved.recordNumber = entry->recordNumber;
-    saved.record = entry->bytes;
-    undo.push_back(std::move(saved));
-  }
+  std::vector<UndoEntry> undo = UndoEntriesOf(selected, UndoAction::kRemoved);
   std::string stamp;
   if (MaybeProblem problem = WriteUndo(context, std::move(undo), &stamp)) return *problem;
 
